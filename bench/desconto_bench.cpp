@@ -37,11 +37,11 @@ struct Ambiente {
                        {lig, kRef, s});
             c.exec("INSERT INTO ESPELHO_CONTA (cod_ligacao, data_ref, valor_conta) VALUES (?, ?, 190)", {lig, kRef});
             c.exec("INSERT INTO DescontoServico (cod_desconto, cod_ligacao, valor_desconto, valor_descontado, "
-                   "Situacao) VALUES (?, ?, 1000, 0, 0)",
-                   {lig, lig});
+                   "Situacao, data_desconto) VALUES (?, ?, 1000, 0, 0, ?)",
+                   {lig, lig, QDateTime(QDate(2024, 1, 1), QTime())});
             for (int s : {1, 2, 3})
                 c.exec("INSERT INTO DescontoServico_conta (cod_desconto, Cod_Servico, porcento_desconto, "
-                       "TipoDesconto, Tipo) VALUES (?, ?, 10, ?, 0)",
+                       "TipoDesconto, Tipo, valor_descontado) VALUES (?, ?, 10, ?, 0, 0)",
                        {lig, s, s == 3 ? 1 : 0});
             c.exec("INSERT INTO leitura_e_outros (cod_ligacao, cod_servico, data_ref, valor) VALUES (?, 90, ?, -1000)",
                    {lig, kRef});

@@ -52,13 +52,13 @@ struct AmbienteRecad {
                 for (int sub : {1, 7})
                     k.exec("INSERT INTO anexo (tipo, categ, sub_categ) VALUES (?, ?, ?)", {tipo, categ, sub});
         for (const QString &col : kUsuario)
-            k.exec("INSERT INTO RECAD_DADOS_LAYOUT (Campo, AtualizacaoImediata, TabelaRelacionada) "
-                   "VALUES (?, 'S', 'USUARIO')",
-                   {col});
+            k.exec("INSERT INTO RECAD_DADOS_LAYOUT (Campo, TituloCampo, TipoDados, AtualizacaoImediata, "
+                   "TabelaRelacionada) VALUES (?, ?, '', 'S', 'USUARIO')",
+                   {col, col});
         for (const QString &col : kAdicional)
-            k.exec("INSERT INTO RECAD_DADOS_LAYOUT (Campo, AtualizacaoImediata, TabelaRelacionada) "
-                   "VALUES (?, 'S', 'DADOSADICIONAISUSUARIO')",
-                   {col});
+            k.exec("INSERT INTO RECAD_DADOS_LAYOUT (Campo, TituloCampo, TipoDados, AtualizacaoImediata, "
+                   "TabelaRelacionada) VALUES (?, ?, '', 'S', 'DADOSADICIONAISUSUARIO')",
+                   {col, col});
         // Every connection on one route at its own sequence; a changed row
         // asks for its neighbour's, so the free number is searched. The
         // register's economies match the additional data's, so only the

@@ -72,16 +72,18 @@ struct AmbienteGrupos {
         db::Transaction t(k);
         QStringList usuario, adicional, levantamento, valores;
         for (const Coluna &c : colunas(g)) {
-            k.exec("INSERT INTO RECAD_DADOS_LAYOUT (Campo, AtualizacaoImediata, TabelaRelacionada) VALUES (?, 'S', ?)",
-                   {c.levantamento, c.tabela});
+            k.exec("INSERT INTO RECAD_DADOS_LAYOUT (Campo, TituloCampo, TipoDados, AtualizacaoImediata, "
+                   "TabelaRelacionada) VALUES (?, ?, '', 'S', ?)",
+                   {c.levantamento, c.levantamento, c.tabela});
             (c.tabela == "USUARIO" ? usuario : adicional) << c.alvo;
             levantamento << c.levantamento;
             valores << "CASE WHEN i % 2 = 0 THEN 2 ELSE 1 END";
         }
         if (g == Situacao) {
             // The situation and the reading take their rules on the register.
-            k.exec("INSERT INTO RECAD_DADOS_LAYOUT (Campo, AtualizacaoImediata, TabelaRelacionada) "
-                   "VALUES ('situacao', 'S', 'USUARIO'), ('leitura_hidrom', 'S', 'USUARIO')");
+            k.exec("INSERT INTO RECAD_DADOS_LAYOUT (Campo, TituloCampo, TipoDados, AtualizacaoImediata, "
+                   "TabelaRelacionada) VALUES ('situacao', 'situacao', '', 'S', 'USUARIO'), "
+                   "('leitura_hidrom', 'leitura_hidrom', '', 'S', 'USUARIO')");
             levantamento << "situacao" << "leitura_hidrom";
             valores << "CASE WHEN i % 2 = 0 THEN '02' ELSE '01' END" << "150";
         }
