@@ -220,7 +220,7 @@ void direto(benchmark::State &state, bool umaTransacao)
             for (int i = 0; i < 50; ++i)
                 traco.append({num, "202403", i, QDateTime::currentDateTime()});
             db::insertRows(c, "LogTransfDados", "Cod_ligacao, Num_requerimento, Data_ref_requerimento, Num_os, Ano_os, "
-                                                "Posicao, Data_transf", "(0, ?, ?, 0, 0, ?, ?)", traco);
+                                                "Posicao, Data_transf, Operador", "(0, ?, ?, 0, 0, ?, ?, '')", traco);
             const db::Rows &os = ordens.front();
             const QString hidr = os.front().text("num_hidrometro");
             std::vector<db::Read> juntos{{"SELECT * FROM Pedido_Ligacao WHERE num_requerimento = ? AND data_ref_requerimento = ?", k},
