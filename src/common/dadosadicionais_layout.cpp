@@ -25,8 +25,11 @@ CampoLayout campoDaLinha(const db::Row &r)
     return l;
 }
 
-const char *kColunasDA = "SELECT Campo, TituloCampo, TipoDados, ItensCaixaOpcao, Editavel, AceitaVlrDupl, Tamanho "
-                         "FROM DadosAdicionaisUsuarioLayout ";
+QString colunasDA(const db::Connection &c, const QString &banco)
+{
+    return "SELECT Campo, TituloCampo, TipoDados, ItensCaixaOpcao, Editavel, AceitaVlrDupl, Tamanho FROM " +
+           c.tableName(banco, "DadosAdicionaisUsuarioLayout") + " ";
+}
 
 bool ehIdentificadorDA(const QString &nome)
 {
@@ -39,14 +42,14 @@ bool ehIdentificadorDA(const QString &nome)
 QVector<CampoLayout> Layout(db::Connection &c)
 {
     QVector<CampoLayout> out;
-    for (const db::Row &r : c.query(QString(kColunasDA) + "ORDER BY OrdemVisualizacao ASC, Indice"))
+    for (const db::Row &r : c.query(colunasDA(c, {}) + "ORDER BY OrdemVisualizacao ASC, Indice"))
         out << campoDaLinha(r);
     return out;
 }
 
-std::optional<CampoLayout> LayoutDoCampo(db::Connection &c, const QString &campo)
+std::optional<CampoLayout> LayoutDoCampo(db::Connection &c, const QString &campo, const QString &banco)
 {
-    const db::Rows r = c.query(QString(kColunasDA) + "WHERE " + c.dialect().upper("TRIM(Campo)") +
+    const db::Rows r = c.query(colunasDA(c, banco) + "WHERE " + c.dialect().upper("TRIM(Campo)") +
                                    " = ? ORDER BY Indice LIMIT 1",
                                {campo.trimmed().toUpper()});
     if (r.isEmpty())
@@ -54,10 +57,10 @@ std::optional<CampoLayout> LayoutDoCampo(db::Connection &c, const QString &campo
     return campoDaLinha(r.front());
 }
 
-bool ColunaValida(db::Connection &c, const QString &campo)
+bool ColunaValida(db::Connection &c, const QString &campo, const QString &banco)
 {
     const QString n = campo.trimmed();
-    return ehIdentificadorDA(n) && c.columnExists("DADOSADICIONAISUSUARIO", n);
+    return ehIdentificadorDA(n) && c.columnExists("DADOSADICIONAISUSUARIO", n, banco);
 }
 
 QStringList ItensOpcao(const QString &itens)

@@ -23,11 +23,14 @@ struct CampoLayout {
 
 // Every field, in display order (a null title or type reads as a blank).
 QVector<CampoLayout> Layout(db::Connection &c);
+// `banco`: the accounts database as `c` names it (empty: its own), so a
+// writer reads through the connection that holds its transaction.
+
 // The field of a name, compared trimmed and in capitals.
-std::optional<CampoLayout> LayoutDoCampo(db::Connection &c, const QString &campo);
+std::optional<CampoLayout> LayoutDoCampo(db::Connection &c, const QString &campo, const QString &banco = {});
 
 // A field name that may reach SQL: a plain name the table has.
-bool ColunaValida(db::Connection &c, const QString &campo);
+bool ColunaValida(db::Connection &c, const QString &campo, const QString &banco = {});
 
 // The items of a list field: split at ";", a blank right after a ";"
 // skipped; a list that is one blank gives one blank item.

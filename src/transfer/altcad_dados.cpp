@@ -8,14 +8,19 @@
 #include "common/estado/estado.h"
 #include "common/regras.h"
 #include "platform/db/dinheiro.h"
+#include "platform/db/trava.h"
+#include "requests/registration/altcad.h"
+#include "requests/registration/dadosadicionais.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
+#include <QPair>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <utility>
 
 namespace rq::transf {
 
@@ -406,12 +411,38 @@ bool AltCad_DadosRecadastramento(MotorTransf &m, const QString &v)
             continue;
         }
         c.exec("UPDATE " + tDados + " SET " + campo + " = ?" + registro, db::Binds{valor} + chave);
-        if (espelha)
+        if (espelha) {
+            // Item 90 may hold the table next: its lock comes before its rows.
+            db::lockTable(c, m.tabContas("DADOSADICIONAISUSUARIO"));
             c.exec("UPDATE " + m.tabContas("DADOSADICIONAISUSUARIO") + " SET " + campo + " = ? WHERE cod_ligacao = ?",
                    {valor, cod});
+        }
     }
     return true;
 }
+
+namespace {
+
+// Two requests saved apart may carry one value that the layout keeps
+// unique: it is checked again with the table held until the request's
+// commit, so the second waits for the first and then sees its value.
+// `regra`: the value as the request window checks it.
+bool valorUnico(MotorTransf &m, const QString &campo, const QString &regra, bool &travada)
+{
+    db::Connection &c = m.conexao();
+    const QString banco = ConexaoContas().ownDb();
+    const std::optional<dadosadic::CampoLayout> l = dadosadic::LayoutDoCampo(c, campo, banco);
+    if (!l || l->aceitaDupl != "N")
+        return true;
+    if (!std::exchange(travada, true))
+        db::lockTable(c, m.tabContas("DADOSADICIONAISUSUARIO"));
+    if (!dadosadic::ValidaDadoAdicional(c, *l, regra, ligacaoDados(m), banco).duplicado)
+        return true;
+    return FalhaAltCad(m, m.ReferenciaReq() + ": " + dadosadic::TextoDuplicado(l->titulo) +
+                              QString::fromUtf8(" O requerimento não foi transferido."));
+}
+
+} // namespace
 
 bool AltCad_DadosAdicionais(MotorTransf &m, const QString &v)
 {
@@ -439,6 +470,10 @@ bool AltCad_DadosAdicionais(MotorTransf &m, const QString &v)
         return FalhaAltCad(m, QString::fromUtf8("A ligação %1 não possui dados adicionais cadastrados; o requerimento ")
                                       .arg(cod) +
                                   m.ReferenciaReq() + QString::fromUtf8(" não foi transferido."));
+    // Every value is checked before the first is written, so the table's
+    // lock comes before any of its rows.
+    QVector<QPair<QString, QVariant>> escritas;
+    bool travada = false;
     for (const Campo &f : campos) {
         QString coluna;
         for (const QString &n : linha.front().names())
@@ -448,10 +483,14 @@ bool AltCad_DadosAdicionais(MotorTransf &m, const QString &v)
         const QString tipo = coluna.isEmpty() ? QString() : Busca_TipoDadosLayout(m, f.nome);
         if (tipo.isEmpty() || !colunaDeContas(m, "DADOSADICIONAISUSUARIO", coluna))
             continue;
-        const QVariant valor = tipo == QString::fromUtf8("SIM/NÃO") ? QVariant(f.valor.toUpper() == "SIM" ? 1 : 0)
-                                                                     : QVariant(f.valor);
-        c.exec("UPDATE " + t + " SET " + coluna + " = ? WHERE cod_ligacao = ?", {valor, cod});
+        const bool simNao = tipo == QString::fromUtf8("SIM/NÃO");
+        const bool sim = f.valor.toUpper() == "SIM";
+        if (!valorUnico(m, f.nome, simNao ? (sim ? QString(altcad::kMarcado) : QString()) : f.valor, travada))
+            return false;
+        escritas.append({coluna, simNao ? QVariant(sim ? 1 : 0) : QVariant(f.valor)});
     }
+    for (const auto &[coluna, valor] : escritas)
+        c.exec("UPDATE " + t + " SET " + coluna + " = ? WHERE cod_ligacao = ?", {valor, cod});
     return true;
 }
 

@@ -4,6 +4,8 @@
 #include "common/regras.h"
 #include "common/regras_test.h"
 #include "platform/db/dinheiro.h"
+#include "support/caixa_em_transacao.h"
+#include "support/intercalacao.h"
 #include "support/textos.h"
 #include "transfer/transferencia.h"
 
@@ -603,6 +605,51 @@ TEST_F(AltCadTransf, ConfigurableFieldsAreWrittenByTheirLayoutTypes)
     EXPECT_EQ(arq(2), "N");
     EXPECT_EQ(usu(952, "nome"), "ANTIGO");
     EXPECT_EQ(contaA("SELECT COUNT(*) FROM DADOSADICIONAISUSUARIO WHERE cod_ligacao = 952"), 0);
+}
+
+// A value the layout keeps unique, carried to two connections by two
+// requests saved apart (each checked alone): the second transfer waits for
+// the first and is refused with the rule's message, so one connection has it.
+TEST_F(AltCadTransf, AUniqueValueCarriedByTwoRequestsReachesOneConnection)
+{
+    controleA();
+    contas().exec("ALTER TABLE DADOSADICIONAISUSUARIO ADD COLUMN matricula_imob VARCHAR(30)");
+    contas().exec("DELETE FROM DadosAdicionaisUsuarioLayout");
+    insere(contas(), "DadosAdicionaisUsuarioLayout",
+           {{"Indice", 1}, {"Campo", "matricula_imob"}, {"TipoDados", "Texto"}, {"AceitaVlrDupl", "N"},
+            {"TituloCampo", u8("Matrícula")}});
+    for (qint32 n : {1, 2}) {
+        usuario(960 + n);
+        insere(contas(), "DADOSADICIONAISUSUARIO", {{"cod_ligacao", 960 + n}});
+        pedidoA(n, 960 + n, {{90, "{matricula_imob#M-77$}"}});
+    }
+    // Each run in a transaction of its own that ends it: on SQLite a run's
+    // last write (the code counter) would wait for the second's lock. The
+    // refusal is told before that commit.
+    CaixaEmTransacaoPermitida permitida("each run inside the test's transaction");
+    auto transfere = [&](qint32 n) {
+        db::Transaction t(ConexaoRequerimento());
+        InicioTransf in;
+        in.vOrigemForm = 2;
+        in.vDesconsideraTransaction = true;
+        in.vArrayRequerimento << QString("%1").arg(n, 6, 10, QChar('0')) + kRefA;
+        in.vArrayIndice = 1;
+        MotorTransf m(in);
+        m.InicioAtualizacao();
+        t.commit();
+    };
+    caixa::Roteiro r;
+    SegundaEstacao b(params);
+    const Intercalado i = intercala(b, "UPDATE \\S*DADOSADICIONAISUSUARIO SET", [&] { transfere(1); },
+                                    [&] { transfere(2); });
+    EXPECT_TRUE(i.bEsperou);
+    EXPECT_TRUE(i.falhaB.isEmpty()) << i.falhaB.toStdString();
+    EXPECT_EQ(arq(1), "S");
+    EXPECT_EQ(arq(2), "N");
+    EXPECT_EQ(consulta("SELECT cod_ligacao FROM DADOSADICIONAISUSUARIO WHERE matricula_imob IS NOT NULL"),
+              QStringList{"961"});
+    EXPECT_EQ(r.textos(), QStringList{u8("Req. 00002.032024-7: Valor inserido no campo Matrícula já existe no "
+                                         "cadastro de usuários! O requerimento não foi transferido.")});
 }
 
 // Fixed consumption: "S" writes the first row (a new one from the value's

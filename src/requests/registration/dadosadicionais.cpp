@@ -27,19 +27,36 @@ bool TemDelimitador(const QString &valor)
     return valor.contains('$') || valor.contains('}');
 }
 
+QString TextoDuplicado(const QString &titulo)
+{
+    return u("Valor inserido no campo ") + titulo.trimmed() + u(" já existe no cadastro de usuários!");
+}
+
 Validacao ValidaDadoAdicional(db::Connection &c, const QString &campo, const QString &valor, qint64 codLigacao)
 {
-    Validacao v;
     const std::optional<CampoLayout> l = LayoutDoCampo(c, campo);
-    const QString coluna = campo.trimmed();
-    if (!l || !ColunaValida(c, coluna)) {
+    if (!l) {
+        Validacao v;
         v.semCampo = true;
         return v;
     }
-    if (l->aceitaDupl != "N")
+    return ValidaDadoAdicional(c, *l, valor, codLigacao);
+}
+
+Validacao ValidaDadoAdicional(db::Connection &c, const CampoLayout &l, const QString &valor, qint64 codLigacao,
+                              const QString &banco)
+{
+    Validacao v;
+    const QString coluna = l.campo.trimmed();
+    if (!ColunaValida(c, coluna, banco)) {
+        v.semCampo = true;
+        return v;
+    }
+    if (l.aceitaDupl != "N")
         return v;
     const db::Dialect &d = c.dialect();
-    const QString tipo = l->tipo;
+    const QString tipo = l.tipo;
+    const QString tabela = c.tableName(banco, "DadosAdicionaisUsuario");
     QString t = valor.trimmed();
     QString expr;
     QVariant bind;
@@ -61,7 +78,7 @@ Validacao ValidaDadoAdicional(db::Connection &c, const QString &campo, const QSt
     } else if (tipo == u("Sim/Não")) {
         // Compared as the stored flag, whatever the column's type.
         const bool sim = t == altcad::kMarcado;
-        v.duplicado = c.scalar("SELECT COUNT(*) FROM DadosAdicionaisUsuario WHERE Cod_ligacao <> ? AND " +
+        v.duplicado = c.scalar("SELECT COUNT(*) FROM " + tabela + " WHERE Cod_ligacao <> ? AND " +
                                    d.castText(coluna) + " IN (?, ?)",
                                {codLigacao, sim ? "1" : "0", sim ? "S" : "N"}, 0)
                           .toLongLong() > 0;
@@ -80,7 +97,7 @@ Validacao ValidaDadoAdicional(db::Connection &c, const QString &campo, const QSt
         expr = coluna + " = CAST(? AS NUMERIC)";
         bind = QString(t).replace(',', '.');
     }
-    v.duplicado = c.scalar("SELECT COUNT(*) FROM DadosAdicionaisUsuario WHERE Cod_ligacao <> ? AND " + expr,
+    v.duplicado = c.scalar("SELECT COUNT(*) FROM " + tabela + " WHERE Cod_ligacao <> ? AND " + expr,
                            {codLigacao, bind}, 0)
                       .toLongLong() > 0;
     return v;

@@ -25,5 +25,10 @@ struct Validacao {
 // Checks the new value of a field for the picked connection. `valor` is
 // the grid's cell (a yes/no field: "þ" ticked). Every value is bound.
 Validacao ValidaDadoAdicional(db::Connection &c, const QString &campo, const QString &valor, qint64 codLigacao);
+// The same for a field already looked up; `banco` as in LayoutDoCampo.
+Validacao ValidaDadoAdicional(db::Connection &c, const CampoLayout &l, const QString &valor, qint64 codLigacao,
+                              const QString &banco = {});
+// What a duplicate is told, with the field's title.
+QString TextoDuplicado(const QString &titulo);
 
 } // namespace rq::dadosadic

@@ -605,8 +605,7 @@ bool FrmAlteracaoCadastral_Integ::ValidaDadoAdicional(int linha)
     if (v.naoNumerico)
         caixa::MsgBox(u("Não é possível inserir caracter em campo númerio"), caixa::Critico, "CONTROLE DE DADOS");
     if (v.duplicado)
-        caixa::MsgBox(u("Valor inserido no campo ") + celulaDe(g, linha, 1).trimmed() +
-                          u(" já existe no cadastro de usuários!") + "\n" + u("Operação cancelada."),
+        caixa::MsgBox(dadosadic::TextoDuplicado(celulaDe(g, linha, 1)) + "\n" + u("Operação cancelada."),
                       caixa::Critico, kTituloGrades);
     return v.ok();
 }
