@@ -8,6 +8,7 @@
 #include "finance/writeoff/frmcontabaixaatualizar.h"
 #include "requests/common/guias_requerimento.h"
 #include "support/intercalacao.h"
+#include "support/textos.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -86,6 +87,15 @@ protected:
                situacoes("SELECT situacao FROM Faturamento ORDER BY num_requerimento, indice, cod_servico") + "|" +
                situacoes("SELECT situacao FROM Requerimento ORDER BY num_requerimento") + "|" +
                situacoes("SELECT situacao FROM capa_lote ORDER BY lote");
+    }
+    // A budget change of request 1: the request held, its open lines reversed.
+    int mudaOrcamento()
+    {
+        db::Transaction t(req());
+        req().query("SELECT 1 FROM Requerimento WHERE num_requerimento = 1" + req().dialect().forUpdate());
+        const int grupo = requests::EstornaGuiasAbertas(req(), {1, kRef, "202403", "OPERADOR"});
+        t.commit();
+        return grupo;
     }
     int mensagens() { return contas().scalar("SELECT COUNT(*) FROM MensagemLog").toInt(); }
     QStringList celulas(FrmContaBaixaAtualizar &w, int coluna)
@@ -307,12 +317,7 @@ TEST_F(Atualizacao_, ABudgetReversalDuringAWriteOffRecordsTheLinesItReversed)
     SegundaEstacao b(params);
     const Intercalado r = intercala(
         b, "UPDATE \\S*Faturamento SET situacao = CASE",
-        [&] {
-            db::Transaction t(req());
-            req().query("SELECT 1 FROM Requerimento WHERE num_requerimento = 1" + req().dialect().forUpdate());
-            grupo = requests::EstornaGuiasAbertas(req(), {1, kRef, "202403", "OPERADOR"});
-            t.commit();
-        },
+        [&] { grupo = mudaOrcamento(); },
         [&] { AtualizaData(req(), l5.dtPagto, false, false); });
     EXPECT_TRUE(r.parou);
     EXPECT_TRUE(r.bEsperou);
@@ -323,6 +328,66 @@ TEST_F(Atualizacao_, ABudgetReversalDuringAWriteOffRecordsTheLinesItReversed)
                         "AND cod_servico <> 13 ORDER BY indice, cod_servico"));
     EXPECT_EQ(situacoes("SELECT situacao FROM Faturamento WHERE num_requerimento = 1 ORDER BY indice, cod_servico"),
               "E,E,e,E");
+}
+
+// A budget change of a request the date's update pays, at once: the change
+// holds the request and is about to take its lines. The update waits for
+// the request (PostgreSQL: taking the lines first, it deadlocked with the
+// change), both end, and the update pays what the change left open.
+TEST_F(Atualizacao_, AnUpdateWaitsForARequestABudgetChangeHoldsAndBothEnd)
+{
+    int grupo = 0;
+    Atualizacao a;
+    SegundaEstacao b(params);
+    const Intercalado r = intercala(
+        b, "SELECT 1 FROM \\S*Faturamento WHERE num_requerimento",
+        [&] { grupo = mudaOrcamento(); },
+        [&] { a = AtualizaData(req(), l5.dtPagto, false, false); });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_EQ(grupo, 1);
+    EXPECT_EQ(a.fim, Atualizacao::Ok);
+    EXPECT_EQ(a.pagos, (QStringList{"000001202403", "000002202403", "000003202403"}));
+    EXPECT_EQ(situacoes("SELECT cod_servico FROM Estorno WHERE num_requerimento = 1 ORDER BY indice, cod_servico"),
+              "10,11,12");
+    EXPECT_EQ(estadoGeral(), "B,B,B,B|E,E,e,E|2,2,2|1,1");
+}
+
+// A slip of another request entered into one of the date's batches (its
+// declared figures raised) while the update takes its locks. PostgreSQL:
+// the entry lands between the requests' lock and the covers', and the
+// update runs again to hold that request too before paying it. SQLite: the
+// entry waits for the update and finds the batch updated.
+TEST_F(Atualizacao_, ASlipEnteredWhileTheUpdateTakesItsLocksIsPaidWithItsRequestHeld)
+{
+    requerimento(4, 1);
+    guia(4, 1, "30.00");
+    Atualizacao a;
+    Resultado entrada;
+    SegundaEstacao b(params);
+    const Intercalado r = intercala(
+        b, "SELECT cod_banco, cod_agencia, lote, Qtde_guia",
+        [&] { a = AtualizaData(req(), l5.dtPagto, false, false); },
+        [&] {
+            entrada = InsereGuia(req(), l5, ChaveGuia{5, 1, 4, kRef, 7}, 4, db::Dinheiro::deTexto("205.00"));
+            GravaDeclarado(req(), l5, Declarado::Qtde, 4, {}, nullptr);
+            GravaDeclarado(req(), l5, Declarado::Valor, 0, db::Dinheiro::deTexto("205.00"), nullptr);
+        });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_EQ(a.fim, Atualizacao::Ok);
+    if (usaPostgres()) {
+        EXPECT_TRUE(entrada.gravou) << entrada.mensagem.toStdString();
+        EXPECT_EQ(a.pagos.size(), 4);
+        EXPECT_EQ(estadoGeral(), "B,B,B,B,B|B,X,b,E|2,2,2,2|1,1");
+    } else {
+        EXPECT_TRUE(r.bEsperou);
+        EXPECT_FALSE(entrada.gravou);
+        EXPECT_EQ(entrada.mensagem, u8("Este lote está atualizado. Não será permitido o lançamento de baixa na conta."));
+        EXPECT_EQ(a.pagos.size(), 3);
+        EXPECT_EQ(estadoGeral(), "B,B,B,B,0|B,X,b,E|2,2,2,1|1,1");
+    }
 }
 
 // A request's update re-dates its open slip while a clerk enters that

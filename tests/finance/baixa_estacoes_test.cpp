@@ -125,7 +125,8 @@ TEST_P(AtualizaComNovoLote, TheUpdateTakesOnlyTheBatchesItLockedAndCheckedAtItsS
 }
 
 INSTANTIATE_TEST_SUITE_P(Momentos, AtualizaComNovoLote,
-                         ::testing::Values("GROUP BY", "SELECT r\\.num_requerimento", "SET situacao = 'B'"));
+                         ::testing::Values("GROUP BY", "SELECT r\\.num_requerimento, r\\.data_ref_requerimento, r\\.dv",
+                                           "SET situacao = 'B'"));
 
 // A guide entered while the batch's last guide is removed: on PostgreSQL
 // the entry first finds the cover the removal is deleting; it must not then

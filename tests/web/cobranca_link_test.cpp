@@ -10,6 +10,7 @@
 #include "common/estado/estado.h"
 #include "common/janelas.h"
 #include "common/regras.h"
+#include "support/intercalacao.h"
 #include "web/window/cobranca_link.h"
 #include "web/window/faturamento_link.h"
 #include "web/window/frmlancamentoreqvialink.h"
@@ -78,12 +79,22 @@ class FakeGuia : public QWidget, public web::JanelaGuiaAntecipada {
 public:
     QStringList chamadas;
     bool falha = false;
+    bool grava = false; // writes the advance bill as the billing window does
     QString vistoNoFaturamento; // the customer's delivery as the bill saw it
+    QString mes, processamento;
     void reg(const QString &t) { chamadas << t; }
     void setvCod_Ligacao(qint32 c) override { reg("vCod_Ligacao=" + QString::number(c)); }
     void setvDv_ligacao(const QString &t) override { reg("vDv_ligacao=" + t); }
-    void setvvDataRefAplic(const QString &t) override { reg("vvDataRefAplic=" + t); }
-    void setvvDataRefSis(const QString &t) override { reg("vvDataRefSis=" + t); }
+    void setvvDataRefAplic(const QString &t) override
+    {
+        mes = t;
+        reg("vvDataRefAplic=" + t);
+    }
+    void setvvDataRefSis(const QString &t) override
+    {
+        processamento = t;
+        reg("vvDataRefSis=" + t);
+    }
     void setTxtLeituraAnterior(const QString &t) override { reg("TxtLeituraAnterior=" + t); }
     void setmskleitura(const QString &t) override { reg("mskleitura=" + t); }
     void setmskdata_leitura(const QString &t) override { reg("mskdata_leitura=" + t); }
@@ -102,6 +113,14 @@ public:
         vistoNoFaturamento = u.text("Email") + "/" + u.text("TipoEntregaConta") + "/" + u.text("Envia_Conta_Por_Email");
         if (falha)
             throw std::runtime_error("falha ao emitir a conta");
+        if (!grava)
+            return;
+        insere(c, "Faturamento", {{"cod_ligacao", 123456}, {"data_ref", mes}, {"cod_servico", 1}, {"situacao", "0"},
+                                  {"vr_servico", "42.50"}});
+        insere(c, "Espelho_conta", {{"cod_ligacao", 123456}, {"data_ref", mes}, {"contaAntecipada", "S"},
+                                    {"valor_conta", "42.50"}});
+        insere(c, "Faturamento_antecipado",
+               {{"Cod_ligacao", 123456}, {"Data_ref", mes}, {"Data_proc", processamento}, {"Origem", 0}});
     }
 };
 
@@ -612,4 +631,40 @@ TEST_F(FaturamentoLink, ARefusalOrAMissingBillingWindowStopsBeforeTheDeliverySwi
     EXPECT_EQ(r.textos().last(), u8("Atenção...! Leitura já efetuada, verifique."));
     EXPECT_FALSE(guia);
     EXPECT_EQ(entrega(), "antigo@x.com/1/NAO");
+}
+
+// Two workstations, or one web row sent twice, advance one customer's bill
+// at once: the second waits for the customer row the first holds, decides
+// again once the first committed and is refused with the clerk's message;
+// one advance is written.
+TEST_F(FaturamentoLink, ASecondAdvanceOfACustomerAtOnceIsRefusedOnceTheFirstCommitted)
+{
+    FakeGuia primeira, segunda;
+    primeira.grava = segunda.grava = true;
+    auto antecipa = [this](FakeGuia &g) {
+        const web::MesFaturamento m = web::MesAFaturar(contas(), 123456);
+        if (!m.recusa.isEmpty())
+            return m;
+        web::EntregaFaturamento e;
+        e.codLigacao = 123456;
+        e.ligacao = "123456-7";
+        e.email = "cliente@x.com";
+        e.leitura = "00000300";
+        e.dataLeitura = "10/03/2024";
+        return web::FaturaSolicitacao(contas(), g, e).value_or(web::MesFaturamento{});
+    };
+    web::MesFaturamento a, b;
+    SegundaEstacao outra(params);
+    const Intercalado r = intercala(outra, "UPDATE \\S*usuario SET TipoEntregaConta = 3", [&] { a = antecipa(primeira); },
+                                    [&] { b = antecipa(segunda); });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_EQ(a.recusa, "");
+    EXPECT_EQ(a.mes, "202403");
+    EXPECT_EQ(b.recusa, u8("Atenção...! Já houve antecipação de conta para este usuário nesta mês.\nOperação cancelada."));
+    EXPECT_FALSE(segunda.chamadas.contains("FaturarViaLink"));
+    for (const char *t : {"Faturamento", "Espelho_conta", "Faturamento_antecipado"})
+        EXPECT_EQ(contas().scalar(QString("SELECT COUNT(*) FROM ") + t).toInt(), 1) << t;
+    EXPECT_EQ(entrega(), "antigo@x.com/1/SIM");
 }

@@ -8,6 +8,8 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
+#include <optional>
 
 namespace rq::baixa {
 
@@ -113,13 +115,43 @@ QVector<QDate> DatasAbertas(db::Connection &c)
 
 GradeCapas Preenche_Grade(db::Connection &c, const QDate &data) { return leCapas(c, data, false); }
 
-Atualizacao AtualizaData(db::Connection &c, const QDate &d, bool sms, bool email)
+namespace {
+
+// Guides entered between the requests' lock and the covers' lock, whose
+// requests were not held, send the update back to its start; beyond this
+// the clerk retries.
+constexpr int kTentativas = 3;
+
+QString chaveDe(const db::Row &r)
+{
+    return ChaveRequerimento(qint32(r.integer("num_requerimento")), r.text("data_ref_requerimento"));
+}
+
+// One run of the update; nullopt when a request it would pay was not among
+// those it held first.
+std::optional<Atualizacao> atualizaUmaVez(db::Connection &c, const QDate &d, bool sms, bool email)
 {
     Atualizacao a;
     const QString chave = "%1.num_requerimento = g.num_requerimento AND %1.data_ref_requerimento = g.data_ref_requerimento";
+    const QString guiasDoDia = "SELECT 1 FROM " + tabReq(c, "espelho_conta") +
+                               " g WHERE g.situacao = 'D' AND g.dt_pagto = ? AND ";
     db::Transaction t(c);
-    // The covers under lock first, as the entry takes them: no guide joins
-    // or leaves these batches until this commits.
+    // Every request writer holds its request before its lines, slips and
+    // covers: the requests to be paid first, in one order, then their
+    // lines, then the covers.
+    QSet<QString> seguros;
+    for (const db::Row &r : c.query("SELECT r.num_requerimento, r.data_ref_requerimento FROM " +
+                                        tabReq(c, "Requerimento") + " r WHERE r.situacao IN (0, 1) AND EXISTS (" +
+                                        guiasDoDia + chave.arg("r") +
+                                        ") ORDER BY r.num_requerimento, r.data_ref_requerimento" +
+                                        c.dialect().forUpdate(),
+                                    {diaSql(d)}))
+        seguros.insert(chaveDe(r));
+    c.query("SELECT 1 FROM " + tabReq(c, "faturamento") + " f WHERE f.situacao IN ('1', 'I', '2') AND EXISTS (" +
+                guiasDoDia + chave.arg("f") + " AND f.tipo = g.tipo AND f.indice = g.indice)" +
+                c.dialect().forUpdate(),
+            {diaSql(d)});
+    // No guide joins or leaves these batches until this commits.
     const GradeCapas capas = leCapas(c, d, true);
     if (capas.divergente) {
         a.fim = Atualizacao::Divergente;
@@ -152,6 +184,9 @@ Atualizacao AtualizaData(db::Connection &c, const QDate &d, bool sms, bool email
                     " t ON t.cod_requerimento = r.tipo_requerimento WHERE r.situacao IN (0, 1) AND EXISTS (" +
                     guiasDosLotes(c, g, "r", chave) + ") ORDER BY r.data_ref_requerimento, r.num_requerimento",
                 g.binds);
+    for (const db::Row &r : pagos)
+        if (!seguros.contains(chaveDe(r)))
+            return std::nullopt;
     c.exec("UPDATE " + tabReq(c, "capa_lote") + " SET situacao = 1 WHERE " + lotes.cond, lotes.binds);
     c.exec("UPDATE " + tabReq(c, "faturamento") +
                " SET situacao = CASE situacao WHEN '1' THEN 'B' WHEN 'I' THEN 'X' ELSE 'b' END "
@@ -166,13 +201,23 @@ Atualizacao AtualizaData(db::Connection &c, const QDate &d, bool sms, bool email
            lotes.binds);
     EnfileiraAvisosPagos(c, pagos, sms, email);
     for (const db::Row &r : pagos)
-        a.pagos << ChaveRequerimento(qint32(r.integer("num_requerimento")), r.text("data_ref_requerimento"));
+        a.pagos << chaveDe(r);
     const Estado &e = estado();
     Grava_AuditoriaEm(c, "0", "302", " ", " ", " ", QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss"),
                       d.toString("dd/MM/yyyy"), "0", "N", e.DadosOperador.left(10), e.NomeExecutavel,
                       "FrmContaBaixaAtualizar");
     t.commit();
     return a;
+}
+
+} // namespace
+
+Atualizacao AtualizaData(db::Connection &c, const QDate &d, bool sms, bool email)
+{
+    for (int tentativa = 0; tentativa < kTentativas; ++tentativa)
+        if (const std::optional<Atualizacao> a = atualizaUmaVez(c, d, sms, email))
+            return *a;
+    throw db::Error::lock();
 }
 
 Transferencia FiltraTransferencia(db::Connection &c, const QStringList &pagos)

@@ -7,10 +7,13 @@
 // databases (the request one): guides D -> B, their billing lines
 // 1 -> B, I -> X, 2 -> b, requests 0/1 -> 2, every cover of the date -> 1,
 // the request-paid notices and the audit row commit or roll back together.
-// Inside it the date's covers are read again under lock and the update is
-// refused when an open batch no longer matches its guides; every later
-// statement takes only the batches so locked, never one another workstation
-// opened on the date meanwhile.
+// Inside it the requests to be paid are held first (by number, then
+// reference), then their billing lines, then the date's covers, the order
+// of every request writer; the covers are read again under lock and the
+// update is refused when an open batch no longer matches its guides; every
+// later statement takes only the batches so locked, never one another
+// workstation opened on the date meanwhile. A request a guide entered
+// between those locks brings in runs the update again from its start.
 
 #include "finance/writeoff/lancamento.h"
 

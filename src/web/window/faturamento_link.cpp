@@ -238,7 +238,8 @@ MesFaturamento MesAFaturar(db::Connection &contas, qint32 codLigacao)
     return m;
 }
 
-bool FaturaSolicitacao(db::Connection &contas, JanelaGuiaAntecipada &j, const EntregaFaturamento &e)
+std::optional<MesFaturamento> FaturaSolicitacao(db::Connection &contas, JanelaGuiaAntecipada &j,
+                                                const EntregaFaturamento &e)
 {
     const QString usuario = tabContas(contas, "usuario");
     db::Transaction t(contas);
@@ -246,7 +247,11 @@ bool FaturaSolicitacao(db::Connection &contas, JanelaGuiaAntecipada &j, const En
                                         " WHERE cod_ligacao = ?" + contas.dialect().forUpdate(),
                                     {e.codLigacao});
     if (r.isEmpty())
-        return false;
+        return std::nullopt;
+    // Again under the lock: an advance committed since the run's read counts.
+    const MesFaturamento m = MesAFaturar(contas, e.codLigacao);
+    if (!m.recusa.isEmpty())
+        return m;
     const db::Row antes = r.front();
     // Bills go by e-mail to the solicitation's address for this hand-over only.
     contas.exec("UPDATE " + usuario +
@@ -254,8 +259,8 @@ bool FaturaSolicitacao(db::Connection &contas, JanelaGuiaAntecipada &j, const En
                 {e.email, e.codLigacao});
     j.setvCod_Ligacao(e.codLigacao);
     j.setvDv_ligacao(e.ligacao.right(1));
-    j.setvvDataRefAplic(e.mes);
-    j.setvvDataRefSis(e.processamento);
+    j.setvvDataRefAplic(m.mes);
+    j.setvvDataRefSis(m.processamento);
     j.setTxtLeituraAnterior(antes.text("leitura14").left(9));
     j.setmskleitura(e.leitura);
     j.setmskdata_leitura(e.dataLeitura.left(10));
@@ -268,7 +273,7 @@ bool FaturaSolicitacao(db::Connection &contas, JanelaGuiaAntecipada &j, const En
     contas.exec("UPDATE " + usuario + " SET TipoEntregaConta = ?, Email = ? WHERE cod_ligacao = ?",
                 {antes.value("TipoEntregaConta"), antes.value("Email"), e.codLigacao});
     t.commit();
-    return true;
+    return m;
 }
 
 } // namespace rq::web

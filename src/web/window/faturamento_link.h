@@ -68,15 +68,19 @@ MesFaturamento MesAFaturar(db::Connection &contas, qint32 codLigacao);
 
 // The delivery switch, the hand-over and the restore of one row, in one
 // transaction on `contas`: a failing hand-over leaves the customer row as
-// it was. False when the customer is no longer registered.
+// it was. The month is decided again (MesAFaturar) under the customer row's
+// lock, which every advance of the customer takes first: another
+// workstation's advance, or this row's sent twice, is seen then, and its
+// refusal comes back with nothing handed over. The month used otherwise;
+// nullopt when the customer is no longer registered.
 struct EntregaFaturamento {
     qint32 codLigacao = 0;
     QString ligacao;      // the connection as shown ("00123-4")
     QString email;        // the solicitation's
     QString leitura;      // the informed reading
     QString dataLeitura;  // the solicitation's date "dd/MM/yyyy"
-    QString mes, processamento;
 };
-bool FaturaSolicitacao(db::Connection &contas, JanelaGuiaAntecipada &j, const EntregaFaturamento &e);
+std::optional<MesFaturamento> FaturaSolicitacao(db::Connection &contas, JanelaGuiaAntecipada &j,
+                                                const EntregaFaturamento &e);
 
 } // namespace rq::web

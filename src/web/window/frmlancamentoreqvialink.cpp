@@ -1050,6 +1050,10 @@ void FrmLancamentoReqViaLink::Faturamento_Via_Requerimento()
         prgBar->reset();
         prgBar->hide();
     };
+    auto recusa = [&](const MesFaturamento &m) {
+        caixa::MsgBox(m.recusa, m.estilo, m.titulo);
+        termina();
+    };
     QList<int> linhas;
     for (int r = 0; r < g->rowCount(); ++r)
         if (marcada(g, r))
@@ -1078,13 +1082,13 @@ void FrmLancamentoReqViaLink::Faturamento_Via_Requerimento()
         if (!chave->data(PapelTemLigacao).toBool())
             continue;
         const qint32 cod = chave->data(PapelCodLigacao).toInt();
+        // Read ahead so a refused row opens no billing window; the hand-over
+        // decides again under the customer's lock.
         MesFaturamento m;
         if (!p([&] { m = MesAFaturar(c, cod); }))
             return termina();
-        if (!m.recusa.isEmpty()) {
-            caixa::MsgBox(m.recusa, m.estilo, m.titulo);
-            return termina();
-        }
+        if (!m.recusa.isEmpty())
+            return recusa(m);
         JanelaGuiaAntecipada *j = janelaGuiaAntecipada();
         if (!j) {
             status(u("A janela de guia antecipada não está instalada nesta estação."));
@@ -1096,10 +1100,11 @@ void FrmLancamentoReqViaLink::Faturamento_Via_Requerimento()
         e.email = chave->data(PapelEmail).toString();
         e.leitura = texto(g, r, 8);
         e.dataLeitura = texto(g, r, 2).left(10);
-        e.mes = m.mes;
-        e.processamento = m.processamento;
-        if (!p([&] { FaturaSolicitacao(c, *j, e); }))
+        std::optional<MesFaturamento> feito;
+        if (!p([&] { feito = FaturaSolicitacao(c, *j, e); }))
             return termina();
+        if (feito && !feito->recusa.isEmpty())
+            return recusa(*feito);
     }
     termina();
     caixa::MsgBox("Processo de faturamento finalizado com sucesso", caixa::Informacao, u("Atenção"));
