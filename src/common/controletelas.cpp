@@ -93,6 +93,18 @@ QString LeGrava_ControleTelas(bool grava, const QString &sistema, const QString 
     }
 }
 
+QStringList LeControles(const QString &sistema, const QString &tela, const QList<int> &indices)
+{
+    Destino d = contas("ControleTelas");
+    std::vector<db::Read> leituras;
+    for (int indice : indices)
+        leituras.push_back({"SELECT valor FROM " + d.tabela + kChave, {sistema, tela, indice}});
+    QStringList valores;
+    for (const db::Rows &r : d.c.reads(leituras))
+        valores << (r.isEmpty() ? QString() : r.front().at(0).toString());
+    return valores;
+}
+
 QString LeControle(const QString &tela, int indice)
 {
     return LeGrava_ControleTelas(false, estado().Sistema_Contas, tela, indice);

@@ -363,6 +363,47 @@ TEST_F(CommitBaixa, TheNextRequestOfAnOrderedChainIsReleased)
     EXPECT_EQ(req().scalar("SELECT OSconfirmada FROM Requerimento WHERE num_requerimento = 101").toString(), "S");
 }
 
+// The dates survive a closing's reset where setting 26 (read with the hours
+// setting) or the clerk's box says so. A closing that stops at its checks
+// leaves the next reset to read the setting as it is then.
+TEST_F(CommitBaixa, TheDatesSurviveAClosingAsSettingTwentySixSays)
+{
+    struct Caso {
+        const char *c26;
+        bool marcado, mantem;
+    };
+    for (const Caso &k : {Caso{"", false, false}, Caso{"NÃO", false, false}, Caso{"SIM", false, true},
+                          Caso{"", true, true}}) {
+        SCOPED_TRACE(std::string(k.c26) + (k.marcado ? " ticked" : ""));
+        recomeca();
+        basico();
+        cadastros();
+        r("CONTROLE", 26, u8(k.c26));
+        caixa::Roteiro roteiro;
+        abre();
+        janela->chkManterData->setChecked(k.marcado);
+        preenche(12, true);
+        janela->cmdAtualizar_Click();
+        ASSERT_EQ(situacaoOS(), "3") << roteiro.textos().join("|").toStdString();
+        EXPECT_EQ(janela->MskData_OS_Executado->text().isEmpty(), !k.mantem);
+        EXPECT_EQ(janela->MskData_OS_Termino->text().isEmpty(), !k.mantem);
+    }
+    // Stopped by the hours check while the setting keeps the dates; the
+    // setting changed before the next reset.
+    caixa::Roteiro roteiro;
+    r("CONTROLE", 26, "SIM");
+    janela->chkManterData->setChecked(false);
+    req().exec("UPDATE OS SET situacao = '0' WHERE num_os = 12");
+    preenche(12, true);
+    janela->mskHoraInicio->clear();
+    janela->cmdAtualizar_Click();
+    ASSERT_EQ(situacaoOS(), "0");
+    ASSERT_EQ(roteiro.textos().filter(u8("hora de início e término")).size(), 1) << roteiro.textos().join("|").toStdString();
+    r("CONTROLE", 26, "");
+    janela->Limpar_Variaveis();
+    EXPECT_TRUE(janela->MskData_OS_Executado->text().isEmpty());
+}
+
 // Answering No to the cancellation question rolls back every row the
 // closing wrote, on both databases (the audit of changed columns too).
 TEST_F(CommitBaixa, ARefusedClosingLeavesNoRowInEitherDatabase)

@@ -115,6 +115,34 @@ TEST_F(TecnicosBaixa, InspectionAnswersAreStoredAndSummarised)
     EXPECT_EQ(celula(1, 2), "BOS");
 }
 
+// The reset leaves the grid blank and laid out: laid out again after a
+// questionnaire or a changed heading, left alone when already blank.
+TEST_F(TecnicosBaixa, TheResetLeavesTheInspectionGridBlankAndLaidOut)
+{
+    questionario("N", "N");
+    caixa::Roteiro roteiro;
+    abre();
+    janela->Limpar_Variaveis();
+    EXPECT_TRUE(janela->gradeVistoriaEmBranco());
+    preenche(12, true);
+    ASSERT_EQ(celula(1, 0), "MARCA DO REGISTRO");
+    EXPECT_FALSE(janela->gradeVistoriaEmBranco());
+    for (int vez = 0; vez < 3; ++vez) {
+        SCOPED_TRACE(vez);
+        if (vez == 1)
+            janela->GradeVistoria->item(0, 3)->setText("?");
+        janela->Limpar_Variaveis();
+        EXPECT_TRUE(janela->gradeVistoriaEmBranco());
+        EXPECT_EQ(janela->GradeVistoria->rowCount(), 6);
+        EXPECT_EQ(celula(0, 0), "Pergunta");
+        EXPECT_EQ(celula(0, 3), "-");
+        EXPECT_EQ(celula(0, 20), "Resp.");
+        EXPECT_EQ(janela->GradeVistoria->item(1, 0), nullptr);
+        EXPECT_EQ(janela->GradeVistoria->currentRow(), 5);
+        EXPECT_EQ(janela->GradeVistoria->currentColumn(), 0);
+    }
+}
+
 // Only the request summary asked for: a blank request observation takes the
 // heading with the empty summary; the order's observation is left alone.
 TEST_F(TecnicosBaixa, OnlyTheRequestSummaryGivesItsHeadingEvenWhenEmpty)

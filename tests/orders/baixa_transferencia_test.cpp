@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
+#include <memory>
+
 using namespace rq;
 using namespace rqtest;
 
@@ -61,6 +63,8 @@ public:
                               .front();
         return r.text("Situacao").trimmed() + "|" + r.text("ArqGeradoContasConsumo").trimmed();
     }
+    // A moment of today, whenever the test runs.
+    static QDateTime hojeCedo() { return QDate::currentDate().startOfDay().addSecs(60); }
     transf::Escritores antes_;
 };
 
@@ -173,6 +177,59 @@ TEST_F(TransferenciaBaixa, ReconnectionsStillInactiveAreLoggedAndWarned)
     EXPECT_EQ(roteiro.ultima().texto,
               u8("ATENÇÃO!\rAlguns usuários que foram religados continuam com a situação desligado! Verifique!"));
     EXPECT_EQ(roteiro.ultima().titulo, "Controle de dados");
+}
+
+// A connection without a situation is no active one.
+TEST_F(TransferenciaBaixa, AReconnectionWithoutASituationIsLogged)
+{
+    automatico();
+    QTemporaryDir pasta;
+    estado().DirExe_Contas = pasta.path();
+    ligacao(7);
+    ligacao(8, {{"Situacao", "A"}});
+    for (int cod : {7, 8})
+        insere(contas(), "Auditoria", {{"operacao", 506}, {"Cod_Ligacao", cod}, {"Data_operacao", hojeCedo()}});
+    caixa::Roteiro roteiro;
+    abre();
+    janela->subVerificaReligacao();
+    const QStringList logs = QDir(pasta.path()).entryList({"LogReligacao_*.txt"}, QDir::Files);
+    ASSERT_EQ(logs.size(), 1);
+    QFile f(QDir(pasta.path()).filePath(logs.front()));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), u8("Código de Ligação com problema: 7\r\n"));
+}
+
+// After a closing the request goes across as its type stood in the
+// closing's transaction, not as the window loaded it; a type that does not
+// go across still has today's reconnections checked.
+TEST_F(TransferenciaBaixa, TheTransferFollowsTheTypeAsTheClosingReadIt)
+{
+    for (const QString depois : {"A", "T"}) {
+        SCOPED_TRACE(depois.toStdString());
+        recomeca();
+        automatico({{"Informa_Contas_e_Consumo", depois == "A" ? "T" : "A"}});
+        QTemporaryDir pasta;
+        estado().DirExe_Contas = pasta.path();
+        ligacao(5, {{"Situacao", "D"}});
+        insere(contas(), "Auditoria", {{"operacao", 506}, {"Cod_Ligacao", 5}, {"Data_operacao", hojeCedo()}});
+        // Outlives the test: the entry stays registered.
+        auto entregues = std::make_shared<QStringList>();
+        registraAcaoValores("TransfereRequerimentoBaixa", [entregues](const QStringList &v, QWidget *chamador) {
+            *entregues << v.value(0);
+            chamador->setProperty("vvVerificaTransfDadosCC", true);
+        });
+        caixa::Roteiro roteiro;
+        abre();
+        preenche(12, true);
+        req().exec("UPDATE Tipo_Requerimento SET Informa_Contas_e_Consumo = ?", {depois});
+        janela->cmdAtualizar_Click();
+        ASSERT_EQ(situacaoOS(), "3") << roteiro.textos().join("|").toStdString();
+        EXPECT_EQ(*entregues, depois == "A" ? QStringList{"100"} : QStringList{});
+        EXPECT_EQ(QDir(pasta.path()).entryList({"LogReligacao_*.txt"}, QDir::Files).size(), 1);
+        EXPECT_EQ(roteiro.textos().filter(u8("continuam com a situação desligado")).size(), 1)
+            << roteiro.textos().join("|").toStdString();
+        fecha();
+    }
 }
 
 // A split-nature request waits while it has both an open inspection and an

@@ -986,11 +986,7 @@ void FrmOS_Baixa::Limpar_Variaveis()
         desmarca(c);
     esvazia(TxtTestada);
     // Tab 10
-    GradeVistoria->clearContents();
-    GradeVistoria->setRowCount(6);
-    for (int l = 1; l < GradeVistoria->rowCount(); ++l)
-        GradeVistoria->setRowHeight(l, bxPx(225));
-    Config_Grade();
+    limpaGradeVistoria();
     for (int i = 2; i <= 11; ++i)
         escondeAba(Tabela, i);
 
@@ -1007,10 +1003,11 @@ void FrmOS_Baixa::Limpar_Variaveis()
     cmdMinimizar_Click();
 
     // Dates survive unless setting 26 says otherwise (not read when there
-    // is no date to empty).
+    // is no date to empty, nor when the closing just read it).
     if (!chkManterData->isChecked() &&
         (!MskData_OS_Termino->text().isEmpty() || !MskData_OS_Executado->text().isEmpty())) {
-        QString c26 = LeGrava_ControleTelas(false, estado().Sistema_Requerimento, "CONTROLE", 26);
+        QString c26 = vControle26Commit ? *vControle26Commit
+                                        : LeGrava_ControleTelas(false, estado().Sistema_Requerimento, "CONTROLE", 26);
         if (c26.isEmpty())
             c26 = u("NÃO");
         if (c26 == u("NÃO")) {

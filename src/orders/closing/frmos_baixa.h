@@ -242,8 +242,10 @@ public:
     void txtObservacao_LostFocus();
     void txtObservacao_OS_LostFocus();
     void Mskreservatorio_LostFocus();
-    // The commit's time check; false stops the commit.
+    // The commit's time check; false stops the commit. `controle30` is
+    // setting 30 as stored, when the caller read it already.
     bool Verifica_HorasOS();
+    bool Verifica_HorasOS(const QString &controle30);
     // One audit row per changed column of the order: `novos` holds the
     // values the commit is about to write, `c` the connection of its
     // transaction. Returns the rows written.
@@ -406,6 +408,9 @@ public:
     // ---- inspection answers (tab 10) ----
     QString vRespostaVistoria;
     void Config_Grade();
+    // The reset's blank grid: six rows, the heading row, nothing below it.
+    void limpaGradeVistoria();
+    bool gradeVistoriaEmBranco() const;
     void GradeVistoria_Click(int linha, int coluna);
     // `tecla` is the character typed, "\b" for Backspace.
     void GradeVistoria_KeyPress(int linha, int coluna, const QString &tecla);
@@ -578,14 +583,21 @@ private:
     bool perguntasCommit(PassosCommit &p);
     bool gravaCommit(db::Connection &c, PassosCommit &p);
     void aposCommit(PassosCommit &p);
+    // Read by the commit for the steps after it, for the rest of the click
+    // only: setting 26 for the reset (with the hours setting), and the
+    // closed request's type's transfer mode for the transfer check.
+    std::optional<QString> vControle26Commit, vInformaContasCommit;
     void recusaCommit(const QString &critica, const QString &texto, int aba, QWidget *foco, bool beep = true,
                       const QString &osCritica = {});
-    // Reads keyed by the order that the commit sends with its re-read of the
-    // request (one round trip), each taken once by the step that needs it; a
-    // step whose read is not there (another caller) reads it itself.
+    // Reads keyed by the order or its request that the commit sends with its
+    // re-read of the request (one round trip), each taken once by the step
+    // that needs it; a step whose read is not there (another caller) reads
+    // it itself. Nothing the commit writes before such a step changes them.
     static constexpr const char *kExisteAdicional02 = "SELECT 1 FROM OS_Adicional02 WHERE num_os = ? AND ano_os = ?";
     static constexpr const char *kExisteAdicional07 = "SELECT 1 FROM OS_Adicional07 WHERE num_os = ? AND ano_os = ?";
     static const char *const kRespostasVistoria;
+    static constexpr const char *kPedidoLigacaoCommit = "SELECT num_pedido, ano_pedido, Condominio FROM Pedido_Ligacao "
+                                                        "WHERE num_requerimento = ? AND data_ref_requerimento = ?";
     std::vector<std::pair<db::Read, db::Rows>> vLidosComOS;
     db::Rows lidoComOS(db::Connection &c, const QString &sql, const db::Binds &binds);
 

@@ -126,6 +126,10 @@ void FrmOS_Baixa::cmdAtualizar_Click()
     vAvisoReligacao = false;
     PassosCommit p;
     vProssegueTrocaMenor.reset();
+    const auto esquece = qScopeGuard([this] {
+        vControle26Commit.reset();
+        vInformaContasCommit.reset();
+    });
     if (!validaCommit(p) || !perguntasCommit(p))
         return;
     db::Connection &c = *estado().Conexao_Requerimento;
@@ -176,7 +180,14 @@ bool FrmOS_Baixa::validaCommit(PassosCommit &p)
         recusaCommit("Nenhuma OS informada.", "Nenhuma OS informada. Verifique...!", 0, MskNum_OS, true, "-");
         return false;
     }
-    if (!Verifica_HorasOS())
+    // The hours setting, and the dates' one when the reset after the closing
+    // will look at it, in one round trip.
+    const bool leDatas = !chkManterData->isChecked();
+    const QStringList controles =
+        LeControles(estado().Sistema_Requerimento, "CONTROLE", leDatas ? QList<int>{30, 26} : QList<int>{30});
+    if (leDatas)
+        vControle26Commit = controles.value(1);
+    if (!Verifica_HorasOS(controles.value(0)))
         return false;
     // A typed value its column cannot hold is refused here, never by the database.
     QList<QLineEdit *> caixas{MskVeiculoKm, TxtLacreHD, TxtDuracao, MskLeitura_hidrometro, MskLeitura_hidrometroAnt,
@@ -492,14 +503,17 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
     if (!dono.isEmpty()) {
         const db::Binds chaveDono{dono.front().value("num_requerimento"), dono.front().value("data_ref_requerimento")};
         const std::vector<db::Read> junto{
-            {"SELECT resposta_vistoria, Resposta_Vistoria_ObsReq, cod_supervisor_os, supervisionar, TrataHD_Dif FROM "
-             "tipo_requerimento WHERE cod_requerimento = (SELECT tipo_requerimento FROM Requerimento WHERE "
-             "num_requerimento = ? AND data_ref_requerimento = ?)",
+            {"SELECT resposta_vistoria, Resposta_Vistoria_ObsReq, cod_supervisor_os, supervisionar, TrataHD_Dif, "
+             "Informa_Contas_e_Consumo FROM tipo_requerimento WHERE cod_requerimento = (SELECT tipo_requerimento FROM "
+             "Requerimento WHERE num_requerimento = ? AND data_ref_requerimento = ?)",
              chaveDono},
             {critica, chaveOS},
             {kExisteAdicional02, chaveOS},
             {kExisteAdicional07, chaveOS},
-            {kRespostasVistoria, chaveOS}};
+            {kRespostasVistoria, chaveOS},
+            // Keyed as the satellites' step asks for it.
+            {kPedidoLigacaoCommit,
+             {qint32(dono.front().integer("num_requerimento")), dono.front().text("data_ref_requerimento")}}};
         rq = db::Reserva::releParaGravar(c, "Requerimento", "num_requerimento = ? AND data_ref_requerimento = ?",
                                          chaveDono, {}, junto, ajustes);
         for (size_t i = 1; i < ajustes.size(); ++i)
@@ -877,6 +891,8 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
     // 35
     vTransacao->commit();
     vTransacao.reset();
+    if (!vAjustesTipo.names().isEmpty())
+        vInformaContasCommit = vAjustesTipo.text("Informa_Contas_e_Consumo");
     return true;
 }
 

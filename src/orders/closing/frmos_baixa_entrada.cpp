@@ -380,9 +380,14 @@ void FrmOS_Baixa::mskHoraTermino_LostFocus()
 
 bool FrmOS_Baixa::Verifica_HorasOS()
 {
+    return Verifica_HorasOS(baixa::Controle30());
+}
+
+bool FrmOS_Baixa::Verifica_HorasOS(const QString &controle30)
+{
     const baixa::ChecagemHoras c =
         baixa::Verifica_HorasOS(MskData_OS_Executado->text(), mskHoraInicio->text(), MskData_OS_Termino->text(),
-                                mskHoraTermino->text(), baixa::Controle30());
+                                mskHoraTermino->text(), controle30);
     if (c.preencheZeros) {
         mskHoraInicio->setText("00:00");
         mskHoraTermino->setText("00:00");

@@ -174,9 +174,7 @@ bool FrmOS_Baixa::Grava_Satelites(db::Connection &c)
         return false;
 
     // 31.10 to 31.12
-    const db::Rows pedido = c.query("SELECT num_pedido, ano_pedido, Condominio FROM Pedido_Ligacao WHERE "
-                                    "num_requerimento = ? AND data_ref_requerimento = ?",
-                                    {num, ref});
+    const db::Rows pedido = lidoComOS(c, kPedidoLigacaoCommit, {num, ref});
     const qint64 codLigacao = rsRequerimento.integer("cod_ligacao");
     if (pedido.isEmpty()) {
         if (codLigacao > 0 && Tabela->isTabVisible(5) && ganchosCommit.DadosTecnicos &&

@@ -51,6 +51,12 @@ void FrmOS_Baixa::AtualizaContaseConsumo(qint32 num, const QString &ref)
     // The loaded order's own request; a follow-up request is judged on itself only.
     const bool propria = !vNumOS.trimmed().isEmpty() && rsOS.integer("num_requerimento") == num &&
                          rsOS.text("data_ref_requerimento").trimmed() == ref.trimmed();
+    // The closing that just committed read its request's type: a type that
+    // does not transfer at closing needs nothing read again.
+    if (propria && vInformaContasCommit && vInformaContasCommit->trimmed() != "A") {
+        subVerificaReligacao();
+        return;
+    }
     bool tentou = false, fim = false;
     Protecao prot;
     const bool pronto = prot([&] {
@@ -152,13 +158,12 @@ void FrmOS_Baixa::subVerificaReligacao()
         // The whole of today.
         const QDateTime inicio = QDate::currentDate().startOfDay();
         QStringList codigos;
-        for (const db::Row &a : k.query("SELECT Cod_Ligacao FROM AUDITORIA WHERE operacao = 506 AND data_operacao >= ? "
-                                        "AND data_operacao < ?",
-                                        {inicio, inicio.addDays(1)})) {
-            const db::Rows u = k.query("SELECT Situacao FROM usuario WHERE cod_ligacao = ?", {a.integer("Cod_Ligacao")});
-            if (!u.isEmpty() && u.front().text("Situacao").trimmed() != "A")
-                codigos << QString::number(a.integer("Cod_Ligacao"));
-        }
+        // One row per reconnection whose connection is still not active.
+        for (const db::Row &a : k.query("SELECT a.Cod_Ligacao FROM AUDITORIA a INNER JOIN usuario u ON u.cod_ligacao = "
+                                        "a.Cod_Ligacao WHERE a.operacao = 506 AND a.data_operacao >= ? AND "
+                                        "a.data_operacao < ? AND COALESCE(TRIM(u.Situacao), '') <> 'A'",
+                                        {inicio, inicio.addDays(1)}))
+            codigos << QString::number(a.integer("Cod_Ligacao"));
         if (codigos.isEmpty())
             return;
         const QDir pasta(estado().DirExe_Contas);

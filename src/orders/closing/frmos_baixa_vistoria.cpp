@@ -32,11 +32,20 @@ void vtEscreve(QTableWidget *g, int linha, int coluna, const QString &texto)
     it->setText(texto);
 }
 
+// The heading row the layout gives.
+QString vtTitulo(int coluna)
+{
+    return coluna == 0 ? QString("Pergunta") : coluna % 2 ? QString("-") : QString("Resp.");
+}
+
+// The height of a question's row after the reset.
+constexpr int kAlturaLinhaVt = 225 / 15;
+
 } // namespace
 
 void FrmOS_Baixa::ligaVistoria()
 {
-    Config_Grade();
+    limpaGradeVistoria();
     GradeVistoria->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GradeVistoria->installEventFilter(this);
     connect(GradeVistoria, &QTableWidget::cellClicked, this, &FrmOS_Baixa::GradeVistoria_Click);
@@ -65,11 +74,43 @@ void FrmOS_Baixa::Config_Grade()
         g->setColumnWidth(k, 1000 / 15);
     g->setRowHeight(0, 300 / 15);
     for (int k = 0; k <= 20; ++k) {
-        vtEscreve(g, 0, k, k == 0 ? QString("Pergunta") : k % 2 ? QString("-") : QString("Resp."));
+        vtEscreve(g, 0, k, vtTitulo(k));
         g->item(0, k)->setTextAlignment(Qt::AlignCenter);
         g->item(0, k)->setFlags(Qt::ItemIsEnabled);
     }
     g->setCurrentCell(g->rowCount() - 1, 0);
+}
+
+void FrmOS_Baixa::limpaGradeVistoria()
+{
+    // Laid out again only when something was put in it since (nothing but
+    // this lays out its rows and columns).
+    if (gradeVistoriaEmBranco()) {
+        GradeVistoria->setCurrentCell(GradeVistoria->rowCount() - 1, 0);
+        return;
+    }
+    GradeVistoria->clearContents();
+    GradeVistoria->setRowCount(6);
+    for (int l = 1; l < GradeVistoria->rowCount(); ++l)
+        GradeVistoria->setRowHeight(l, kAlturaLinhaVt);
+    Config_Grade();
+}
+
+bool FrmOS_Baixa::gradeVistoriaEmBranco() const
+{
+    const QTableWidget *g = GradeVistoria;
+    if (g->rowCount() != 6 || g->columnCount() != 21)
+        return false;
+    for (int k = 0; k <= 20; ++k) {
+        const QTableWidgetItem *it = g->item(0, k);
+        if (!it || it->text() != vtTitulo(k))
+            return false;
+    }
+    for (int l = 1; l < g->rowCount(); ++l)
+        for (int k = 0; k <= 20; ++k)
+            if (g->item(l, k))
+                return false;
+    return true;
 }
 
 void FrmOS_Baixa::GradeVistoria_Click(int linha, int coluna)
