@@ -32,6 +32,13 @@ struct Referencia {
     bool bipa = false;  // a beep comes before the refusal
 };
 
+// A register row that a column of this register names: the insert and
+// the change that write the column hold it, so its delete waits for them.
+struct Pai {
+    QString coluna; // of this register, holding the other's code
+    QString tabela, colCodigo;
+};
+
 struct Definicao {
     QString tabela;
     bool requerim = false;   // the request database (else the accounts one)
@@ -43,6 +50,7 @@ struct Definicao {
     QString filtroLista;     // fixed condition of the rows listed and counted ("cod_bairro > 0")
     QVector<Auditado> auditados;
     QVector<Referencia> referencias;
+    QVector<Pai> pais;       // registers of the same database
     int opInsere = 0, opAltera = 0, opExclui = 0, opImprime = 0;
     bool chaveUnica = false; // an insert whose key another row has meanwhile is refused (insere gives 0)
     int limiteTecla = 0;     // typing in the key box stops once its trimmed text is this long

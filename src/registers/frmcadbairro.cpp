@@ -34,6 +34,7 @@ const Definicao &frmcadbairro::definicaoBairro()
         d.auditados = {{"nome_bairro", "nome_bairro"}, {"cod_localidade", "cod_localidade"}};
         d.referencias = {{"logradouro", "cod_bairro",
                           QString::fromUtf8("Não é possível excluir. Existem logradouros que utilizam este bairro...!")}};
+        d.pais = {{"cod_localidade", "localidade", "cod_localidade"}};
         d.opInsere = 36;
         d.opAltera = 37;
         d.opExclui = 38;

@@ -18,6 +18,7 @@ const Definicao &frmcadlocalidade::definicaoLocalidade()
         d.auditados = {{"cod_municipio", "cod_municipio"}, {"nome_localidade", "Nome_Localidade"}};
         d.referencias = {{"bairro", "cod_localidade",
                           QString::fromUtf8("Impossível excluir. Existem bairros que utilizam esta localidade...!")}};
+        d.pais = {{"cod_municipio", "municipio", "cod_municipio"}};
         d.opInsere = 64;
         d.opAltera = 65;
         d.opExclui = 66;

@@ -46,6 +46,7 @@ const Definicao &definicao()
             {"requerimento", "end_servico_lado_direito", requerimentos, true},
             {"requerimento", "end_servico_lado_esquerdo", requerimentos, true},
         };
+        d.pais = {{"cod_bairro", "bairro", "cod_bairro"}};
         d.opInsere = 68;
         d.opAltera = 69;
         d.opExclui = 70;

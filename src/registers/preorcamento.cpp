@@ -132,6 +132,12 @@ void gravaPreOrcamento(db::Connection &c, qint64 tipoReq, qint64 tipoLig, const 
     // waits and then replaces these lines, instead of adding to them (or
     // failing on the key) past a delete that could not see them.
     db::lockTable(c, tabReqPre(c, "Pre_Orcamento"));
+    // Held so a delete of the connection type or of an item waits for this
+    // save and finds it in use.
+    if (tipoLig > 0)
+        db::holdParent(c, tabReqPre(c, "Tipo_ligacao"), "cod_tipo_ligacao = ?", {tipoLig});
+    for (const LinhaPreOrcamento &l : linhas)
+        db::holdParent(c, tabReqPre(c, "Servico"), "cod_servico = ?", {l.codigo});
     c.exec("DELETE FROM " + tabReqPre(c, "Pre_Orcamento") + " WHERE cod_Requerimento = ? AND cod_tipo_ligacao = ?",
            {tipoReq, tipoLig});
     for (const LinhaPreOrcamento &l : linhas)

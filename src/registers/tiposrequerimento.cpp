@@ -203,6 +203,9 @@ void gravaLadosTipo(db::Connection &c, qint64 codigo, const LadosTipo &l)
     c.exec("DELETE FROM " + materiais + " WHERE cod_requerimento = ?", {codigo});
     for (qint64 m : l.materiais)
         c.exec("INSERT INTO " + materiais + " (cod_requerimento, cod_servico_e_outros) VALUES (?, ?)", {codigo, m});
+    // Held so a delete of a question waits for this save and finds it in use.
+    for (qint64 q : l.perguntas)
+        db::holdParent(c, tabReq(c, "OS_CadVistoria"), "cod_CadVistoria = ?", {q});
     const QString perguntas = tabReq(c, "OS_CadVistoriaReq");
     c.exec("DELETE FROM " + perguntas + " WHERE cod_requerimento = ?", {codigo});
     for (int i = 0; i < l.perguntas.size(); ++i)

@@ -5,9 +5,11 @@
 #include "finance/banks/frmcadbanco.h"
 #include "finance/registra.h"
 #include "registers/janelacadastro.h"
+#include "registers/logradouro.h"
 #include "search/frmlocalizar_banco.h"
 #include "search/combosimples.h"
 #include "support/duas_estacoes.h"
+#include "support/intercalacao.h"
 #include "support/relogio_manual.h"
 
 #include <QComboBox>
@@ -89,6 +91,18 @@ protected:
         return out;
     }
     std::optional<Agencia> repasse(int b, int a) { return RepasseDe(contas(), {b, a}); }
+    // A row as a save without the window writes it: texts blank, not null.
+    static DadosBanco dados(Agencia a, const char *agencia, int logradouro = 0)
+    {
+        DadosBanco d;
+        d.chave = a;
+        d.nome_agencia = agencia;
+        d.cod_logradouro = logradouro;
+        for (QString *t : {&d.nome_banco, &d.fone, &d.ramal_contacto, &d.nome_contacto, &d.Drive, &d.CodBancoBDA,
+                           &d.dsBDA_Agencia, &d.dsBDA_Convenio, &d.dsBDA_ContaBancaria})
+            *t = QString("");
+        return d;
+    }
     bool seguraOutra(int b, int a)
     {
         auto outra = outraConexao(contas().ownDb(), contas().otherDb());
@@ -349,6 +363,52 @@ TEST_F(CadBanco, DeleteIsRefusedWhileACustomerUsesTheAgencyAndTakesItsTransferRo
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM banco WHERE cod_banco = 1").toInt(), 1);
     EXPECT_FALSE(repasse(1, 0).has_value());
     EXPECT_EQ(auditoria(42), QStringList{" | | |001-0000"});
+}
+
+// One workstation inserts an agency passing its money on to 104/0045 while
+// another makes 104/0045 pass on to 001/0123, each from a list read
+// before: decided under one lock, the second finds the first's row and
+// saves no target, so no agency both receives money and passes it on
+// (PostgreSQL saved both, a chain).
+TEST_F(CadBanco, TwoWorkstationsGivingTargetsAtOnceMakeNoChain)
+{
+    caixa::Roteiro r;
+    SegundaEstacao b(params);
+    db::Reserva janelaB(b.contas());
+    ASSERT_TRUE(b.como([&] { return Ve_se_existe(janelaB, {104, 45}).achou; }));
+    const DadosBanco nova = dados({1, 7}, "NOVA"), norte = dados({104, 45}, "NORTE");
+    const Intercalado x = intercala(
+        b, "^INSERT INTO \\S*banco \\(", [&] { Insere(contas(), nova, Agencia{104, 45}, "t"); },
+        [&] { Altera(janelaB, norte, Agencia{1, 123}, "t"); });
+    EXPECT_TRUE(x.parou);
+    EXPECT_TRUE(x.bEsperou);
+    EXPECT_TRUE(x.falhaB.isEmpty()) << x.falhaB.toStdString();
+    EXPECT_EQ(repasse(1, 7), (Agencia{104, 45}));
+    EXPECT_FALSE(repasse(104, 45).has_value());
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM Banco_Repasse").toInt(), 1);
+    EXPECT_EQ(r.quantas(), 0);
+}
+
+// A street deleted on another workstation while a bank is saved on it:
+// the delete waits for the save and then finds the bank (PostgreSQL
+// deleted the street under it).
+TEST_F(CadBanco, AStreetDeletedWhileABankIsSavedOnItIsInUse)
+{
+    caixa::Roteiro r;
+    SegundaEstacao b(params);
+    db::Reserva janelaB(b.contas()); // the street register open on it there
+    ASSERT_TRUE(janelaB.segura("logradouro", "cod_logradouro = 12"));
+    const DadosBanco nova = dados({1, 7}, "NOVA", 12);
+    int recusa = -1;
+    const Intercalado x = intercala(
+        b, "^INSERT INTO \\S*banco \\(", [&] { Insere(contas(), nova, std::nullopt, "t"); },
+        [&] { recusa = registers::exclui(janelaB, registers::logradouro::definicao(), {"t", "t"}); });
+    EXPECT_TRUE(x.parou);
+    EXPECT_TRUE(x.bEsperou);
+    EXPECT_TRUE(x.falhaB.isEmpty()) << x.falhaB.toStdString();
+    EXPECT_EQ(recusa, 2); // the banks' refusal
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM logradouro WHERE cod_logradouro = 12").toInt(), 1);
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM banco WHERE cod_logradouro = 12").toInt(), 1);
 }
 
 TEST_F(CadBanco, AnotherWorkstationMeetsRegistroBloqueadoUntilTheTimeOutFreesTheRow)

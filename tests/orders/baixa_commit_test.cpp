@@ -13,6 +13,7 @@
 #include "registers/cadservico.h"
 #include "registers/equipes.h"
 #include "registers/frmcados_classific.h"
+#include "registers/frmcadveiculo.h"
 #include "registers/impedimentos.h"
 #include "support/duas_estacoes.h"
 #include "support/intercalacao.h"
@@ -187,8 +188,9 @@ TEST_F(CommitBaixa, ClosingTwiceKeepsTheSecondClosingAndEveryImpediment)
 }
 
 // A register row deleted on another workstation while a closing writes the
-// order's rows that name it: the delete waits for the closing and then
-// refuses, in use (PostgreSQL let it delete the row under the new ones).
+// order's rows, or the order's vehicle, that name it: the delete waits for
+// the closing and then refuses, in use (PostgreSQL let it delete the row
+// under the new ones).
 // Rows of the register windows are held there since before the closing;
 // that hold does not keep the closing waiting.
 TEST_F(CommitBaixa, ADeleteOfWhatAClosingNamesWaitsForTheClosingAndFindsItInUse)
@@ -220,15 +222,20 @@ TEST_F(CommitBaixa, ADeleteOfWhatAClosingNamesWaitsForTheClosingAndFindsItInUse)
         {"^INSERT INTO \\S*Orcamento", "Servico", "cod_servico = 10",
          [](db::Reserva &r) { return registers::excluiServico(r, false, "t") == "Orcamento"; },
          "SELECT COUNT(*) FROM Servico WHERE cod_servico = 10"},
+        {"^UPDATE \\S*OS SET PorEquipeMembro", "veiculo", "cod_veiculo = 3",
+         [](db::Reserva &r) { return registers::exclui(r, registers::frmcadVeiculo::definicaoVeiculo(), {"t", "t"}) == 0; },
+         "SELECT COUNT(*) FROM veiculo WHERE cod_veiculo = 3"},
     };
     for (const Caso &k : casos) {
         SCOPED_TRACE(k.antesDe);
         recomeca();
         basico();
         cadastros();
+        insere(req(), "veiculo", {{"cod_veiculo", 3}, {"Placa", "ABC1234"}, {"situacao", "A"}});
         caixa::Roteiro roteiro;
         abre();
         preenche(12, false, 2, {1});
+        janela->CmbVeiculo->setCurrentIndex(janela->CmbVeiculo->findData(3));
         janela->Atualiza_Valores(u8("Inclusão"), 10, db::Dinheiro::deTexto("2"));
         SegundaEstacao b(params);
         db::Reserva held(b.req());

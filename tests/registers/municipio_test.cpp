@@ -7,6 +7,7 @@
 #include "registers/frmcadlocalidade.h"
 #include "registers/frmcadmunicipio.h"
 #include "registers/frmimpbairro.h"
+#include "registers/logradouro.h"
 #include "registers/registra.h"
 #include "support/intercalacao.h"
 
@@ -337,6 +338,51 @@ TEST_F(Municipio, TwoWorkstationsSavingOneNameAtOnceKeepOneRowOfIt)
     EXPECT_TRUE(renomeou);
     EXPECT_EQ(codB, 0);
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM municipio WHERE nome_municipio = 'NOVA'").toInt(), 1);
+}
+
+// A municipality, locality or district deleted on another workstation
+// while a row naming it is saved in the register below: the delete waits
+// for the save and then finds it in use (PostgreSQL deleted it under the
+// new row).
+TEST_F(Municipio, AParentDeletedWhileARowNamingItIsSavedIsInUse)
+{
+    struct Caso {
+        const char *antesDe;
+        const char *tabela, *onde; // the parent, held by the other workstation's window
+        const Definicao &pai, &filho;
+        Valores valores;
+    };
+    const Caso casos[] = {
+        {"^INSERT INTO \\S*localidade \\(", "municipio", "cod_municipio = 2", frmcadmunicipio::definicaoMunicipio(),
+         frmcadlocalidade::definicaoLocalidade(), {{"cod_municipio", 2}}},
+        {"^INSERT INTO \\S*bairro \\(", "localidade", "cod_localidade = 2", frmcadlocalidade::definicaoLocalidade(),
+         frmcadbairro::definicaoBairro(), {{"cod_localidade", 2}, {"situacao", "A"}}},
+        {"^INSERT INTO \\S*logradouro \\(", "bairro", "cod_bairro = 2", frmcadbairro::definicaoBairro(),
+         logradouro::definicao(), {{"tipo", "RUA"}, {"cod_bairro", 2}, {"situacao", "A"}}},
+    };
+    municipio(1, "UM");
+    municipio(2, "DOIS");
+    for (int c : {1, 2})
+        contas().exec("INSERT INTO localidade (cod_localidade, nome_localidade, cod_municipio) VALUES (?, ?, 1)",
+                      {c, QString("LOCAL %1").arg(c)});
+    for (int c : {1, 2})
+        contas().exec("INSERT INTO bairro (cod_bairro, nome_bairro, cod_localidade, situacao) VALUES (?, ?, 1, 'A')",
+                      {c, QString("BAIRRO %1").arg(c)});
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.tabela);
+        SegundaEstacao b(params);
+        db::Reserva janelaB(b.contas());
+        ASSERT_TRUE(janelaB.segura(k.tabela, k.onde));
+        int recusa = -1;
+        const Intercalado r = intercala(
+            b, k.antesDe, [&] { insere(*estado().Conexao_Contas, k.filho, "NOVO", k.valores, {}, "t"); },
+            [&] { recusa = exclui(janelaB, k.pai, {"t", "t"}); });
+        EXPECT_TRUE(r.parou);
+        EXPECT_TRUE(r.bEsperou);
+        EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+        EXPECT_EQ(recusa, 0);
+        EXPECT_EQ(contas().scalar(QString("SELECT COUNT(*) FROM ") + k.tabela + " WHERE " + k.onde).toInt(), 1);
+    }
 }
 
 TEST_F(Municipio, TheMenuEntryOpensOneWindowThatClosesAndOpensAgain)

@@ -3,7 +3,9 @@
 #include "common/caixa.h"
 #include "common/janelas.h"
 #include "common/estado/estado.h"
+#include "registers/cadservico.h"
 #include "registers/frmcadpre_orcamento.h"
+#include "registers/frmcadtipoligacao.h"
 #include "registers/preorcamento.h"
 #include "registers/registra.h"
 #include "requests/common/precos.h"
@@ -119,6 +121,40 @@ TEST_F(PreOrc, TwoSavesOfOnePreBudgetAtOnceLeaveTheSecondsLinesWhole)
     EXPECT_TRUE(r.bEsperou);
     EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
     EXPECT_EQ(guardado(1, 4), "3x5.00");
+}
+
+// The connection type or an item of a pre-budget deleted on another
+// workstation while the pre-budget is saved: the delete waits for the save
+// and then finds it in use (PostgreSQL deleted it under the new lines).
+TEST_F(PreOrc, AConnectionTypeOrItemDeletedWhileAPreBudgetIsSavedIsInUse)
+{
+    struct Caso {
+        const char *tabela, *onde; // held by the other workstation's register window
+        std::function<bool(db::Reserva &)> recusada;
+    };
+    const Caso casos[] = {
+        {"Tipo_ligacao", "cod_tipo_ligacao = 4",
+         [](db::Reserva &r) { return exclui(r, FrmCadTipoLigacao::definicaoTipoLigacao(), {"t", "t"}) == 1; }},
+        {"Servico", "cod_servico = 3", [](db::Reserva &r) { return excluiServico(r, false, "t") == "Pre_Orcamento"; }},
+    };
+    PreOrcamento a;
+    a.Atualiza_Orcamento(req(), kIncl, 3, dinPre("2"));
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.tabela);
+        SegundaEstacao outra(params);
+        db::Reserva janelaB(outra.req());
+        ASSERT_TRUE(janelaB.segura(k.tabela, k.onde));
+        bool recusada = false;
+        const Intercalado r = intercala(
+            outra, "INSERT INTO (\\w+\\.)?Pre_Orcamento", [&] { gravaPreOrcamento(req(), 1, 4, a.linhas(), "A", "t"); },
+            [&] { recusada = k.recusada(janelaB); });
+        EXPECT_TRUE(r.parou);
+        EXPECT_TRUE(r.bEsperou);
+        EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+        EXPECT_TRUE(recusada);
+        EXPECT_EQ(req().scalar(QString("SELECT COUNT(*) FROM ") + k.tabela + " WHERE " + k.onde).toInt(), 1);
+        EXPECT_EQ(guardado(1, 4), "3x2.00");
+    }
 }
 
 TEST_F(PreOrc, LinesAreShownInTheFixedLayout)

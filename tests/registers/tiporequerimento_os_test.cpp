@@ -9,6 +9,7 @@
 #include "registers/frmcadgrupoporop.h"
 #include "registers/frmcadtiporequerimento.h"
 #include "registers/frmcadtiporequerimentogrupoimpos.h"
+#include "registers/frmcados_vistoria.h"
 #include "registers/gruposimpressao.h"
 #include "registers/registra.h"
 #include "support/intercalacao.h"
@@ -568,6 +569,34 @@ TEST_F(TipoOSJanela, AGroupDeletedWhileATypeIsSavedWithItIsInUseOrRefusesTheSave
     j->cmdalterar->click();
     EXPECT_EQ(r.textos(), QStringList{u8("Grupo não cadastrado...!")});
     EXPECT_EQ(col("origem_os", 1).toInt(), 4);
+}
+
+// An inspection question deleted on another workstation while a type is
+// saved with it newly added: the delete waits for the save and then finds
+// it in use (PostgreSQL deleted it under the type's new question row).
+TEST_F(TipoOSJanela, AQuestionDeletedWhileATypeIsSavedWithItIsInUse)
+{
+    tipo(1, "TIPO", 2);
+    pergunta(1, "HA VAZAMENTO?");
+    caixa::Roteiro r;
+    auto *j = abre();
+    escolhe(j, "TIPO");
+    j->LstOS_CadVistoria->setCurrentRow(0);
+    j->CmdAdicionar_Click();
+    SegundaEstacao b(params);
+    db::Reserva janelaB(b.req()); // the question register open on it there
+    ASSERT_TRUE(janelaB.segura("OS_CadVistoria", "cod_CadVistoria = 1"));
+    int recusa = -1;
+    const Intercalado x = intercala(
+        b, "^DELETE FROM \\S*OS_CadVistoriaReq", [&] { j->cmdalterar->click(); },
+        [&] { recusa = exclui(janelaB, FrmCadOS_Vistoria::definicaoVistoria(), {"t", "t"}); });
+    EXPECT_TRUE(x.parou);
+    EXPECT_TRUE(x.bEsperou);
+    EXPECT_TRUE(x.falhaB.isEmpty()) << x.falhaB.toStdString();
+    EXPECT_EQ(recusa, 0);
+    EXPECT_TRUE(r.textos().isEmpty()) << r.textos().join("; ").toStdString();
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM OS_CadVistoriaReq WHERE cod_requerimento = 1 AND cod_CadVistoria = 1"), 1);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM OS_CadVistoria WHERE cod_CadVistoria = 1"), 1);
 }
 
 TEST_F(TipoOSJanela, GroupCodesComeFromOneSeriesForEveryWorkstationAndStopAt99)

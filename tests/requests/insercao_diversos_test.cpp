@@ -12,7 +12,10 @@
 #include "requests/misc/requerentes.h"
 #include "requests/registra.h"
 #include "platform/db/reserva.h"
+#include "registers/frmcadtiporequerimento.h"
+#include "registers/logradouro.h"
 #include "support/duas_estacoes.h"
+#include "support/intercalacao.h"
 #include "support/textos.h"
 
 #include <QCheckBox>
@@ -676,6 +679,45 @@ TEST_F(InsercaoDiversos, TwoWorkstationsSavingAtOnceDrawConsecutiveNumbersAndLos
     EXPECT_EQ(linhas, QStringList({"41 MARIA 2", "42 JOAO 2"})) << linhas.join("|").toStdString();
     EXPECT_EQ(contaIns(req(), "SELECT COUNT(*) FROM Faturamento"), 4);
     EXPECT_EQ(auditorias(), 2);
+}
+
+// The request type or the street of a request deleted on another
+// workstation while the request is saved: the delete waits for the save
+// and then finds them in use (PostgreSQL deleted them under the request).
+TEST_F(InsercaoDiversos, ATypeOrStreetDeletedWhileARequestIsSavedWithItIsInUse)
+{
+    struct Caso {
+        const char *tabela, *onde; // held by the other workstation's register window
+        bool contas;
+        const registers::Definicao &definicao;
+        int recusa; // the reference that refuses the delete
+    };
+    const Caso casos[] = {
+        {"Tipo_Requerimento", "Cod_requerimento = 71", false,
+         registers::FrmCadTipoRequerimento::definicaoTipoRequerimento(), 0},
+        {"logradouro", "cod_logradouro = 8", true, registers::logradouro::definicao(), 4},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.tabela);
+        caixa::Roteiro r;
+        SegundaEstacao b(params);
+        db::Reserva janelaB(k.contas ? b.contas() : b.req());
+        ASSERT_TRUE(janelaB.segura(k.tabela, k.onde));
+        QVector<diversos::ServicoInsercao> servico = servicoOutraIns("MARIA");
+        servico.front().dados.endServico = 8;
+        int recusa = -1;
+        const Intercalado x = intercala(
+            b, "^UPDATE Requerimento SET", [&] { diversos::InsereRequerimentos(req(), servico, contextoOutraIns()); },
+            [&] { recusa = registers::exclui(janelaB, k.definicao, {"t", "t"}); });
+        EXPECT_TRUE(x.parou);
+        EXPECT_TRUE(x.bEsperou);
+        EXPECT_TRUE(x.falhaB.isEmpty()) << x.falhaB.toStdString();
+        EXPECT_EQ(recusa, k.recusa);
+        EXPECT_EQ(contaIns(req(), "SELECT COUNT(*) FROM Requerimento WHERE tipo_requerimento = 71 AND end_servico = 8"), 1);
+        EXPECT_EQ(contaIns(req(), "SELECT COUNT(*) FROM Tipo_Requerimento WHERE Cod_requerimento = 71"), 1);
+        EXPECT_EQ(contaIns(contas(), "SELECT COUNT(*) FROM logradouro WHERE cod_logradouro = 8"), 1);
+        req().exec("DELETE FROM Requerimento");
+    }
 }
 
 TEST_F(InsercaoDiversos, AnotherWorkstationsSaveWaitsForTheWorkTableUntilThesePrintsEnd)

@@ -12,6 +12,9 @@
 #include "requests/connection/orcamento.h"
 #include "requests/connection/pedidoligacao.h"
 #include "platform/db/reserva.h"
+#include "registers/frmcadtipoligacao.h"
+#include "registers/frmcadtiporequerimento.h"
+#include "registers/logradouro.h"
 #include "search/frmlocalizar_requerente.h"
 #include "support/intercalacao.h"
 #include "support/textos.h"
@@ -734,6 +737,52 @@ TEST_F(InsercaoPedido, OneBankAccountGivenToTwoRequestsAtOnceIsRefusedToTheSecon
     EXPECT_EQ(falhaB, u8("Conta corrente já cadastrada para o número de requerimento 4512. Verifique...!"));
     EXPECT_EQ(conta(contas(), "SELECT COUNT(*) FROM DadosAdicionaisUsuario08"), 1);
     EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM Requerimento"), 1);
+}
+
+// The request type, the service street or a connection type of a request
+// deleted on another workstation while the request is saved: the delete
+// waits for the save and then finds it in use (PostgreSQL deleted it under
+// the request).
+TEST_F(InsercaoPedido, ATypeStreetOrConnectionTypeDeletedWhileARequestIsSavedIsInUse)
+{
+    struct Caso {
+        const char *antesDe;
+        const char *tabela, *onde; // held by the other workstation's register window
+        bool contas;
+        const registers::Definicao &definicao;
+        int recusa; // the reference that refuses the delete
+    };
+    const Caso casos[] = {
+        {"^UPDATE Requerimento SET", "Tipo_Requerimento", "Cod_requerimento = 40", false,
+         registers::FrmCadTipoRequerimento::definicaoTipoRequerimento(), 0},
+        {"^UPDATE Requerimento SET", "logradouro", "cod_logradouro = 2", true, registers::logradouro::definicao(),
+         4},
+        {"^INSERT INTO \\S*Pedido_Ligacao_Tipo", "Tipo_ligacao", "cod_tipo_ligacao = 2", false,
+         registers::FrmCadTipoLigacao::definicaoTipoLigacao(), 0},
+    };
+    preenche("Sem cobrança", nullptr);
+    const ligacao::DadosPedido dados = j->DadosGravacao();
+    ligacao::ContextoPedido ctx;
+    ctx.dataProc = "202403";
+    ctx.operador = "OUTRO";
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.tabela);
+        caixa::Roteiro r;
+        SegundaEstacao b(params);
+        db::Reserva janelaB(k.contas ? b.contas() : b.req());
+        ASSERT_TRUE(janelaB.segura(k.tabela, k.onde));
+        int recusa = -1;
+        const Intercalado x = intercala(b, k.antesDe, [&] { ligacao::InserePedido(req(), dados, ctx); },
+                                        [&] { recusa = registers::exclui(janelaB, k.definicao, {"t", "t"}); });
+        EXPECT_TRUE(x.parou);
+        EXPECT_TRUE(x.bEsperou);
+        EXPECT_TRUE(x.falhaB.isEmpty()) << x.falhaB.toStdString();
+        EXPECT_EQ(recusa, k.recusa);
+        EXPECT_EQ(conta(k.contas ? contas() : req(), QString("SELECT COUNT(*) FROM ") + k.tabela + " WHERE " + k.onde),
+                  1);
+    }
+    EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM Requerimento WHERE tipo_requerimento = 40 AND end_servico = 2"), 3);
+    EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM Pedido_ligacao_Tipo WHERE cod_tipo_ligacao = 2"), 3);
 }
 
 TEST_F(InsercaoPedido, ASavedRequestLoadsBackWithItsValuesAndIsHeldWhileOnScreen)

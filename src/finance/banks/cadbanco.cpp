@@ -3,6 +3,7 @@
 #include "common/camposfixos.h"
 #include "common/controletelas.h"
 #include "common/estado/estado.h"
+#include "platform/db/trava.h"
 
 #include <QDateTime>
 
@@ -100,6 +101,33 @@ void gravaRepasse(db::Connection &c, const Agencia &a, const std::optional<Agenc
                {a.banco, a.agencia, repasse->banco, repasse->agencia});
 }
 
+// Another agency passes its money on to this one.
+bool eAlvo(db::Connection &c, const Agencia &a)
+{
+    return c.scalar("SELECT COUNT(*) FROM " + tabela(c, "Banco_Repasse") +
+                        " WHERE Cod_banco_repasse = ? AND Cod_agencia_repasse = ?",
+                    chaveBinds(a), 0)
+               .toLongLong() > 0;
+}
+
+// What a save names, held in its transaction: the street, so that its
+// delete waits and finds the bank; the transfer target, chosen from a list
+// filled earlier, decided again under the table's lock. A target that has
+// since got one of its own, or an agency that has since become a target,
+// gets none, as a look-up now would offer it.
+std::optional<Agencia> seguraNomeados(db::Connection &c, const Agencia &a, const DadosBanco &d,
+                                      const std::optional<Agencia> &repasse)
+{
+    if (d.cod_logradouro > 0)
+        db::holdParent(c, tabela(c, "logradouro"), "cod_logradouro = ?", {d.cod_logradouro});
+    if (!repasse)
+        return repasse;
+    db::lockTable(c, tabela(c, "Banco_Repasse"));
+    if (RepasseDe(c, *repasse) || eAlvo(c, a))
+        return std::nullopt;
+    return repasse;
+}
+
 bool inteiro(const QString &texto, qint64 &n)
 {
     bool ok = false;
@@ -159,10 +187,7 @@ Consulta Ve_se_existe(db::Reserva &r, const Agencia &a)
         out.linhaBanco = c.scalar("SELECT COUNT(*) FROM " + tabela(c, "banco") + " WHERE " + kOnde,
                                   {a.banco, 0}, 0).toLongLong() > 0;
     if (out.achou) {
-        out.eAlvo = c.scalar("SELECT COUNT(*) FROM " + tabela(c, "Banco_Repasse") +
-                                 " WHERE Cod_banco_repasse = ? AND Cod_agencia_repasse = ?",
-                             chaveBinds(a), 0)
-                        .toLongLong() > 0;
+        out.eAlvo = eAlvo(c, a);
         if (out.eAlvo)
             return out;
         out.repasse = RepasseDe(c, a);
@@ -192,8 +217,9 @@ void Insere(db::Connection &contas, const DadosBanco &d, const std::optional<Age
     }
     const QString marcas = QString("?, ").repeated(nomes.size() - 1) + "?";
     db::Transaction t(contas);
+    const std::optional<Agencia> alvo = seguraNomeados(contas, d.chave, d, repasse);
     contas.exec("INSERT INTO " + tabela(contas, "banco") + " (" + nomes.join(", ") + ") VALUES (" + marcas + ")", b);
-    gravaRepasse(contas, d.chave, repasse, false);
+    gravaRepasse(contas, d.chave, alvo, false);
     audita(contas, 40, " ", " ", " ", d.chave, janela);
     t.commit();
 }
@@ -216,6 +242,7 @@ void Altera(db::Reserva &r, const DadosBanco &d, const std::optional<Agencia> &r
         if (atuais.isEmpty())
             throw db::Error(db::ErrorKind::Other, "Either BOF or EOF is True, or the current record has been deleted.");
         const db::Row &antes = atuais.front();
+        const std::optional<Agencia> alvo = seguraNomeados(c, a, d, repasse);
         QStringList sets;
         db::Binds b;
         for (const Coluna &col : colunas(d)) {
@@ -229,9 +256,9 @@ void Altera(db::Reserva &r, const DadosBanco &d, const std::optional<Agencia> &r
         b << a.banco << a.agencia;
         c.exec("UPDATE " + tabela(c, "banco") + " SET " + sets.join(", ") + " WHERE " + kOnde, b);
         const std::optional<Agencia> antigo = RepasseDe(c, a);
-        if (antigo != repasse)
-            audita(c, 41, "Banco_Repasse", textoAgencia(antigo), textoAgencia(repasse), a, janela);
-        gravaRepasse(c, a, repasse, antigo.has_value());
+        if (antigo != alvo)
+            audita(c, 41, "Banco_Repasse", textoAgencia(antigo), textoAgencia(alvo), a, janela);
+        gravaRepasse(c, a, alvo, antigo.has_value());
         t.commit();
     }
     r.confirma();

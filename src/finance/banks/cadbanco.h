@@ -78,7 +78,9 @@ std::optional<Agencia> RepasseDe(db::Connection &c, const Agencia &a);
 
 // Inserts a new bank row, its transfer row and audit 40 in one
 // transaction. Throws db::Error(Duplicate) when another workstation
-// inserted the same bank and agency first.
+// inserted the same bank and agency first. A transfer target that another
+// workstation has meanwhile made pass money on, or an agency it has made a
+// target, is saved without one (so with Altera).
 void Insere(db::Connection &contas, const DadosBanco &d, const std::optional<Agencia> &repasse,
             const QString &janela);
 

@@ -755,7 +755,9 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
             c.write("UPDATE " + c.tableName("CONTAS", "Critica_leitura") + " SET Situacao = 2 WHERE Cod_critica = ?",
                    {l.front().value("Cod_critica")});
     }
-    // 27: the order saved.
+    // 27: the order saved; its vehicle held so a delete of it waits.
+    if (novos["cod_veiculo"].toLongLong() > 0)
+        db::holdParent(c, c.tableName({}, "veiculo"), "cod_veiculo = ?", {novos["cod_veiculo"]});
     c.write("UPDATE OS SET PorEquipeMembro = ?, data_os_executado = ?, data_os_termino = ?, hora_inicio = ?, "
            "hora_termino = ?, num_hidrometro = ?, Diametro_Hidr = ?, Cod_veiculo = ?, VeiculoKm = ?, LacreHD = ?, "
            "leitura_hidrometro = ?, duracao = ?, observacao = ?, situacao = ?, supervisao = ?, numarq = 0, "

@@ -2,6 +2,7 @@
 
 #include "common/regras.h"
 #include "platform/db/reserva.h"
+#include "platform/db/trava.h"
 
 namespace rq::requests {
 
@@ -20,6 +21,15 @@ db::Rows ReleRequerimentoParaAlterar(db::Connection &c, qint32 numero, const QSt
         throw RequerimentoRecusado(
             QString::fromUtf8("O requerimento foi alterado em outra estação. Verifique...!"));
     return r;
+}
+
+void SeguraNomeados(db::Connection &c, qint64 tipo, std::initializer_list<qint64> ruas)
+{
+    if (tipo > 0)
+        db::holdParent(c, tabReq(c, "Tipo_Requerimento"), "cod_requerimento = ?", {tipo});
+    for (qint64 rua : ruas)
+        if (rua > 0)
+            db::holdParent(c, tabContas(c, "logradouro"), "cod_logradouro = ?", {rua});
 }
 
 } // namespace rq::requests

@@ -8,6 +8,7 @@
 #include "platform/db/banco.h"
 
 #include <QString>
+#include <initializer_list>
 #include <stdexcept>
 
 namespace db { class Reserva; }
@@ -26,5 +27,10 @@ struct RequerimentoRecusado : std::runtime_error {
 // or db::Error(Lock) when another workstation holds it.
 db::Rows ReleRequerimentoParaAlterar(db::Connection &c, qint32 numero, const QString &dataRef,
                                      const db::Reserva *propria, int situacaoCarregada);
+
+// Holds the request type and the streets a save writes into the request,
+// inside its transaction on `c`, so that a delete of one waits for the
+// save and then finds it in use. Codes of 0 name nothing.
+void SeguraNomeados(db::Connection &c, qint64 tipo, std::initializer_list<qint64> ruas);
 
 } // namespace rq::requests

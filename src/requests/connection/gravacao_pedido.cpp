@@ -15,6 +15,7 @@
 #include "platform/db/trava.h"
 #include "requests/common/endereco_personalizado.h"
 #include "requests/common/precos.h"
+#include "requests/common/releitura.h"
 #include "requests/connection/insercao_pedido.h"
 #include "requests/connection/orcamento.h"
 #include "requests/misc/gravacao.h"
@@ -378,6 +379,7 @@ Gravado modoRequerimentoPl(db::Connection &c, const DadosPedido &d)
     if (d.codRequerimento != 0)
         v.poe("Tipo_requerimento", d.codRequerimento);
     g.tipoRequerimento = d.codRequerimento != 0 ? d.codRequerimento : linha.integer("tipo_requerimento");
+    requests::SeguraNomeados(c, d.codRequerimento, {d.endRequerente, d.endServico, d.ladoDireito, d.ladoEsquerdo});
     v.atualiza(c, "Requerimento", onde, chave);
 
     requests::GravaEnderecoPersonalizado(c, d.numRequerimento, ref, 2, 2, codigoLigacaoPl(d.codLigacao), d.arrayEndRequerente);
@@ -594,6 +596,8 @@ void modoTiposPl(db::Connection &c, const DadosPedido &d, bool excluiReg)
                      chave)
                 .isValid())
             continue;
+        // Held so a delete of the connection type waits for this save.
+        db::holdParent(c, tabReq(c, "Tipo_ligacao"), "cod_tipo_ligacao = ?", {chave[2]});
         c.exec("INSERT INTO Pedido_Ligacao_Tipo (num_requerimento, data_ref_requerimento, cod_tipo_ligacao) "
                "VALUES (?, ?, ?)",
                chave);

@@ -11,6 +11,7 @@
 #include "common/validacao.h"
 #include "requests/common/endereco_personalizado.h"
 #include "requests/common/orcamento_requerimento.h"
+#include "requests/common/releitura.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -153,6 +154,7 @@ void modoRequerimento(db::Connection &c, const DadosRequerimento &d, bool novo)
         colunas << "OSconfirmada";
         valores << *os;
     }
+    requests::SeguraNomeados(c, d.codRequerimento, {d.endRequerente, d.endServico, d.ladoDireito, d.ladoEsquerdo});
     c.exec("UPDATE Requerimento SET " + colunas.join(" = ?, ") +
                " = ? WHERE num_requerimento = ? AND data_ref_requerimento = ?",
            valores + db::Binds{d.numRequerimento, ref});

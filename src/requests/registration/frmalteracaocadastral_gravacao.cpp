@@ -11,6 +11,7 @@
 #include "common/sqltexto.h"
 #include "common/utf8.h"
 #include "requests/common/precos.h"
+#include "requests/common/releitura.h"
 #include "requests/misc/insercao.h"
 
 namespace rq::altcadsimples {
@@ -188,6 +189,7 @@ InseridoSimples InsereRequerimentoSimples(db::Connection &req, const TelaSimples
         // A drawn protocol number replaces the typed one.
         valores << (coluna == "Num_Protocolo" ? QVariant(res.protocolo) : valor);
     }
+    requests::SeguraNomeados(req, t.tipo.codigo, {CodigoRua(t.linhaRua)});
     req.exec("INSERT INTO Requerimento (" + colunas.join(", ") + ") VALUES (" +
                  QStringList(QList<QString>(colunas.size(), "?")).join(", ") + ")",
              valores);

@@ -7,7 +7,10 @@
 #include "requests/connection/pedidoligacao.h"
 
 #include "common/codigobarras.h"
+#include "platform/db/reserva.h"
+#include "registers/logradouro.h"
 #include "support/fixture.h"
+#include "support/intercalacao.h"
 #include "support/textos.h"
 
 #include <set>
@@ -152,6 +155,26 @@ TEST_F(GravacaoSimples, EachChargeTypeWritesItsBudgetSlipLinesAndSlip)
             EXPECT_TRUE(g.isEmpty()) << c.cobranca;
         }
     }
+}
+
+// The requester's street deleted on another workstation while the request
+// is saved: the delete waits for the save and then finds it in use
+// (PostgreSQL deleted it under the new request).
+TEST_F(GravacaoSimples, AStreetDeletedWhileARequestIsSavedOnItIsInUse)
+{
+    rqtest::SegundaEstacao b(params);
+    db::Reserva janelaB(b.contas()); // the street register open on it there
+    ASSERT_TRUE(janelaB.segura("logradouro", "cod_logradouro = 9"));
+    int recusa = -1;
+    const rqtest::Intercalado x = rqtest::intercala(
+        b, "^INSERT INTO Requerimento ", [&] { InsereRequerimentoSimples(req(), tela(3)); },
+        [&] { recusa = registers::exclui(janelaB, registers::logradouro::definicao(), {"t", "t"}); });
+    EXPECT_TRUE(x.parou);
+    EXPECT_TRUE(x.bEsperou);
+    EXPECT_TRUE(x.falhaB.isEmpty()) << x.falhaB.toStdString();
+    EXPECT_EQ(recusa, 3); // the requests' refusal
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM logradouro WHERE cod_logradouro = 9").toInt(), 1);
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Requerimento WHERE end_requerente = 9").toInt(), 1);
 }
 
 TEST_F(GravacaoSimples, NumbersCheckDigitsAndTheProtocol)
