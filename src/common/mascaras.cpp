@@ -36,7 +36,10 @@ void PoeMascara(QLineEdit *caixa, const QString &layout)
         else
             qt += kMetaMascara.contains(c) ? QString('\\') + c : QString(c);
     }
-    caixa->setInputMask(layout.isEmpty() ? QString() : qt + ";_");
+    // Qt keeps a typed blank character as a place left blank: a layout with
+    // free places ("&") takes a space for its blank, so a typed "_" stays.
+    const QString branco = layout.contains('&') ? QStringLiteral(" ") : QStringLiteral("_");
+    caixa->setInputMask(layout.isEmpty() ? QString() : qt + ';' + branco);
 }
 
 QString TextoDigitado(const QLineEdit *caixa)

@@ -12,7 +12,8 @@ class QLineEdit;
 
 namespace rq {
 
-// Gives the box its layout; a place not typed shows "_".
+// Gives the box its layout; a place not typed shows "_" (a blank where the
+// layout has free places, which may take a typed "_").
 void PoeMascara(QLineEdit *caixa, const QString &layout);
 // The characters typed, without the separators and the places left blank;
 // a box without a mask gives its text.

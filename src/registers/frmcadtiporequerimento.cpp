@@ -983,6 +983,8 @@ LadosTipo FrmCadTipoRequerimento::lados() const
     for (const QComboBox *g : {cmbDescGrupoOS, cmbDescSubGrupoOS})
         if (g->currentIndex() >= 0 && g->currentData().toLongLong() != 0)
             l.grupos << g->currentData().toLongLong();
+    if (cmbDescGrupoOS->currentIndex() < 0)
+        l.grupoPadrao = kGrupoImpressaoPadrao;
     // Questions are kept only for a type that issues work orders.
     if (CmbEmite_os->currentText().startsWith("SIM"))
         for (int i = 0; i < LstOs_CadVistoriaReq->count(); ++i)

@@ -617,7 +617,8 @@ QVector<tr::Coluna> FrmCadTipoRequerimento::colunasOSCaixas() const
     v.quantidade = MskEmite_VistoriaQtde->text().trimmed().toInt();
     v.cancelaReq = CmbEmite_VistoriaCancReq->currentText() == "SIM";
     v.cobraAPartir = MskCobraVistoria->text().trimmed().toInt();
-    const qint64 grupo = cmbDescGrupoOS->currentIndex() >= 0 ? cmbDescGrupoOS->currentData().toLongLong() : 1;
+    const qint64 grupo = cmbDescGrupoOS->currentIndex() >= 0 ? cmbDescGrupoOS->currentData().toLongLong()
+                                                             : kGrupoImpressaoPadrao;
     const qint64 sub = cmbDescSubGrupoOS->currentIndex() >= 0 ? cmbDescSubGrupoOS->currentData().toLongLong() : 0;
     const bool comunicado = chkExibirComunicado->isChecked();
     QVariant coletor = valorOSTipo(os_, "validacampos_coletor");

@@ -199,6 +199,8 @@ void gravaLadosTipo(db::Connection &c, qint64 codigo, const LadosTipo &l)
     for (qint64 g : l.grupos)
         if (!db::holdParent(c, tabReq(c, "GrupoImpressao_OS"), "Cod_Grupo = ?", {g}))
             throw GravacaoRecusada{QString::fromUtf8("Grupo não cadastrado...!")};
+    if (l.grupoPadrao)
+        db::holdParent(c, tabReq(c, "GrupoImpressao_OS"), "Cod_Grupo = ?", {*l.grupoPadrao});
     const QString materiais = tabReq(c, "TIPO_REQUERIMENTO_MATERIAL_OS");
     c.exec("DELETE FROM " + materiais + " WHERE cod_requerimento = ?", {codigo});
     for (qint64 m : l.materiais)

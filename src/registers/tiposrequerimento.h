@@ -82,6 +82,9 @@ QVector<Linha> linhasSupervisores(db::Connection &c);
 
 // ---- saving ----
 
+// The print group a type saved without one chosen takes.
+constexpr qint64 kGrupoImpressaoPadrao = 1;
+
 // What a save writes beside the type's row. Unset parts are left as stored.
 struct LadosTipo {
     std::optional<QVector<MensagemTipo>> mensagens; // replaces every text of the type
@@ -89,6 +92,9 @@ struct LadosTipo {
     QVector<qint64> materiais;                      // replace the type's work-order materials
     QVector<qint64> perguntas;                      // replace its inspection questions, in order
     QVector<qint64> grupos;                         // the print groups chosen, held for the save
+    // The group written when none was chosen: held as well, when registered
+    // (the save never needed it registered).
+    std::optional<qint64> grupoPadrao;
     // The contract text: written when the type is a connection type, or
     // emptied when one was stored for another family.
     int familia = -1;

@@ -41,3 +41,29 @@ TEST(Mascaras, ABoxReadsWhatWasTypedAndShowsAStoredValueInItsLayout)
     EXPECT_EQ(data.text(), "17/12/2026");
     EXPECT_EQ(TextoDigitado(&data), "17122026");
 }
+
+// A "_" typed into a free place is text; in a layout of digits "_" only
+// marks a place left blank.
+TEST(Mascaras, AnUnderscoreTypedIntoAFreePlaceIsReadAsTyped)
+{
+    struct Caso {
+        const char *layout, *digitado, *mostrado, *lido;
+    };
+    const Caso casos[] = {
+        {"&&&", "A_B", "A_B", "A_B"},
+        {"&&&", "_", "_  ", "_"},
+        {"##.&&&", "12X_", "12.X_ ", "12X_"},
+        {"##.&&&", "1", "1 .   ", "1"},
+        {"##/##", "1_2", "1_/2_", "12"},
+        {"###", "", "___", ""},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::string(c.layout) + " " + c.digitado);
+        QLineEdit e;
+        PoeMascara(&e, c.layout);
+        e.setCursorPosition(0);
+        QTest::keyClicks(&e, c.digitado);
+        EXPECT_EQ(e.displayText(), c.mostrado);
+        EXPECT_EQ(TextoDigitado(&e), c.lido);
+    }
+}

@@ -7,6 +7,8 @@
 #include "common/janelas.h"
 #include "orders/closing/baixa_commit.h"
 #include "orders/registra.h"
+#include "orders/collector/monitoramento_coletor.h"
+#include "orders/returns/encerramento_lote.h"
 #include "orders/supervision/situacao_os.h"
 #include "platform/db/reserva.h"
 #include "registers/cadastro.h"
@@ -707,5 +709,95 @@ TEST_F(CommitBaixa, AClosingAndAVerdictChangeOfItsOrderAtOnceBothEnd)
     EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
     EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("|").toStdString();
     EXPECT_EQ(req().scalar("SELECT observacao FROM OS WHERE num_os = 12").toString(), "SEM ACESSO");
+    EXPECT_EQ(req().transactionDepth(), 0);
+}
+
+namespace {
+
+// Orders 12 and 13 (of requests 100 and 200) open in collector batch 7.
+class BaixaNoLote : public CommitBaixa {
+public:
+    void SetUp() override
+    {
+        CommitBaixa::SetUp();
+        basico();
+        cadastros();
+        requerimento(200, 1);
+        os(13, 200);
+        for (int n : {12, 13}) {
+            req().exec("UPDATE OS SET numarq = 7, dataprocarq = ? WHERE num_os = ?", {kRef, n});
+            insere(req(), "OS_COLETOR_OS", {{"numarq", 7}, {"dataprocarq", kRef}, {"num_os", n}, {"ano_os", kAno},
+                                            {"situacao", 0}, {"baixada", 0}, {"tipo", 0}});
+        }
+        insere(req(), "Os_coletor", {{"numarq", 7}, {"dataprocarq", kRef}, {"os_exec", 0}, {"os_nexec", 0},
+                                     {"os_indeferida", 0}, {"situacao", 0}, {"os_qtde", 2}, {"num_coletor", 1},
+                                     {"os_emexec", 0}});
+    }
+    int abertasNoLote() { return conta(req(), "SELECT COUNT(*) FROM OS_COLETOR_OS WHERE situacao <> 2"); }
+    int situacaoLote() { return conta(req(), "SELECT situacao FROM Os_coletor"); }
+};
+
+} // namespace
+
+// An order of a collector batch closed by hand through the window while
+// another workstation closes the batch for good, the batch's closing run as
+// the window marks the order's batch row: the batch's closing takes the
+// batch's orders before the batch, as the window holds its order before the
+// batch's rows, so one waits for the other (PostgreSQL: each held what the
+// other went for). The order keeps its closing and is not written off; the
+// batch's other open order is, once.
+TEST_F(BaixaNoLote, AnOrderClosedByHandWhileItsBatchIsClosedForGoodBothEnd)
+{
+    caixa::Roteiro roteiro;
+    abre();
+    preenche(12, false);
+    SegundaEstacao b(params);
+    retorno::LoteEncerramento lote;
+    lote.numarq = 7;
+    lote.dataprocarq = kRef;
+    int baixadas = -1;
+    const Intercalado r = intercala(
+        b, "^UPDATE \\S*os_coletor_os SET situacao = 2 WHERE num_os", [&] { janela->cmdAtualizar_Click(); },
+        [&] { baixadas = retorno::EncerraLote(*estado().Conexao_Requerimento, lote, false, "07/03/2024 10:00:00"); });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("|").toStdString();
+    EXPECT_EQ(situacaoOS(), "4");
+    EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM OS_EQUIPE WHERE num_os = 12"), 4); // the team's four members, once
+    EXPECT_EQ(baixadas, 1);
+    EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM OS_COLETORBAIXA_PROBL WHERE num_os = 12"), 0);
+    EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM OS_COLETORBAIXA_PROBL WHERE num_os = 13"), 1);
+    EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM OS WHERE numarq <> 0"), 0);
+    EXPECT_EQ(abertasNoLote(), 0);
+    EXPECT_EQ(situacaoLote(), 1);
+    EXPECT_EQ(req().transactionDepth(), 0);
+}
+
+// The batch's last two open orders, one closed by hand through the window
+// and one cancelled from the collector monitoring on another workstation
+// at once: the window holds the batch before it looks for open orders, so
+// the one that commits last finds none and marks the batch (PostgreSQL:
+// each looked while the other's order was still uncommitted, and neither
+// marked it).
+TEST_F(BaixaNoLote, TheLastTwoOrdersOfABatchEndedAtOnceLeaveTheBatchMarked)
+{
+    caixa::Roteiro roteiro;
+    abre();
+    preenche(12, false);
+    SegundaEstacao b(params);
+    bool cancelou = false;
+    const Intercalado r =
+        intercala(b, "^UPDATE \\S*OS SET PorEquipeMembro", [&] { janela->cmdAtualizar_Click(); },
+                  [&] { cancelou = coletor::Cancela_OSColetor("000013.2024-3", false); });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_TRUE(cancelou);
+    EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("|").toStdString();
+    EXPECT_EQ(situacaoOS(), "4");
+    EXPECT_EQ(abertasNoLote(), 0);
+    EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM OS WHERE numarq <> 0"), 0);
+    EXPECT_EQ(situacaoLote(), 2);
     EXPECT_EQ(req().transactionDepth(), 0);
 }

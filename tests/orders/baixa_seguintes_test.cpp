@@ -182,3 +182,35 @@ TEST_F(SeguintesBaixa, ATypeAddedAfterTheLoadIsOfferedWhenTheClerkReachesTheList
         recomeca();
     }
 }
+
+// The box as the last closing of the window left it acts at the opening as
+// a click on it would: ticked, the frame shows and its controls are on;
+// unticked, the frame is hidden and its controls off. The box itself stays
+// in reach either way, so the clerk can tick it again.
+TEST_F(SeguintesBaixa, TheOpeningLeavesTheFrameAsAClickOnTheBoxWould)
+{
+    const auto quadro = [this] {
+        std::vector<bool> v{!janela->FrameOS->isHidden()};
+        for (QWidget *w : std::initializer_list<QWidget *>{janela->lstTipo_RequerimentoOS, janela->CmbSolicitante,
+                                                           janela->txtObservacao_OS, janela->cmdMaximizar,
+                                                           janela->cmdMinimizar})
+            v.push_back(w->isEnabled());
+        return std::make_pair(v, janela->LstOS_Classif->maximumHeight());
+    };
+    for (const bool ticado : {true, false}) {
+        SCOPED_TRACE(ticado);
+        r("OSBAIXA", 4, ticado ? "S" : "N");
+        abre();
+        EXPECT_EQ(janela->ChkHabilitarOSrelacionada->isChecked(), ticado);
+        const auto aberta = quadro();
+        EXPECT_EQ(aberta.first, std::vector<bool>(6, ticado));
+        EXPECT_TRUE(janela->ChkHabilitarOSrelacionada->isVisibleTo(janela));
+        // Off and on again, or on and off again: back where the opening left it.
+        janela->ChkHabilitarOSrelacionada->click();
+        EXPECT_EQ(quadro().first, std::vector<bool>(6, !ticado));
+        EXPECT_TRUE(janela->ChkHabilitarOSrelacionada->isVisibleTo(janela));
+        janela->ChkHabilitarOSrelacionada->click();
+        EXPECT_EQ(quadro(), aberta);
+        fecha();
+    }
+}

@@ -8,8 +8,11 @@
 #include "common/fila_remota.h"
 #include "common/regras.h"
 #include "orders/returns/retorno_remoto.h"
+#include "orders/supervision/situacao_os.h"
 #include "platform/report/relatorio.h"
 #include "schema/esquema.h"
+#include "support/duas_estacoes.h"
+#include "support/intercalacao.h"
 #include "support/textos.h"
 
 #include <QComboBox>
@@ -452,4 +455,55 @@ TEST_F(RetornoRemoto, AnOrderTheWindowRefusesIsNotClosed)
     EXPECT_TRUE(relatorio().contains(u8("000012.2024-3 | OS não liberada para baixa.\nQuantidade: 1")))
         << relatorio().toStdString();
     botoesAtivos();
+}
+
+// The supervisor changes the verdict of the order (and its request's state)
+// on another workstation while the run closes it: before the closing holds
+// the request, and while it holds it. One waits for the other (the request
+// first on both sides), nothing is written twice, and the remote row and
+// the queue row go exactly when the closing went through.
+TEST_F(RetornoRemoto, AVerdictChangedElsewhereDuringTheRunIsNeitherDoubledNorLost)
+{
+    const char *antes[] = {"rq_rowid, \\* FROM Requerimento WHERE|FROM \\S*Requerimento WHERE .* FOR UPDATE",
+                           "^INSERT INTO \\S*OS_EQUIPE"};
+    for (const char *antesDe : antes) {
+        SCOPED_TRACE(antesDe);
+        recomeca();
+        configura();
+        ordemRemota();
+        linha(kCodRemoto100);
+        caixa::Roteiro roteiro;
+        limita(roteiro);
+        roteiro.responde(caixa::No);
+        abre();
+        SegundaEstacao b(params);
+        auto mudou = supervisao::ResultadoSituacaoOS::OSNaoEncontrada;
+        const Intercalado x = intercala(b, antesDe, [&] { janela->cmdReqRemoto_Click(); }, [&] {
+            mudou = supervisao::MudaSituacaoOS(*estado().Conexao_Requerimento, 12, kAno,
+                                               supervisao::OpcaoSituacaoOS::Indeferida, "x");
+        });
+        EXPECT_TRUE(x.parou);
+        EXPECT_TRUE(x.falhaB.isEmpty()) << x.falhaB.toStdString();
+        EXPECT_EQ(mudou, supervisao::ResultadoSituacaoOS::Alterada);
+        // Once the closing holds the request, the change waits on either backend.
+        if (antesDe == antes[1]) {
+            EXPECT_TRUE(x.bEsperou);
+        }
+        EXPECT_EQ(roteiro.textos(), (QStringList{u8("Deseja enviar o arquivo de impressão direto para a impressora?"),
+                                                 u8("OS de requerimento remoto atualizadas!")}))
+            << roteiro.textos().join("|").toStdString();
+        // The change came last either way; the closing went through only
+        // when it did not find the change made since its load.
+        EXPECT_EQ(situacaoOS(), "4");
+        EXPECT_EQ(situacaoReq(), 4);
+        const bool fechou = x.bEsperou;
+        EXPECT_EQ(restantes(), fechou ? QStringList() : QStringList{kCodRemoto100});
+        EXPECT_EQ(situacaoFila(), fechou ? "F" : "E");
+        EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM OS_EQUIPE WHERE num_os = 12"), fechou ? 1 : 0);
+        EXPECT_TRUE(relatorio().contains(fechou ? u8("000012.2024-3 | O.S. baixada com sucesso.")
+                                                : u8("000012.2024-3 | O.S baixada ou alterada em outra estação")))
+            << relatorio().toStdString();
+        EXPECT_EQ(req().transactionDepth(), 0);
+        botoesAtivos();
+    }
 }

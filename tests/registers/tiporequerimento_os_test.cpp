@@ -599,6 +599,42 @@ TEST_F(TipoOSJanela, AQuestionDeletedWhileATypeIsSavedWithItIsInUse)
     EXPECT_EQ(conta("SELECT COUNT(*) FROM OS_CadVistoria WHERE cod_CadVistoria = 1"), 1);
 }
 
+// A type saved with no group chosen takes group 1: a delete of group 1 on
+// another workstation meanwhile waits for the save and finds it in use
+// (PostgreSQL deleted it under the type). Where group 1 is not registered
+// the save goes on as it always did.
+TEST_F(TipoOSJanela, GroupOneDeletedWhileATypeIsSavedWithoutAGroupIsInUse)
+{
+    tipo(1, "TIPO", 2);
+    req().exec("UPDATE Tipo_Requerimento SET origem_os = 4 WHERE Cod_requerimento = 1");
+    grupo(1, "GERAL");
+    grupo(4, "LESTE");
+    caixa::Roteiro r;
+    auto *j = abre();
+    escolhe(j, "TIPO");
+    j->cmbDescGrupoOS->setCurrentIndex(-1);
+    SegundaEstacao b(params);
+    bool excluido = true;
+    const Intercalado x = intercala(
+        b, "^DELETE FROM \\S*TIPO_REQUERIMENTO_MATERIAL_OS", [&] { j->cmdalterar->click(); },
+        [&] { excluido = excluiGrupoImpressao(*estado().Conexao_Requerimento, 1, false); });
+    EXPECT_TRUE(x.parou);
+    EXPECT_TRUE(x.bEsperou);
+    EXPECT_TRUE(x.falhaB.isEmpty()) << x.falhaB.toStdString();
+    EXPECT_FALSE(excluido);
+    EXPECT_TRUE(r.textos().isEmpty()) << r.textos().join("; ").toStdString();
+    EXPECT_EQ(col("origem_os", 1).toInt(), 1);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM GrupoImpressao_OS WHERE Cod_Grupo = 1"), 1);
+
+    req().exec("DELETE FROM GrupoImpressao_OS WHERE Cod_Grupo = 1");
+    req().exec("UPDATE Tipo_Requerimento SET origem_os = 4 WHERE Cod_requerimento = 1");
+    escolhe(j, "TIPO");
+    j->cmbDescGrupoOS->setCurrentIndex(-1);
+    j->cmdalterar->click();
+    EXPECT_TRUE(r.textos().isEmpty()) << r.textos().join("; ").toStdString();
+    EXPECT_EQ(col("origem_os", 1).toInt(), 1);
+}
+
 TEST_F(TipoOSJanela, GroupCodesComeFromOneSeriesForEveryWorkstationAndStopAt99)
 {
     auto outra = outraConexao("REQUERIM", "CONTAS");

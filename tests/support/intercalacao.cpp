@@ -87,8 +87,12 @@ public:
     {
         if (!tSouB)
             return;
-        std::lock_guard l(m_);
+        std::unique_lock l(m_);
         esperando_ = dentro_ > 0;
+        // SQLite: once A has the turn, B takes the lock only when A is done,
+        // so A may write again after its transaction (a run of several).
+        if (!cv_.wait_for(l, kLimite, [&] { return vezDeB_; }))
+            desiste("A não terminou");
     }
 
     // A is done: B, if it waits, goes on as the second workstation and ends.

@@ -469,7 +469,6 @@ QWidget *FrmOS_Baixa::montaAba0()
     cmdMaximizar->setObjectName("cmdMaximizar");
     cmdMinimizar = new QPushButton(u("Recolher"));
     cmdMinimizar->setObjectName("cmdMinimizar");
-    fo->addWidget(ChkHabilitarOSrelacionada, 0, 0, 1, 2);
     fo->addWidget(cmdMaximizar, 0, 2);
     fo->addWidget(cmdMinimizar, 0, 3);
     fo->addWidget(Label1_48, 1, 0);
@@ -484,6 +483,8 @@ QWidget *FrmOS_Baixa::montaAba0()
 
     auto *v = new QVBoxLayout;
     v->addLayout(listas);
+    // Outside the frame it shows and hides, so it can be ticked again.
+    v->addWidget(ChkHabilitarOSrelacionada);
     v->addWidget(FrameOS);
     g.layout()->addLayout(v, 100, 0, 1, 6);
     return aba;
@@ -789,6 +790,10 @@ void FrmOS_Baixa::Form_Load()
     cmdMinimizar_Click();
     if (!vBaixaOsEletronica)
         Limpar_Variaveis();
+    // The box as the settings left it acts as its click would (the old
+    // program's assignment ran the click); after the reset, which enables
+    // the frame's controls whatever the box says.
+    aplicaOSrelacionada();
 }
 
 void FrmOS_Baixa::EncheCombo_list()

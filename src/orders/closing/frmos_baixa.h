@@ -433,6 +433,8 @@ public:
     void tiposSeguintesEmDia();
     void seguintesEvento(QObject *obj, QEvent *ev);
     void ChkHabilitarOSrelacionada_Click();
+    // What the box's click does to the frame, without storing the setting.
+    void aplicaOSrelacionada();
     void cmdAdicionarRequerimento_Click();
     void cmdExcluirRequerimento_Click();
     void lstTipo_RequerimentoOS_DblClick();

@@ -651,6 +651,8 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
     c.write("UPDATE os_coletor_os SET situacao = 2 WHERE num_os = ? AND ano_os = ?", chaveOS);
     if (rsOS.integer("numarq") > 0) {
         const db::Binds lote{rsOS.integer("numarq"), rsOS.text("dataprocarq")};
+        // Held before the look: of two workstations ending its last orders, the later sees the earlier's.
+        c.query("SELECT situacao FROM os_coletor WHERE numarq = ? AND dataprocarq = ?" + d.forUpdate(), lote);
         if (!c.scalar("SELECT 1 FROM os_coletor_os WHERE situacao IN (0, 3, 4) AND numarq = ? AND dataprocarq = ? LIMIT 1",
                       lote)
                  .isValid())

@@ -69,6 +69,13 @@ void FrmOS_Baixa::seguintesEvento(QObject *obj, QEvent *ev)
 
 void FrmOS_Baixa::ChkHabilitarOSrelacionada_Click()
 {
+    aplicaOSrelacionada();
+    LeGrava_ControleTelas(true, estado().Sistema_Requerimento, "OSBAIXA", 4,
+                          ChkHabilitarOSrelacionada->isChecked() ? "S" : "N");
+}
+
+void FrmOS_Baixa::aplicaOSrelacionada()
+{
     const bool ligado = ChkHabilitarOSrelacionada->isChecked();
     if (ligado)
         tiposSeguintesEmDia();
@@ -82,7 +89,6 @@ void FrmOS_Baixa::ChkHabilitarOSrelacionada_Click()
         cmdExcluirRequerimento->setEnabled(false);
     }
     LstOS_Classif->setMaximumHeight((ligado ? 1020 : 2500) / 15);
-    LeGrava_ControleTelas(true, estado().Sistema_Requerimento, "OSBAIXA", 4, ligado ? "S" : "N");
 }
 
 void FrmOS_Baixa::cmdAdicionarRequerimento_Click()

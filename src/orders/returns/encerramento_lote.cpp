@@ -118,14 +118,20 @@ int EncerraLote(db::Connection &c, const LoteEncerramento &l, bool comOSEmExecuc
     // are theirs.
     const QString abertas = " WHERE numarq = ? AND dataprocarq = ? AND situacao IN (0, 3)";
     db::Transaction t(c);
+    // The batch's orders, then their batch rows, then the batch: the order
+    // a closing by hand takes them in (its order, then the batch's rows),
+    // so the two wait for each other instead of each holding what the
+    // other needs. An order closed by hand meanwhile waits for this
+    // closing, so each statement below takes the same orders (PostgreSQL
+    // reads, per statement, what was committed when it began).
+    c.query("SELECT num_os FROM " + tabReq(c, "OS") + " WHERE numarq = ? AND dataprocarq = ? ORDER BY ano_os, num_os" +
+                c.dialect().forUpdate(),
+            lote);
+    c.query("SELECT num_os FROM " + coletorOS + abertas + " ORDER BY ano_os, num_os" + c.dialect().forUpdate(), lote);
     const db::Rows agora = db::Reserva::releParaGravar(c, "OS_COLETOR", "numarq = ? AND dataprocarq = ?", lote,
                                                        ConexaoRequerimento().ownDb());
     if (agora.isEmpty() || agora.front().integer("situacao") != l.situacao)
         return -1;
-    // The open orders locked now: an order closed by hand meanwhile waits
-    // for this closing, so each statement below takes the same orders
-    // (PostgreSQL reads, per statement, what was committed when it began).
-    c.query("SELECT num_os FROM " + coletorOS + abertas + c.dialect().forUpdate(), lote);
     const int n = c.exec("INSERT INTO " + tabReq(c, "OS_COLETORBAIXA_PROBL") +
                              " (numarq, dataprocarq, num_os, ano_os, obs, TipoCritica) "
                              "SELECT numarq, dataprocarq, num_os, ano_os, ?, 0 FROM " +
