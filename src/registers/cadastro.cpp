@@ -18,6 +18,15 @@ QString banco(const Definicao &d)
 
 QString nomeTabela(const db::Connection &c, const Definicao &d) { return c.tableName(banco(d), d.tabela); }
 
+void seguraPais(db::Connection &c, const Definicao &d, const Valores &valores)
+{
+    for (const Pai &p : d.pais)
+        for (const Valor &v : valores)
+            if (v.coluna.compare(p.coluna, Qt::CaseInsensitive) == 0 && v.valor.toLongLong() != 0)
+                db::holdParent(c, c.tableName(estado().Conexao_Requerimento->ownDb(), p.tabela), p.colunaPai + " = ?",
+                               {v.valor});
+}
+
 QString filtro(const Definicao &d) { return d.filtroLista.isEmpty() ? QString() : " AND (" + d.filtroLista + ")"; }
 
 void audita(db::Connection &c, int op, const QString &campo, const QString &antigo, const QString &novo,
@@ -161,6 +170,7 @@ qint64 insere(db::Connection &c, const Definicao &d, const QString &nome, const 
             if (d.maiorCodigo > 0 && codigo > d.maiorCodigo)
                 return -1;
             valores[0] = codigo;
+            seguraPais(c, d, atributos);
             c.exec("INSERT INTO " + tabela + " (" + colunas.join(", ") + ") VALUES (" + marcas.join(", ") + ")",
                    valores);
             if (extras)
@@ -206,6 +216,7 @@ bool altera(db::Reserva &r, const Definicao &d, const Valores &novos, const Audi
             b << v.valor;
         }
         b << codigo;
+        seguraPais(c, d, novos);
         if (!sets.isEmpty())
             c.exec("UPDATE " + nomeTabela(c, d) + " SET " + sets.join(", ") + " WHERE " + d.colCodigo + " = ?", b);
         if (extras)

@@ -32,6 +32,15 @@ struct Referencia {
     bool bipa = false;  // a beep comes before the refusal
 };
 
+// A column that names a row of another register: that row is held before
+// the save writes it, so the row's delete waits for the save and then
+// finds it in use.
+struct Pai {
+    QString coluna;
+    QString tabela;     // of the request database
+    QString colunaPai;  // its code
+};
+
 struct Definicao {
     QString tabela;
     bool requerim = false;   // the request database (else the accounts one)
@@ -43,6 +52,7 @@ struct Definicao {
     QString filtroLista;     // fixed condition of the rows listed and counted ("cod_bairro > 0")
     QVector<Auditado> auditados;
     QVector<Referencia> referencias;
+    QVector<Pai> pais;
     int opInsere = 0, opAltera = 0, opExclui = 0, opImprime = 0;
     bool chaveUnica = false; // an insert whose key another row has meanwhile is refused (insere gives 0)
     int limiteTecla = 0;     // typing in the key box stops once its trimmed text is this long

@@ -5,6 +5,7 @@
 #include "common/estado/estado.h"
 #include "registers/cadastro.h"
 #include "platform/db/trava.h"
+#include "requests/common/orcamento_requerimento.h"
 
 #include <algorithm>
 
@@ -134,10 +135,13 @@ void gravaPreOrcamento(db::Connection &c, qint64 tipoReq, qint64 tipoLig, const 
     db::lockTable(c, tabReqPre(c, "Pre_Orcamento"));
     c.exec("DELETE FROM " + tabReqPre(c, "Pre_Orcamento") + " WHERE cod_Requerimento = ? AND cod_tipo_ligacao = ?",
            {tipoReq, tipoLig});
-    for (const LinhaPreOrcamento &l : linhas)
+    for (const LinhaPreOrcamento &l : linhas) {
+        // Held so a delete of the item waits for this save and finds it in use.
+        requests::SeguraServico(c, l.codigo);
         c.exec("INSERT INTO " + tabReqPre(c, "Pre_Orcamento") +
                    " (cod_Requerimento, cod_tipo_ligacao, cod_servico_e_outros, qtde) VALUES (?, ?, ?, ?)",
                {tipoReq, tipoLig, l.codigo, l.qtde.paraBanco()});
+    }
     Grava_AuditoriaEm(c, "0", "283", " ", " ", " ", agoraAuditoria(), texto, "0", "N", operadorAuditoria(),
                       estado().NomeExecutavel, janela);
     t.commit();

@@ -6,6 +6,7 @@
 #include "common/regras.h"
 #include "common/estado/estado.h"
 #include "platform/db/trava.h"
+#include "requests/common/orcamento_requerimento.h"
 
 namespace rq::registers {
 
@@ -201,8 +202,11 @@ void gravaLadosTipo(db::Connection &c, qint64 codigo, const LadosTipo &l)
             throw GravacaoRecusada{QString::fromUtf8("Grupo não cadastrado...!")};
     const QString materiais = tabReq(c, "TIPO_REQUERIMENTO_MATERIAL_OS");
     c.exec("DELETE FROM " + materiais + " WHERE cod_requerimento = ?", {codigo});
-    for (qint64 m : l.materiais)
+    // The items likewise.
+    for (qint64 m : l.materiais) {
+        requests::SeguraServico(c, m);
         c.exec("INSERT INTO " + materiais + " (cod_requerimento, cod_servico_e_outros) VALUES (?, ?)", {codigo, m});
+    }
     const QString perguntas = tabReq(c, "OS_CadVistoriaReq");
     c.exec("DELETE FROM " + perguntas + " WHERE cod_requerimento = ?", {codigo});
     for (int i = 0; i < l.perguntas.size(); ++i)

@@ -3,6 +3,8 @@
 #include "common/caixa.h"
 #include "common/janelas.h"
 #include "common/estado/estado.h"
+#include "platform/db/reserva.h"
+#include "registers/cadservico.h"
 #include "registers/frmcadpre_orcamento.h"
 #include "registers/preorcamento.h"
 #include "registers/registra.h"
@@ -119,6 +121,30 @@ TEST_F(PreOrc, TwoSavesOfOnePreBudgetAtOnceLeaveTheSecondsLinesWhole)
     EXPECT_TRUE(r.bEsperou);
     EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
     EXPECT_EQ(guardado(1, 4), "3x5.00");
+}
+
+// An item deleted on another workstation while a pre-budget naming it is
+// saved: the delete waits for the save and then finds the item in use
+// (PostgreSQL deleted it under the new line).
+TEST_F(PreOrc, AnItemDeletedWhileAPreBudgetNamingItIsSavedWaitsAndIsInUse)
+{
+    PreOrcamento p;
+    p.Atualiza_Orcamento(req(), kIncl, 3, dinPre("2"));
+    SegundaEstacao outra(params);
+    QString recusa;
+    const Intercalado r = intercala(
+        outra, "INSERT INTO (\\w+\\.)?Pre_Orcamento", [&] { gravaPreOrcamento(req(), 1, 4, p.linhas(), "A", "t"); },
+        [&] {
+            db::Reserva s(*estado().Conexao_Requerimento);
+            if (seguraServico(s, 3))
+                recusa = excluiServico(s, false, "t");
+        });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_EQ(recusa, "Pre_Orcamento");
+    EXPECT_EQ(reqTexto("SELECT COUNT(*) FROM Servico WHERE cod_servico = 3"), "1");
+    EXPECT_EQ(guardado(1, 4), "3x2.00");
 }
 
 TEST_F(PreOrc, LinesAreShownInTheFixedLayout)
