@@ -131,6 +131,7 @@ const Definicao &FrmCadTipoRequerimento::definicaoTipoRequerimento()
                           u("Atenção...! Este tipo de requerimento não pode ser excluído, pois está sendo utilizado. "
                             "Verifique...!"),
                           true, kDadosTipo, true}};
+        d.pais = {{"cod_servicoVistoria", "Servico", "cod_servico"}};
         d.opInsere = 297;
         d.opAltera = 298;
         d.opExclui = 299;

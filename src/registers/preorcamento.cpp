@@ -5,6 +5,7 @@
 #include "common/estado/estado.h"
 #include "registers/cadastro.h"
 #include "platform/db/trava.h"
+#include "requests/common/orcamento_requerimento.h"
 
 #include <algorithm>
 

@@ -6,6 +6,7 @@
 #include "common/regras.h"
 #include "common/estado/estado.h"
 #include "platform/db/trava.h"
+#include "requests/common/orcamento_requerimento.h"
 
 namespace rq::registers {
 
@@ -203,8 +204,11 @@ void gravaLadosTipo(db::Connection &c, qint64 codigo, const LadosTipo &l)
         db::holdParent(c, tabReq(c, "GrupoImpressao_OS"), "Cod_Grupo = ?", {*l.grupoPadrao});
     const QString materiais = tabReq(c, "TIPO_REQUERIMENTO_MATERIAL_OS");
     c.exec("DELETE FROM " + materiais + " WHERE cod_requerimento = ?", {codigo});
-    for (qint64 m : l.materiais)
+    // The items likewise.
+    for (qint64 m : l.materiais) {
+        requests::SeguraServico(c, m);
         c.exec("INSERT INTO " + materiais + " (cod_requerimento, cod_servico_e_outros) VALUES (?, ?)", {codigo, m});
+    }
     // Held so a delete of a question waits for this save and finds it in use.
     for (qint64 q : l.perguntas)
         db::holdParent(c, tabReq(c, "OS_CadVistoria"), "cod_CadVistoria = ?", {q});

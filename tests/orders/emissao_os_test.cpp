@@ -8,6 +8,8 @@
 #include "common/regras_test.h"
 #include "orders/issue/emissao_os.h"
 #include "orders/supervision/ordem_execucao.h"
+#include "platform/db/reserva.h"
+#include "registers/cadservico.h"
 #include "support/intercalacao.h"
 #include "support/textos.h"
 
@@ -409,6 +411,39 @@ TEST_F(EmissaoOS, TheInspectionIsChargedFromTheNthInspectionOn)
         EXPECT_EQ(o[0].integer("num_os"), ctx.vNumOS);
         EXPECT_EQ(o[0].integer("Situacao"), 2);
     }
+}
+
+// The inspection's service deleted on another workstation while an issue
+// charges it: the delete waits for the issue and then finds the service in
+// use (PostgreSQL deleted it under the new budget line).
+TEST_F(EmissaoOS, AnInspectionServiceDeletedWhileAnIssueChargesItWaitsAndIsInUse)
+{
+    insere(req(), "servico", {{"cod_servico", 9}, {"vl_fixo", "12.50"}});
+    tipo(kTipoEm, 2, "CONSERTO", "0202", "00", {{"cod_servicoVistoria", 9}});
+    requerimento(52, 97, "S", {{"Tipo_Cobranca", 2}, {"parcelas", 3}, {"desconto", "0"}});
+    osAnterior(52, 112, "VISTORIA 01/02: CONSERTO", "4");
+    ContextoEmissao ctx = contexto(52);
+    SegundaEstacao b(params);
+    QString recusa;
+    const Intercalado r = intercala(
+        b, "^INSERT INTO \\S*Orcamento",
+        [&] {
+            db::Transaction tr(req());
+            Atualiza_Tabelas(req(), ctx);
+            tr.commit();
+        },
+        [&] {
+            db::Reserva s(*estado().Conexao_Requerimento);
+            if (registers::seguraServico(s, 9))
+                recusa = registers::excluiServico(s, false, "t");
+        });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_TRUE(ctx.falha.isEmpty()) << ctx.falha.toStdString();
+    EXPECT_EQ(recusa, "Orcamento");
+    EXPECT_EQ(linhas(req(), "SELECT COUNT(*) FROM servico WHERE cod_servico = 9"), 1);
+    EXPECT_EQ(linhas(req(), "SELECT COUNT(*) FROM Orcamento WHERE num_requerimento = 52"), 1);
 }
 
 TEST_F(EmissaoOS, AMissingInspectionServiceIsReportedAndTheIssueGoesOn)

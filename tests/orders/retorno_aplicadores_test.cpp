@@ -3,8 +3,11 @@
 
 #include "baixa_teste.h"
 #include "orders/gravacao_os.h"
+#include "orders/returns/aplicador_d12.h"
 #include "orders/returns/aplicadores.h"
 #include "orders/returns/critica.h"
+#include "platform/db/reserva.h"
+#include "registers/cadservico.h"
 #include "support/intercalacao.h"
 #include "support/textos.h"
 
@@ -554,6 +557,53 @@ TEST_F(AplicadoresRetorno, InspectionAnswersGoToTheOrdersExistingQuestionsOnly)
         EXPECT_EQ(consulta("SELECT cod_CadVistoria, resp01, resp02, resp03, resp10 FROM OS_Adicional08"),
                   QStringList{u8("12|SIM|N|D'OESTE|N")})
             << web;
+    }
+}
+
+// A service deleted on another workstation while a return writes the
+// order's budget line for it (a material line, an agent's reported
+// service): the delete waits for the return and then finds the service in
+// use (PostgreSQL deleted it under the new line).
+TEST_F(AplicadoresRetorno, AServiceDeletedWhileAReturnPricesItWaitsAndIsInUse)
+{
+    insere(req(), "Servico", {{"cod_servico", 10}, {"nome_servico", "SERV 10"}, {"tipo", "S"}, {"vl_fixo", "10"},
+                              {"converte_hora", "N"}, {"perc_agua", "0"}, {"perc_esgo", "0"}});
+    struct Caso {
+        const char *nome;
+        bool web;
+        QString linha;
+        std::function<void(const rq::retorno::FonteLinhas &)> aplica;
+    };
+    const std::vector<Caso> casos{
+        {"D50", false, linhaRet("D50", kChave, "0001000002,50"),
+         [&](const rq::retorno::FonteLinhas &f) { rq::retorno::AtualizaD50(e, req(), f); }},
+        {"D12", true, linhaRet("D12", kChave, "0001015/07/202408:00:0009:05:0001:05:00"),
+         [&](const rq::retorno::FonteLinhas &f) { rq::retorno::AtualizaD12_WebAPI(e, req(), f); }},
+    };
+    SegundaEstacao b(params);
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        req().exec("DELETE FROM Orcamento");
+        const rq::retorno::FonteLinhas f = fonte(k.web, {k.linha});
+        QString recusa;
+        const Intercalado r = intercala(
+            b, "^INSERT INTO \\S*Orcamento",
+            [&] {
+                db::Transaction t(req());
+                k.aplica(f);
+                t.commit();
+            },
+            [&] {
+                db::Reserva s(*rq::estado().Conexao_Requerimento);
+                if (rq::registers::seguraServico(s, 10))
+                    recusa = rq::registers::excluiServico(s, false, "t");
+            });
+        EXPECT_TRUE(r.parou);
+        EXPECT_TRUE(r.bEsperou);
+        EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+        EXPECT_EQ(recusa, "Orcamento");
+        EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Servico WHERE cod_servico = 10").toInt(), 1);
+        EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Orcamento WHERE cod_servico_e_outros = 10").toInt(), 1);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "common/caixa.h"
 #include "common/janelas.h"
 #include "common/estado/estado.h"
+#include "platform/db/reserva.h"
 #include "registers/cadservico.h"
 #include "registers/frmcadpre_orcamento.h"
 #include "registers/frmcadtipoligacao.h"

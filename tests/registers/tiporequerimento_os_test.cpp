@@ -6,6 +6,8 @@
 #include "common/janelas.h"
 #include "common/tiporequerimento.h"
 #include "common/estado/estado.h"
+#include "platform/db/reserva.h"
+#include "registers/cadservico.h"
 #include "registers/frmcadgrupoporop.h"
 #include "registers/frmcadtiporequerimento.h"
 #include "registers/frmcadtiporequerimentogrupoimpos.h"
@@ -633,6 +635,57 @@ TEST_F(TipoOSJanela, GroupOneDeletedWhileATypeIsSavedWithoutAGroupIsInUse)
     j->cmdalterar->click();
     EXPECT_TRUE(r.textos().isEmpty()) << r.textos().join("; ").toStdString();
     EXPECT_EQ(col("origem_os", 1).toInt(), 1);
+}
+
+// An item deleted on another workstation while a type is saved naming it
+// (as a work-order material, as the inspection's charge): the delete waits
+// for the save and then finds the item in use (PostgreSQL deleted it under
+// the type's new rows).
+TEST_F(TipoOSJanela, AnItemDeletedWhileATypeIsSavedNamingItWaitsAndIsInUse)
+{
+    struct Caso {
+        const char *antesDe;
+        std::function<void(F *)> escolhe;
+        const char *tabela; // where the delete finds the item
+    };
+    const Caso casos[] = {
+        {"^INSERT INTO \\S*TIPO_REQUERIMENTO_MATERIAL_OS", [](F *j) { selecionaPrimeiros(j->lstMateriaisOS, 1); },
+         "Tipo_Requerimento_Material_OS"},
+        {"^UPDATE \\S*Tipo_Requerimento SET",
+         [](F *j) {
+             j->lstMateriaisOS->clearSelection();
+             j->MskEmite_VistoriaQtde->setText("3");
+             j->MskEmite_VistoriaQtde_LostFocus();
+             j->MskCobraVistoria->setText("1");
+             j->MskCobraVistoria_LostFocus();
+             j->CmbCod_ServicoVistoria->setCurrentIndex(0);
+             j->CmbCod_ServicoVistoria_Click();
+         },
+         "Tipo_Requerimento"},
+    };
+    tipo(1, "TIPO", 2);
+    material(10, "CANO");
+    caixa::Roteiro r;
+    auto *j = abre();
+    SegundaEstacao b(params);
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.antesDe);
+        escolhe(j, "TIPO");
+        k.escolhe(j);
+        QString recusa;
+        const Intercalado x = intercala(b, k.antesDe, [&] { j->cmdalterar->click(); }, [&] {
+            db::Reserva s(*estado().Conexao_Requerimento);
+            if (seguraServico(s, 10))
+                recusa = excluiServico(s, false, "t");
+        });
+        EXPECT_TRUE(x.parou);
+        EXPECT_TRUE(x.bEsperou);
+        EXPECT_TRUE(x.falhaB.isEmpty()) << x.falhaB.toStdString();
+        EXPECT_EQ(recusa, k.tabela);
+        EXPECT_TRUE(r.textos().isEmpty()) << r.textos().join("; ").toStdString();
+        EXPECT_EQ(conta("SELECT COUNT(*) FROM Servico WHERE cod_servico = 10"), 1);
+    }
+    EXPECT_EQ(col("cod_servicoVistoria", 1).toInt(), 10);
 }
 
 TEST_F(TipoOSJanela, GroupCodesComeFromOneSeriesForEveryWorkstationAndStopAt99)

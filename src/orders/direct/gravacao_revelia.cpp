@@ -8,6 +8,7 @@
 #include "orders/direct/orcamento_revelia.h"
 #include "platform/db/dinheiro.h"
 #include "requests/common/endereco_personalizado.h"
+#include "requests/common/orcamento_requerimento.h"
 #include "requests/common/precos.h"
 #include "requests/misc/gravacao.h"
 
@@ -165,6 +166,7 @@ void grupoOrcamento(db::Connection &c, const DadosOSRevelia &d, bool vExcluiReg)
         const db::Binds chave{d.numRequerimento, ref, l.codigo};
         const Partes p = Define_Valor(d.tipoCobrancaTexto, l.valor, desconto, percentual, parcelas);
         // A line whose service already has its row leaves it as it is.
+        requests::SeguraServico(c, l.codigo);
         c.exec("INSERT INTO " + tabela +
                    " (num_requerimento, data_ref_requerimento, cod_servico_e_outros, origem, num_os, ano_os, qtde, "
                    "valor, Valor_PrimeiraParc, valor_parcelado, Situacao, cod_tipo_ligacao) "

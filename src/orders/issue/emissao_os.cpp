@@ -13,6 +13,7 @@
 #include "orders/gravacao_os.h"
 #include "platform/db/dinheiro.h"
 #include "platform/db/lote.h"
+#include "requests/common/orcamento_requerimento.h"
 
 #include <QDate>
 #include <optional>
@@ -519,6 +520,9 @@ void Atualiza_OS(db::Connection &c, ContextoEmissao &ctx, const TipoRequerimento
 void Adiciona_Servico(db::Connection &c, ContextoEmissao &ctx, const TipoRequerimentoOS &tipo)
 {
     const RequerimentoEmissao r(ctx.requerimento);
+    // Held before it is read: its delete waits for this order's line, or
+    // is seen here.
+    requests::SeguraServico(c, tipo.cod_servicoVistoria);
     const db::Rows s =
         c.query("SELECT vl_fixo FROM " + tabReq(c, "servico") + " WHERE cod_servico = ?", {tipo.cod_servicoVistoria});
     if (s.isEmpty()) {

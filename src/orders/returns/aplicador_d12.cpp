@@ -5,6 +5,7 @@
 #include "platform/db/banco.h"
 #include "platform/db/dialeto.h"
 #include "platform/db/dinheiro.h"
+#include "requests/common/orcamento_requerimento.h"
 #include "requests/common/precos.h"
 
 #include <QDate>
@@ -81,6 +82,8 @@ void AtualizaD12_WebAPI(EstadoBaixa &e, db::Connection &c, const FonteLinhas &f)
                      {num, ano, servico})
                 .isValid())
             continue;
+        // Held so a delete of the service waits for this line and finds it.
+        requests::SeguraServico(c, servico);
         QString colunas = "num_requerimento, data_ref_requerimento, cod_servico_e_outros, origem, num_os, ano_os, "
                           "qtde, valor, valor_parcelado, Valor_PrimeiraParc, data_execucao, inicio_serv, fim_serv, "
                           "tempo_serv, Situacao";

@@ -4,6 +4,7 @@
 #include "common/utf8.h"
 #include "platform/db/banco.h"
 #include "platform/db/trava.h"
+#include "requests/common/orcamento_requerimento.h"
 
 #include <QSet>
 
@@ -169,6 +170,8 @@ baixa::ListaServicos AtualizaD50(EstadoBaixa &e, db::Connection &c, const FonteL
                      {num, ano, s.codigo})
                 .isValid())
             continue;
+        // Held so a delete of the service waits for this line and finds it.
+        requests::SeguraServico(c, s.codigo);
         // An hour quantity is stored as hours and minutes joined (02:50 as 2.50).
         const db::Dinheiro qtde = s.hora ? db::Dinheiro::deTexto(linha.mid(33, 2) + "." + linha.mid(36, 2)) : s.qtde;
         c.write("INSERT INTO " + tab +

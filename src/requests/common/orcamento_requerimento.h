@@ -42,6 +42,11 @@ struct RegrasOrcamento {
 bool ComparaOrcamento(db::Connection &c, qint32 numRequerimento, const QString &dataRef,
                       const QVector<LinhaOrcamentoTela> &linhas, const RegrasOrcamento &regras);
 
+// Holds the item a line about to be written names, for that write's
+// transaction: a delete of the item waits for it and then finds the line.
+// False when the item is gone.
+bool SeguraServico(db::Connection &c, qint64 codigo);
+
 // Inserts a budget line of origin 1 for a new service of a request, unless
 // the request holds one of that code already (left as it is).
 void InsereLinhaOrcamento(db::Connection &c, qint32 numRequerimento, const QString &dataRef, qint64 codigo,

@@ -14,6 +14,7 @@
 #include "platform/db/dinheiro.h"
 #include "platform/db/trava.h"
 #include "requests/common/endereco_personalizado.h"
+#include "requests/common/orcamento_requerimento.h"
 #include "requests/common/precos.h"
 #include "requests/common/releitura.h"
 #include "requests/connection/insercao_pedido.h"
@@ -575,6 +576,7 @@ void modoOrcamentoPl(db::Connection &c, const DadosPedido &d)
                                       ? valorPl(fixo::Pedaco(linha, 39, 2) + separador + fixo::Pedaco(linha, 42, 2),
                                                 "quantidade do orçamento")
                                       : valorPl(fixo::Pedaco(linha, 35, 9), "quantidade do orçamento");
+        requests::SeguraServico(c, codigo);
         c.exec("INSERT INTO Orcamento (num_requerimento, data_ref_requerimento, cod_servico_e_outros, origem, num_os, "
                "ano_os, qtde, valor, Valor_PrimeiraParc, valor_parcelado, cod_tipo_ligacao, situacao) "
                "VALUES (?, ?, ?, 1, 0, 0, ?, ?, ?, ?, ?, 0)",

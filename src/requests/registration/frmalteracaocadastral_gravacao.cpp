@@ -10,6 +10,7 @@
 #include "common/regras.h"
 #include "common/sqltexto.h"
 #include "common/utf8.h"
+#include "requests/common/orcamento_requerimento.h"
 #include "requests/common/precos.h"
 #include "requests/common/releitura.h"
 #include "requests/misc/insercao.h"
@@ -197,6 +198,7 @@ InseridoSimples InsereRequerimentoSimples(db::Connection &req, const TelaSimples
     for (const QString &linha : t.linhasOrcamento) {
         const altcad::LinhaOrc l = altcad::LeLinhaOrc(linha);
         const db::Dinheiro parcelado = Define_Valor(l.valor, t.tipoCobranca, t.desconto, t.parcelas);
+        requests::SeguraServico(req, l.codigo);
         req.exec("INSERT INTO Orcamento (num_requerimento, data_ref_requerimento, cod_servico_e_outros, origem, num_os, "
                  "ano_os, qtde, valor, valor_parcelado, Situacao) SELECT ?, ?, ?, 1, 0, 0, ?, ?, ?, 0 WHERE NOT EXISTS "
                  "(SELECT 1 FROM Orcamento WHERE num_requerimento = ? AND data_ref_requerimento = ? AND "

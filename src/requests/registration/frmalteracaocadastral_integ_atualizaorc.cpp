@@ -10,6 +10,7 @@
 #include "common/validacao.h"
 #include "platform/db/reserva.h"
 #include "requests/common/guias_requerimento.h"
+#include "requests/common/orcamento_requerimento.h"
 #include "requests/connection/pedidoligacao.h"
 #include "requests/misc/diversos.h"
 #include "requests/misc/gravacao.h"
@@ -55,12 +56,14 @@ void FrmAlteracaoCadastral_Integ::Atualiza_Modificacao(db::Connection &c, const 
                        db::Binds{l.qtde.paraBanco(), l.valor.paraBanco(), l.parcelada.paraBanco(),
                                  l.primeira.paraBanco()} +
                            chave);
-            else
+            else {
+                requests::SeguraServico(c, l.codigo);
                 c.exec("INSERT INTO Orcamento (num_requerimento, data_ref_requerimento, cod_servico_e_outros, origem, "
                        "num_os, ano_os, qtde, valor, valor_parcelado, Valor_PrimeiraParc, Situacao, cod_tipo_ligacao) "
                        "VALUES (?, ?, ?, 1, 0, 0, ?, ?, ?, ?, 0, 0)",
                        chave + db::Binds{l.qtde.paraBanco(), l.valor.paraBanco(), l.parcelada.paraBanco(),
                                          l.primeira.paraBanco()});
+            }
         }
         return;
     }

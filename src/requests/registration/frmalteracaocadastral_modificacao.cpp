@@ -4,6 +4,7 @@
 
 #include "common/regras.h"
 #include "common/utf8.h"
+#include "requests/common/orcamento_requerimento.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -39,10 +40,12 @@ public:
             c_.exec("UPDATE Orcamento SET qtde = ?, valor = ?, valor_parcelado = ? WHERE num_requerimento = ? AND "
                     "data_ref_requerimento = ? AND cod_servico_e_outros = ? AND origem = 1",
                     db::Binds{s.qtde.paraBanco(), s.valor.paraBanco(), s.parcelado.paraBanco()} + k);
-        else
+        else {
+            requests::SeguraServico(c_, s.codigo);
             c_.exec("INSERT INTO Orcamento (num_requerimento, data_ref_requerimento, cod_servico_e_outros, origem, "
                     "num_os, ano_os, qtde, valor, valor_parcelado, Situacao) VALUES (?, ?, ?, 1, 0, 0, ?, ?, ?, 0)",
                     k + db::Binds{s.qtde.paraBanco(), s.valor.paraBanco(), s.parcelado.paraBanco()});
+        }
     }
     void orcamentoEstorna(const ServicoModif &s)
     {
