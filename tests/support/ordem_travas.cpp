@@ -86,14 +86,14 @@ constexpr Permitida kPermitidas[] = {
      "(EstornaGuiasAbertas) holds the lines, then the slips"},
     {"CriaRequerimentoSupervisao (src/orders/supervision/seguintes_supervisao.cpp)",
      "ULTNUM_(REQUERIMENTO|PROTOCOLO)", "OS_RELACIONAMENTO", "UltNum",
-     "UPDATE OS_RELACIONAMENTO SET cod_supervisor_autorizacao", false,
+     "UPDATE \\S*OS_RELACIONAMENTO SET cod_supervisor_autorizacao", false,
      "draws the follow-up's numbers, then marks the origin request's follow-up row; a counter goes last"},
     {"AtualizaData (src/finance/writeoff/atualizacao.cpp)", "CAPA_LOTE|FATURAMENTO", "FATURAMENTO|REQUERIMENTO",
-     "capa_lote|UPDATE faturamento", "EXISTS \\(SELECT 1 FROM espelho_conta g WHERE g.situacao = 'D'", false,
+     "capa_lote|UPDATE \\S*faturamento", "EXISTS \\(SELECT 1 FROM \\S*espelho_conta g WHERE g.situacao = 'D'", false,
      "the day's write-off update holds the batch covers, then writes the bill lines, then the requests: the "
      "reverse of a request's own writers (request, lines, slips)"},
     {"AtualizaRequerimentoSimples (src/requests/registration/frmalteracaocadastral_modificacao.cpp)",
-     "ESPELHO_CONTA|FATURAMENTO", "REQUERIMENTO", ".", "^UPDATE Requerimento SET ", false,
+     "ESPELHO_CONTA|FATURAMENTO", "REQUERIMENTO", ".", "^UPDATE \\S*Requerimento SET ", false,
      "reads the request unlocked, rewrites its bill lines and slips, then the request row"},
     {"ReservaNumeroOS (src/orders/issue/impressao_os.cpp)", "ULTNUM_ORDEMSERVICO", "OS_ORDEMEXEC",
      "SET num_os = num_os", "OS_ORDEMEXEC", false,
@@ -112,6 +112,10 @@ constexpr Permitida kPermitidas[] = {
      "FROM \\S*os_coletor WHERE num_coletor = \\?", ".", false,
      "an order sent on-line holds the team's open batch, then writes the order and its batch row: the reverse of "
      "a batch's cancelling (orders, order rows, batch)"},
+    {"FrmOS_Baixa::gravaCommit (src/orders/closing/frmos_baixa_commit.cpp)", "OS_COLETOR", "OS_.*",
+     "BAIXADAS MANUALMENTE", ".", false,
+     "the closing of an order marks its batch closed by hand, then writes the order's own rows, which a return "
+     "file's order takes before the batch row"},
     {"ExecutaNoLote (src/orders/returns/importacao_passos.cpp)", "OS_COLETOR", "OS_.*",
      "^SELECT situacao FROM \\S*OS_COLETOR WHERE", ".", true,
      "SQLite commits a return file's orders in groups, each order a savepoint whose last lock is the batch row; "
