@@ -116,11 +116,11 @@ constexpr Permitida kPermitidas[] = {
      "BAIXADAS MANUALMENTE", ".", false,
      "the closing of an order marks its batch closed by hand, then writes the order's own rows, which a return "
      "file's order takes before the batch row"},
-    {"ExecutaNoLote (src/orders/returns/importacao_passos.cpp)", "OS_COLETOR", "OS_.*",
-     "^SELECT situacao FROM \\S*OS_COLETOR WHERE", ".", true,
-     "SQLite commits a return file's orders in groups, each order a savepoint whose last lock is the batch row; "
-     "PostgreSQL commits each order alone, the batch row last (SQLite's write lock holds the whole file: no row "
-     "order there)"},
+    {"ExecutaNoLote, AplicaOS (src/orders/returns/importacao_passos.cpp)", "OS_COLETOR", "OS_.*",
+     "^SELECT situacao FROM \\S*OS_COLETOR WHERE", ".", false,
+     "a return file's order holds its request, the order, then the batch row, then writes the order's own rows "
+     "(on SQLite a group of orders in one transaction); likely harmless, as those rows are the held order's, "
+     "but not proved so"},
 };
 
 bool permitida(const ViolacaoOrdem &v)
