@@ -2,6 +2,7 @@
 #include "common/estado/estado.h"
 #include "platform/db/banco.h"
 #include "support/caixa_em_transacao.h"
+#include "support/ordem_travas.h"
 
 #include <QApplication>
 #include <QFile>
@@ -106,6 +107,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName("requerimento-teste");
     ::testing::InitGoogleTest(&argc, argv);
     vigiaTransacoes();
+    rqtest::instalaConferenciaDeOrdem();
     caixa::defineSemRoteiro(semRoteiro);
     return RUN_ALL_TESTS();
 }

@@ -1,6 +1,7 @@
 #include "platform/db/banco.h"
 #include "platform/db/lote.h"
 #include "platform/db/momento.h"
+#include "platform/db/ordem_travas.h"
 #include "platform/db/passo.h"
 #include "platform/db/postgres.h"
 #include "platform/db/sessoes.h"
@@ -713,6 +714,8 @@ int Connection::run(const QString &sql, const Binds &binds, Rows *out)
         batch_->flushFor(sql);
     settle(true);
     countStatement();
+    if (travas::ligado())
+        travas::comando(*this, sql);
     bool lost = false;
     try {
         return execute(sql, binds, out, lost);
@@ -1233,6 +1236,8 @@ void Connection::sendWrite(const QString &sql, const Binds &binds)
 void Connection::pipe(void *h, const QString &sql, const Binds &values, Rows *rows)
 {
     countStatement();
+    if (travas::ligado())
+        travas::comando(*this, sql);
     bool reused = false;
     QSqlError err;
     Prepared *p = preparedBound(sql, int(values.size()), reused, err, true);
@@ -1851,6 +1856,8 @@ void Connection::begin()
     // A nested level inside a retryable step takes the step's savepoint
     // first (control), so a level committed within the step is undone too.
     if (depth_ == 0) {
+        if (travas::ligado())
+            travas::inicio(*this);
         if (params_.backend == Backend::SQLite) {
             control("BEGIN IMMEDIATE");
         } else {
@@ -1881,6 +1888,8 @@ void Connection::levelEnded()
     if (unsaved_ > depth_)
         unsaved_ = 0;
     if (depth_ == 0) {
+        if (travas::ligado())
+            travas::fim(*this);
         spoiled_ = false;
         beginPending_ = false;
         pendingRelease_.clear(); // gone with the transaction

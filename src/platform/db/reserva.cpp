@@ -1,4 +1,5 @@
 #include "platform/db/reserva.h"
+#include "platform/db/ordem_travas.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -101,6 +102,8 @@ bool Reserva::seguraArrendamento(const QString &nome, const QString &tabela, con
         if (!c_->leaseTables_.contains(esquema_))
             c_->exec("CREATE TABLE IF NOT EXISTS " + arrend +
                      " (chave TEXT PRIMARY KEY, dono TEXT NOT NULL, estacao TEXT, pid INTEGER, expira TEXT NOT NULL)");
+        if (travas::ligado())
+            travas::comando(*c_, "SELECT * FROM " + nome + filtro + " FOR NO KEY UPDATE");
         Rows rows = c_->query("SELECT rowid AS rq_rowid, * FROM " + nome + filtro, binds);
         if (rows.isEmpty())
             return false;
@@ -188,6 +191,9 @@ Rows Reserva::releParaGravar(Connection &c, const QString &tabela, const QString
     const QString esquema = db == c.ownDb() ? QString("main") : db;
     const QString dono = propria && propria->ativa_ ? propria->dono_ : QString();
     const QString lerLinhas = "SELECT rowid AS rq_rowid, * FROM " + nome + filtro;
+    // What PostgreSQL locks here, for the tests' lock-order record.
+    if (travas::ligado())
+        travas::comando(c, lerLinhas + " FOR UPDATE");
     if (c.leaseTables_.contains(esquema)) {
         // The rows and their leases in one statement.
         const int n = 4;

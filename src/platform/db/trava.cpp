@@ -1,4 +1,5 @@
 #include "platform/db/trava.h"
+#include "platform/db/ordem_travas.h"
 
 namespace db {
 
@@ -6,6 +7,8 @@ void lockTable(Connection &c, const QString &table)
 {
     if (const QString sql = c.dialect().lockTable(table); !sql.isEmpty())
         c.exec(sql);
+    else if (travas::ligado())
+        travas::comando(c, "LOCK TABLE " + table);
 }
 
 namespace {
@@ -13,6 +16,8 @@ namespace {
 bool temLinha(Connection &c, const QString &table, const QString &where, const Binds &binds, const char *trava)
 {
     const QString sql = "SELECT 1 FROM " + table + " WHERE " + where;
+    if (c.dialect().isSQLite() && travas::ligado())
+        travas::comando(c, sql + trava);
     return !c.query(c.dialect().isSQLite() ? sql : sql + trava, binds).isEmpty();
 }
 

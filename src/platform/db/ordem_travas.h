@@ -1,0 +1,60 @@
+#pragma once
+// A test-only record of the tables each transaction locks or writes rows of,
+// in the order it does, read from the text of the statements it sends (and
+// the holds of trava.h and Reserva, which on SQLite send no lock text). Two
+// writers that take rows of two tables in opposite orders deadlock on
+// PostgreSQL; the tests' check compares each record with the program's one
+// order. Off in the program: a statement then costs the load of one flag.
+//
+// What counts as touching a table's rows: SELECT ... FOR UPDATE / NO KEY
+// UPDATE / SHARE / KEY SHARE (the tables of its FROM clause, or those named
+// after OF), UPDATE, DELETE, LOCK TABLE, and INSERT ... ON CONFLICT DO UPDATE.
+// A plain INSERT locks no row another writer can wait on (a new row is
+// nobody's until the commit): it is kept apart, as the writer's own rows of
+// that table (see Toque::propria).
+
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <vector>
+
+namespace db {
+
+class Connection;
+
+namespace travas {
+
+// One statement that touched rows of ranked or unranked tables.
+struct Toque {
+    QStringList tabelas; // upper case, without database or schema
+    QString sql;
+    // A plain INSERT: rows of its own, no lock another writer waits on.
+    bool propria = false;
+};
+
+struct TransacaoVista {
+    QString conexao; // database and workstation of the connection
+    std::vector<Toque> toques;
+    // It changed a table's shape (an upgrade step, which runs alone).
+    bool mudaEsquema = false;
+};
+
+extern std::atomic<bool> gLigado;
+inline bool ligado() { return gLigado.load(std::memory_order_relaxed); }
+void liga(bool on);
+
+// Every transaction ended since the last call, then those still open (their
+// statements so far), oldest first; the record starts over.
+std::vector<TransacaoVista> recolhe();
+
+// The tables a statement locks or writes rows of; `propria` tells a plain
+// INSERT. Empty for reads and everything else.
+QStringList tabelasTocadas(const QString &sql, bool *propria = nullptr);
+
+// Called by the database layer.
+void inicio(const Connection &c);
+void comando(const Connection &c, const QString &sql);
+void fim(const Connection &c);
+
+} // namespace travas
+} // namespace db

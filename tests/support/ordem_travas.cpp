@@ -1,0 +1,229 @@
+#include "support/ordem_travas.h"
+#include "support/fixture.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace rqtest {
+
+namespace {
+
+// The program's lock order: a writer takes a request's row first, then its
+// work orders, then the orders' own rows, then the collector batch that
+// carries them; on the money side the request, then its bill lines, then
+// the batch covers, then the slips in them; a counter last. Tables of one
+// chain are compared with each other, a table of chain '*' with every one
+// (two chains meet only at the request and the counters). Tables not
+// listed have no order.
+struct Posto {
+    const char *tabela;
+    int ordem;
+    char cadeia;
+};
+constexpr Posto kPostos[] = {
+    {"REQUERIMENTO", 10, '*'},
+    // Rows of the request itself, kept after it.
+    {"OS_ORDEMEXEC", 15, 'R'},
+    {"OS_RELACIONAMENTO", 15, 'R'},
+    {"OS_ADICIONAL05", 15, 'R'},
+    {"PEDIDO_LIGACAO", 15, 'R'},
+    {"OS", 20, 'O'},
+    {"OS_ADICIONAL01", 30, 'O'},
+    {"OS_ADICIONAL02", 30, 'O'},
+    {"OS_ADICIONAL03", 30, 'O'},
+    {"OS_ADICIONAL04", 30, 'O'},
+    {"OS_ADICIONAL06", 30, 'O'},
+    {"OS_ADICIONAL07", 30, 'O'},
+    {"OS_ADICIONAL08", 30, 'O'},
+    {"OS_ADICIONAL09", 30, 'O'},
+    {"OS_ADICIONAL10", 30, 'O'},
+    {"OS_AGENDAMENTO", 30, 'O'},
+    {"OS_CLASSIF", 30, 'O'},
+    {"OS_EQUIPE", 30, 'O'},
+    {"OS_IMPEDIMENTO", 30, 'O'},
+    {"OS_INTEGRA_COLETOR_EXECUCAO", 30, 'O'},
+    {"OS_SUPERVISAO", 30, 'O'},
+    {"OS_TIPO_CORTE", 30, 'O'},
+    {"OS_COLETOR_OS", 30, 'O'},
+    {"OS_COLETORBAIXA_PROBL", 30, 'O'},
+    {"OS_COLETOR", 40, 'O'},
+    {"FATURAMENTO", 20, 'D'},
+    {"CAPA_LOTE", 30, 'D'},
+    {"ESPELHO_CONTA", 40, 'D'},
+};
+constexpr int kContador = 90; // UltNum_* tables, chain '*'
+
+std::optional<Posto> postoDe(const QString &tabela)
+{
+    for (const Posto &p : kPostos)
+        if (tabela == QLatin1String(p.tabela))
+            return p;
+    if (tabela.startsWith(QLatin1String("ULTNUM")))
+        return Posto{"", kContador, '*'};
+    return std::nullopt;
+}
+
+bool comparaveis(const Posto &a, const Posto &b) { return a.cadeia == b.cadeia || a.cadeia == '*' || b.cadeia == '*'; }
+
+// Transactions that take two tables the other way round and are not mended
+// yet: the routine, the table taken first and the one that ranks before it
+// (regular expressions of whole names), expressions the two statements match,
+// whether it holds on SQLite only, and why it is listed.
+struct Permitida {
+    const char *rotina;
+    const char *antes, *depois;
+    const char *sqlAntes, *sqlDepois;
+    bool soSQLite;
+    const char *motivo;
+};
+constexpr Permitida kPermitidas[] = {
+    {"Grava_Estorno (src/common/cancelamento.cpp)", "ESPELHO_CONTA", "FATURAMENTO", "Espelho_Conta",
+     "FROM \\S*Faturamento WHERE num_requerimento = \\? AND data_ref_requerimento = \\? AND tipo = \\?", false,
+     "holds each open slip, then its bill lines; the reversal of open slips of a budget change "
+     "(EstornaGuiasAbertas) holds the lines, then the slips"},
+    {"CriaRequerimentoSupervisao (src/orders/supervision/seguintes_supervisao.cpp)",
+     "ULTNUM_(REQUERIMENTO|PROTOCOLO)", "OS_RELACIONAMENTO", "UltNum",
+     "UPDATE \\S*OS_RELACIONAMENTO SET cod_supervisor_autorizacao", false,
+     "draws the follow-up's numbers, then marks the origin request's follow-up row; a counter goes last"},
+    {"AtualizaData (src/finance/writeoff/atualizacao.cpp)", "CAPA_LOTE|FATURAMENTO", "FATURAMENTO|REQUERIMENTO",
+     "capa_lote|UPDATE \\S*faturamento", "EXISTS \\(SELECT 1 FROM \\S*espelho_conta g WHERE g.situacao = 'D'", false,
+     "the day's write-off update holds the batch covers, then writes the bill lines, then the requests: the "
+     "reverse of a request's own writers (request, lines, slips)"},
+    {"AtualizaRequerimentoSimples (src/requests/registration/frmalteracaocadastral_modificacao.cpp)",
+     "ESPELHO_CONTA|FATURAMENTO", "REQUERIMENTO", ".", "^UPDATE \\S*Requerimento SET ", false,
+     "reads the request unlocked, rewrites its bill lines and slips, then the request row"},
+    {"ReservaNumeroOS (src/orders/issue/impressao_os.cpp)", "ULTNUM_ORDEMSERVICO", "OS_ORDEMEXEC",
+     "SET num_os = num_os", "OS_ORDEMEXEC", false,
+     "the first issue holds the order counter for its whole run, then writes the requests' execution-order rows, "
+     "which the work-order issue holds before it draws"},
+    {"EncerraLote (src/orders/returns/encerramento_lote.cpp)", "OS_COLETOR|OS_COLETOR_OS", "OS|OS_COLETOR_OS",
+     "FROM \\S*OS_COLETOR(_OS)? WHERE numarq = \\? AND dataprocarq = \\?( AND situacao IN \\(0, 3\\))?( /\\*)? FOR UPDATE",
+     "situacao IN \\(0, 3\\)", false,
+     "the batch closing holds the batch, then its open order rows, then writes the orders: the reverse of a "
+     "batch's cancelling (orders, order rows, batch)"},
+    {"DesfazBaixa (src/support/writeoff/desfaz_baixa.cpp)", "CAPA_LOTE|ESPELHO_CONTA", "FATURAMENTO", ".",
+     "UPDATE \\S*faturamento SET situacao = CASE situacao WHEN 'B' THEN '1'", false,
+     "the write-off undo holds the batch cover and the slip, then writes the slip's bill lines, which the request's "
+     "own writers hold before its slips"},
+    {"SomaOrdemLoteAberto (src/orders/collector/arquivo_coletor.cpp)", "OS_COLETOR", "OS|OS_COLETOR_OS",
+     "FROM \\S*os_coletor WHERE num_coletor = \\?", ".", false,
+     "an order sent on-line holds the team's open batch, then writes the order and its batch row: the reverse of "
+     "a batch's cancelling (orders, order rows, batch)"},
+    {"FrmOS_Baixa::gravaCommit (src/orders/closing/frmos_baixa_commit.cpp)", "OS_COLETOR", "OS_.*",
+     "BAIXADAS MANUALMENTE", ".", false,
+     "the closing of an order marks its batch closed by hand, then writes the order's own rows, which a return "
+     "file's order takes before the batch row"},
+    {"ExecutaNoLote, AplicaOS (src/orders/returns/importacao_passos.cpp)", "OS_COLETOR", "OS_.*",
+     "^SELECT situacao FROM \\S*OS_COLETOR WHERE", ".", false,
+     "a return file's order holds its request, the order, then the batch row, then writes the order's own rows "
+     "(on SQLite a group of orders in one transaction); likely harmless, as those rows are the held order's, "
+     "but not proved so"},
+};
+
+bool permitida(const ViolacaoOrdem &v)
+{
+    const auto inteiro = [](const char *padrao, const QString &texto) {
+        return QRegularExpression(QRegularExpression::anchoredPattern(QLatin1String(padrao))).match(texto).hasMatch();
+    };
+    const auto casa = [](const char *padrao, const QString &sql) {
+        return QRegularExpression(QLatin1String(padrao), QRegularExpression::CaseInsensitiveOption)
+            .match(sql)
+            .hasMatch();
+    };
+    for (const Permitida &p : kPermitidas)
+        if ((!p.soSQLite || !usaPostgres()) && inteiro(p.antes, v.antes) && inteiro(p.depois, v.depois) &&
+            casa(p.sqlAntes, v.sqlAntes) && casa(p.sqlDepois, v.sqlDepois))
+            return true;
+    return false;
+}
+
+void confereUma(const db::travas::TransacaoVista &t, std::vector<ViolacaoOrdem> &out)
+{
+    // An upgrade step changes tables while no other session is connected.
+    if (t.mudaEsquema)
+        return;
+    struct Tomada {
+        QString tabela;
+        Posto posto;
+        const QString *sql;
+    };
+    std::vector<Tomada> tomadas;
+    // Tables whose rows the transaction already holds or wrote itself: a
+    // later statement on them goes back to rows it has (a re-update of the
+    // request it locked first, a line it inserted), not to new ones.
+    QSet<QString> tocadas;
+    QSet<QString> vistas;
+    for (const db::travas::Toque &k : t.toques) {
+        std::vector<Tomada> agora;
+        for (const QString &tabela : k.tabelas) {
+            if (tocadas.contains(tabela) || k.propria)
+                continue;
+            const std::optional<Posto> p = postoDe(tabela);
+            if (!p)
+                continue;
+            for (const Tomada &a : tomadas) {
+                if (a.posto.ordem <= p->ordem || !comparaveis(a.posto, *p))
+                    continue;
+                ViolacaoOrdem v{t.conexao, a.tabela, tabela, *a.sql, k.sql};
+                if (!vistas.contains(v.antes + ' ' + v.depois) && !permitida(v)) {
+                    vistas.insert(v.antes + ' ' + v.depois);
+                    out.push_back(v);
+                }
+            }
+            agora.push_back({tabela, *p, &k.sql});
+        }
+        for (const QString &tabela : k.tabelas)
+            tocadas.insert(tabela);
+        tomadas.insert(tomadas.end(), agora.begin(), agora.end());
+    }
+}
+
+class Conferencia final : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo &) override { db::travas::recolhe(); }
+    // Called before the result printer's (listeners end in reverse order),
+    // so the failure is the test's.
+    void OnTestEnd(const ::testing::TestInfo &info) override
+    {
+        const std::vector<ViolacaoOrdem> vs = confereOrdem(db::travas::recolhe());
+        const QString arquivo = qEnvironmentVariable("RQ_ORDEM_TRAVAS");
+        for (const ViolacaoOrdem &v : vs) {
+            ADD_FAILURE() << qPrintable(v.texto());
+            if (arquivo.isEmpty())
+                continue;
+            QFile f(arquivo);
+            if (f.open(QIODevice::Append | QIODevice::Text))
+                f.write(QString("%1.%2\t%3\t%4\t%5\t%6\n")
+                            .arg(info.test_suite_name(), info.name(), v.antes, v.depois,
+                                 v.sqlAntes.simplified().left(300), v.sqlDepois.simplified().left(300))
+                            .toUtf8());
+        }
+    }
+};
+
+} // namespace
+
+QString ViolacaoOrdem::texto() const
+{
+    return QString("lock order: a transaction on %1 took rows of %2 after rows of %3, which it must take after "
+                   "them (two writers taking them the other way round deadlock on PostgreSQL).\n  first: %4\n  then:  %5")
+        .arg(conexao, depois, antes, sqlAntes.simplified(), sqlDepois.simplified());
+}
+
+std::vector<ViolacaoOrdem> confereOrdem(const std::vector<db::travas::TransacaoVista> &transacoes)
+{
+    std::vector<ViolacaoOrdem> out;
+    for (const db::travas::TransacaoVista &t : transacoes)
+        confereUma(t, out);
+    return out;
+}
+
+void instalaConferenciaDeOrdem()
+{
+    db::travas::liga(true);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new Conferencia);
+}
+
+} // namespace rqtest

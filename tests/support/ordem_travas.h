@@ -1,0 +1,29 @@
+#pragma once
+// The program's one lock order, checked after every test of every test
+// program: a transaction that locks or writes rows of a table ranked before
+// one it touched earlier fails the test, naming both tables and statements
+// (two writers taking the same rows the other way round deadlock on
+// PostgreSQL). The record comes from the database layer (ordem_travas.h).
+
+#include "platform/db/ordem_travas.h"
+
+#include <QString>
+#include <vector>
+
+namespace rqtest {
+
+struct ViolacaoOrdem {
+    QString conexao;
+    QString antes, depois;       // tables: `depois` ranks before `antes`
+    QString sqlAntes, sqlDepois; // the statements that touched them
+    QString texto() const;
+};
+
+// The violations of the transactions given, those the allow-list names left
+// out.
+std::vector<ViolacaoOrdem> confereOrdem(const std::vector<db::travas::TransacaoVista> &transacoes);
+
+// Switches the record on and adds the check to every test (main calls it).
+void instalaConferenciaDeOrdem();
+
+} // namespace rqtest
