@@ -118,14 +118,19 @@ int EncerraLote(db::Connection &c, const LoteEncerramento &l, bool comOSEmExecuc
     // are theirs.
     const QString abertas = " WHERE numarq = ? AND dataprocarq = ? AND situacao IN (0, 3)";
     db::Transaction t(c);
+    // The open orders, then their rows in the batch, then the batch, as a
+    // closing by hand takes them: neither holds what the other waits for.
+    // Held to the end, so each statement below takes the same orders
+    // (PostgreSQL reads, per statement, what was committed when it began).
+    c.query("SELECT num_os FROM " + tabReq(c, "OS") +
+                " WHERE numarq = ? AND dataprocarq = ? AND (num_os, ano_os) IN (SELECT num_os, ano_os FROM " +
+                coletorOS + abertas + ") ORDER BY ano_os, num_os" + c.dialect().forUpdate(),
+            lote + lote);
+    c.query("SELECT num_os FROM " + coletorOS + abertas + " ORDER BY ano_os, num_os" + c.dialect().forUpdate(), lote);
     const db::Rows agora = db::Reserva::releParaGravar(c, "OS_COLETOR", "numarq = ? AND dataprocarq = ?", lote,
                                                        ConexaoRequerimento().ownDb());
     if (agora.isEmpty() || agora.front().integer("situacao") != l.situacao)
         return -1;
-    // The open orders locked now: an order closed by hand meanwhile waits
-    // for this closing, so each statement below takes the same orders
-    // (PostgreSQL reads, per statement, what was committed when it began).
-    c.query("SELECT num_os FROM " + coletorOS + abertas + c.dialect().forUpdate(), lote);
     const int n = c.exec("INSERT INTO " + tabReq(c, "OS_COLETORBAIXA_PROBL") +
                              " (numarq, dataprocarq, num_os, ano_os, obs, TipoCritica) "
                              "SELECT numarq, dataprocarq, num_os, ano_os, ?, 0 FROM " +
