@@ -35,7 +35,7 @@ struct Quadro {
     QString observacao;
     qint64 codLigacao = 0;
     bool pago = false;
-    bool temOS = false;
+    qint64 ordens = 0; // its work orders
     std::optional<OrdemServico> coletor;    // an order out on a field collector
     std::optional<OrdemServico> supervisao; // an order under supervision
     bool passoSupervisao = false;           // ... with a supervision step in state 2
@@ -72,7 +72,7 @@ Quadro leQuadro(db::Connection &c, qint32 num, const QString &ref, bool trava)
                                   chave);
     q.pago = !guia.isEmpty() && guia.front().dateTime("dt_pagto") > kDataZeroServidor;
     const QString os = tabReq(c, "OS") + " o WHERE o.num_requerimento = ? AND o.data_ref_requerimento = ?";
-    q.temOS = c.scalar("SELECT 1 FROM " + os + " LIMIT 1", chave).isValid();
+    q.ordens = c.scalar("SELECT COUNT(*) FROM " + os, chave).toLongLong();
     q.coletor = primeiraOS(c, "SELECT o.num_os, o.ano_os, o.dv_os FROM " + tabReq(c, "OS_COLETOR_OS") + " co, " + os +
                                   " AND o.num_os = co.num_os AND o.ano_os = co.ano_os AND co.situacao = 0",
                            chave);
@@ -110,11 +110,11 @@ QString perguntaSituacao(const Quadro &q)
                                   : QString::fromUtf8("possui 'Ordem de Serviço' executada.")) + fim;
         break;
     case 5:
-        if (q.pago && q.temOS)
+        if (q.pago && q.ordens > 0)
             texto = atencao + QString::fromUtf8("está pago, possui 'Ordem de Serviço' executada e ") + enviado + fim;
         else if (q.pago)
             texto = atencao + QString::fromUtf8("está pago e ") + enviado + fim;
-        else if (q.temOS)
+        else if (q.ordens > 0)
             texto = atencao + QString::fromUtf8("possui 'Ordem de Serviço' executada e ") + enviado + fim;
         else
             texto = atencao + enviado + fim;
@@ -244,8 +244,12 @@ void Grava_Estorno(db::Connection &c, qint32 numRequerimento, const QString &dat
 }
 
 bool Cancela_Requerimento(qint32 numRequerimento, const QString &dataRef, bool transacaoChamador,
-                          const QString &motivo, bool silencioso)
+                          const QString &motivo, bool silencioso, int ordensLidas)
 {
+    const auto alterado = [] {
+        informa(QString::fromUtf8("O requerimento foi alterado em outra estação durante o cancelamento. "
+                                  "Verifique...!"));
+    };
     Protecao p;
     db::Connection *cp = nullptr;
     if (!p([&] { cp = &ConexaoContas(); }))
@@ -265,6 +269,10 @@ bool Cancela_Requerimento(qint32 numRequerimento, const QString &dataRef, bool t
             return false;
         caixa::Beep();
         informa(QString::fromUtf8("Requerimento não cadastrado. Verifique...!"));
+        return false;
+    }
+    if (ordensLidas >= 0 && q.ordens != ordensLidas) {
+        alterado();
         return false;
     }
     if (!silencioso) {
@@ -393,8 +401,7 @@ bool Cancela_Requerimento(qint32 numRequerimento, const QString &dataRef, bool t
             break;
     }
     if (fim == Fim::Mudou) {
-        informa(QString::fromUtf8("O requerimento foi alterado em outra estação durante o cancelamento. "
-                                  "Verifique...!"));
+        alterado();
         return false;
     }
     if (fim == Fim::Falhou)

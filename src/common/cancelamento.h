@@ -20,8 +20,11 @@ namespace rq {
 // connection; nothing is committed here, no state question is asked, and
 // the result tells whether the request was cancelled. In own-transaction
 // mode the result is always false (as the callers expect).
+// `ordensLidas`: the count of the request's work orders the caller decided
+// from (-1: none); another count, before or under the lock, is a change
+// made elsewhere and cancels nothing.
 bool Cancela_Requerimento(qint32 numRequerimento, const QString &dataRef, bool transacaoChamador,
-                          const QString &motivo, bool silencioso);
+                          const QString &motivo, bool silencioso, int ordensLidas = -1);
 
 // The customer's notice of the cancellation of request `num` of reference
 // `ref` ("yyyymm").

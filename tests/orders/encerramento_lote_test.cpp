@@ -69,6 +69,26 @@ public:
         insere(req(), "OS_COLETOR_OS", {{"numarq", numarq}, {"dataprocarq", mes}, {"num_os", num}, {"ano_os", kAno},
                                         {"situacao", situacao}, {"baixada", 0}, {"tipo", 0}});
     }
+    // The closing of batch 12 run as A, stopped before it takes its orders
+    // out of the batch, with `fb` (which touches order 13) as B: B waits for
+    // it, and it writes off both open orders, 13 among them.
+    void encerraEnquanto(const std::function<void()> &fb)
+    {
+        SegundaEstacao b(params);
+        rq::retorno::LoteEncerramento l;
+        l.numarq = 12;
+        l.dataprocarq = "202407";
+        int n = -1;
+        const Intercalado r = intercala(
+            b, "UPDATE \\S*OS SET numarq = 0",
+            [&] { n = rq::retorno::EncerraLote(*rq::estado().Conexao_Requerimento, l, true, "01/08/2024 10:00:00"); },
+            fb);
+        EXPECT_TRUE(r.parou);
+        EXPECT_TRUE(r.bEsperou);
+        EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+        EXPECT_EQ(n, 2);
+        EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM OS_COLETORBAIXA_PROBL WHERE num_os = 13").toInt(), 1);
+    }
     // The batch list's line of batch 12 of team 5.
     static QString linhaLote()
     {
@@ -368,24 +388,33 @@ TEST_F(EncerramentoLote, ABatchClosedFromTwoWindowsIsClosedOnce)
 // left in the batch.
 TEST_F(EncerramentoLote, AnOrderClosedByHandMeanwhileIsTakenWholeByTheBatchsClosing)
 {
-    SegundaEstacao b(params);
-    rq::retorno::LoteEncerramento l;
-    l.numarq = 12;
-    l.dataprocarq = "202407";
-    int n = -1;
-    const Intercalado r = intercala(
-        b, "UPDATE \\S*OS SET numarq = 0",
-        [&] { n = rq::retorno::EncerraLote(*rq::estado().Conexao_Requerimento, l, true, "01/08/2024 10:00:00"); },
+    encerraEnquanto(
         [] {
             db::Connection &c = *rq::estado().Conexao_Requerimento;
             db::Transaction t(c);
             c.exec("UPDATE os_coletor_os SET situacao = 2 WHERE num_os = ? AND ano_os = ?", {13, kAno});
             t.commit();
         });
-    EXPECT_TRUE(r.parou);
-    EXPECT_TRUE(r.bEsperou);
-    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
-    EXPECT_EQ(n, 2);
     EXPECT_EQ(req().scalar("SELECT numarq FROM OS WHERE num_os = 13").toInt(), 0);
-    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM OS_COLETORBAIXA_PROBL WHERE num_os = 13").toInt(), 1);
+}
+
+// An open order of the batch closed by hand while the batch is closed: the
+// closing by hand holds the request, the order and then its batch row, and
+// the batch's closing takes the orders before their batch rows, so the hand
+// waits for the batch and then closes an order already out of it
+// (PostgreSQL: each held what the other wanted, a deadlock).
+TEST_F(EncerramentoLote, AnOrderClosedByHandWhileItsBatchIsClosedNeverDeadlocks)
+{
+    encerraEnquanto(
+        [] {
+            db::Connection &c = *rq::estado().Conexao_Requerimento;
+            db::Transaction t(c);
+            const QString trava = c.dialect().forUpdate();
+            c.query("SELECT situacao FROM Requerimento WHERE num_requerimento = 100" + trava);
+            c.query("SELECT numarq FROM OS WHERE num_os = ? AND ano_os = ?" + trava, {13, kAno});
+            c.exec("UPDATE os_coletor_os SET situacao = 2 WHERE num_os = ? AND ano_os = ?", {13, kAno});
+            c.exec("UPDATE OS SET situacao = '3', numarq = 0 WHERE num_os = ? AND ano_os = ?", {13, kAno});
+            t.commit();
+        });
+    EXPECT_EQ(req().scalar("SELECT situacao FROM OS WHERE num_os = 13").toString().trimmed(), "3");
 }

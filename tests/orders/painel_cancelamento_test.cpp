@@ -170,6 +170,38 @@ TEST_F(CancelamentoPainel, AnOrdersCancellationHoldsItsRequestFirstAndTheRequest
     EXPECT_TRUE(roteiro.ultima().texto.contains(u8("alterado em outra estação"))) << roteiro.ultima().texto.toStdString();
 }
 
+// A request row of a request with one order, marked for cancellation while
+// another workstation issues it a second order: the panel decided from one
+// order, so the cancellation finds two under its lock and refuses (before,
+// the request went with both orders, where two orders ask for the order's
+// line to be marked).
+TEST_F(CancelamentoPainel, ARequestGivenASecondOrderMeanwhileIsNotCancelledWhole)
+{
+    comOrdens(3, {81});
+    SegundaEstacao b(params);
+    caixa::Roteiro roteiro;
+    QString resumo = "-";
+    const Intercalado r = intercala(
+        b, "SELECT situacao FROM \\S*Requerimento",
+        [&] { resumo = CancelaLinhaPainel(req(), {"000003.032024", ""}, "ERRO"); },
+        [] {
+            db::Connection &c = *estado().Conexao_Requerimento;
+            db::Transaction t(c);
+            c.query("SELECT situacao FROM Requerimento WHERE num_requerimento = 3" + c.dialect().forUpdate());
+            insere(c, "OS", {{"num_os", 82}, {"ano_os", 2024}, {"dv_os", 2}, {"num_requerimento", 3},
+                             {"data_ref_requerimento", kRefPainel}, {"natureza", "CONSERTO DE RAMAL"},
+                             {"situacao", "0"}, {"tipo", 0}, {"tipo_requerimento", kTipoPainel}});
+            t.commit();
+        });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_EQ(resumo, "");
+    EXPECT_EQ(situacaoDe(3), 3);
+    EXPECT_EQ(situacaoOS(81), "0");
+    EXPECT_EQ(situacaoOS(82), "0");
+    EXPECT_TRUE(roteiro.ultima().texto.contains(u8("alterado em outra estação"))) << roteiro.ultima().texto.toStdString();
+}
+
 TEST_F(CancelamentoPainel, WithReleaseTheConfirmedRowsAreCancelledOnceAnAdministratorSigns)
 {
     LeGrava_ControleTelas(true, "REQUERIMENTO", "CONTROLE", 11, "S");

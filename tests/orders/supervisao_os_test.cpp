@@ -1,12 +1,15 @@
 #include "common/regras_test.h"
 
 #include "common/caixa.h"
+#include "common/cancelamento.h"
 #include "orders/supervision/busca_supervisao.h"
 #include "orders/closing/requerimento_seguinte.h"
 #include "orders/supervision/passos_supervisao.h"
 #include "orders/supervision/seguintes_supervisao.h"
 #include "orders/supervision/situacao_os.h"
 #include "orders/supervisao_teste.h"
+#include "support/chave_os.h"
+#include "support/intercalacao.h"
 #include "support/textos.h"
 
 using namespace rq;
@@ -54,6 +57,18 @@ protected:
                 if (k2.compare(k, Qt::CaseInsensitive) == 0)
                     v2 = v;
         insere(req(), "OS_SUPERVISAO", s);
+    }
+    // The change of order 1 run as A, stopped as it goes for the request,
+    // while B cancels request `cancelado`.
+    Intercalado mudaEnquantoCancela(supervisao::OpcaoSituacaoOS opcao, int cancelado,
+                                    supervisao::ResultadoSituacaoOS &res)
+    {
+        caixa::Roteiro roteiro;
+        SegundaEstacao b(params);
+        return intercala(
+            b, "SELECT situacao FROM REQUERIMENTO",
+            [&] { res = supervisao::MudaSituacaoOS(req(), 1, 2024, opcao, "x"); },
+            [cancelado] { Cancela_Requerimento(cancelado, "202403", false, "DESISTIU", true); });
     }
     QStringList buscaSV(const supervisao::FiltroSupervisao &f)
     {
@@ -206,6 +221,57 @@ TEST_F(SupervisaoOS, TheSituationChangeMovesOrderRequestAndStepsTogetherAndOnlyO
     EXPECT_EQ(supervisao::VerificaUltimaOS(req(), 99, 2024), supervisao::ResultadoSituacaoOS::OSNaoEncontrada);
 }
 
+
+// A request cancelled by another workstation while the supervisor's change
+// goes for it: the change reads the request's state once it holds it and
+// refuses (PostgreSQL: the cancelled order and request came back as
+// approved). On SQLite the cancellation waits for the change and comes last.
+TEST_F(SupervisaoOS, AChangeOnARequestCancelledMeanwhileIsRefused)
+{
+    ordemSV(1, {}, {{"Situacao", "1"}}, {{"situacao", 2}});
+    auto res = supervisao::ResultadoSituacaoOS::OSNaoEncontrada;
+    const Intercalado r = mudaEnquantoCancela(supervisao::OpcaoSituacaoOS::Deferida, 1, res);
+    const bool sqlite = req().backend() == db::Backend::SQLite;
+    EXPECT_TRUE(r.parou);
+    EXPECT_EQ(r.bEsperou, sqlite);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_EQ(res, sqlite ? supervisao::ResultadoSituacaoOS::Alterada
+                          : supervisao::ResultadoSituacaoOS::RequerimentoCancelado);
+    EXPECT_EQ(req().scalar("SELECT situacao FROM Requerimento WHERE num_requerimento = 1").toInt(), 7);
+    EXPECT_EQ(req().scalar("SELECT situacao FROM OS WHERE num_os = 1").toString().trimmed(), "2");
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria WHERE operacao = 477").toInt(), sqlite ? 1 : 0);
+}
+
+// An order number issued to two requests, the second cancelled by another
+// workstation while the change goes for the first: the change holds the
+// lowest request and writes that request's order only (PostgreSQL: it wrote
+// both orders by their number, bringing back the cancelled request's).
+TEST_F(SupervisaoOS, AnOrderNumberIssuedTwiceChangesOnlyTheOrderOfTheRequestItHolds)
+{
+    tiraChaveOS(req());
+    ordemSV(1, {}, {{"Situacao", "1"}}, {});
+    insere(req(), "Requerimento",
+           {{"Num_requerimento", 2}, {"Data_ref_requerimento", "202403"}, {"dv_requerimento", 1},
+            {"tipo_requerimento", 20}, {"situacao", 4}, {"end_servico", 8}, {"ArqGeradoContasConsumo", "N"},
+            {"cod_ligacao", 77}});
+    insere(req(), "OS", {{"num_os", 1}, {"ano_os", 2024}, {"dv_os", 5}, {"Tipo", 0}, {"Situacao", "1"},
+                         {"supervisao", "N"}, {"num_requerimento", 2}, {"data_ref_requerimento", "202403"},
+                         {"natureza", "CONSERTO"}, {"data_os_emissao", dia(2, 3, 2024)}});
+    auto res = supervisao::ResultadoSituacaoOS::OSNaoEncontrada;
+    const Intercalado r = mudaEnquantoCancela(supervisao::OpcaoSituacaoOS::Indeferida, 2, res);
+    EXPECT_TRUE(r.parou);
+    EXPECT_EQ(r.bEsperou, req().backend() == db::Backend::SQLite);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_EQ(res, supervisao::ResultadoSituacaoOS::Alterada);
+    auto ordem = [&](int numReq) {
+        return req().scalar("SELECT situacao FROM OS WHERE num_os = 1 AND num_requerimento = ?", {numReq})
+                   .toString()
+                   .trimmed() +
+               "|" + req().scalar("SELECT situacao FROM Requerimento WHERE num_requerimento = ?", {numReq}).toString();
+    };
+    EXPECT_EQ(ordem(1), "4|4");
+    EXPECT_EQ(ordem(2), "2|7");
+}
 
 // The panel stamps an order with the time of day, the printing window with
 // the date only: the latest is the one numbered last, on either path.

@@ -1,5 +1,6 @@
 #include "common/caixa.h"
 #include "common/estado/estado.h"
+#include "support/chave_os.h"
 #include "support/fixture.h"
 #include "support/textos.h"
 #include "support/workorders/frmsuportetecnicoreq10.h"
@@ -34,7 +35,7 @@ protected:
         QDir().mkpath(pasta);
         estado().DirExe_Requerimento = pasta;
         suporte::teste::defineAgoraReq10([] { return kMomentoLog; });
-        tiraChaveOS();
+        tiraChaveOS(req());
         const struct {
             int os, req;
             const char *ref;
@@ -50,28 +51,6 @@ protected:
             req().exec("INSERT INTO LogTransfDados (Cod_ligacao, Num_requerimento, Data_ref_requerimento, Num_os, "
                        "Ano_os, Operador, Posicao) VALUES (?, ?, ?, 100, 2025, 'ANA', 1)",
                        {r + 10, r, r == 1 ? "202501" : "202502"});
-    }
-    // The table as it was before its key (SQLite rebuilds it, its views and
-    // triggers set aside meanwhile).
-    void tiraChaveOS()
-    {
-        if (req().backend() == db::Backend::PostgreSQL) {
-            const QString chave = req().scalar("SELECT conname FROM pg_constraint WHERE conrelid = 'os'::regclass AND "
-                                               "contype = 'p'")
-                                      .toString();
-            req().exec("ALTER TABLE OS DROP CONSTRAINT " + chave);
-            return;
-        }
-        const db::Rows dependentes = req().query(
-            "SELECT type, name, sql FROM sqlite_master WHERE type = 'view' OR (type = 'trigger' AND lower(tbl_name) = "
-            "'os') ORDER BY type DESC, name");
-        for (const db::Row &d : dependentes)
-            req().exec("DROP " + d.textAt(0).toUpper() + " " + d.textAt(1));
-        req().exec("CREATE TABLE os_sem_chave AS SELECT * FROM OS WHERE 1 = 0");
-        req().exec("DROP TABLE OS");
-        req().exec("ALTER TABLE os_sem_chave RENAME TO OS");
-        for (const db::Row &d : dependentes)
-            req().exec(d.textAt(2));
     }
     void TearDown() override
     {

@@ -33,11 +33,12 @@ int situacaoRequerimentoCanc(db::Connection &c, const ChaveRequerimento &k)
 
 // The common cancellation, silent and in its own transaction; true only
 // when the request is cancelled now (it may stop at its instalments question).
-bool cancelaRequerimentoCanc(db::Connection &c, const ChaveRequerimento &k, const QString &motivo)
+// `ordens`: the count of its work orders the panel decided from.
+bool cancelaRequerimentoCanc(db::Connection &c, const ChaveRequerimento &k, const QString &motivo, int ordens)
 {
     if (situacaoRequerimentoCanc(c, k) == 7)
         return false;
-    Cancela_Requerimento(k.num, k.ref, false, motivo, true);
+    Cancela_Requerimento(k.num, k.ref, false, motivo, true, ordens);
     return situacaoRequerimentoCanc(c, k) == 7;
 }
 
@@ -63,11 +64,11 @@ QString CancelaLinhaPainel(db::Connection &c, const LinhaCancelamento &linha, co
                                         "ORDER BY ano_os, num_os",
                                     chave);
     if (ordens.isEmpty())
-        return cancelaRequerimentoCanc(c, k, motivo) ? "REQ - " + zeros(k.num, 6) + " - CANCELADO \r\n" : QString();
+        return cancelaRequerimentoCanc(c, k, motivo, 0) ? "REQ - " + zeros(k.num, 6) + " - CANCELADO \r\n" : QString();
     if (ordens.size() == 1) {
         // A request row without the number names the request's only order.
         const QString numero = numOS.isEmpty() ? ordens.front().text("num_os") : numOS;
-        if (!cancelaRequerimentoCanc(c, k, motivo))
+        if (!cancelaRequerimentoCanc(c, k, motivo, 1))
             return {};
         auditaCanc(c, numero, k);
         return linhaOSCanc(numero);

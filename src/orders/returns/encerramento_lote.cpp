@@ -118,15 +118,14 @@ int EncerraLote(db::Connection &c, const LoteEncerramento &l, bool comOSEmExecuc
     // are theirs.
     const QString abertas = " WHERE numarq = ? AND dataprocarq = ? AND situacao IN (0, 3)";
     db::Transaction t(c);
-    // The batch's orders, then their batch rows, then the batch: the order
-    // a closing by hand takes them in (its order, then the batch's rows),
-    // so the two wait for each other instead of each holding what the
-    // other needs. An order closed by hand meanwhile waits for this
-    // closing, so each statement below takes the same orders (PostgreSQL
-    // reads, per statement, what was committed when it began).
-    c.query("SELECT num_os FROM " + tabReq(c, "OS") + " WHERE numarq = ? AND dataprocarq = ? ORDER BY ano_os, num_os" +
-                c.dialect().forUpdate(),
-            lote);
+    // The open orders, then their rows in the batch, then the batch, as a
+    // closing by hand takes them: neither holds what the other waits for.
+    // Held to the end, so each statement below takes the same orders
+    // (PostgreSQL reads, per statement, what was committed when it began).
+    c.query("SELECT num_os FROM " + tabReq(c, "OS") +
+                " WHERE numarq = ? AND dataprocarq = ? AND (num_os, ano_os) IN (SELECT num_os, ano_os FROM " +
+                coletorOS + abertas + ") ORDER BY ano_os, num_os" + c.dialect().forUpdate(),
+            lote + lote);
     c.query("SELECT num_os FROM " + coletorOS + abertas + " ORDER BY ano_os, num_os" + c.dialect().forUpdate(), lote);
     const db::Rows agora = db::Reserva::releParaGravar(c, "OS_COLETOR", "numarq = ? AND dataprocarq = ?", lote,
                                                        ConexaoRequerimento().ownDb());

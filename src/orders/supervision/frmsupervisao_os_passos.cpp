@@ -575,16 +575,21 @@ void FrmSupervisao_OS::CmdAlterSit_Click()
         return;
     }
     const QString naoUltima = u("Alteração não permitida! OS não é a ultima gerada pelo requerimento!");
+    // Refusals of the check and of the change itself (made meanwhile elsewhere).
+    const auto recusada = [&](ResultadoSituacaoOS r) {
+        if (r == ResultadoSituacaoOS::NaoEUltima)
+            caixa::MsgBox(naoUltima, caixa::Critico, "Controle de Dados");
+        if (r == ResultadoSituacaoOS::RequerimentoCancelado)
+            caixa::MsgBox(u("Requerimento cancelado. Não será permitido alterações!"), caixa::Informacao,
+                          "Controle de Dados");
+        return r == ResultadoSituacaoOS::NaoEUltima || r == ResultadoSituacaoOS::RequerimentoCancelado;
+    };
     ResultadoSituacaoOS r = ResultadoSituacaoOS::OSNaoEncontrada;
     Protecao p;
     if (!p([&] { r = VerificaUltimaOS(ConexaoRequerimento(), l->numOS, l->anoOS); }))
         return;
-    if (r == ResultadoSituacaoOS::OSNaoEncontrada)
+    if (r == ResultadoSituacaoOS::OSNaoEncontrada || recusada(r))
         return;
-    if (r == ResultadoSituacaoOS::NaoEUltima) {
-        caixa::MsgBox(naoUltima, caixa::Critico, "Controle de Dados");
-        return;
-    }
     if (caixa::MsgBox(u("Confirma alteração da situação da O.S ") + l->numero + "?", caixa::SimNao, kDadosPassos) !=
         caixa::Yes)
         return;
@@ -594,8 +599,9 @@ void FrmSupervisao_OS::CmdAlterSit_Click()
                                                          : OpcaoSituacaoOS::Nenhuma;
     if (!p([&] { r = MudaSituacaoOS(ConexaoRequerimento(), l->numOS, l->anoOS, opcao, kJanelaPassos); }))
         return;
-    if (r == ResultadoSituacaoOS::NaoEUltima) {
-        caixa::MsgBox(naoUltima, caixa::Critico, "Controle de Dados");
+    if (recusada(r)) {
+        if (r == ResultadoSituacaoOS::RequerimentoCancelado)
+            cmdPesquisar_Click();
         return;
     }
     Frame_alterarSitOS->hide();

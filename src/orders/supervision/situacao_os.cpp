@@ -9,24 +9,44 @@
 #include "platform/db/dialeto.h"
 
 #include <QDateTime>
+#include <optional>
 
 namespace rq::supervisao {
 
 namespace {
 
-// The order's row (held when `trava`), and whether it is its request's
-// latest work order.
-ResultadoSituacaoOS ultimaSitOS(db::Connection &c, qint32 numOS, int anoOS, bool trava, db::Row *os)
+constexpr int kRequerimentoCancelado = 7;
+
+// The order's request key; of an order number issued twice, the lowest
+// request's (the one a renumbering leaves the number to).
+std::optional<db::Binds> donoDaOS(db::Connection &c, qint32 numOS, int anoOS)
 {
-    const db::Rows r = c.query("SELECT num_os, ano_os, dv_os, natureza, num_requerimento, data_ref_requerimento "
-                               "FROM OS WHERE num_os = ? AND ano_os = ?" +
-                                   (trava ? c.dialect().forUpdate() : QString()),
+    const db::Rows r = c.query("SELECT num_requerimento, data_ref_requerimento FROM OS WHERE num_os = ? AND ano_os = ? "
+                               "ORDER BY num_requerimento, data_ref_requerimento LIMIT 1",
                                {numOS, anoOS});
+    if (r.isEmpty())
+        return std::nullopt;
+    return db::Binds{r.front().value("num_requerimento"), r.front().value("data_ref_requerimento")};
+}
+
+// The request's state (held when `trava`), and then the order of that
+// request (held too) and whether it is the request's latest work order.
+ResultadoSituacaoOS ultimaSitOS(db::Connection &c, qint32 numOS, int anoOS, const db::Binds &chaveReq, bool trava,
+                                db::Row *os)
+{
+    const QString travada = trava ? c.dialect().forUpdate() : QString();
+    const db::Rows pedido = c.query(
+        "SELECT situacao FROM REQUERIMENTO WHERE num_requerimento = ? AND data_ref_requerimento = ?" + travada, chaveReq);
+    if (!pedido.isEmpty() && pedido.front().integer("situacao") == kRequerimentoCancelado)
+        return ResultadoSituacaoOS::RequerimentoCancelado;
+    const db::Rows r = c.query("SELECT num_os, ano_os, dv_os, natureza FROM OS WHERE num_os = ? AND ano_os = ? AND "
+                               "num_requerimento = ? AND data_ref_requerimento = ?" + travada,
+                               db::Binds{numOS, anoOS} + chaveReq);
     if (r.isEmpty())
         return ResultadoSituacaoOS::OSNaoEncontrada;
     const db::Rows u = c.query("SELECT num_os, ano_os FROM OS WHERE num_requerimento = ? AND data_ref_requerimento = ? "
                                "ORDER BY " + OrdemUltimaOS() + " LIMIT 1",
-                               {r.front().value("num_requerimento"), r.front().value("data_ref_requerimento")});
+                               chaveReq);
     if (u.isEmpty() || u.front().integer("num_os") != numOS || u.front().integer("ano_os") != anoOS)
         return ResultadoSituacaoOS::NaoEUltima;
     if (os)
@@ -43,42 +63,42 @@ QString NumeroOSSupervisao(qint32 numOS, int anoOS, int dvOS)
 
 ResultadoSituacaoOS VerificaUltimaOS(db::Connection &c, qint32 numOS, int anoOS)
 {
-    return ultimaSitOS(c, numOS, anoOS, false, nullptr);
+    const std::optional<db::Binds> dono = donoDaOS(c, numOS, anoOS);
+    return dono ? ultimaSitOS(c, numOS, anoOS, *dono, false, nullptr) : ResultadoSituacaoOS::OSNaoEncontrada;
 }
 
 ResultadoSituacaoOS MudaSituacaoOS(db::Connection &c, qint32 numOS, int anoOS, OpcaoSituacaoOS opcao,
                                    const QString &janela)
 {
     db::Transaction t(c);
-    // The request before its order, as every writer of both holds them.
-    const db::Rows dono =
-        c.query("SELECT num_requerimento, data_ref_requerimento FROM OS WHERE num_os = ? AND ano_os = ?", {numOS, anoOS});
-    if (!dono.isEmpty())
-        c.query("SELECT situacao FROM REQUERIMENTO WHERE num_requerimento = ? AND data_ref_requerimento = ?" +
-                    c.dialect().forUpdate(),
-                {dono.front().value("num_requerimento"), dono.front().value("data_ref_requerimento")});
+    const std::optional<db::Binds> dono = donoDaOS(c, numOS, anoOS);
+    if (!dono)
+        return ResultadoSituacaoOS::OSNaoEncontrada;
+    // The request before its order, as every writer of both holds them, and
+    // then only that request's order: a number issued twice names two.
+    const db::Binds &chaveReq = *dono;
     db::Row os;
-    const ResultadoSituacaoOS r = ultimaSitOS(c, numOS, anoOS, true, &os);
+    const ResultadoSituacaoOS r = ultimaSitOS(c, numOS, anoOS, chaveReq, true, &os);
     if (r != ResultadoSituacaoOS::Alterada)
         return r;
     const bool vistoria = os.text("natureza").startsWith("VIST");
-    const db::Binds chaveOS{numOS, anoOS};
-    const db::Binds chaveReq{os.value("num_requerimento"), os.value("data_ref_requerimento")};
+    const db::Binds chaveOS = db::Binds{numOS, anoOS} + chaveReq;
+    const QString daOS = " WHERE num_os = ? AND ano_os = ? AND num_requerimento = ? AND data_ref_requerimento = ?";
     QString rotulo;
     int situacaoReq = 0;
     switch (opcao) {
     case OpcaoSituacaoOS::Inicial:
-        c.exec("UPDATE OS SET situacao = '0', supervisao = 'N' WHERE num_os = ? AND ano_os = ?", chaveOS);
+        c.exec("UPDATE OS SET situacao = '0', supervisao = 'N'" + daOS, chaveOS);
         situacaoReq = vistoria ? 95 : 3;
         rotulo = "Inicial";
         break;
     case OpcaoSituacaoOS::Deferida:
-        c.exec("UPDATE OS SET situacao = '3' WHERE num_os = ? AND ano_os = ?", chaveOS);
+        c.exec("UPDATE OS SET situacao = '3'" + daOS, chaveOS);
         situacaoReq = vistoria ? 96 : 4;
         rotulo = "Deferido";
         break;
     case OpcaoSituacaoOS::Indeferida:
-        c.exec("UPDATE OS SET situacao = '4' WHERE num_os = ? AND ano_os = ?", chaveOS);
+        c.exec("UPDATE OS SET situacao = '4'" + daOS, chaveOS);
         situacaoReq = vistoria ? 97 : 4;
         rotulo = "Indeferido";
         break;
@@ -88,7 +108,7 @@ ResultadoSituacaoOS MudaSituacaoOS(db::Connection &c, qint32 numOS, int anoOS, O
         c.exec("UPDATE REQUERIMENTO SET situacao = ? WHERE num_requerimento = ? AND data_ref_requerimento = ?",
                db::Binds{situacaoReq} + chaveReq);
     if (opcao == OpcaoSituacaoOS::Inicial)
-        c.exec("DELETE FROM OS_SUPERVISAO WHERE num_os = ? AND ano_os = ?", chaveOS);
+        c.exec("DELETE FROM OS_SUPERVISAO WHERE num_os = ? AND ano_os = ?", {numOS, anoOS});
     Grava_AuditoriaEm(c, "0", "477", " ", " ", " ", QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss"),
                       NumeroOSSupervisao(numOS, anoOS, int(os.integer("dv_os"))) +
                           u("(Alteração de Situação de OS) - ") + rotulo,

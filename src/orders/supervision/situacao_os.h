@@ -1,8 +1,9 @@
 #pragma once
 // The supervisor's correction of a supervised work order's verdict: back to
 // its initial situation, approved or rejected, with its request's state
-// following. Only the request's latest work order may change. The order,
-// the request, the steps and the audit row (operation 477) change together.
+// following. Only the request's latest work order may change, and none of a
+// cancelled request. The order, the request, the steps and the audit row
+// (operation 477) change together.
 
 #include <QString>
 
@@ -11,7 +12,7 @@ namespace db { class Connection; }
 namespace rq::supervisao {
 
 enum class OpcaoSituacaoOS { Nenhuma, Inicial, Deferida, Indeferida };
-enum class ResultadoSituacaoOS { Alterada, OSNaoEncontrada, NaoEUltima };
+enum class ResultadoSituacaoOS { Alterada, OSNaoEncontrada, NaoEUltima, RequerimentoCancelado };
 
 // The order as the supervisor's grid shows it: "000123.2024-5".
 QString NumeroOSSupervisao(qint32 numOS, int anoOS, int dvOS);
@@ -19,9 +20,10 @@ QString NumeroOSSupervisao(qint32 numOS, int anoOS, int dvOS);
 // Read-only check before asking the supervisor.
 ResultadoSituacaoOS VerificaUltimaOS(db::Connection &c, qint32 numOS, int anoOS);
 
-// Applies the option in one transaction on `c`, checking again that the
-// order is still its request's latest. With no option only the audit row is
-// written.
+// Applies the option in one transaction on `c`, checking again, with the
+// request held, that it is not cancelled and the order is still its latest.
+// Of an order number issued twice, the order of the lowest request is
+// meant, by both. With no option only the audit row is written.
 ResultadoSituacaoOS MudaSituacaoOS(db::Connection &c, qint32 numOS, int anoOS, OpcaoSituacaoOS opcao,
                                    const QString &janela);
 
