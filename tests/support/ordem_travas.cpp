@@ -88,10 +88,6 @@ constexpr Permitida kPermitidas[] = {
      "ULTNUM_(REQUERIMENTO|PROTOCOLO)", "OS_RELACIONAMENTO", "UltNum",
      "UPDATE \\S*OS_RELACIONAMENTO SET cod_supervisor_autorizacao", false,
      "draws the follow-up's numbers, then marks the origin request's follow-up row; a counter goes last"},
-    {"AtualizaData (src/finance/writeoff/atualizacao.cpp)", "CAPA_LOTE|FATURAMENTO", "FATURAMENTO|REQUERIMENTO",
-     "capa_lote|UPDATE \\S*faturamento", "EXISTS \\(SELECT 1 FROM \\S*espelho_conta g WHERE g.situacao = 'D'", false,
-     "the day's write-off update holds the batch covers, then writes the bill lines, then the requests: the "
-     "reverse of a request's own writers (request, lines, slips)"},
     {"AtualizaRequerimentoSimples (src/requests/registration/frmalteracaocadastral_modificacao.cpp)",
      "ESPELHO_CONTA|FATURAMENTO", "REQUERIMENTO", ".", "^UPDATE \\S*Requerimento SET ", false,
      "reads the request unlocked, rewrites its bill lines and slips, then the request row"},
@@ -99,11 +95,6 @@ constexpr Permitida kPermitidas[] = {
      "SET num_os = num_os", "OS_ORDEMEXEC", false,
      "the first issue holds the order counter for its whole run, then writes the requests' execution-order rows, "
      "which the work-order issue holds before it draws"},
-    {"EncerraLote (src/orders/returns/encerramento_lote.cpp)", "OS_COLETOR|OS_COLETOR_OS", "OS|OS_COLETOR_OS",
-     "FROM \\S*OS_COLETOR(_OS)? WHERE numarq = \\? AND dataprocarq = \\?( AND situacao IN \\(0, 3\\))?( /\\*)? FOR UPDATE",
-     "situacao IN \\(0, 3\\)", false,
-     "the batch closing holds the batch, then its open order rows, then writes the orders: the reverse of a "
-     "batch's cancelling (orders, order rows, batch)"},
     {"DesfazBaixa (src/support/writeoff/desfaz_baixa.cpp)", "CAPA_LOTE|ESPELHO_CONTA", "FATURAMENTO", ".",
      "UPDATE \\S*faturamento SET situacao = CASE situacao WHEN 'B' THEN '1'", false,
      "the write-off undo holds the batch cover and the slip, then writes the slip's bill lines, which the request's "
