@@ -3,6 +3,8 @@
 // and written with it for the request (or its connection).
 
 #include "baixa_commit_teste.h"
+#include "common/janelas.h"
+#include "support/intercalacao.h"
 #include "support/textos.h"
 
 #include <QComboBox>
@@ -238,6 +240,46 @@ TEST_F(AdicionaisBaixa, TheCheckListsEveryProblemAndTheLastKindDecides)
         EXPECT_EQ(situacaoOS(), "0");
         EXPECT_EQ(linhas().size(), 1);
     }
+}
+
+// Two workstations close two orders carrying one value the layout keeps
+// unique, each checked before either wrote: the second waits for the
+// first's transaction, finds its value and is refused, writing nothing.
+TEST_F(AdicionaisBaixa, TwoClosingsOfOneUniqueValueStoreItOnce)
+{
+    tipo(1, {{"Tipo_OS", "13"}});
+    cadastros();
+    layout({{"inscricao_estadual", "Inscrição", "Texto", 1, "", "N"}});
+    pedido(100, 12, 0);
+    pedido(101, 13, 0);
+    caixa::Roteiro roteiro;
+    SegundaEstacao b(params);
+    // The second workstation's window, loaded and filled by its clerk.
+    const QPointer<FrmOS_Baixa> dela = b.como([&] {
+        abre();
+        preenche(13, true);
+        poe(0, "77-x");
+        return janela;
+    });
+    esqueceJanela(dela);
+    abre();
+    ASSERT_NE(janela, dela);
+    preenche(12, true);
+    poe(0, " 77-X");
+    roteiro.limpa();
+    const Intercalado r = intercala(b, "INSERT INTO \\S*DADOSADICIONAISUSUARIO\\b", [&] { janela->cmdAtualizar_Click(); },
+                                    [&] { dela->cmdAtualizar_Click(); });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_EQ(situacaoOS(12), "3");
+    EXPECT_EQ(situacaoOS(13), "0");
+    const db::Rows l = linhas();
+    ASSERT_EQ(l.size(), 1);
+    EXPECT_EQ(l[0].integer("num_requerimento"), 100);
+    EXPECT_EQ(roteiro.textos(), QStringList{u8("Valor inserido no campo Inscrição já existe no cadastro de usuários!")});
+    EXPECT_EQ(req().transactionDepth(), 0);
+    delete dela.data();
 }
 
 // Two requests of one connection share its row; two pending connection

@@ -14,6 +14,8 @@
 #include "common/limites.h"
 #include "common/regras.h"
 #include "common/utf8.h"
+#include "platform/db/trava.h"
+#include "requests/registration/dadosadicionais.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -22,12 +24,14 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPair>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <QVector>
 
 namespace rq {
 
@@ -187,6 +191,33 @@ QStringList daCampos(const QVector<DaLayout> &ls)
 }
 
 QStringList daCampos() { return daCampos(daLayouts()); }
+
+// A field the layout keeps unique: another request's row holds the cell's
+// value, as the check leaves it in the grid.
+bool daRepetido(db::Connection &c, const QString &tabela, const DaLayout &l, const QString &valor, qint32 numReq)
+{
+    const db::Dialect &d = c.dialect();
+    QString comparacao = l.campo;
+    QVariant comparado;
+    if (l.tipo == u("Número")) {
+        bool ok = false;
+        valor.toDouble(&ok);
+        if (!ok)
+            return false;
+        comparado = valor;
+    } else if (l.tipo == u("Sim/Não")) {
+        comparado = valor == kDaMarcado ? 1 : 0;
+    } else {
+        if (valor.trimmed().isEmpty())
+            return false;
+        comparado = valor.trimmed().toUpper();
+        if (l.tipo != "Data/Hora")
+            comparacao = d.upper("TRIM(" + (l.tipo == "Memorando" ? d.castText(l.campo) : l.campo) + ")");
+    }
+    return c.scalar("SELECT COUNT(*) FROM " + tabela + " WHERE num_requerimento <> ? AND " + comparacao + " = ?",
+                    {numReq, comparado})
+               .toLongLong() > 0;
+}
 
 bool daDataZero(const QString &t)
 {
@@ -602,17 +633,10 @@ int FrmOS_Baixa::Valida_DadosAdicionais()
         if (!l.achou || !campos.contains(l.campo, Qt::CaseInsensitive))
             continue;
         QString valor = daCelula(MSFlexGrade, i, 1);
-        QString comparacao = k.dialect().upper("TRIM(" + l.campo + ")");
-        bool texto = true;
-        QVariant comparado;
         if (l.tipo == "Texto" || l.tipo == "Memorando") {
             if (valor.isEmpty())
                 daEscreve(MSFlexGrade, i, 1, valor = kDaVazio);
-            if (l.tipo == "Memorando")
-                comparacao = k.dialect().upper("TRIM(" + k.dialect().castText(l.campo) + ")");
         } else if (l.tipo == u("Número")) {
-            texto = false;
-            comparacao = l.campo;
             if (!valor.isEmpty() && valor != kDaVazio) {
                 valor = limparVirgula(Retira_Espacos(valor));
                 daEscreve(MSFlexGrade, i, 1, valor);
@@ -626,9 +650,7 @@ int FrmOS_Baixa::Valida_DadosAdicionais()
             } else {
                 daEscreve(MSFlexGrade, i, 1, valor = "0");
             }
-            comparado = valor;
         } else if (l.tipo == "Data/Hora") {
-            comparacao = l.campo;
             const QString v = valor.trimmed();
             if (!v.isEmpty() && v != "0") {
                 const bool data = QDateTime::fromString(v, "dd/MM/yyyy HH:mm:ss").isValid() ||
@@ -645,20 +667,8 @@ int FrmOS_Baixa::Valida_DadosAdicionais()
                 problemas += u("- Selecione uma opção. Verifique em: ") + titulo + "\r\n";
                 resultado = 1;
             }
-        } else if (l.tipo == u("Sim/Não")) {
-            texto = false;
-            comparacao = l.campo;
-            comparado = valor == kDaMarcado ? 1 : 0;
         }
-        if (l.aceitaDupl || (texto && valor.trimmed().isEmpty()))
-            continue;
-        if (texto)
-            comparado = valor.trimmed().toUpper();
-        const qint64 conta = k.scalar("SELECT COUNT(*) FROM DADOSADICIONAISUSUARIO WHERE num_requerimento <> ? AND " +
-                                          comparacao + " = ?",
-                                      {vNum_Requerimento, comparado})
-                                 .toLongLong();
-        if (conta > 0) {
+        if (!l.aceitaDupl && daRepetido(k, "DADOSADICIONAISUSUARIO", l, valor, vNum_Requerimento)) {
             problemas += u("- Valor inserido no campo ") + titulo + u(" já existe no cadastro de usuários!") + "\r\n";
             resultado = 2;
         }
@@ -690,11 +700,14 @@ bool FrmOS_Baixa::Grava_DadosAdicionais(db::Connection &c)
     const QStringList campos = daCampos();
     QStringList nomes;
     db::Binds valores;
+    QVector<QPair<DaLayout, QString>> unicos;
     for (int i = 0; i < MSFlexGrade->rowCount(); ++i) {
         const DaLayout l = daLayoutPor("tituloCampo", daCelula(MSFlexGrade, i, 0));
         if (!l.achou || !campos.contains(l.campo, Qt::CaseInsensitive))
             continue;
         const QString v = daCelula(MSFlexGrade, i, 1);
+        if (!l.aceitaDupl)
+            unicos.append({l, v});
         QVariant valor;
         if (l.tipo == u("Sim/Não"))
             valor = v == kDaMarcado ? 1 : 0;
@@ -710,6 +723,18 @@ bool FrmOS_Baixa::Grava_DadosAdicionais(db::Connection &c)
     if (nomes.isEmpty())
         return true;
     const QString t = tabContas(c, "DADOSADICIONAISUSUARIO");
+    // Another closing (or a transfer) may have stored the value since the
+    // check: checked again with the table held until this commit.
+    if (!unicos.isEmpty())
+        db::lockTable(c, t);
+    for (const auto &[l, v] : unicos) {
+        if (!daRepetido(c, t, l, v, vNum_Requerimento))
+            continue;
+        vTransacao.reset();
+        const QString texto = dadosadic::TextoDuplicado(l.titulo);
+        recusaCommit(texto, texto, 11, MSFlexGrade);
+        return false;
+    }
     const db::Binds req{vNum_Requerimento, vData_Ref_Requerimento};
     QString onde;
     db::Binds chave;
