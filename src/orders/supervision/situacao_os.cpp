@@ -22,7 +22,7 @@ constexpr int kRequerimentoCancelado = 7;
 std::optional<db::Binds> donoDaOS(db::Connection &c, qint32 numOS, int anoOS)
 {
     const db::Rows r = c.query("SELECT num_requerimento, data_ref_requerimento FROM OS WHERE num_os = ? AND ano_os = ? "
-                               "ORDER BY num_requerimento, data_ref_requerimento LIMIT 1",
+                               "ORDER BY num_requerimento NULLS LAST, data_ref_requerimento NULLS LAST LIMIT 1",
                                {numOS, anoOS});
     if (r.isEmpty())
         return std::nullopt;
