@@ -5,6 +5,7 @@
 #include "common/controletelas.h"
 #include "common/mensagens.h"
 #include "orders/returns/retorno_d10.h"
+#include "platform/db/ordem_travas.h"
 
 #include "platform/report/relatorio.h"
 
@@ -101,8 +102,13 @@ TEST_F(ImportacaoWeb, ALineAnotherRunAppliedSinceTheFetchWasReadIsNotAppliedAgai
     busca(5, d10(23, "02"));
     janela.mostraOS = [this](const QString &k) {
         // What the other run leaves on order 22, seen once this order's unit is under way.
-        if (k == chaveOS(22))
+        if (k == chaveOS(22)) {
+            // Sent on this run's connection only for the test's sake: the
+            // other run's write, not part of this run's lock order.
+            db::travas::liga(false);
             req().exec("UPDATE OS_COLETOR_OS SET baixada = 1 WHERE num_os = 22");
+            db::travas::liga(true);
+        }
     };
     caixa::Roteiro roteiro;
     ASSERT_TRUE(importaWeb()) << roteiro.textos().join("|").toStdString();
