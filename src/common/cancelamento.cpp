@@ -194,6 +194,17 @@ void Grava_Estorno(db::Connection &c, qint32 numRequerimento, const QString &dat
     const bool periodo = regra == RegraEstorno::Periodo;
     const QString motivoCurto = periodo ? motivo.trimmed() : motivo.trimmed().left(20);
 
+    // The program's order: the request (its callers hold it already), the
+    // lines, then the slips. Every line that may still be reversed is held,
+    // a slip's that opens again between the two holds included.
+    db::Reserva::releParaGravar(c, "Requerimento", "num_requerimento = ? AND data_ref_requerimento = ?", chave,
+                                ConexaoRequerimento().ownDb());
+    const db::Rows abertas =
+        c.query("SELECT tipo, indice, cod_servico, valor, dt_venc, complemento, situacao FROM " + faturamento +
+                    " WHERE num_requerimento = ? AND data_ref_requerimento = ? AND situacao IN ('0', '1', 'I', '2') "
+                    "ORDER BY tipo, indice, cod_servico" +
+                    c.dialect().forUpdate(),
+                chave);
     const db::Rows parcelas = c.query("SELECT tipo, indice FROM " + espelho +
                                           " WHERE num_requerimento = ? AND data_ref_requerimento = ? AND valor > 0 "
                                           "AND situacao = '0' ORDER BY tipo, indice" +
@@ -201,12 +212,10 @@ void Grava_Estorno(db::Connection &c, qint32 numRequerimento, const QString &dat
                                       chave);
     for (const db::Row &parcela : parcelas) {
         const db::Binds daParcela = chave + db::Binds{parcela.integer("tipo"), parcela.integer("indice")};
-        const db::Rows linhas =
-            c.query("SELECT tipo, indice, cod_servico, valor, dt_venc, complemento, situacao FROM " + faturamento +
-                        " WHERE num_requerimento = ? AND data_ref_requerimento = ? AND tipo = ? AND indice = ? "
-                        "AND situacao IN ('0', '1', 'I', '2') ORDER BY cod_servico" +
-                        c.dialect().forUpdate(),
-                    daParcela);
+        db::Rows linhas;
+        for (const db::Row &l : abertas)
+            if (l.integer("tipo") == parcela.integer("tipo") && l.integer("indice") == parcela.integer("indice"))
+                linhas << l;
         if (!linhas.isEmpty()) {
             // Each reversed instalment opens a new group of the request.
             const qint64 grupo =

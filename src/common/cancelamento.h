@@ -46,7 +46,8 @@ enum class RegraEstorno { Requerimento, Periodo };
 // Reverses the open instalments of the request: one estorno row per
 // reversible line (a new group per instalment), the lines marked "E"/"e"
 // and the instalments set to 0. Runs on `c` (which must reach the request
-// database) inside the caller's transaction.
+// database) inside the caller's transaction; holds the request, its lines,
+// then its slips, the order of every writer of them.
 void Grava_Estorno(db::Connection &c, qint32 numRequerimento, const QString &dataRef, const QString &motivo,
                    RegraEstorno regra = RegraEstorno::Requerimento);
 

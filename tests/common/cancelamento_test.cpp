@@ -2,6 +2,8 @@
 #include "common/cancelamento.h"
 #include "platform/db/dinheiro.h"
 #include "regras_test.h"
+#include "requests/common/guias_requerimento.h"
+#include "support/intercalacao.h"
 
 #include <QThread>
 #include <atomic>
@@ -403,4 +405,43 @@ TEST_F(Cancelamento, ARowHeldBrieflyByAnotherWorkstationIsWaitedFor)
     outra.join();
     EXPECT_EQ(r.quantas(), 0) << r.textos().join("|").toStdString();
     EXPECT_EQ(situacao(15), 7);
+}
+
+// A cancellation while another workstation reverses the request's open
+// slips in the program's order (their lines, then the slips) without
+// holding the request: the cancellation takes the lines before the slips
+// too, so one waits for the other and each line is reversed once
+// (PostgreSQL: the cancellation held the slips and then wanted the lines
+// the other held, which waited for the slips: a deadlock).
+TEST_F(Cancelamento, ACancellationAndAReversalOfItsOpenSlipsAtOnceNeverDeadlock)
+{
+    requerimento(15, 1);
+    parcela(15, 1, "30.00");
+    linha(15, 1, 10, "25.00", "0");
+    linha(15, 1, 11, "5.00", "2");
+    caixa::Roteiro r;
+    r.responde(caixa::Yes);
+    SegundaEstacao b(params);
+    int grupoB = -1;
+    const Intercalado x = intercala(
+        b, "SELECT tipo, indice, cod_servico, valor, dt_venc", [&] { Cancela_Requerimento(15, kRef, false, "X", true); },
+        [&] {
+            db::Transaction t(req());
+            grupoB = requests::EstornaGuiasAbertas(req(), {15, kRef, "202403", "OPERADOR2"});
+            t.commit();
+        });
+    EXPECT_TRUE(x.parou);
+    EXPECT_TRUE(x.falhaB.isEmpty()) << x.falhaB.toStdString();
+    // SQLite: the reversal waited for the cancellation and found nothing open.
+    EXPECT_EQ(x.bEsperou, !usaPostgres());
+    EXPECT_EQ(grupoB, usaPostgres() ? 1 : 0);
+    EXPECT_EQ(r.quantas(), 1) << r.textos().join("|").toStdString();
+    EXPECT_EQ(situacao(15), 7);
+    EXPECT_EQ(conta_req("SELECT COUNT(*) FROM estorno WHERE grupo = 1"), 2);
+    EXPECT_EQ(conta_req("SELECT COUNT(*) FROM estorno"), 2);
+    QStringList sits;
+    for (const db::Row &l : req().query("SELECT situacao FROM Faturamento ORDER BY cod_servico"))
+        sits << l.text("situacao");
+    EXPECT_EQ(sits, (QStringList{"E", "e"}));
+    EXPECT_TRUE(db::Dinheiro::deVariant(req().scalar("SELECT valor FROM Espelho_conta")).zero());
 }

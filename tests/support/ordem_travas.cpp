@@ -80,10 +80,6 @@ struct Permitida {
     const char *motivo;
 };
 constexpr Permitida kPermitidas[] = {
-    {"Grava_Estorno (src/common/cancelamento.cpp)", "ESPELHO_CONTA", "FATURAMENTO", "Espelho_Conta",
-     "FROM \\S*Faturamento WHERE num_requerimento = \\? AND data_ref_requerimento = \\? AND tipo = \\?", false,
-     "holds each open slip, then its bill lines; the reversal of open slips of a budget change "
-     "(EstornaGuiasAbertas) holds the lines, then the slips"},
     {"CriaRequerimentoSupervisao (src/orders/supervision/seguintes_supervisao.cpp)",
      "ULTNUM_(REQUERIMENTO|PROTOCOLO)", "OS_RELACIONAMENTO", "UltNum",
      "UPDATE \\S*OS_RELACIONAMENTO SET cod_supervisor_autorizacao", false,
