@@ -1,6 +1,8 @@
 #include "common/caixa.h"
 #include "common/estado/estado.h"
 #include "common/regras.h"
+#include "platform/db/reserva.h"
+#include "registers/cadservico.h"
 #include "schema/esquema.h"
 #include "support/batch/capa_lote.h"
 #include "support/fixture.h"
@@ -90,6 +92,11 @@ protected:
         return out;
     }
     QStringList atual() { return quadro(req(), "REQUERIM", "CONTAS"); }
+    void registraServicos(std::initializer_list<int> codigos)
+    {
+        for (int s : codigos)
+            req().exec("INSERT INTO servico (cod_servico, nome_servico) VALUES (?, ?)", {s, "SERV " + QString::number(s)});
+    }
     int auditorias() { return contas().scalar("SELECT COUNT(*) FROM auditoria").toInt(); }
     // The closing copies of 01/2025, on a connection of their own.
     std::unique_ptr<db::Connection> criaCopias(const QStringList &servicos)
@@ -209,6 +216,7 @@ TEST_F(DesfazBaixaTeste, AnEarlierMonthIsRepairedInItsCopiesAndItsLinesComeBackO
 {
     // The current database lost services 2 and 3 of the slip (a restored backup).
     req().exec("DELETE FROM faturamento WHERE cod_servico <> 1");
+    registraServicos({1, 2, 3});
     auto copia = criaCopias({"1", "2", "3"});
     desfaz("012025", kGuia);
     ASSERT_EQ(roteiro.quantas(), 1) << roteiro.textos().join("\n").toStdString();
@@ -273,6 +281,86 @@ TEST_F(DesfazBaixaTeste, AnUndoAndAMoveOfItsBatchAtOnceNeverDeadlock)
                                         "SELECT 'capa', qtde_guia, '', cod_banco, lote FROM capa_lote ORDER BY 1, 2"))
         lotes << QString("%1 %2 %3 %4 %5").arg(l.textAt(0), l.textAt(1), l.textAt(2), l.textAt(3), l.textAt(4));
     EXPECT_EQ(lotes, (QStringList{"capa 4  2 5", "guia 1 0 0 0", "guia 2 B 2 5"}));
+}
+
+// An undo while another workstation takes the slip's lines and then the
+// slip, in the program's order, without holding the request: the undo
+// takes the lines before the batch cover and the slip too, so the other
+// waits for it (PostgreSQL: the undo held the cover and the slip and then
+// wanted the lines the other held, which waited for the slip: a deadlock).
+TEST_F(DesfazBaixaTeste, AnUndoAndAWriterOfTheSlipsLinesAtOnceNeverDeadlock)
+{
+    SegundaEstacao b(params);
+    Baixa feita = Baixa::NaoAchada;
+    QStringList vistas;
+    const Intercalado r = intercala(
+        b, "UPDATE \\S*faturamento SET situacao = CASE",
+        [&] { feita = DesfazBaixa(req(), *LeNumeroGuia(kGuia), std::nullopt, 2, "02/2025", "FrmSuporteTecnico03"); },
+        [&] {
+            const QString daGuia =
+                " WHERE num_requerimento = 42 AND data_ref_requerimento = '202501' AND tipo = 5 AND indice = 1";
+            const QString trava = req().dialect().forUpdate();
+            db::Transaction t(req());
+            for (const db::Row &l : req().query("SELECT cod_servico, situacao FROM faturamento" + daGuia +
+                                                " ORDER BY cod_servico NULLS FIRST" + trava))
+                vistas << l.textAt(0) + l.textAt(1);
+            vistas << "guia " + req().query("SELECT situacao FROM espelho_conta" + daGuia + trava).front().textAt(0);
+            t.commit();
+        });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_EQ(feita, Baixa::Desfeita);
+    // The other read what the undo left.
+    EXPECT_EQ(vistas, (QStringList{"11", "2I", "32", "guia 0"}));
+}
+
+// A closed month's undo brings back a line of a service deleted since (the
+// current database had lost the line, so nothing named the service): the
+// undo is refused naming the service, and nothing is written anywhere.
+TEST_F(DesfazBaixaTeste, AnEarlierMonthsLineOfADeletedServiceStopsTheUndoNamingIt)
+{
+    req().exec("DELETE FROM faturamento WHERE cod_servico <> 1");
+    registraServicos({1, 2});
+    auto copia = criaCopias({"1", "2", "3"});
+    const QStringList copiaAntes = quadro(*copia, "REQ012025", "CC012025"), antes = atual();
+    desfaz("012025", kGuia);
+    EXPECT_EQ(roteiro.textos(),
+              (QStringList{u8("O serviço 0003 da guia não está mais cadastrado: a baixa não pode ser desfeita sem "
+                              "ele. Verifique...!"),
+                           "Processo interrompido...!"}));
+    EXPECT_EQ(roteiro.caixas().front().estilo, caixa::Critico);
+    EXPECT_EQ(quadro(*copia, "REQ012025", "CC012025"), copiaAntes);
+    EXPECT_EQ(atual(), antes);
+    EXPECT_EQ(auditorias(), 0);
+}
+
+// A closed month's undo while another workstation deletes a service whose
+// line the undo brings back: the delete waits for the undo and then finds
+// the service in use (PostgreSQL deleted it, and the line came back naming
+// no service).
+TEST_F(DesfazBaixaTeste, AServiceDeletedWhileAnUndoBringsItsLineBackWaitsAndIsInUse)
+{
+    req().exec("DELETE FROM faturamento WHERE cod_servico <> 1");
+    registraServicos({1, 2, 3});
+    auto copia = criaCopias({"1", "2", "3"});
+    SegundaEstacao b(params);
+    QString recusa = "-";
+    const Intercalado r = intercala(
+        b, "^INSERT INTO \\S*faturamento", [&] { desfaz("012025", kGuia); },
+        [&] {
+            db::Reserva s(*estado().Conexao_Requerimento);
+            if (registers::seguraServico(s, 2))
+                recusa = registers::excluiServico(s, false, "t");
+        });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    ASSERT_EQ(roteiro.quantas(), 1) << roteiro.textos().join("\n").toStdString();
+    EXPECT_TRUE(roteiro.ultima().texto.startsWith(u8("Final de atualização.")));
+    EXPECT_EQ(recusa, "Faturamento");
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM servico").toInt(), 3);
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM faturamento").toInt(), 3);
 }
 
 TEST_F(DesfazBaixaTeste, EmptyBoxesAreRefusedAndNoClosingRecordDisablesTheUpdate)

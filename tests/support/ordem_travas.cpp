@@ -91,10 +91,6 @@ constexpr Permitida kPermitidas[] = {
      "SET num_os = num_os", "OS_ORDEMEXEC", false,
      "the first issue holds the order counter for its whole run, then writes the requests' execution-order rows, "
      "which the work-order issue holds before it draws"},
-    {"DesfazBaixa (src/support/writeoff/desfaz_baixa.cpp)", "CAPA_LOTE|ESPELHO_CONTA", "FATURAMENTO", ".",
-     "UPDATE \\S*faturamento SET situacao = CASE situacao WHEN 'B' THEN '1'", false,
-     "the write-off undo holds the batch cover and the slip, then writes the slip's bill lines, which the request's "
-     "own writers hold before its slips"},
     {"SomaOrdemLoteAberto (src/orders/collector/arquivo_coletor.cpp)", "OS_COLETOR", "OS|OS_COLETOR_OS",
      "FROM \\S*os_coletor WHERE num_coletor = \\?", ".", false,
      "an order sent on-line holds the team's open batch, then writes the order and its batch row: the reverse of "

@@ -7,6 +7,7 @@
 #include "platform/db/banco.h"
 #include "platform/db/dinheiro.h"
 #include "platform/db/reserva.h"
+#include "platform/db/trava.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -145,19 +146,24 @@ QString PerguntaDesfazBaixa(int situacao)
 }
 
 Baixa DesfazBaixa(db::Connection &c, const NumeroGuia &g, const std::optional<CopiasFechamento> &copias,
-                  int situacaoVista, const QString &mesMostrado, const QString &janela)
+                  int situacaoVista, const QString &mesMostrado, const QString &janela, qint64 *servicoAusente)
 {
     const QString req = c.ownDb(), contas = c.otherDb();
     const db::Binds requerimento{g.num, g.ref}, guia{g.num, g.ref, g.tipo, g.indice};
+    const QStringList bancos = copias ? QStringList{copias->requerimento, req} : QStringList{req};
     db::Transaction t(c);
-    // The request first, the program's one lock order; decided from the rows as they are now.
-    const db::Rows r =
-        db::Reserva::releParaGravar(c, "requerimento", "num_requerimento = ? AND data_ref_requerimento = ?",
-                                    requerimento, req);
+    // The program's one lock order: the request, the slip's lines, its batch
+    // cover, then the slip; decided from the rows as they are now.
+    const QString doRequerimento = "num_requerimento = ? AND data_ref_requerimento = ?";
+    if (copias)
+        db::Reserva::releParaGravar(c, "requerimento", doRequerimento, requerimento, copias->requerimento);
+    const db::Rows r = db::Reserva::releParaGravar(c, "requerimento", doRequerimento, requerimento, req);
     const int situacao = r.isEmpty() ? -1 : int(r.front().integer("situacao"));
     if (situacao != situacaoVista && !PerguntaDesfazBaixa(situacao).isEmpty())
         return Baixa::SituacaoMudou;
-    const db::Rows s = seguraCapaEGuiaB(c, copias ? QStringList{copias->requerimento, req} : QStringList{req}, guia);
+    for (const QString &b : bancos)
+        c.query("SELECT 1 FROM " + c.tableName(b, "faturamento") + kDaGuiaB + c.dialect().forUpdate(), guia);
+    const db::Rows s = seguraCapaEGuiaB(c, bancos, guia);
     if (s.isEmpty())
         return Baixa::NaoAchada;
     const db::Row &e = s.front();
@@ -180,10 +186,18 @@ Baixa DesfazBaixa(db::Connection &c, const NumeroGuia &g, const std::optional<Co
             const QVariant situacaoLinha = desfeitaB(l.textAt(4));
             const db::Binds chave = guia + db::Binds{l.at(0)};
             if (c.exec("UPDATE faturamento SET situacao = ?" + kDaGuiaB + " AND cod_servico = ?",
-                       db::Binds{situacaoLinha} + chave) == 0)
-                c.exec("INSERT INTO faturamento (Num_requerimento, Data_ref_requerimento, Tipo, Indice, Cod_Servico, "
-                       "valor, Dt_venc, complemento, Situacao) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                       chave + db::Binds{l.at(1), l.at(2), l.at(3), situacaoLinha});
+                       db::Binds{situacaoLinha} + chave) > 0)
+                continue;
+            // A service deleted since must not come back named by a line:
+            // held as every writer of a line naming it holds it.
+            if (!db::holdParent(c, c.tableName(req, "servico"), "cod_servico = ?", {l.at(0)})) {
+                if (servicoAusente)
+                    *servicoAusente = l.integerAt(0);
+                return Baixa::ServicoAusente;
+            }
+            c.exec("INSERT INTO faturamento (Num_requerimento, Data_ref_requerimento, Tipo, Indice, Cod_Servico, "
+                   "valor, Dt_venc, complemento, Situacao) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                   chave + db::Binds{l.at(1), l.at(2), l.at(3), situacaoLinha});
         }
     }
     desfazNoParB(c, req, contas, g, lote);

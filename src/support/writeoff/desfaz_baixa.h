@@ -28,7 +28,7 @@ struct NumeroGuia {
 // they are not digits.
 std::optional<NumeroGuia> LeNumeroGuia(const QString &digitos);
 
-enum class Baixa { Desfeita, NaoAchada, DigitoErrado, SituacaoMudou };
+enum class Baixa { Desfeita, NaoAchada, DigitoErrado, SituacaoMudou, ServicoAusente };
 
 // What the undo would meet, read before any question: the slip written off
 // in the current database and its check digit; `situacao` gets the
@@ -42,7 +42,11 @@ QString PerguntaDesfazBaixa(int situacao);
 // reaching `copias` for a closed month). `situacaoVista` is the request's
 // situation the clerk agreed to; a request that moved since to one needing
 // another question stops the undo. `mesMostrado` "mm/yyyy" goes to the audit.
+// A closed month's line the current database lacks, of a service no longer
+// registered, stops the undo with nothing written (ServicoAusente, the
+// service's code in `servicoAusente`): the line would name no service.
 Baixa DesfazBaixa(db::Connection &c, const NumeroGuia &g, const std::optional<CopiasFechamento> &copias,
-                  int situacaoVista, const QString &mesMostrado, const QString &janela);
+                  int situacaoVista, const QString &mesMostrado, const QString &janela,
+                  qint64 *servicoAusente = nullptr);
 
 } // namespace rq::suporte

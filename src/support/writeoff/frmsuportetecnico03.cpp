@@ -120,10 +120,17 @@ bool FrmSuporteTecnico03::DesfazBaixa()
         return false;
     const QString mostrado = mes.left(2) + "/" + mes.mid(2);
     Ampulheta a;
-    if (!p([&] { b = rq::suporte::DesfazBaixa(*c, *g, copias, situacao, mostrado, objectName()); }))
+    qint64 servico = 0;
+    if (!p([&] { b = rq::suporte::DesfazBaixa(*c, *g, copias, situacao, mostrado, objectName(), &servico); }))
         return false;
     if (b == Baixa::NaoAchada || b == Baixa::DigitoErrado)
         recusa(b);
+    if (b == Baixa::ServicoAusente) {
+        caixa::Beep();
+        caixa::MsgBox(u("O serviço ") + QString("%1").arg(servico, 4, 10, QChar('0')) +
+                          u(" da guia não está mais cadastrado: a baixa não pode ser desfeita sem ele. Verifique...!"),
+                      caixa::Critico, kTitulo03);
+    }
     return b == Baixa::Desfeita;
 }
 
