@@ -6,6 +6,7 @@
 #include "common/mensagens.h"
 #include "finance/writeoff/atualizacao.h"
 #include "finance/writeoff/frmcontabaixaatualizar.h"
+#include "platform/db/reserva.h"
 #include "requests/common/guias_requerimento.h"
 #include "support/intercalacao.h"
 #include "support/textos.h"
@@ -413,4 +414,30 @@ TEST_F(Atualizacao_, AnEntryOfASlipWaitsForItsReDating)
     EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
     EXPECT_TRUE(entrada.gravou) << entrada.mensagem.toStdString();
     EXPECT_EQ(situacoes("SELECT situacao FROM espelho_conta WHERE num_requerimento = 4"), "D");
+}
+
+// A clerk of another workstation holds request 2, which the date's update
+// would pay: the update is refused as every writer of a held row is
+// (PostgreSQL: after waiting for the lock time-out), with nothing written,
+// and goes through once the hold is given up.
+TEST_F(Atualizacao_, TheUpdateHonoursAnotherWorkstationsHoldOnARequestItPays)
+{
+    const QString antes = estadoGeral();
+    SegundaEstacao outra(params);
+    auto dela = std::make_unique<db::Reserva>(outra.req());
+    ASSERT_TRUE(dela->segura("Requerimento", "num_requerimento = 2"));
+    try {
+        AtualizaData(req(), l5.dtPagto, false, false);
+        ADD_FAILURE() << "the hold was not honoured";
+    } catch (const db::Error &e) {
+        EXPECT_EQ(e.kind(), db::ErrorKind::Lock);
+        EXPECT_TRUE(e.description().contains("ESTACAO2")) << e.what();
+    }
+    EXPECT_EQ(req().transactionDepth(), 0);
+    EXPECT_EQ(estadoGeral(), antes);
+    EXPECT_EQ(mensagens(), 0);
+    EXPECT_EQ(auditorias("302"), 0);
+    dela->libera();
+    EXPECT_EQ(AtualizaData(req(), l5.dtPagto, false, false).fim, Atualizacao::Ok);
+    EXPECT_EQ(estadoGeral(), "B,B,B,B|B,X,b,E|2,2,2|1,1");
 }

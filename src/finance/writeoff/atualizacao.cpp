@@ -5,6 +5,7 @@
 #include "common/estado/estado.h"
 #include "common/regras.h"
 #include "common/utf8.h"
+#include "platform/db/reserva.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -138,14 +139,14 @@ std::optional<Atualizacao> atualizaUmaVez(db::Connection &c, const QDate &d, boo
     db::Transaction t(c);
     // Every request writer holds its request before its lines, slips and
     // covers: the requests to be paid first, in one order, then their
-    // lines, then the covers.
+    // lines, then the covers. A clerk's hold on one of them (its lease on
+    // SQLite) is honoured.
     QSet<QString> seguros;
-    for (const db::Row &r : c.query("SELECT r.num_requerimento, r.data_ref_requerimento FROM " +
-                                        tabReq(c, "Requerimento") + " r WHERE r.situacao IN (0, 1) AND EXISTS (" +
-                                        guiasDoDia + chave.arg("r") +
-                                        ") ORDER BY r.num_requerimento, r.data_ref_requerimento" +
-                                        c.dialect().forUpdate(),
-                                    {diaSql(d)}))
+    for (const db::Row &r : db::Reserva::releParaGravar(
+             c, "Requerimento",
+             "situacao IN (0, 1) AND EXISTS (" + guiasDoDia + chave.arg(tabReq(c, "Requerimento")) +
+                 ") ORDER BY num_requerimento, data_ref_requerimento",
+             {diaSql(d)}, ConexaoRequerimento().ownDb()))
         seguros.insert(chaveDe(r));
     c.query("SELECT 1 FROM " + tabReq(c, "faturamento") + " f WHERE f.situacao IN ('1', 'I', '2') AND EXISTS (" +
                 guiasDoDia + chave.arg("f") + " AND f.tipo = g.tipo AND f.indice = g.indice)" +
