@@ -5,8 +5,10 @@
 
 #include "baixa_teste.h"
 
+#include "common/cancelamento.h"
 #include "finance/writeoff/atualizacao.h"
 #include "support/intercalacao.h"
+#include "support/textos.h"
 
 #include <memory>
 
@@ -162,4 +164,31 @@ TEST_F(BaixaEstacoes, AGuideEnteredWhileTheBatchsLastGuideIsRemovedKeepsItsCover
     EXPECT_EQ(aberto.qtdeLancada, 1);
     EXPECT_EQ(AtualizaData(req(), l.dtPagto, false, false).fim, Atualizacao::Ok);
     EXPECT_EQ(sitGuia(2), "B");
+}
+
+// A slip entered into a batch while another workstation cancels its
+// request: the entry waits for the cancellation's hold on the slip and then
+// finds it zeroed, and is refused with nothing written (it was written off
+// at no value, one guide more in the batch than the bank's money pays for).
+TEST_F(BaixaEstacoes, ASlipEnteredWhileItsRequestIsCancelledWaitsAndIsRefusedZeroed)
+{
+    const Lote l = lote(4);
+    requerimento(1);
+    guia(1, 1, "40.00");
+    linha(1, 1, "1");
+    caixa::Roteiro roteiro;
+    roteiro.responde(caixa::Yes);
+    Resultado entrada;
+    const Intercalado r = intercala(
+        *estacao2, "UPDATE \\S*Espelho_Conta SET valor = 0", [&] { Cancela_Requerimento(1, kRef, false, "X", true); },
+        [&] { entrada = entra(l, 1, 1, 1, 40); });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_EQ(pedido(1), "7");
+    EXPECT_FALSE(entrada.gravou);
+    EXPECT_EQ(entrada.mensagem,
+              u8("Esta conta está estornada ou zerada. Não será permitido o lançamento de baixa na conta."));
+    EXPECT_EQ(sitGuia(1), "0");
+    EXPECT_EQ(capas(), 0);
 }

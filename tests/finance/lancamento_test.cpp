@@ -269,6 +269,41 @@ TEST_F(Lancamento, AnEnteredPaidOrUpdatedGuideIsRefusedNamingItsBatch)
     EXPECT_EQ(req().scalar("SELECT Qtde_guia FROM capa_lote").toInt(), 2);
 }
 
+// A slip with nothing owed on it (zeroed by a cancellation, or whose bill
+// lines were all reversed) would count a payment in the batch that no bill
+// asks for: it is refused, with no cover made. A slip with one line still
+// owed, or with no lines at all, is entered.
+TEST_F(Lancamento, ASlipWithNothingOwedIsRefusedAndOneWithALineOwedIsEntered)
+{
+    const auto linha = [&](int indice, int servico, const char *sit) {
+        insere(req(), "Faturamento",
+               {{"num_requerimento", 123}, {"data_ref_requerimento", kRef}, {"Tipo", 5}, {"Indice", indice},
+                {"cod_servico", servico}, {"valor", "10.00"}, {"situacao", sit}});
+    };
+    req().exec("UPDATE espelho_conta SET valor = 0 WHERE num_requerimento = 123 AND indice = 1");
+    linha(2, 10, "E");
+    linha(2, 11, "e");
+    const struct {
+        qint32 num;
+        int indice;
+        bool entra;
+    } casos[] = {{123, 1, false}, {123, 2, false}, {124, 1, true}};
+    for (const auto &c : casos) {
+        const Resultado r = InsereGuia(req(), lote(), ChaveGuia{5, c.indice, c.num, kRef, 7}, 1,
+                                       db::Dinheiro::deInteiro(10));
+        EXPECT_EQ(r.gravou, c.entra) << c.num << "/" << c.indice;
+        EXPECT_EQ(r.mensagem, c.entra ? QString() : u8("Esta conta está estornada ou zerada. Não será permitido o "
+                                                         "lançamento de baixa na conta."))
+            << c.num << "/" << c.indice;
+        EXPECT_EQ(linhaGuia(c.num, c.indice).text("situacao"), c.entra ? "D" : "0");
+        EXPECT_EQ(capas(), c.entra ? 1 : 0);
+    }
+    // One line still owed: the slip is entered.
+    linha(2, 12, "I");
+    EXPECT_TRUE(InsereGuia(req(), lote(), ChaveGuia{5, 2, 123, kRef, 7}, 1, db::Dinheiro::deInteiro(10)).gravou);
+    EXPECT_EQ(auditorias("303"), 1);
+}
+
 TEST_F(Lancamento, RemovingTheLastGuideDeletesTheCoverAndTheNextInsertCreatesItAgain)
 {
     Janela j;

@@ -76,6 +76,19 @@ bool retiraDoLote(db::Connection &c, const ChaveGuia &k, const Lote &doLote)
 }
 
 
+// Whether the held slip still asks for its value: not zeroed (a
+// cancellation's reversal) and, when it has bill lines, one of them not
+// reversed. A reversal of its lines takes the slip too, so this holds.
+bool deveAlgo(db::Connection &c, const ChaveGuia &k, const db::Row &guia)
+{
+    if (db::Dinheiro::deVariant(guia.value("valor")) <= db::Dinheiro())
+        return false;
+    const db::Rows l = c.query("SELECT COUNT(*), COALESCE(SUM(CASE WHEN situacao IN ('E', 'e') THEN 0 ELSE 1 END), 0) "
+                               "FROM " + tabReq(c, "faturamento") + " WHERE " + kCondGuia,
+                               bindsGuia(k));
+    return l.front().integerAt(0) == 0 || l.front().integerAt(1) > 0;
+}
+
 } // namespace
 
 QString TextoAuditoriaLote(const Lote &l)
@@ -286,6 +299,10 @@ Resultado InsereGuia(db::Connection &c, const Lote &l, const ChaveGuia &k, int q
         return recusa(TextoLoteGuia(u("Esta conta já foi lançada no dia "), g.front(), ". Verifique...!"));
     if (sit == "B")
         return recusa(TextoLoteGuia(u("Esta conta já foi paga no dia "), g.front(), ". Verifique...!"));
+    // A payment of a slip nothing is owed on any more would count in the
+    // batch for no bill.
+    if (!deveAlgo(c, k, g.front()))
+        return recusa(u("Esta conta está estornada ou zerada. Não será permitido o lançamento de baixa na conta."));
     if (capa && capa->situacao == 1)
         return recusa(u("Este lote está atualizado. Não será permitido o lançamento de baixa na conta."));
     const qint64 seq = c.scalar("SELECT COALESCE(MAX(sequencia), 0) + 1 FROM " + tabReq(c, "espelho_conta") +
