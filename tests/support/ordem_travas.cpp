@@ -84,10 +84,6 @@ constexpr Permitida kPermitidas[] = {
      "FROM \\S*Faturamento WHERE num_requerimento = \\? AND data_ref_requerimento = \\? AND tipo = \\?", false,
      "holds each open slip, then its bill lines; the reversal of open slips of a budget change "
      "(EstornaGuiasAbertas) holds the lines, then the slips"},
-    {"CriaRequerimentoSupervisao (src/orders/supervision/seguintes_supervisao.cpp)",
-     "ULTNUM_(REQUERIMENTO|PROTOCOLO)", "OS_RELACIONAMENTO", "UltNum",
-     "UPDATE \\S*OS_RELACIONAMENTO SET cod_supervisor_autorizacao", false,
-     "draws the follow-up's numbers, then marks the origin request's follow-up row; a counter goes last"},
     {"AtualizaRequerimentoSimples (src/requests/registration/frmalteracaocadastral_modificacao.cpp)",
      "ESPELHO_CONTA|FATURAMENTO", "REQUERIMENTO", ".", "^UPDATE \\S*Requerimento SET ", false,
      "reads the request unlocked, rewrites its bill lines and slips, then the request row"},
