@@ -84,9 +84,11 @@ constexpr Permitida kPermitidas[] = {
      "FROM \\S*Faturamento WHERE num_requerimento = \\? AND data_ref_requerimento = \\? AND tipo = \\?", false,
      "holds each open slip, then its bill lines; the reversal of open slips of a budget change "
      "(EstornaGuiasAbertas) holds the lines, then the slips"},
-    {"AtualizaRequerimentoSimples (src/requests/registration/frmalteracaocadastral_modificacao.cpp)",
-     "ESPELHO_CONTA|FATURAMENTO", "REQUERIMENTO", ".", "^UPDATE \\S*Requerimento SET ", false,
-     "reads the request unlocked, rewrites its bill lines and slips, then the request row"},
+    {"FrmAlteracaoCadastral_Integ::Botao_Atualizar (src/requests/registration/frmalteracaocadastral_integ_salva.cpp)",
+     "ESPELHO_CONTA|FATURAMENTO", "REQUERIMENTO", ".", "^UPDATE \\S*Requerimento SET Cod_ligacao = ", true,
+     "the update writes the budget's lines and slips, then the request row, without re-reading the request in its "
+     "transaction; PostgreSQL's hold of the window takes the row first in that transaction, SQLite's lease was "
+     "taken in a transaction of its own"},
     {"ReservaNumeroOS (src/orders/issue/impressao_os.cpp)", "ULTNUM_ORDEMSERVICO", "OS_ORDEMEXEC",
      "SET num_os = num_os", "OS_ORDEMEXEC", false,
      "the first issue holds the order counter for its whole run, then writes the requests' execution-order rows, "
