@@ -470,6 +470,64 @@ TEST_F(SupervisaoOS, FollowUpsOfADecisionGetConsecutiveNumbersAndAProtocolOnlyWh
     EXPECT_EQ(relacoes, QStringList({"30:1:5", "31:2:5"}));
 }
 
+// Two supervisors authorising at once the follow-up the field team asked for
+// on one request (each deciding on another order of it): the second waits
+// for the first and is refused with its name; one follow-up request.
+TEST_F(SupervisaoOS, AFollowUpAuthorisedByTwoSupervisorsAtOnceIsCreatedOnce)
+{
+    ordemSV(1, {}, {}, {});
+    insere(req(), "OS", {{"num_os", 2}, {"ano_os", 2024}, {"dv_os", 4}, {"Tipo", 0}, {"Situacao", "3"},
+                         {"supervisao", "S"}, {"num_requerimento", 1}, {"data_ref_requerimento", "202403"},
+                         {"natureza", "CONSERTO"}});
+    insere(req(), "OS_SUPERVISAO", {{"indice", 0}, {"num_os", 2}, {"ano_os", 2024}, {"cod_supervisor", "6"},
+                                    {"situacao", 0}, {"data", dia(10, 3, 2024)}, {"cod_supervisor_encaminhado", 0}});
+    insere(req(), "TIPO_REQUERIMENTO", {{"Cod_requerimento", 30}, {"descricao", "CONSERTO DE CALCADA"}, {"tipo", 2},
+                                        {"emite_os", "S"}, {"emite_protocolo", "S"}, {"situacao", "A"}});
+    insere(req(), "OS_RELACIONAMENTO", {{"num_requerimento", 1}, {"data_ref_requerimento", "202403"},
+                                        {"tipo_requerimento", 30}, {"situacao", 0}, {"cod_supervisor_autorizacao", 0}});
+    for (const auto &[cod, nome] : {std::pair{5, "JOAO"}, std::pair{6, "PEDRO"}})
+        insere(req(), "equipe_membro", {{"cod_membro", cod}, {"nome", nome}, {"supervisor_os", "S"}});
+    auto decisao = [](int numOS, int supervisor, const char *nome) {
+        supervisao::PedidoDecisao p;
+        p.numOS = numOS;
+        p.anoOS = 2024;
+        p.dvOS = 3;
+        p.decisao = supervisao::DecisaoSupervisao::Autorizar;
+        p.parecer = "EMITIR";
+        p.codOperador = supervisor;
+        p.seguintes = [=](db::Connection &c) {
+            supervisao::SeguinteSupervisao s;
+            s.numOS = numOS;
+            s.anoOS = 2024;
+            s.tipo = 30;
+            s.descricao = "CONSERTO DE CALCADA";
+            s.pedidoCampo = true;
+            s.codSupervisor = supervisor;
+            s.supervisor = nome;
+            s.referencia = "202404";
+            supervisao::CriaRequerimentoSupervisao(c, s);
+        };
+        return supervisao::DecideSupervisao(ConexaoRequerimento(), p);
+    };
+    caixa::Roteiro roteiro;
+    SegundaEstacao b(params);
+    const Intercalado x =
+        intercala(b, "^INSERT INTO Requerimento ", [&] { EXPECT_EQ(decisao(1, 5, "JOAO"), supervisao::ResultadoDecisao::Gravada); },
+                  [&] { decisao(2, 6, "PEDRO"); });
+    EXPECT_TRUE(x.parou);
+    EXPECT_TRUE(x.bEsperou);
+    EXPECT_EQ(x.falhaB, u8("Ordem de Serviço já liberada pelo supervisor JOAO!"));
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Requerimento WHERE num_requerimento_orig = 1 AND "
+                           "data_ref_requerimento = '202404'").toInt(),
+              1);
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Protocolo").toInt(), 1);
+    EXPECT_EQ(req().query("SELECT situacao, cod_supervisor_autorizacao FROM OS_RELACIONAMENTO").front()
+                  .integer("cod_supervisor_autorizacao"),
+              5);
+    // The refused decision is rolled back whole: its step is still pending.
+    EXPECT_EQ(passosSupervisao(req(), 2), QStringList{"0:0:6:0:"});
+}
+
 TEST_F(SupervisaoOS, ALikeOpenRequestIsNamedWithItsState)
 {
     ordemSV(1, {}, {}, {});

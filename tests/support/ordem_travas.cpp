@@ -80,13 +80,11 @@ struct Permitida {
     const char *motivo;
 };
 constexpr Permitida kPermitidas[] = {
-    {"CriaRequerimentoSupervisao (src/orders/supervision/seguintes_supervisao.cpp)",
-     "ULTNUM_(REQUERIMENTO|PROTOCOLO)", "OS_RELACIONAMENTO", "UltNum",
-     "UPDATE \\S*OS_RELACIONAMENTO SET cod_supervisor_autorizacao", false,
-     "draws the follow-up's numbers, then marks the origin request's follow-up row; a counter goes last"},
-    {"AtualizaRequerimentoSimples (src/requests/registration/frmalteracaocadastral_modificacao.cpp)",
-     "ESPELHO_CONTA|FATURAMENTO", "REQUERIMENTO", ".", "^UPDATE \\S*Requerimento SET ", false,
-     "reads the request unlocked, rewrites its bill lines and slips, then the request row"},
+    {"FrmAlteracaoCadastral_Integ::Botao_Atualizar (src/requests/registration/frmalteracaocadastral_integ_salva.cpp)",
+     "ESPELHO_CONTA|FATURAMENTO", "REQUERIMENTO", ".", "^UPDATE \\S*Requerimento SET Cod_ligacao = ", true,
+     "the update writes the budget's lines and slips, then the request row, without re-reading the request in its "
+     "transaction; PostgreSQL's hold of the window takes the row first in that transaction, SQLite's lease was "
+     "taken in a transaction of its own"},
     {"ReservaNumeroOS (src/orders/issue/impressao_os.cpp)", "ULTNUM_ORDEMSERVICO", "OS_ORDEMEXEC",
      "SET num_os = num_os", "OS_ORDEMEXEC", false,
      "the first issue holds the order counter for its whole run, then writes the requests' execution-order rows, "

@@ -4,6 +4,7 @@
 #include "common/regras.h"
 #include "common/utf8.h"
 #include "orders/closing/requerimento_seguinte.h"
+#include "orders/supervision/dados_os_supervisao.h"
 #include "platform/db/banco.h"
 
 #include <QDateTime>
@@ -21,6 +22,31 @@ db::Row origemSeguinte(db::Connection &c, qint32 numOS, int anoOS)
     if (r.isEmpty())
         throw baixa::RecusaSeguinte(u("Requerimento de origem não encontrado!"));
     return r.front();
+}
+
+// The origin's relation row is marked before the new request's numbers are
+// drawn (counters go last). A row asked for by the field team is taken by
+// its update: a second supervisor authorising it at once waits for the
+// first and is then refused with the first one's name.
+void marcaRelacao(db::Connection &c, const db::Row &o, const SeguinteSupervisao &s)
+{
+    const db::Binds origem{o.value("num_requerimento"), o.value("data_ref_requerimento"), s.tipo};
+    if (!s.pedidoCampo) {
+        c.exec("INSERT INTO OS_RELACIONAMENTO (num_requerimento, data_ref_requerimento, tipo_requerimento, situacao, "
+               "cod_supervisor_autorizacao) VALUES (?, ?, ?, 2, ?)",
+               origem + db::Binds{s.codSupervisor});
+        return;
+    }
+    const QString onde = " WHERE num_requerimento = ? AND data_ref_requerimento = ? AND tipo_requerimento = ?";
+    if (c.exec("UPDATE OS_RELACIONAMENTO SET cod_supervisor_autorizacao = ?, situacao = 1" + onde +
+                   " AND situacao = 0 AND cod_supervisor_autorizacao = 0",
+               db::Binds{s.codSupervisor} + origem) > 0)
+        return;
+    const QVariant outro =
+        c.scalar("SELECT MAX(cod_supervisor_autorizacao) FROM OS_RELACIONAMENTO" + onde + " AND situacao = 1", origem);
+    if (!outro.isNull() && outro.isValid())
+        throw baixa::RecusaSeguinte(u("Ordem de Serviço já liberada pelo supervisor ") +
+                                    RetornaNome_Supervisor(c, outro.toInt()) + "!");
 }
 
 } // namespace
@@ -61,6 +87,7 @@ QString PerguntaRequerimentoSemelhante(const RequerimentoSemelhante &r)
 qint32 CriaRequerimentoSupervisao(db::Connection &c, const SeguinteSupervisao &s)
 {
     const db::Row o = origemSeguinte(c, s.numOS, s.anoOS);
+    marcaRelacao(c, o, s);
     const Estado &e = estado();
     baixa::NovoSeguinte n;
     n.tipo = s.tipo;
@@ -75,18 +102,7 @@ qint32 CriaRequerimentoSupervisao(db::Connection &c, const SeguinteSupervisao &s
     n.operador = operadorAuditoria();
     n.programa = e.NomeExecutavel;
     n.janela = s.janela;
-    const baixa::RequerimentoSeguinte r = baixa::CriaRequerimentoSeguinte(c, o, n);
-    const db::Binds origem{o.value("num_requerimento"), o.value("data_ref_requerimento")};
-    if (s.pedidoCampo)
-        c.exec("UPDATE OS_RELACIONAMENTO SET cod_supervisor_autorizacao = ?, situacao = 1 WHERE num_requerimento = ? "
-               "AND data_ref_requerimento = ? AND tipo_requerimento = ? AND situacao = 0 "
-               "AND cod_supervisor_autorizacao = 0",
-               db::Binds{s.codSupervisor} + origem + db::Binds{s.tipo});
-    else
-        c.exec("INSERT INTO OS_RELACIONAMENTO (num_requerimento, data_ref_requerimento, tipo_requerimento, situacao, "
-               "cod_supervisor_autorizacao) VALUES (?, ?, ?, 2, ?)",
-               origem + db::Binds{s.tipo, s.codSupervisor});
-    return r.num;
+    return baixa::CriaRequerimentoSeguinte(c, o, n).num;
 }
 
 } // namespace rq::supervisao

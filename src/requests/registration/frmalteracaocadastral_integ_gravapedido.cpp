@@ -18,6 +18,7 @@
 #include "requests/common/endereco_personalizado.h"
 #include "requests/common/orcamento_requerimento.h"
 #include "requests/common/precos.h"
+#include "requests/common/releitura.h"
 #include "requests/connection/pedidoligacao.h"
 #include "requests/misc/diversos.h"
 #include "requests/misc/gravacao.h"
@@ -154,6 +155,7 @@ void FrmAlteracaoCadastral_Integ::gravaRequerimento(db::Connection &c)
                             tipoCobranca,
                             diversos::LeValor(Txtdesconto->text()).value_or(db::Dinheiro()).paraBanco(),
                             diversos::LeParcelas(TxtParcelas->text())};
+    requests::SeguraNomeados(c, vCodRequerimento, {ruaPed(CmbEnd_requerente), ruaPed(Cmbend_servico)});
     // The save adds the request's row or finds the saved one.
     if (atual.isEmpty())
         c.exec("INSERT INTO Requerimento (num_requerimento, data_ref_requerimento, " + colunas.join(", ") +

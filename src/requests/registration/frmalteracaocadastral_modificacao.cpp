@@ -5,6 +5,8 @@
 #include "common/regras.h"
 #include "common/utf8.h"
 #include "requests/common/orcamento_requerimento.h"
+#include "requests/common/releitura.h"
+#include "platform/db/dialeto.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -133,6 +135,39 @@ private:
     QDateTime hoje_;
 };
 
+// The request's row, held for the update, in the program's order (the
+// request, then its slip lines, then its slips) so the budget change
+// decides from what is stored now. A request cancelled or concluded since
+// the window loaded it (which never saves either) is refused.
+db::Rows seguraParaAtualizar(db::Connection &c, const db::Binds &chave)
+{
+    const db::Rows r = c.query("SELECT situacao, Tipo_Cobranca, data_requerimento FROM Requerimento WHERE "
+                               "num_requerimento = ? AND data_ref_requerimento = ?" + c.dialect().forUpdate(),
+                               chave);
+    if (r.isEmpty())
+        return r;
+    const qint64 situacao = r.front().integer("situacao");
+    if (situacao == 7)
+        throw requests::RequerimentoRecusado(u("Requerimento cancelado. Não será permitido alterações!"));
+    if (situacao == 6)
+        throw requests::RequerimentoRecusado(u("O requerimento foi alterado em outra estação. Verifique...!"));
+    c.query("SELECT cod_servico FROM Faturamento WHERE num_requerimento = ? AND data_ref_requerimento = ?" +
+                c.dialect().forUpdate(),
+            chave);
+    return r;
+}
+
+// The budget may still change: its first slip is neither paid nor in the
+// bank (as the window decided when it loaded, read again under lock).
+bool orcamentoLivre(db::Connection &c, const db::Binds &chave)
+{
+    const db::Rows g = c.query("SELECT situacao FROM Espelho_Conta WHERE num_requerimento = ? AND "
+                               "data_ref_requerimento = ? ORDER BY indice" + c.dialect().forUpdate(),
+                               chave);
+    const QString sit = g.isEmpty() ? QString() : g.front().text("situacao").trimmed();
+    return sit != "D" && sit != "B";
+}
+
 } // namespace
 
 QString TextoCodigoCobranca(int codigo)
@@ -244,15 +279,15 @@ AtualizadoSimples AtualizaRequerimentoSimples(db::Connection &req, const TelaSim
     const QString ref = referencia.trimmed();
     const db::Binds chave{numero, ref};
     db::Transaction tr(req);
-    const db::Rows r = req.query("SELECT situacao, Tipo_Cobranca, data_requerimento FROM Requerimento WHERE "
-                                 "num_requerimento = ? AND data_ref_requerimento = ?",
-                                 chave);
+    const db::Rows r = seguraParaAtualizar(req, chave);
     if (r.isEmpty())
         return res;
     res.encontrado = true;
     const db::Row &lido = r.front();
-    if (orcamentoAlteravel)
+    if (orcamentoAlteravel && orcamentoLivre(req, chave))
         res.cobrado = Modificacao_Orcamento(req, t, numero, ref, int(lido.integer("Tipo_Cobranca")));
+    else
+        orcamentoAlteravel = false;
     QStringList sets;
     db::Binds valores;
     for (const auto &[coluna, valor] : ColunasTelaSimples(t)) {

@@ -33,7 +33,10 @@ struct AtualizadoSimples {
 };
 // Botao_Atualizar's writing: the budget change when `orcamentoAlteravel`,
 // the screen's columns, and Situacao (below 2 and changeable budget: 1 when
-// charged, else 0). No number, protocol or counter is drawn.
+// charged, else 0). No number, protocol or counter is drawn. Decides from
+// the request and slip it holds: throws requests::RequerimentoRecusado for
+// a request cancelled or concluded since it was loaded; a slip paid or sent
+// to the bank meanwhile keeps the budget as stored.
 AtualizadoSimples AtualizaRequerimentoSimples(db::Connection &req, const TelaSimples &t, qint32 numero,
                                               const QString &referencia, bool orcamentoAlteravel);
 

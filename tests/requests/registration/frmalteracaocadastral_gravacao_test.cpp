@@ -6,9 +6,12 @@
 
 #include "requests/connection/pedidoligacao.h"
 
+#include "common/caixa.h"
+#include "common/cancelamento.h"
 #include "common/codigobarras.h"
 #include "platform/db/reserva.h"
 #include "registers/logradouro.h"
+#include "requests/common/releitura.h"
 #include "support/fixture.h"
 #include "support/intercalacao.h"
 #include "support/textos.h"
@@ -387,6 +390,75 @@ TEST_F(GravacaoSimples, AFrozenBudgetSavesOnlyTheRequestsColumns)
     EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Orcamento").toInt(), 2);
     // A request that is gone is reported, not written.
     EXPECT_FALSE(AtualizaRequerimentoSimples(req(), t, 999, "202405", true).encontrado);
+}
+
+// The request cancelled on another workstation while its budget change is
+// saved: the cancellation waits for the save and then reverses what it
+// wrote (PostgreSQL: the two deadlocked, the save holding the slip lines
+// and the cancellation the request).
+TEST_F(GravacaoSimples, ACancellationWhileABudgetChangeIsSavedWaitsForIt)
+{
+    InsereRequerimentoSimples(req(), tela(0));
+    TelaSimples t = tela(0);
+    t.linhasOrcamento = {linha(12, "S", "100"), linha(15, "S", "400")};
+    caixa::Roteiro roteiro;
+    roteiro.responde(caixa::Yes); // the open instalments' question
+    rqtest::SegundaEstacao b(params);
+    AtualizadoSimples a;
+    const rqtest::Intercalado x = rqtest::intercala(
+        b, "^UPDATE Requerimento SET", [&] { a = AtualizaRequerimentoSimples(req(), t, 123, "202405", true); },
+        [] { Cancela_Requerimento(123, "202405", false, "DESISTIU", true); });
+    EXPECT_TRUE(x.parou);
+    EXPECT_TRUE(x.bEsperou);
+    EXPECT_TRUE(x.falhaB.isEmpty()) << x.falhaB.toStdString();
+    EXPECT_TRUE(a.cobrado);
+    EXPECT_EQ(req().scalar("SELECT situacao FROM Requerimento WHERE num_requerimento = 123").toInt(), 7);
+    // The cancellation reversed the changed line, not the one it replaced.
+    EXPECT_EQ(linhaFat(15), "e 120.00");
+    EXPECT_EQ(grupos("Inclusao", 15), QStringList{"1:120.00"});
+}
+
+// What the window loaded changed before the save took the request: a
+// cancelled or concluded request is refused with nothing written; a slip
+// paid meanwhile freezes the budget, and only the request's columns are
+// saved.
+TEST_F(GravacaoSimples, AnUpdateDecidesFromTheRequestAndSlipItHolds)
+{
+    struct Caso {
+        const char *nome;
+        const char *muda; // another workstation's change, before the save
+        const char *recusa; // "" saved
+    };
+    const Caso casos[] = {
+        {"cancelled", "UPDATE Requerimento SET situacao = 7", "Requerimento cancelado. Não será permitido alterações!"},
+        {"concluded", "UPDATE Requerimento SET situacao = 6", "O requerimento foi alterado em outra estação. Verifique...!"},
+        {"slip paid", "UPDATE Espelho_conta SET situacao = 'B'", ""},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        for (const char *tab : {"Requerimento", "Orcamento", "Faturamento", "Espelho_conta", "Estorno", "Inclusao"})
+            req().exec(QString("DELETE FROM ") + tab);
+        req().exec("UPDATE UltNum_requerimento SET Num_requerimento = 122 WHERE indice = 1");
+        InsereRequerimentoSimples(req(), tela(0));
+        req().exec(k.muda);
+        TelaSimples t = tela(0);
+        t.nome = "MARIA";
+        t.linhasOrcamento = {linha(12, "S", "100"), linha(15, "S", "400")};
+        if (*k.recusa) {
+            try {
+                AtualizaRequerimentoSimples(req(), t, 123, "202405", true);
+                ADD_FAILURE() << "saved";
+            } catch (const requests::RequerimentoRecusado &e) {
+                EXPECT_EQ(e.texto, QString::fromUtf8(k.recusa));
+            }
+        } else {
+            EXPECT_TRUE(AtualizaRequerimentoSimples(req(), t, 123, "202405", true).encontrado);
+        }
+        EXPECT_EQ(req().scalar("SELECT nome_requerente FROM Requerimento").toString(), *k.recusa ? "JOAO DA SILVA" : "MARIA");
+        EXPECT_EQ(linhaFat(15), "1 60.00");
+        EXPECT_EQ(guia(), "90.00");
+        EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Estorno").toInt() + req().scalar("SELECT COUNT(*) FROM Inclusao").toInt(), 0);
+    }
 }
 
 TEST_F(GravacaoSimples, TwoWorkstationsInsertingAtOnceDrawDifferentNumbers)

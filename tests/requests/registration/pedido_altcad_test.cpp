@@ -18,7 +18,9 @@
 #include "requests/common/precos.h"
 #include "requests/connection/pedidoligacao.h"
 #include "requests/misc/impressao.h"
+#include "registers/frmcadtiporequerimento.h"
 #include "registers/frmcadusdadosadicionais03.h"
+#include "registers/logradouro.h"
 #include "registers/registra.h"
 #include "requests/registra.h"
 #include "requests/registration/altcad.h"
@@ -27,6 +29,7 @@
 #include "requests/registration/frmalteracaocadastral_integ.h"
 #include "requests/registration/orcamento_altcad.h"
 #include "support/duas_estacoes.h"
+#include "support/intercalacao.h"
 #include "support/relogio_manual.h"
 #include "support/integracao_aberta.h"
 #include "support/textos.h"
@@ -2711,6 +2714,56 @@ TEST_F(SalvaAltCad, ReRegistrationAuditNamesTheSavedRequest)
 // Two workstations: one saving while the other holds the counter waits and
 // takes the next number; one whose save is printing keeps the other's save
 // waiting for the work table until it is done.
+// The request type or the requester's street deleted on another
+// workstation while a new request naming them is saved: the delete waits
+// for the save and then finds them in use (PostgreSQL deleted them under
+// the request).
+TEST_F(SalvaAltCad, ATypeOrStreetDeletedWhileTheSaveRunsIsInUse)
+{
+    insere(contas(), "logradouro", {{"cod_logradouro", 43}, {"tipo", "RUA"}, {"nome_logradouro", "DAS ROSAS"},
+                                    {"cod_bairro", 1}, {"situacao", "A"}});
+    struct Caso {
+        const char *tabela, *onde; // held by the other workstation's register window
+        bool contas;
+        const registers::Definicao &definicao;
+        int recusa; // the reference that refuses the delete
+    };
+    const Caso casos[] = {
+        {"Tipo_Requerimento", "Cod_requerimento = 1", false,
+         registers::FrmCadTipoRequerimento::definicaoTipoRequerimento(), 0},
+        {"logradouro", "cod_logradouro = 43", true, registers::logradouro::definicao(), 3},
+    };
+    qint32 numero = 20;
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.tabela);
+        caixa::Roteiro r;
+        respostas(r);
+        JanelaVerif *j = novo();
+        ASSERT_TRUE(j);
+        j->CmbEnd_requerente->setCurrentIndex(j->CmbEnd_requerente->findText(" - 0043", Qt::MatchEndsWith));
+        ASSERT_GE(j->CmbEnd_requerente->currentIndex(), 0);
+        SegundaEstacao b(params);
+        db::Reserva janelaB(k.contas ? b.contas() : b.req());
+        ASSERT_TRUE(janelaB.segura(k.tabela, k.onde));
+        int recusa = -1;
+        const Intercalado x = intercala(
+            b, "^UPDATE Requerimento SET Cod_ligacao", [&] { j->CmdDiversos->click(); },
+            [&] { recusa = registers::exclui(janelaB, k.definicao, {"t", "t"}); });
+        EXPECT_TRUE(x.parou);
+        EXPECT_TRUE(x.bEsperou);
+        EXPECT_TRUE(x.falhaB.isEmpty()) << x.falhaB.toStdString();
+        EXPECT_EQ(recusa, k.recusa);
+        ++numero;
+        EXPECT_EQ(contaReq("SELECT COUNT(*) FROM Requerimento WHERE num_requerimento = ? AND tipo_requerimento = 1 "
+                           "AND end_requerente = 43",
+                           {numero}),
+                  1);
+        EXPECT_EQ(contaReq("SELECT COUNT(*) FROM Tipo_Requerimento WHERE Cod_requerimento = 1"), 1);
+        EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM logradouro WHERE cod_logradouro = 43").toInt(), 1);
+        req().exec("DELETE FROM Requerimento"); // so only the next save names them
+    }
+}
+
 TEST_F(SalvaAltCad, TwoWorkstationsGetConsecutiveNumbersAndPrintInTurn)
 {
     req().exec("UPDATE Tipo_Requerimento SET emite_requerimento = 'S'");
