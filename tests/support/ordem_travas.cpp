@@ -91,10 +91,6 @@ constexpr Permitida kPermitidas[] = {
     {"AtualizaRequerimentoSimples (src/requests/registration/frmalteracaocadastral_modificacao.cpp)",
      "ESPELHO_CONTA|FATURAMENTO", "REQUERIMENTO", ".", "^UPDATE \\S*Requerimento SET ", false,
      "reads the request unlocked, rewrites its bill lines and slips, then the request row"},
-    {"ReservaNumeroOS (src/orders/issue/impressao_os.cpp)", "ULTNUM_ORDEMSERVICO", "OS_ORDEMEXEC",
-     "SET num_os = num_os", "OS_ORDEMEXEC", false,
-     "the first issue holds the order counter for its whole run, then writes the requests' execution-order rows, "
-     "which the work-order issue holds before it draws"},
     {"DesfazBaixa (src/support/writeoff/desfaz_baixa.cpp)", "CAPA_LOTE|ESPELHO_CONTA", "FATURAMENTO", ".",
      "UPDATE \\S*faturamento SET situacao = CASE situacao WHEN 'B' THEN '1'", false,
      "the write-off undo holds the batch cover and the slip, then writes the slip's bill lines, which the request's "
