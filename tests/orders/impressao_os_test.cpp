@@ -8,6 +8,7 @@
 #include "orders/issue/frmos_impressao.h"
 #include "orders/issue/impressao_os.h"
 #include "orders/issue/reimpressao_os.h"
+#include "orders/panel/numeracao_painel.h"
 #include "orders/supervision/impressao_supervisao.h"
 #include "common/trabalho.h"
 #include "support/intercalacao.h"
@@ -520,6 +521,55 @@ TEST_F(ImpressaoOS, TwoWorkstationsIssuingAtOnceNeverShareANumberOrARequest)
     EXPECT_EQ(numeroOutra.load(), 103);
     EXPECT_EQ(vistosOutra, QList<qint32>{3}) << "requests issued by the other run are not picked again";
     EXPECT_EQ(contador(), 103);
+}
+
+// A first issue and the panel's issue of one of its requests at once, each
+// stopped as it goes for the counter while the other runs: the second waits
+// on the request, then finds it issued; no number is drawn twice and no
+// request is left without its order.
+TEST_F(ImpressaoOS, AFirstIssueAndAPanelIssueOfOneOfItsRequestsAtOnceShareNoNumberAndLoseNoOrder)
+{
+    struct Caso {
+        bool impressaoParada; // A is the first issue (else the panel's issue)
+        qint32 disputado, outro;
+    };
+    for (const Caso &c : {Caso{true, 1, 2}, Caso{false, 3, 4}}) {
+        SCOPED_TRACE(c.impressaoParada ? "first issue stopped" : "panel issue stopped");
+        for (qint32 n : {c.disputado, c.outro}) {
+            requerimento(n, 2);
+            insere(req(), "OS_ORDEMEXEC", {{"num_requerimento", n}, {"data_ref_requerimento", kRefImpOS},
+                                           {"num_requerimento_orig", c.disputado},
+                                           {"data_ref_requerimento_orig", kRefImpOS},
+                                           {"ordem_execucao", n - c.disputado + 1}, {"situacao", 1}});
+        }
+        const int antes = contador();
+        ExecucaoOS e = execucao();
+        painel::ContextoLiberacao lib;
+        lib.vDataRefAtual = kRefImpOS;
+        auto painelFim = painel::FimLiberacao::Falha;
+        const std::function<void(db::Connection &)> impressao = [&](db::Connection &con) { OS_Impressao(con, e); };
+        const std::function<void(db::Connection &)> liberacao = [&](db::Connection &con) {
+            painelFim = painel::LiberaRequerimento(con, lib, c.disputado, kRefImpOS, QDateTime::currentDateTime());
+        };
+        SegundaEstacao b(params);
+        const Intercalado r = intercala(
+            b, "SET num_os = num_os", [&] { (c.impressaoParada ? impressao : liberacao)(req()); },
+            [&] { (c.impressaoParada ? liberacao : impressao)(*estado().Conexao_Requerimento); });
+        EXPECT_TRUE(r.parou);
+        EXPECT_TRUE(r.bEsperou);
+        EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+        ASSERT_FALSE(e.ctx.vInterrompido) << e.ctx.falha.toStdString();
+        EXPECT_EQ(painelFim, c.impressaoParada ? painel::FimLiberacao::OSAberta : painel::FimLiberacao::Liberada);
+        EXPECT_EQ(numerosOS(c.disputado), QList<int>{antes + 1});
+        EXPECT_EQ(numerosOS(c.outro), QList<int>{antes + 2});
+        EXPECT_EQ(contador(), antes + 2);
+        for (qint32 n : {c.disputado, c.outro})
+            EXPECT_EQ(situacao(n), 3) << n;
+        // The first issue marks the execution-order row of each request it issued.
+        EXPECT_EQ(linhas("SELECT situacao FROM OS_ORDEMEXEC WHERE num_requerimento = " + QString::number(c.outro)), 3);
+        if (c.impressaoParada)
+            EXPECT_EQ(linhas("SELECT situacao FROM OS_ORDEMEXEC WHERE num_requerimento = 1"), 3);
+    }
 }
 
 // ---- printing ----

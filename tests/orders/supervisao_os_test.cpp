@@ -8,6 +8,7 @@
 #include "orders/supervision/seguintes_supervisao.h"
 #include "orders/supervision/situacao_os.h"
 #include "orders/supervisao_teste.h"
+#include "platform/db/reserva.h"
 #include "support/chave_os.h"
 #include "support/intercalacao.h"
 #include "support/textos.h"
@@ -66,7 +67,7 @@ protected:
         caixa::Roteiro roteiro;
         SegundaEstacao b(params);
         return intercala(
-            b, "SELECT situacao FROM REQUERIMENTO",
+            b, "\\* FROM \\S*REQUERIMENTO WHERE",
             [&] { res = supervisao::MudaSituacaoOS(req(), 1, 2024, opcao, "x"); },
             [cancelado] { Cancela_Requerimento(cancelado, "202403", false, "DESISTIU", true); });
     }
@@ -240,6 +241,47 @@ TEST_F(SupervisaoOS, AChangeOnARequestCancelledMeanwhileIsRefused)
     EXPECT_EQ(req().scalar("SELECT situacao FROM Requerimento WHERE num_requerimento = 1").toInt(), 7);
     EXPECT_EQ(req().scalar("SELECT situacao FROM OS WHERE num_os = 1").toString().trimmed(), "2");
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria WHERE operacao = 477").toInt(), sqlite ? 1 : 0);
+}
+
+// A clerk holds the order (a lease on SQLite) and turns it into an
+// inspection while the supervisor's change of it runs at another
+// workstation: the change waits for the hold (PostgreSQL) or is refused as a
+// locked row naming the clerk's workstation (SQLite: it wrote over the held
+// order), and then follows the order as the clerk left it.
+TEST_F(SupervisaoOS, AChangeHonoursAClerksHoldOnTheOrderAndThenReadsItAgain)
+{
+    ordemSV(1, {}, {{"Situacao", "1"}}, {});
+    const bool sqlite = req().backend() == db::Backend::SQLite;
+    auto res = supervisao::ResultadoSituacaoOS::OSNaoEncontrada;
+    const auto muda = [&] {
+        res = supervisao::MudaSituacaoOS(*estado().Conexao_Requerimento, 1, 2024,
+                                         supervisao::OpcaoSituacaoOS::Deferida, "x");
+    };
+    SegundaEstacao b(params);
+    const Intercalado r = intercala(
+        b, "UPDATE OS SET natureza",
+        [&] {
+            db::Reserva escrivao(req());
+            ASSERT_TRUE(escrivao.segura("OS", "num_os = 1 AND ano_os = 2024"));
+            escrivao.conexao().exec("UPDATE OS SET natureza = 'VISTORIA DE LIGACAO' WHERE num_os = 1");
+            escrivao.confirma();
+        },
+        muda);
+    EXPECT_TRUE(r.parou);
+    EXPECT_EQ(r.bEsperou, !sqlite);
+    if (sqlite) {
+        EXPECT_TRUE(r.falhaB.contains("ESTACAO1")) << r.falhaB.toStdString();
+        EXPECT_EQ(req().scalar("SELECT situacao FROM OS WHERE num_os = 1").toString().trimmed(), "1");
+        EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria WHERE operacao = 477").toInt(), 0);
+        b.como(muda);
+    } else {
+        EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    }
+    EXPECT_EQ(res, supervisao::ResultadoSituacaoOS::Alterada);
+    EXPECT_EQ(req().scalar("SELECT situacao FROM OS WHERE num_os = 1").toString().trimmed(), "3");
+    // Approved as the inspection it now is.
+    EXPECT_EQ(req().scalar("SELECT situacao FROM Requerimento WHERE num_requerimento = 1").toInt(), 96);
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria WHERE operacao = 477").toInt(), 1);
 }
 
 // An order number issued to two requests, the second cancelled by another

@@ -85,10 +85,6 @@ constexpr Permitida kPermitidas[] = {
      "the update writes the budget's lines and slips, then the request row, without re-reading the request in its "
      "transaction; PostgreSQL's hold of the window takes the row first in that transaction, SQLite's lease was "
      "taken in a transaction of its own"},
-    {"ReservaNumeroOS (src/orders/issue/impressao_os.cpp)", "ULTNUM_ORDEMSERVICO", "OS_ORDEMEXEC",
-     "SET num_os = num_os", "OS_ORDEMEXEC", false,
-     "the first issue holds the order counter for its whole run, then writes the requests' execution-order rows, "
-     "which the work-order issue holds before it draws"},
     {"SomaOrdemLoteAberto (src/orders/collector/arquivo_coletor.cpp)", "OS_COLETOR", "OS|OS_COLETOR_OS",
      "FROM \\S*os_coletor WHERE num_coletor = \\?", ".", false,
      "an order sent on-line holds the team's open batch, then writes the order and its batch row: the reverse of "

@@ -326,7 +326,27 @@ bool ElegivelOS(db::Connection &req, const db::Row &requerimento, const QString 
 }
 
 namespace {
+
 void emiteSelecionadosImpOS(db::Connection &req, ExecucaoOS &e);
+
+// The execution-order rows of the requests, which the run marks as it
+// issues them: held with the requests, before the counter, which goes last.
+void seguraOrdemExecImpOS(db::Connection &req, const db::Rows &reqs)
+{
+    const QString sql = "SELECT 1 FROM " + tabReq(req, "OS_ORDEMEXEC") +
+                        " WHERE (num_requerimento, data_ref_requerimento) IN (" +
+                        QStringList(kChavesLoteOS, "(?, ?)").join(", ") + ")" + req.dialect().forUpdate();
+    for (int de = 0; de < reqs.size(); de += kChavesLoteOS) {
+        // A shorter set repeats its last key: one statement for every set.
+        db::Binds b;
+        for (int i = 0; i < kChavesLoteOS; ++i) {
+            const db::Row &r = reqs.at(std::min(de + i, int(reqs.size()) - 1));
+            b << r.value("num_requerimento") << r.value("data_ref_requerimento");
+        }
+        req.query(sql, b);
+    }
+}
+
 } // namespace
 
 void OS_Impressao(db::Connection &req, ExecucaoOS &e)
@@ -369,6 +389,7 @@ void emiteSelecionadosImpOS(db::Connection &req, ExecucaoOS &e)
         // writer follows; a workstation that issued meanwhile has moved its
         // requests on, and the lock's re-check leaves them out.
         const db::Rows reqs = SelecionaRequerimentosOS(req, e, 0, true);
+        seguraOrdemExecImpOS(req, reqs);
         const qint16 ano = qint16(ctx.vRefAtual.left(4).toInt());
         if (!ReservaNumeroOS(req, ano, ctx.vNumOS)) {
             ctx.vInterrompido = true;

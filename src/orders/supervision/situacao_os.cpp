@@ -6,7 +6,7 @@
 #include "common/estado/estado.h"
 #include "common/utf8.h"
 #include "platform/db/banco.h"
-#include "platform/db/dialeto.h"
+#include "platform/db/reserva.h"
 
 #include <QDateTime>
 #include <optional>
@@ -31,17 +31,21 @@ std::optional<db::Binds> donoDaOS(db::Connection &c, qint32 numOS, int anoOS)
 
 // The request's state (held when `trava`), and then the order of that
 // request (held too) and whether it is the request's latest work order.
+// Held as every writer of them holds them: a clerk's hold (its lease on
+// SQLite) makes the change wait or refuses it.
 ResultadoSituacaoOS ultimaSitOS(db::Connection &c, qint32 numOS, int anoOS, const db::Binds &chaveReq, bool trava,
                                 db::Row *os)
 {
-    const QString travada = trava ? c.dialect().forUpdate() : QString();
-    const db::Rows pedido = c.query(
-        "SELECT situacao FROM REQUERIMENTO WHERE num_requerimento = ? AND data_ref_requerimento = ?" + travada, chaveReq);
+    const auto le = [&](const QString &colunas, const QString &tabela, const QString &onde, const db::Binds &b) {
+        return trava ? db::Reserva::releParaGravar(c, tabela, onde, b)
+                     : c.query("SELECT " + colunas + " FROM " + tabela + " WHERE " + onde, b);
+    };
+    const db::Rows pedido = le("situacao", "REQUERIMENTO", "num_requerimento = ? AND data_ref_requerimento = ?", chaveReq);
     if (!pedido.isEmpty() && pedido.front().integer("situacao") == kRequerimentoCancelado)
         return ResultadoSituacaoOS::RequerimentoCancelado;
-    const db::Rows r = c.query("SELECT num_os, ano_os, dv_os, natureza FROM OS WHERE num_os = ? AND ano_os = ? AND "
-                               "num_requerimento = ? AND data_ref_requerimento = ?" + travada,
-                               db::Binds{numOS, anoOS} + chaveReq);
+    const db::Rows r = le("num_os, ano_os, dv_os, natureza", "OS",
+                          "num_os = ? AND ano_os = ? AND num_requerimento = ? AND data_ref_requerimento = ?",
+                          db::Binds{numOS, anoOS} + chaveReq);
     if (r.isEmpty())
         return ResultadoSituacaoOS::OSNaoEncontrada;
     const db::Rows u = c.query("SELECT num_os, ano_os FROM OS WHERE num_requerimento = ? AND data_ref_requerimento = ? "
