@@ -99,10 +99,6 @@ constexpr Permitida kPermitidas[] = {
      "UPDATE \\S*faturamento SET situacao = CASE situacao WHEN 'B' THEN '1'", false,
      "the write-off undo holds the batch cover and the slip, then writes the slip's bill lines, which the request's "
      "own writers hold before its slips"},
-    {"SomaOrdemLoteAberto (src/orders/collector/arquivo_coletor.cpp)", "OS_COLETOR", "OS|OS_COLETOR_OS",
-     "FROM \\S*os_coletor WHERE num_coletor = \\?", ".", false,
-     "an order sent on-line holds the team's open batch, then writes the order and its batch row: the reverse of "
-     "a batch's cancelling (orders, order rows, batch)"},
     {"FrmOS_Baixa::gravaCommit (src/orders/closing/frmos_baixa_commit.cpp)", "OS_COLETOR", "OS_.*",
      "BAIXADAS MANUALMENTE|^SELECT situacao FROM \\S*os_coletor WHERE", ".", false,
      "the closing of an order holds its batch row (is any order of the batch still open) and marks the batch closed "
