@@ -758,7 +758,7 @@ TEST_F(BaixaNoLote, AnOrderClosedByHandWhileItsBatchIsClosedForGoodBothEnd)
     int baixadas = -1;
     const Intercalado r = intercala(
         b, "^UPDATE \\S*os_coletor_os SET situacao = 2 WHERE num_os", [&] { janela->cmdAtualizar_Click(); },
-        [&] { baixadas = retorno::EncerraLote(*estado().Conexao_Requerimento, lote, false, "07/03/2024 10:00:00"); });
+        [&] { baixadas = retorno::EncerraLote(*estado().Conexao_Requerimento, lote, "07/03/2024 10:00:00"); });
     EXPECT_TRUE(r.parou);
     EXPECT_TRUE(r.bEsperou);
     EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();

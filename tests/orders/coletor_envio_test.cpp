@@ -192,12 +192,12 @@ TEST_F(EnvioColetorTeste, TwoOnLineSendsAtOnceCountBothOrders)
     int meu = 0;
     {
         db::Transaction t(contas());
-        meu = SomaOrdemLoteAberto(contas(), "5", agora)->qtde;
+        meu = SomaOrdemLoteAberto(contas(), "5", 100, kAno, agora)->qtde;
         std::thread ws([&] {
             auto c = outraConexao("CONTAS", "REQUERIM");
             comecou = true;
             db::Transaction t2(*c);
-            outro = SomaOrdemLoteAberto(*c, "5", agora)->qtde;
+            outro = SomaOrdemLoteAberto(*c, "5", 101, kAno, agora)->qtde;
             t2.commit();
         });
         while (!comecou)
@@ -632,4 +632,31 @@ TEST_F(EnvioColetorTeste, CancellingABatchAndOneOfItsOrdersAtOnceNeverDeadlocks)
     ASSERT_EQ(roteiro.textos().size(), 1);
     EXPECT_TRUE(roteiro.textos().front().startsWith(
         QString::fromUtf8("Não foi encontrado nenhum registro de envio para o coletor para a O.S 000101.2024-4.")));
+}
+
+// An order cancelled from its batch before, sent on-line to it again while
+// the batch's send is cancelled: the send takes the order, its row in the
+// batch, then the batch, as the cancelling does, so the cancelling waits
+// for it and then takes the order out with the batch (PostgreSQL: the send
+// held the batch and waited for the order's batch row the cancelling held,
+// a deadlock).
+TEST_F(EnvioColetorTeste, AnOrderSentOnLineAgainWhileItsBatchIsCancelledNeverDeadlocks)
+{
+    loteDeUmaOrdem();
+    insere(req(), "OS_COLETOR_OS", {{"numarq", 7}, {"dataprocarq", "202405"}, {"num_os", 100}, {"ano_os", kAno},
+                                    {"situacao", 2}, {"tipo", 0}, {"baixada", 0}});
+    caixa::Roteiro roteiro;
+    SegundaEstacao b(params);
+    const Intercalado r = intercala(
+        b, "UPDATE \\S*os SET numarq = \\?", [&] { onLine("5"); },
+        [] { CancelaEnvioGradeErroTransmissao(0, 7, "202405", NomeArquivoLote("202405", 7)); });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_TRUE(roteiro.textos().isEmpty()) << roteiro.textos().join("|").toStdString();
+    EXPECT_TRUE(envio().EnvioColetorOK);
+    EXPECT_EQ(loteDaOS(100), "0/");
+    EXPECT_EQ(loteDaOS(101), "0/");
+    EXPECT_EQ(situacaoLote(7, "202405"), "2|2|5");
+    EXPECT_EQ(ordensDoLote(7, "202405"), QStringList({"100:2", "101:2"}));
 }

@@ -81,7 +81,7 @@ public:
         int n = -1;
         const Intercalado r = intercala(
             b, "UPDATE \\S*OS SET numarq = 0",
-            [&] { n = rq::retorno::EncerraLote(*rq::estado().Conexao_Requerimento, l, true, "01/08/2024 10:00:00"); },
+            [&] { n = rq::retorno::EncerraLote(*rq::estado().Conexao_Requerimento, l, "01/08/2024 10:00:00"); },
             fb);
         EXPECT_TRUE(r.parou);
         EXPECT_TRUE(r.bEsperou);
@@ -417,4 +417,45 @@ TEST_F(EncerramentoLote, AnOrderClosedByHandWhileItsBatchIsClosedNeverDeadlocks)
             t.commit();
         });
     EXPECT_EQ(req().scalar("SELECT situacao FROM OS WHERE num_os = 13").toString().trimmed(), "3");
+}
+
+// An open order put in execution by another workstation's return (which
+// holds the batch) after the window found none in execution: the closing
+// decides from the orders in execution it reads under the batch's lock, so
+// the batch stays processed with that order in it (PostgreSQL: it was
+// finished from the window's read, an order in execution left in it). On
+// SQLite the return waits for the closing and then finds the batch finished.
+TEST_F(EncerramentoLote, AnOrderPutInExecutionBeforeTheClosingTakesTheBatchKeepsItOpen)
+{
+    req().exec("UPDATE OS_COLETOR_OS SET situacao = 1 WHERE numarq = 12 AND situacao = 6");
+    ASSERT_TRUE(abreEnc());
+    SegundaEstacao b(params);
+    caixa::Roteiro roteiro;
+    roteiro.responde(caixa::OK).responde(caixa::Yes).respondeTexto("PROSSEGUIR").responde(caixa::OK).responde(caixa::No);
+    const Intercalado r = intercala(
+        b, "SELECT num_os FROM \\S*OS WHERE numarq", [&] { j->CmdAtualizar->click(); },
+        [] {
+            db::Connection &c = *rq::estado().Conexao_Requerimento;
+            db::Transaction t(c);
+            const QVariant lote = c.scalar("SELECT situacao FROM OS_COLETOR WHERE numarq = 12 AND dataprocarq = "
+                                           "'202407'" + c.dialect().forUpdate());
+            if (lote.toInt() == 0 || lote.toInt() == 3)
+                c.exec("UPDATE OS_COLETOR_OS SET situacao = 6 WHERE numarq = 12 AND dataprocarq = '202407' AND "
+                       "num_os = 12 AND situacao IN (0, 3)");
+            t.commit();
+        });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_EQ(roteiro.textos().value(3), kSucesso) << roteiro.textos().join("|").toStdString();
+    const QString batch = req().scalar("SELECT situacao FROM Os_coletor").toString();
+    const QString ordem12 =
+        req().scalar("SELECT situacao FROM OS_COLETOR_OS WHERE numarq = 12 AND num_os = 12").toString();
+    if (usaPostgres()) {
+        EXPECT_EQ(batch + " " + ordem12, "3 6");
+        EXPECT_EQ(req().scalar("SELECT numarq FROM OS WHERE num_os = 12").toInt(), 12);
+    } else {
+        EXPECT_TRUE(r.bEsperou);
+        EXPECT_EQ(batch + " " + ordem12, "1 2");
+    }
+    EXPECT_EQ(req().scalar("SELECT situacao FROM OS_COLETOR_OS WHERE numarq = 12 AND num_os = 13").toInt(), 2);
 }

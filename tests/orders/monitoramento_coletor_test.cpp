@@ -9,6 +9,7 @@
 #include "platform/db/reserva.h"
 #include "suporte_teste.h"
 #include "support/duas_estacoes.h"
+#include "support/intercalacao.h"
 #include "support/textos.h"
 
 #include <QDir>
@@ -271,6 +272,66 @@ TEST_F(MonitoramentoColetorTeste, TheWebApiRefresh)
     EXPECT_EQ(situacaoOS(401), "3");
     EXPECT_EQ(situacaoOS(402), "4");
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM GET_WEBAPI_SERQUIA WHERE situacao = 1").toInt(), 3);
+}
+
+
+// An order cancelled from its batch by another workstation while a refresh
+// marks the orders reported visited. The refresh takes the orders, by
+// number, before it writes: a cancelling that comes after waits for it and
+// then cancels the visited order; one that came first leaves its order
+// out, and the clerk is told. Before, the refresh wrote the orders' rows in
+// the files' or lines' order, and on PostgreSQL said nothing of an order
+// it could no longer mark.
+TEST_F(MonitoramentoColetorTeste, AnOrderCancelledElsewhereDuringARefreshIsTakenFirstOrLeftOutAndTold)
+{
+    SuporteFalso suporte;
+    suporte.instala(params);
+    rq::LeGrava_ControleTelas(true, rq::estado().Sistema_Contas, "WEBAPISERQUIA", 1, "https://api.exemplo/");
+    const QString online = pasta("online");
+    const struct {
+        const char *nome, *antesDe;
+        bool web, depoisDaTrava; // B comes once the refresh holds the orders
+    } casos[] = {
+        {"files, cancelled before the refresh takes the orders", "FROM \\S*OS WHERE num_os = .*FOR UPDATE", false, false},
+        {"files, cancelled between the refresh's read and its write", "UPDATE \\S*OS_COLETOR_OS SET situacao = 4", false,
+         true},
+        {"web, cancelled before the refresh takes the orders", "FROM \\S*OS WHERE num_os = .*FOR UPDATE", true, false},
+    };
+    int numarq = 0;
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        ++numarq;
+        // The cancelled order's file or line comes first.
+        const qint32 fica = 300 + 10 * numarq, sai = fica + 1;
+        lote(numarq, "202407", 5, 0, 2);
+        ordemNoLote(fica, numarq, 0);
+        ordemNoLote(sai, numarq, 3);
+        const auto numero = [](qint32 n) { return QString::number(n).rightJustified(6, '0') + "2024"; };
+        if (caso.web) {
+            suporte.busca({{numarq, "D10" + numero(sai) + "00001" "01"}, {numarq, "D10" + numero(fica) + "00001" "01"}});
+        } else {
+            cria(online + "/RETORNO01" + numero(sai) + "X.SOS");
+            cria(online + "/RETORNO02" + numero(fica) + "X.SOS");
+        }
+        SegundaEstacao b(params);
+        caixa::Roteiro roteiro;
+        bool atualizou = false;
+        const Intercalado r = intercala(
+            b, caso.antesDe,
+            [&] { atualizou = caso.web ? AtualizaMonitoramentoWebApi() : AtualizaMonitoramentoGerenciador(); },
+            [&] { Cancela_OSColetor(os(sai), false); });
+        EXPECT_TRUE(r.parou);
+        EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+        EXPECT_TRUE(atualizou);
+        // SQLite: the refresh's transaction holds the file from its start.
+        const bool esperou = caso.depoisDaTrava || !usaPostgres();
+        EXPECT_EQ(r.bEsperou, esperou);
+        EXPECT_EQ(situacaoOS(fica), "4");
+        EXPECT_EQ(situacaoOS(sai), "2");
+        const QString aviso = "A O.S " + QString::number(sai).rightJustified(6, '0') + u8(".2024 não foi marcada como "
+                              "visitada: foi baixada ou cancelada em outra estação.");
+        EXPECT_EQ(roteiro.textos(), esperou ? QStringList() : QStringList{aviso});
+    }
 }
 
 } // namespace

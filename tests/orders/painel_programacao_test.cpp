@@ -5,6 +5,7 @@
 #include "orders/panel/equipes_painel.h"
 #include "orders/panel/frmtelamonitoramento.h"
 #include "orders/panel/programacao_painel.h"
+#include "support/intercalacao.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -457,4 +458,59 @@ TEST_F(ProgramacaoPainel, CancellingFromTheTeamGridByDoubleClick)
     EXPECT_EQ(situacao(80), 0) << "another team's order stays";
     EXPECT_EQ(req().scalar("SELECT situacao FROM OS_COLETOR WHERE numarq = 55").toInt(), 0);
     EXPECT_TRUE(f->cmdImprimirListagem->isEnabled());
+}
+
+// Order 84 closed by another workstation while the panel cancels the
+// schedules of team 6 on the 22nd (81 and 84). The panel takes the orders,
+// by number, before it writes: a closing that comes after waits for it and
+// finds the schedule cancelled; one that came first leaves its order out,
+// and the clerk is told. Before, the panel read the orders unlocked, so on
+// PostgreSQL a closing between its read and its write went ahead and the
+// closed order went back on the main list as released.
+TEST_F(ProgramacaoPainel, AnOrderClosedElsewhereWhileItsScheduleIsCancelledIsTakenFirstOrLeftOut)
+{
+    const auto fecha84 = [] {
+        db::Connection &c = *estado().Conexao_Requerimento;
+        db::Transaction t(c);
+        c.query("SELECT num_os FROM OS WHERE num_os = 84 AND ano_os = 2024" + c.dialect().forUpdate());
+        c.exec("UPDATE OS SET situacao = '3' WHERE num_os = 84 AND ano_os = 2024");
+        c.exec("UPDATE OS_AGENDAMENTO SET situacao = 'B' WHERE num_os = 84 AND ano_os = 2024 AND situacao = 'A'");
+        t.commit();
+    };
+    const struct {
+        const char *nome, *antesDe;
+        bool depoisDaTrava; // B comes once the panel holds the orders
+    } casos[] = {
+        {"closed before the panel takes the orders", "FROM \\S*OS WHERE num_os = .*FOR UPDATE", false},
+        {"closed between the panel's read and its write", "UPDATE \\S*OS_AGENDAMENTO", true},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        req().exec("UPDATE OS SET situacao = '0' WHERE num_os = 84");
+        req().exec("UPDATE OS_AGENDAMENTO SET situacao = 'A' WHERE num_os IN (81, 84) AND cod_equipe = 6");
+        f->Tabela->setCurrentIndex(0);
+        f->Tabela->setCurrentIndex(1);
+        const auto devolvidas84 = [&] {
+            int n = 0;
+            for (int l = kPrimeiraLinha; l < f->modeloGrade->rowCount(); ++l)
+                n += f->modeloGrade->celula(l, 5).startsWith("000084");
+            return n;
+        };
+        const int antes = devolvidas84();
+        const QString aviso = u8("A programação da O.S ") + cel(linhaProg(84), 6) +
+                              u8(" não foi cancelada: a O.S foi baixada ou a programação cancelada em outra estação.");
+        SegundaEstacao b(params);
+        caixa::Roteiro roteiro;
+        roteiro.responde(caixa::No).responde(caixa::Yes).respondeTexto("CONFIRMADO").responde(caixa::OK).responde(caixa::No);
+        const Intercalado r = intercala(b, caso.antesDe, [&] { f->GridProg_Click(linhaProg(81), 5); }, fecha84);
+        EXPECT_TRUE(r.parou);
+        EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+        // SQLite: the panel's transaction holds the file from its start.
+        const bool esperou = caso.depoisDaTrava || !usaPostgres();
+        EXPECT_EQ(r.bEsperou, esperou);
+        EXPECT_EQ(situacoes(81).right(1), "C");
+        EXPECT_EQ(situacoes(84), esperou ? "C" : "B");
+        EXPECT_EQ(roteiro.textos().contains(aviso), !esperou) << roteiro.textos().join("|").toStdString();
+        EXPECT_EQ(devolvidas84() - antes, esperou ? 1 : 0);
+    }
 }

@@ -85,10 +85,6 @@ constexpr Permitida kPermitidas[] = {
      "the update writes the budget's lines and slips, then the request row, without re-reading the request in its "
      "transaction; PostgreSQL's hold of the window takes the row first in that transaction, SQLite's lease was "
      "taken in a transaction of its own"},
-    {"SomaOrdemLoteAberto (src/orders/collector/arquivo_coletor.cpp)", "OS_COLETOR", "OS|OS_COLETOR_OS",
-     "FROM \\S*os_coletor WHERE num_coletor = \\?", ".", false,
-     "an order sent on-line holds the team's open batch, then writes the order and its batch row: the reverse of "
-     "a batch's cancelling (orders, order rows, batch)"},
     {"FrmOS_Baixa::gravaCommit (src/orders/closing/frmos_baixa_commit.cpp)", "OS_COLETOR", "OS_.*",
      "BAIXADAS MANUALMENTE|^SELECT situacao FROM \\S*os_coletor WHERE", ".", false,
      "the closing of an order holds its batch row (is any order of the batch still open) and marks the batch closed "

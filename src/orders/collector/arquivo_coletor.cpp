@@ -8,6 +8,7 @@
 #include "common/externos.h"
 #include "common/regras.h"
 #include "platform/db/erro.h"
+#include "platform/db/reserva.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -281,7 +282,8 @@ Geracao geraLote(db::Connection &c, EnvioColetor &e, PainelEnvio &ui, const Conf
         const LinhaTrabalho &o = ordens.front();
         e.NomeArquivoColetor = NomeArquivoOnLine(o.numOS, fixo::ValorNumerico(o.anoOS), fixo::ValorNumerico(o.dvOS));
         arquivo = QDir(cfg.DirEnvioOnlineOS).filePath(e.NomeArquivoColetor);
-        const std::optional<LoteAberto> lote = SomaOrdemLoteAberto(c, e.EquipeColetor, agora);
+        const std::optional<LoteAberto> lote =
+            SomaOrdemLoteAberto(c, e.EquipeColetor, o.numOS, o.anoOS.toInt(), agora);
         if (!lote)
             return Geracao::SemLote;
         e.NumArqColetor = lote->numarq;
@@ -386,7 +388,8 @@ QString falhaEnvio(const std::exception &x)
         return QString::fromUtf8(x.what());
     switch (d->kind()) {
     case db::ErrorKind::Lock:
-        return QString::fromUtf8("O lote da equipe está bloqueado por outra estação. Aguarde e tente novamente.");
+        return QString::fromUtf8("A O.S ou o lote da equipe está bloqueado por outra estação. Aguarde e tente "
+                                 "novamente.");
     case db::ErrorKind::Duplicate:
         return QString::fromUtf8("A O.S já consta no lote da equipe. Atualize o painel e tente novamente.");
     case db::ErrorKind::Connection:
@@ -549,23 +552,37 @@ qint16 InsereLoteColetor(db::Connection &c, const QString &mes, const QString &e
     }
 }
 
-std::optional<LoteAberto> SomaOrdemLoteAberto(db::Connection &c, const QString &equipe, const QDateTime &agora)
+std::optional<LoteAberto> SomaOrdemLoteAberto(db::Connection &c, const QString &equipe, qint32 numOS, int anoOS,
+                                              const QDateTime &agora)
 {
     const QString tabela = tabReq(c, "os_coletor");
     const qint64 time = fixo::ValorNumerico(equipe);
+    // The order, its row in the batch, then the batch: the order a batch's
+    // cancelling takes them in, so the two never wait for each other. A
+    // clerk's hold on the order refuses the send.
+    db::Reserva::releParaGravar(c, "OS", "num_os = ? AND ano_os = ?", {numOS, anoOS}, ConexaoRequerimento().ownDb());
     const db::Rows r = c.query("SELECT numarq, dataprocarq FROM " + tabela +
                                    " WHERE num_coletor = ? AND situacao = 0 ORDER BY dataprocarq DESC, numarq DESC "
-                                   "LIMIT 1" + c.dialect().forUpdate(),
+                                   "LIMIT 1",
                                {time});
     if (r.isEmpty())
         return std::nullopt;
     LoteAberto l{numeroDe(r.front(), "numarq"), r.front().text("dataprocarq"), 0};
+    const db::Binds lote{l.numarq, l.dataprocarq};
+    c.query("SELECT situacao FROM " + tabReq(c, "os_coletor_os") +
+                " WHERE numarq = ? AND dataprocarq = ? AND num_os = ? AND ano_os = ?" + c.dialect().forUpdate(),
+            lote + db::Binds{numOS, anoOS});
+    // Cancelled or closed since it was found: the order joins no batch.
+    const db::Rows aberto = c.query("SELECT situacao FROM " + tabela + " WHERE numarq = ? AND dataprocarq = ?" +
+                                        c.dialect().forUpdate(),
+                                    lote);
+    if (aberto.isEmpty() || aberto.front().integer("situacao") != 0)
+        return std::nullopt;
     // One statement: two sends to the same team count both orders.
     c.exec("UPDATE " + tabela + " SET os_qtde = COALESCE(os_qtde, 0) + 1, dataenvio = ? "
            "WHERE numarq = ? AND dataprocarq = ? AND num_coletor = ?",
-           {agora, l.numarq, l.dataprocarq, time});
-    l.qtde = qint16(c.scalar("SELECT os_qtde FROM " + tabela + " WHERE numarq = ? AND dataprocarq = ?",
-                             {l.numarq, l.dataprocarq}).toInt());
+           db::Binds{agora} + lote + db::Binds{time});
+    l.qtde = qint16(c.scalar("SELECT os_qtde FROM " + tabela + " WHERE numarq = ? AND dataprocarq = ?", lote).toInt());
     return l;
 }
 

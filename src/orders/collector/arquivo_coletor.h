@@ -69,15 +69,18 @@ QString ArquivoMarcaEnvio(const QString &nomeArquivo, const QString &equipe);
 // number meets the key and takes the next. Inside the caller's transaction.
 qint16 InsereLoteColetor(db::Connection &c, const QString &mes, const QString &equipe, const QDateTime &agora);
 
-// The team's open batch, locked, with one more order counted and the send
-// time renewed; nullopt when the team has none. Inside the caller's
+// The team's open batch, with order `numOS`/`anoOS` sent on-line to it: the
+// order, its row in the batch and the batch locked in that order, the batch
+// read again under its lock, one more order counted and the send time
+// renewed; nullopt when the team has no open batch. Inside the caller's
 // transaction.
 struct LoteAberto {
     qint16 numarq = 0;
     QString dataprocarq;
     qint16 qtde = 0;
 };
-std::optional<LoteAberto> SomaOrdemLoteAberto(db::Connection &c, const QString &equipe, const QDateTime &agora);
+std::optional<LoteAberto> SomaOrdemLoteAberto(db::Connection &c, const QString &equipe, qint32 numOS, int anoOS,
+                                              const QDateTime &agora);
 
 // The bytes of a file of these lines: Windows-1252, each line ending in CR LF.
 QByteArray ConteudoArquivoColetor(const QStringList &linhas);

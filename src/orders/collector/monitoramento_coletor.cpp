@@ -19,13 +19,78 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QVector>
+#include <algorithm>
+#include <functional>
+#include <map>
 #include <optional>
+#include <vector>
 
 namespace rq::coletor {
 
 namespace {
 
 const QString kTituloMonitoramento = "Controle de dados";
+
+struct Visitada {
+    qint16 ano;
+    qint32 num;
+    auto operator<=>(const Visitada &) const = default;
+};
+
+// Marks the orders reported visited in one transaction on `c`: rows still
+// open in a batch (0 or 3) become 4. The orders are taken by key, then
+// their batch rows, as every writer of those rows takes them, so two
+// refreshes or a batch's cancelling never wait for each other in a circle;
+// each order is decided from its rows as read under that lock. `tambem`
+// runs for each order in the same transaction. An order no longer in any
+// batch, closed or cancelled on another workstation, is left out, and the
+// clerk told once the transaction is over.
+void marcaVisitadas(db::Connection &c, std::vector<Visitada> ordens,
+                    const std::function<void(const Visitada &)> &tambem)
+{
+    std::sort(ordens.begin(), ordens.end());
+    ordens.erase(std::unique(ordens.begin(), ordens.end()), ordens.end());
+    if (ordens.empty())
+        return;
+    const QString tabOSColetor = tabReq(c, "OS_COLETOR_OS");
+    std::vector<db::Read> travaOrdens, travaLinhas;
+    for (const Visitada &o : ordens) {
+        travaOrdens.push_back({"SELECT num_os FROM " + tabReq(c, "OS") + " WHERE num_os = ? AND ano_os = ?" +
+                                   c.dialect().forUpdate(),
+                               {o.num, o.ano}});
+        travaLinhas.push_back({"SELECT situacao FROM " + tabOSColetor +
+                                   " WHERE num_os = ? AND ano_os = ? ORDER BY numarq, dataprocarq" +
+                                   c.dialect().forUpdate(),
+                               {o.num, o.ano}});
+    }
+    QStringList avisos;
+    {
+        db::Transaction t(c);
+        c.reads(travaOrdens);
+        const std::vector<db::Rows> linhas = c.reads(travaLinhas);
+        for (size_t i = 0; i < ordens.size(); ++i) {
+            const Visitada &o = ordens[i];
+            bool aberta = false, viva = false;
+            for (const db::Row &r : linhas[i]) {
+                const qint64 situacao = r.integer("situacao");
+                aberta = aberta || situacao == 0 || situacao == 3;
+                viva = viva || aberta || situacao == 4 || situacao == 6;
+            }
+            if (aberta)
+                c.exec("UPDATE " + tabOSColetor + " SET situacao = 4 WHERE situacao IN (0, 3) AND num_os = ? AND "
+                       "ano_os = ?",
+                       {o.num, o.ano});
+            else if (!viva)
+                avisos << u("A O.S ") + zeros(o.num, 6) + "." + QString::number(o.ano) +
+                              u(" não foi marcada como visitada: foi baixada ou cancelada em outra estação.");
+            if (tambem)
+                tambem(o);
+        }
+        t.commit();
+    }
+    if (!avisos.isEmpty())
+        caixa::MsgBox(avisos.join("\r\n"), caixa::Informacao, kTituloMonitoramento);
+}
 
 } // namespace
 
@@ -190,15 +255,10 @@ bool AtualizaMonitoramentoGerenciador()
                 continue;
             retornados.push_back({i.absoluteFilePath(), num.toInt(), qint16(ano.toInt())});
         }
-        if (!retornados.isEmpty()) {
-            db::Connection &c = ConexaoRequerimento();
-            db::Transaction t(c);
-            for (const Retornado &r : retornados)
-                c.exec("UPDATE " + tabReq(c, "OS_COLETOR_OS") +
-                           " SET situacao = 4 WHERE situacao IN (0, 3) AND num_os = ? AND ano_os = ?",
-                       {r.num, r.ano});
-            t.commit();
-        }
+        std::vector<Visitada> visitadas;
+        for (const Retornado &r : retornados)
+            visitadas.push_back({r.ano, r.num});
+        marcaVisitadas(ConexaoRequerimento(), std::move(visitadas), {});
         const QDateTime agora = QDateTime::currentDateTime();
         for (const Retornado &r : retornados) {
             const QFileInfo i(r.arquivo);
@@ -235,7 +295,9 @@ bool AtualizaMonitoramentoWebApi()
     const QVariant ultima = c.scalar("SELECT MAX(CodBusca) FROM " + tabela);
     if (!ultima.isValid() || ultima.isNull())
         return true;
-    db::Transaction t(c);
+    std::vector<Visitada> visitadas;
+    // The key as the lines spell it, which marks the order's lines read.
+    std::multimap<Visitada, std::pair<QString, QString>> textos;
     for (const db::Row &r : c.query("SELECT linha FROM " + tabela + " WHERE CodBusca = ?", {ultima})) {
         const QString linha = r.text("linha");
         if (!linha.startsWith("D10") || linha.mid(18, 2) == "00")
@@ -243,14 +305,16 @@ bool AtualizaMonitoramentoWebApi()
         const QString num = linha.mid(3, 6).trimmed(), ano = linha.mid(9, 4);
         if (!soDigitos(num) || !soDigitos(ano))
             continue;
-        c.exec("UPDATE " + tabReq(c, "OS_COLETOR_OS") + " SET situacao = 4 WHERE situacao IN (0, 3) AND num_os = ? AND "
-               "ano_os = ?",
-               {num.toInt(), ano.toInt()});
-        c.exec("UPDATE " + tabela + " SET situacao = 1 WHERE CodBusca = ? AND substr(linha, 4, 6) = ? AND "
-               "substr(linha, 10, 4) = ?",
-               {ultima, linha.mid(3, 6), ano});
+        visitadas.push_back({qint16(ano.toInt()), num.toInt()});
+        textos.emplace(visitadas.back(), std::pair(linha.mid(3, 6), ano));
     }
-    t.commit();
+    marcaVisitadas(c, std::move(visitadas), [&](const Visitada &o) {
+        const auto [de, ate] = textos.equal_range(o);
+        for (auto i = de; i != ate; ++i)
+            c.exec("UPDATE " + tabela + " SET situacao = 1 WHERE CodBusca = ? AND substr(linha, 4, 6) = ? AND "
+                   "substr(linha, 10, 4) = ?",
+                   {ultima, i->second.first, i->second.second});
+    });
     return true;
 }
 

@@ -22,6 +22,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
+#include <algorithm>
+#include <map>
 #include <optional>
 
 namespace rq::painel {
@@ -71,24 +73,43 @@ CargaProg Carrega_ProgOS(db::Connection &c, const QString &municipios)
 
 QList<OSDesprogramada> CancelaProgramacao(db::Connection &c, const QList<OSAgendar> &ordens)
 {
-    QList<OSDesprogramada> feitas;
+    const auto chave = [](const OSAgendar &o) { return std::pair(o.ano, o.num); };
+    std::vector<std::pair<qint16, qint32>> chaves;
+    for (const OSAgendar &o : ordens)
+        chaves.push_back(chave(o));
+    std::sort(chaves.begin(), chaves.end());
+    chaves.erase(std::unique(chaves.begin(), chaves.end()), chaves.end());
     db::Transaction t(c);
-    for (const OSAgendar &o : ordens) {
-        const db::Rows os = c.query("SELECT num_requerimento, data_ref_requerimento FROM " + tabReq(c, "OS") +
-                                        " WHERE num_os = ? AND ano_os = ?",
-                                    {o.num, o.ano});
-        c.exec("UPDATE " + tabReq(c, "OS_AGENDAMENTO") +
-                   " SET situacao = 'C' WHERE num_os = ? AND ano_os = ? AND situacao = 'A'",
-               {o.num, o.ano});
-        OSDesprogramada d{o, {}};
-        if (!os.isEmpty()) {
-            const QString ref = os.front().text("data_ref_requerimento").trimmed();
-            d.requerimento = zeros(os.front().integer("num_requerimento"), 6) + "." + ref.right(2) + ref.left(4) + "-x";
+    // The orders by key before any schedule is written, as every writer of
+    // a schedule holds its order first: two cancellings, or a closing, never
+    // wait for each other in a circle, and each active schedule is found
+    // under its order's lock.
+    std::vector<db::Read> travas;
+    for (const auto &[ano, num] : chaves)
+        travas.push_back({"SELECT num_requerimento, data_ref_requerimento FROM " + tabReq(c, "OS") +
+                              " WHERE num_os = ? AND ano_os = ?" + c.dialect().forUpdate(),
+                          {num, ano}});
+    const std::vector<db::Rows> lidas = c.reads(travas);
+    std::map<std::pair<qint16, qint32>, OSDesprogramada> feitas;
+    for (size_t i = 0; i < chaves.size(); ++i) {
+        const auto [ano, num] = chaves[i];
+        OSDesprogramada d{{num, ano}, {}, false};
+        // None left active: closed or cancelled on another workstation.
+        d.cancelada = c.exec("UPDATE " + tabReq(c, "OS_AGENDAMENTO") +
+                                 " SET situacao = 'C' WHERE num_os = ? AND ano_os = ? AND situacao = 'A'",
+                             {num, ano}) > 0;
+        if (!lidas[i].isEmpty()) {
+            const db::Row &os = lidas[i].front();
+            const QString ref = os.text("data_ref_requerimento").trimmed();
+            d.requerimento = zeros(os.integer("num_requerimento"), 6) + "." + ref.right(2) + ref.left(4) + "-x";
         }
-        feitas << d;
+        feitas[chaves[i]] = d;
     }
     t.commit();
-    return feitas;
+    QList<OSDesprogramada> out;
+    for (const OSAgendar &o : ordens)
+        out << feitas.at(chave(o));
+    return out;
 }
 
 namespace {
@@ -365,8 +386,14 @@ void FrmTelaMonitoramento::cancelaProg(int r, const QString &o)
     // A failure rolls the transaction back and ends the click with its text.
     const QList<OSDesprogramada> feitas = CancelaProgramacao(*estado().Conexao_Requerimento, ordens);
     QVector<LinhaPainel> novas;
+    QStringList puladas;
     for (int i = 0; i < feitas.size(); ++i) {
         const int l = linhas[i];
+        if (!feitas[i].cancelada) {
+            puladas << u("A programação da O.S ") + celulaProg(l, 6) +
+                           u(" não foi cancelada: a O.S foi baixada ou a programação cancelada em outra estação.");
+            continue;
+        }
         LinhaPainel n;
         n.celulas[5] = celulaProg(l, 6);
         n.celulas[6] = celulaProg(l, 8);
@@ -380,6 +407,8 @@ void FrmTelaMonitoramento::cancelaProg(int r, const QString &o)
     bool limpa = true;
     MontaGridProg(limpa);
     Carrega_ProgOS();
+    if (!puladas.isEmpty())
+        caixa::MsgBox(puladas.join("\r\n"), caixa::Informacao, titulo);
     if (caixa::MsgBox("Deseja recarregar a lista de OS/Requerimentos?", caixa::SimNao, "Controle de Dados") ==
         caixa::Yes) {
         Tabela->setCurrentIndex(0);

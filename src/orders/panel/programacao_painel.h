@@ -31,14 +31,19 @@ struct CargaProg {
 CargaProg Carrega_ProgOS(db::Connection &c, const QString &municipios);
 
 // What the main grid needs of a work order put back: its request column
-// ("nnnnnn.mmyyyy-x"), empty when the OS row is gone.
+// ("nnnnnn.mmyyyy-x"), empty when the OS row is gone; and whether it had an
+// active schedule to cancel (none when another workstation closed the order
+// or cancelled its schedule since the grid was read).
 struct OSDesprogramada {
     OSAgendar os;
     QString requerimento;
+    bool cancelada = false;
 };
 
 // Cancels the active schedules of the work orders in one transaction: only
-// 'A' rows become 'C' (closed 'B' history stays).
+// 'A' rows become 'C' (closed 'B' history stays), each decided under its
+// order's lock, the orders taken by key first. One answer per order given,
+// in their order.
 QList<OSDesprogramada> CancelaProgramacao(db::Connection &c, const QList<OSAgendar> &ordens);
 
 } // namespace rq::painel

@@ -110,7 +110,7 @@ QString TextoAuditoriaEncerramento(const LoteEncerramento &l)
            ", osNexe: " + QString::number(l.naoBaixadas);
 }
 
-int EncerraLote(db::Connection &c, const LoteEncerramento &l, bool comOSEmExecucao, const QString &dataHora)
+int EncerraLote(db::Connection &c, const LoteEncerramento &l, const QString &dataHora)
 {
     const QString coletorOS = tabReq(c, "OS_COLETOR_OS");
     const db::Binds lote{l.numarq, l.dataprocarq};
@@ -131,6 +131,9 @@ int EncerraLote(db::Connection &c, const LoteEncerramento &l, bool comOSEmExecuc
                                                        ConexaoRequerimento().ownDb());
     if (agora.isEmpty() || agora.front().integer("situacao") != l.situacao)
         return -1;
+    // Read again under the batch's lock, which a return holds while it puts
+    // an order in execution: the window's answer may be older.
+    const bool emExecucao = TemOSEmExecucao(c, l);
     const int n = c.exec("INSERT INTO " + tabReq(c, "OS_COLETORBAIXA_PROBL") +
                              " (numarq, dataprocarq, num_os, ano_os, obs, TipoCritica) "
                              "SELECT numarq, dataprocarq, num_os, ano_os, ?, 0 FROM " +
@@ -143,7 +146,7 @@ int EncerraLote(db::Connection &c, const LoteEncerramento &l, bool comOSEmExecuc
            lote + lote);
     c.exec("UPDATE " + coletorOS + " SET situacao = 2" + abertas, lote);
     c.exec("UPDATE " + tabReq(c, "OS_COLETOR") + " SET situacao = ? WHERE numarq = ? AND dataprocarq = ?",
-           db::Binds{comOSEmExecucao ? 3 : 1} + lote);
+           db::Binds{emExecucao ? 3 : 1} + lote);
     const Estado &es = estado();
     Grava_AuditoriaEm(c, "0", "502", "", "", "", dataHora, TextoAuditoriaEncerramento(l), "0", "N",
                       es.DadosOperador.left(10), es.NomeExecutavel, es.JanelaAtiva);

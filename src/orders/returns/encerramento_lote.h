@@ -49,13 +49,13 @@ bool TemOSEmExecucao(db::Connection &c, const LoteEncerramento &l);
 
 // The closing proper, in one transaction on `c` with its audit row (502):
 // each open order of the batch (0 or 3) gets a critique row, becomes not
-// visited (2) and leaves the batch; the batch becomes 3 with orders in
-// execution, else 1. Returns the count of orders written off; -1, with
-// nothing written, when the batch row, re-read under lock, is gone or no
-// longer in the state read when the window showed it (closed meanwhile by
-// another window or workstation). A batch another workstation holds is a
-// lock error.
-int EncerraLote(db::Connection &c, const LoteEncerramento &l, bool comOSEmExecucao, const QString &dataHora);
+// visited (2) and leaves the batch; the batch becomes 3 while orders are in
+// execution (as read under the batch's lock), else 1. Returns the count of
+// orders written off; -1, with nothing written, when the batch row, re-read
+// under lock, is gone or no longer in the state read when the window showed
+// it (closed meanwhile by another window or workstation). A batch another
+// workstation holds is a lock error.
+int EncerraLote(db::Connection &c, const LoteEncerramento &l, const QString &dataHora);
 
 // The audit text of a closing.
 QString TextoAuditoriaEncerramento(const LoteEncerramento &l);

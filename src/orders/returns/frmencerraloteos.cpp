@@ -163,7 +163,7 @@ void FrmEncerraLoteOS::CmdAtualizar_Click()
     // One transaction: a failure leaves the batch as it was, so the closing
     // can simply be run again.
     int escritas = 0;
-    if (!p([&] { escritas = retorno::EncerraLote(c, lote_, emExecucao, dataHora); }))
+    if (!p([&] { escritas = retorno::EncerraLote(c, lote_, dataHora); }))
         return;
     if (escritas < 0) {
         caixa::MsgBox(u("Este arquivo de OS(s) online já foi finalizado em outra janela ou estação. Verifique!"),
