@@ -138,7 +138,7 @@ void gravaPreOrcamento(db::Connection &c, qint64 tipoReq, qint64 tipoLig, const 
     if (tipoLig > 0)
         db::holdParent(c, tabReqPre(c, "Tipo_ligacao"), "cod_tipo_ligacao = ?", {tipoLig});
     for (const LinhaPreOrcamento &l : linhas)
-        db::holdParent(c, tabReqPre(c, "Servico"), "cod_servico = ?", {l.codigo});
+        requests::SeguraServico(c, l.codigo);
     c.exec("DELETE FROM " + tabReqPre(c, "Pre_Orcamento") + " WHERE cod_Requerimento = ? AND cod_tipo_ligacao = ?",
            {tipoReq, tipoLig});
     for (const LinhaPreOrcamento &l : linhas)

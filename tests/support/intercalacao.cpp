@@ -89,9 +89,13 @@ public:
             return;
         std::unique_lock l(m_);
         esperando_ = dentro_ > 0;
-        // SQLite: once A has the turn, B takes the lock only when A is done,
-        // so A may write again after its transaction (a run of several).
-        if (!cv_.wait_for(l, kLimite, [&] { return vezDeB_; }))
+        // SQLite: a wait A is told of holds B until A is done, so A may write
+        // again after its transaction (a run of several). B stops at once:
+        // free between two tries of its busy wait, it could take the lock
+        // that A's commit gives up, then stand after its statement holding it
+        // while A's next write waits for it.
+        const bool visto = esperando_;
+        if (!cv_.wait_for(l, kLimite, [&] { return visto ? aTerminou_ : vezDeB_; }))
             desiste("A não terminou");
     }
 
@@ -102,6 +106,7 @@ public:
             return;
         b_.troca();
         std::unique_lock l(m_);
+        aTerminou_ = true;
         vezDeB_ = true;
         cv_.notify_all();
         if (!cv_.wait_for(l, kLimite, [&] { return fim_; }))
@@ -187,6 +192,7 @@ private:
     std::condition_variable cv_;
     // Guarded by m_.
     bool vezDeB_ = true; // B may go past a statement's answer
+    bool aTerminou_ = false;
     // B is in a statement: a count, as one may send another first (a
     // transaction's BEGIN before a statement that goes without values).
     int dentro_ = 0;
