@@ -7,7 +7,10 @@
 
 #include "platform/db/reserva.h"
 #include "platform/report/relatorio.h"
+#include "registers/cadastro.h"
+#include "registers/frmcadveiculo.h"
 #include "support/duas_estacoes.h"
+#include "support/intercalacao.h"
 
 #include <memory>
 
@@ -402,6 +405,32 @@ TEST_F(Importacao, AnotherWorkstationsHoldOnOneOrderIsHonouredAndTheOtherOrdersA
         EXPECT_EQ(consulta(req(), "SELECT os_exec, situacao FROM OS_COLETOR"), (QStringList{"3|1"}));
         EXPECT_EQ(problemas().size(), 3);
     }
+}
+
+// The vehicle a returned order names, deleted on another workstation (whose
+// register window held it) while the run writes the order: the delete waits
+// for the order and refuses, in use (PostgreSQL let it go, leaving the
+// order naming a vehicle no longer there).
+TEST_F(Importacao, AVehicleDeletedWhileItsOrderIsImportedWaitsAndIsInUse)
+{
+    lote({21});
+    insere(req(), "veiculo", {{"cod_veiculo", 3}, {"Placa", "ABC1234"}, {"situacao", "A"}});
+    const QString caminho = arquivo(executadas({21}));
+    SegundaEstacao b(params);
+    db::Reserva janela(b.req());
+    ASSERT_TRUE(janela.segura("veiculo", "cod_veiculo = 3"));
+    caixa::Roteiro roteiro;
+    bool importou = false, recusada = false;
+    const Intercalado r = intercala(
+        b, "^UPDATE \\S*OS SET situacao = \\?, supervisao", [&] { importou = importa(caminho); },
+        [&] { recusada = rq::registers::exclui(janela, rq::registers::frmcadVeiculo::definicaoVeiculo(), {"t", "t"}) == 0; });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_TRUE(importou) << roteiro.textos().join("|").toStdString();
+    EXPECT_TRUE(recusada);
+    EXPECT_EQ(consulta(req(), "SELECT situacao, Cod_veiculo FROM OS"), (QStringList{"3|3"}));
+    EXPECT_EQ(consulta(req(), "SELECT cod_veiculo FROM veiculo"), (QStringList{"3"}));
 }
 
 // An order another workstation took out of the batch (the collector

@@ -645,6 +645,9 @@ void GravaResultados(Execucao &x, OrdemRetorno &o)
         } else {
             leitura = ipLeitura(d.leiturahidrometroanterior);
         }
+        // The vehicle held so a delete of it waits for the order naming it.
+        if (d.codigoveiculo > 0)
+            db::holdParent(x.c, ipTab(x, "veiculo"), "cod_veiculo = ?", {d.codigoveiculo});
         x.c.write("UPDATE " + ipTab(x, "OS") +
                       " SET situacao = ?, supervisao = ?, data_os_executado = ?, data_os_termino = ?, hora_inicio = ?, "
                       "hora_termino = ?, num_hidrometro = ?, Diametro_Hidr = '', Cod_veiculo = ?, VeiculoKm = ?, "
