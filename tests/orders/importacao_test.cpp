@@ -5,9 +5,13 @@
 
 #include "importacao_teste.h"
 
+#include "orders/collector/monitoramento_coletor.h"
 #include "platform/db/reserva.h"
 #include "platform/report/relatorio.h"
+#include "registers/cadastro.h"
+#include "registers/frmcadveiculo.h"
 #include "support/duas_estacoes.h"
+#include "support/intercalacao.h"
 
 #include <memory>
 
@@ -402,6 +406,65 @@ TEST_F(Importacao, AnotherWorkstationsHoldOnOneOrderIsHonouredAndTheOtherOrdersA
         EXPECT_EQ(consulta(req(), "SELECT os_exec, situacao FROM OS_COLETOR"), (QStringList{"3|1"}));
         EXPECT_EQ(problemas().size(), 3);
     }
+}
+
+// The vehicle a returned order names, deleted on another workstation (whose
+// register window held it) while the run writes the order: the delete waits
+// for the order and refuses, in use (PostgreSQL let it go, leaving the
+// order naming a vehicle no longer there).
+TEST_F(Importacao, AVehicleDeletedWhileItsOrderIsImportedWaitsAndIsInUse)
+{
+    lote({21});
+    insere(req(), "veiculo", {{"cod_veiculo", 3}, {"Placa", "ABC1234"}, {"situacao", "A"}});
+    const QString caminho = arquivo(executadas({21}));
+    SegundaEstacao b(params);
+    db::Reserva janela(b.req());
+    ASSERT_TRUE(janela.segura("veiculo", "cod_veiculo = 3"));
+    caixa::Roteiro roteiro;
+    bool importou = false, recusada = false;
+    const Intercalado r = intercala(
+        b, "^UPDATE \\S*OS SET situacao = \\?, supervisao", [&] { importou = importa(caminho); },
+        [&] { recusada = rq::registers::exclui(janela, rq::registers::frmcadVeiculo::definicaoVeiculo(), {"t", "t"}) == 0; });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_TRUE(importou) << roteiro.textos().join("|").toStdString();
+    EXPECT_TRUE(recusada);
+    EXPECT_EQ(consulta(req(), "SELECT situacao, Cod_veiculo FROM OS"), (QStringList{"3|3"}));
+    EXPECT_EQ(consulta(req(), "SELECT cod_veiculo FROM veiculo"), (QStringList{"3"}));
+}
+
+// Another order of the batch taken out of it on another workstation (the
+// collector monitor's cancellation, which holds the batch's row) while the
+// run writes an order: the run holds the batch's row only after the order's
+// own rows, so on PostgreSQL the cancellation does not wait for the order
+// (before, it waited for the order, then found no order of the batch live
+// and cancelled the batch under the run, whose close was refused); on
+// SQLite it waits for the run's group. The refused line keeps the batch
+// open, so its third order stays live whenever the cancellation runs.
+TEST_F(Importacao, AnotherOrderTakenOutOfTheBatchMeanwhileWaitsForNoOrdersRows)
+{
+    lote({21, 22, 23});
+    CamposD10 recusada;
+    recusada.chave = chaveOS(23);
+    recusada.data = "xx/07/2024";
+    const QString caminho = arquivo(executadas({21}) << linhaD10(recusada));
+    SegundaEstacao b(params);
+    caixa::Roteiro roteiro;
+    bool importou = false, cancelou = false;
+    const Intercalado r = intercala(
+        b, "^UPDATE \\S*OS SET situacao = \\?, supervisao", [&] { importou = importa(caminho); },
+        [&] { cancelou = rq::coletor::Cancela_OSColetor("000022.2024-3", false); });
+    EXPECT_TRUE(r.parou);
+    EXPECT_EQ(r.bEsperou, req().dialect().isSQLite());
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_TRUE(importou) << roteiro.textos().join("|").toStdString();
+    EXPECT_TRUE(cancelou) << roteiro.textos().join("|").toStdString();
+    EXPECT_EQ(consulta(req(), "SELECT num_os, situacao, numarq FROM OS ORDER BY num_os"),
+              (QStringList{"21|3|12", "22|0|0", "23|0|12"}));
+    EXPECT_EQ(consulta(req(), "SELECT num_os, situacao FROM OS_COLETOR_OS ORDER BY num_os"),
+              (QStringList{"21|1", "22|2", "23|0"}));
+    EXPECT_EQ(consulta(req(), "SELECT os_exec, situacao FROM OS_COLETOR"), (QStringList{"1|0"}));
 }
 
 // An order another workstation took out of the batch (the collector

@@ -17,6 +17,7 @@
 #include "requests/registra.h"
 #include "search/frmlocalizar_requerente.h"
 #include "search/combosimples.h"
+#include "support/intercalacao.h"
 #include "support/textos.h"
 
 #include <QCheckBox>
@@ -355,6 +356,36 @@ TEST_F(ReveliaConsulta, CancellingHandsTheRequestToTheCancellationWithOrWithoutT
         defineJanelaAutorizacao({});
         fecha(j);
     }
+}
+
+// The shown order's request given a second order on another workstation
+// (a follow-up of a closing) between the window letting its hold go and the
+// cancellation reading the request: the clerk decided from the order shown,
+// so nothing is cancelled (before, the request went with both orders).
+TEST_F(ReveliaConsulta, ARequestGivenAnotherOrderSinceItWasShownIsNotCancelled)
+{
+    requerimentoRC(12, 7);
+    osRC(12, 600, 2023, "CONSERTO");
+    LeGrava_ControleTelas(true, estado().Sistema_Requerimento, "CONTROLE", 11, "N");
+    caixa::Roteiro r;
+    r.responde(caixa::Yes).respondeTexto("ERRO DE DIGITACAO");
+    FrmOs_Revelia *j = mostra(12);
+    SegundaEstacao b(params);
+    const Intercalado i = intercala(
+        b, "^SELECT Situacao, Observacao, Cod_ligacao FROM \\S*Requerimento", [&] { j->cmdCancelar->click(); },
+        [&] {
+            insere(b.req(), "OS",
+                   {{"num_os", 601}, {"ano_os", 2023}, {"num_requerimento", 12}, {"data_ref_requerimento", "202312"},
+                    {"natureza", "CONSERTO"}, {"tipo", 0}, {"situacao", "0"}});
+        });
+    EXPECT_TRUE(i.parou);
+    EXPECT_FALSE(i.bEsperou);
+    EXPECT_TRUE(i.falhaB.isEmpty()) << i.falhaB.toStdString();
+    EXPECT_EQ(conta_req("SELECT situacao FROM Requerimento WHERE num_requerimento = 12"), 3);
+    EXPECT_EQ(conta_req("SELECT COUNT(*) FROM OS WHERE situacao = '0'"), 2);
+    EXPECT_TRUE(r.ultima().texto.contains(u8("alterado em outra estação"))) << r.ultima().texto.toStdString();
+    EXPECT_TRUE(j->TxtNum_requerimento->text().isEmpty());
+    fecha(j);
 }
 
 TEST_F(ReveliaConsulta, TheRemoteQueueLockIsOneHolderAtATimeAndDiesWithItsHolder)

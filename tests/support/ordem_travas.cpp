@@ -89,11 +89,6 @@ constexpr Permitida kPermitidas[] = {
      "BAIXADAS MANUALMENTE|^SELECT situacao FROM \\S*os_coletor WHERE", ".", false,
      "the closing of an order holds its batch row (is any order of the batch still open) and marks the batch closed "
      "by hand, then writes the order's own rows, which a return file's order takes before the batch row"},
-    {"ExecutaNoLote, AplicaOS (src/orders/returns/importacao_passos.cpp)", "OS_COLETOR", "OS_.*",
-     "^SELECT situacao FROM \\S*OS_COLETOR WHERE", ".", false,
-     "a return file's order holds its request, the order, then the batch row, then writes the order's own rows "
-     "(on SQLite a group of orders in one transaction); likely harmless, as those rows are the held order's, "
-     "but not proved so"},
 };
 
 bool permitida(const ViolacaoOrdem &v)

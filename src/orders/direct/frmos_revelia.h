@@ -298,6 +298,13 @@ private:
     // The shown request and its newest order, held; the request row as read.
     std::unique_ptr<db::Reserva> reservaReq_, reservaOS_, travaRemota_;
     db::Row lido_;
+    // The shown request's work orders, counted under its hold: the clerk
+    // cancels it deciding from them.
+    struct OrdensLidas {
+        qint32 num = 0;
+        QString ref;
+        int ordens = -1;
+    } ordensLidas_;
     std::optional<RequerimentoLink> salvoLink_;
     void mostraOS(const db::Row &r, const revelia::CargaOSRevelia &c);
     bool carregada_ = false, fechada_ = false, emRegra_ = false, avisandoCobranca_ = false;

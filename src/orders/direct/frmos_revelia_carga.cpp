@@ -34,6 +34,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <utility>
 
 namespace rq {
 
@@ -58,6 +59,7 @@ struct FimExibicaoCR {
 
 void FrmOs_Revelia::Ve_se_existe()
 {
+    ordensLidas_ = {};
     vExibindoOS = true;
     FimExibicaoCR fim{vExibindoOS};
     Limpar_Variaveis(0);
@@ -105,10 +107,19 @@ void FrmOs_Revelia::Ve_se_existe()
         return;
     }
     auto reservaOS = std::make_unique<db::Reserva>(ConexaoRequerimento());
-    if (!p([&] { reservaOS->segura("OS", "num_os = ? AND ano_os = ?", {carga.numOS, carga.anoOS}); })) {
+    int ordens = -1;
+    if (!p([&] {
+            reservaOS->segura("OS", "num_os = ? AND ano_os = ?", {carga.numOS, carga.anoOS});
+            db::Connection &c = ConexaoRequerimento();
+            ordens = c.scalar("SELECT COUNT(*) FROM " + tabReq(c, "OS") +
+                                  " WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+                              {numero, ref})
+                         .toInt();
+        })) {
         Limpar_Variaveis(1);
         return;
     }
+    ordensLidas_ = {numero, ref, ordens};
     reservaReq_ = std::move(reserva);
     reservaOS_ = std::move(reservaOS);
     lido_ = linha;
@@ -395,8 +406,11 @@ void FrmOs_Revelia::CancelarReq()
     // The cancellation locks the request itself: this window's hold goes
     // first.
     Fecha_Tab();
+    // A request given another order since it was shown is not cancelled.
+    const OrdensLidas lidas = std::exchange(ordensLidas_, {});
     if (numero > 0)
-        Cancela_Requerimento(numero, ref, false, {}, false);
+        Cancela_Requerimento(numero, ref, false, {}, false,
+                             lidas.num == numero && lidas.ref == ref ? lidas.ordens : -1);
     Limpar_Variaveis(0);
     CmdDiversos->setText("I&nserir");
     for (QLineEdit *c : {TxtNum_requerimento, TxtTempoExecucao, TxtCod_Ligacao, TxtSituacao})

@@ -34,25 +34,30 @@ void imCopiaInterface(const QString &caminho)
         throw std::runtime_error(("Permission denied: " + destino).toStdString());
 }
 
-// The batch after the last order: finalized (each order's unit added its
-// counters), its orders' rows still open marked returned, and every order
-// out of it.
-bool imFechaLote(Execucao &x)
+// The batch after the last order, its orders held: their rows still open
+// marked returned and every order out of it; then, its row held, the batch
+// finalized (each order's unit added its counters).
+void imFechaOrdens(Execucao &x)
 {
-    bool atualizou = false;
     x.passo([&] {
         db::Connection &c = x.c;
-        atualizou = c.exec("UPDATE " + TabelaRequerimento(c, "os_coletor") +
-                               " SET dataretorno = ?, situacao = 1 WHERE numarq = ? AND dataprocarq = ?",
-                           {QDateTime::currentDateTime(), x.lote, x.mes}) > 0;
-        if (!atualizou)
-            return;
         c.write("UPDATE " + TabelaRequerimento(c, "os_coletor_os") +
                     " SET situacao = 1 WHERE situacao = 0 AND numarq = ? AND dataprocarq = ?",
                 {x.lote, x.mes});
         c.write("UPDATE " + TabelaRequerimento(c, "OS") +
                     " SET numarq = 0, dataprocarq = '' WHERE numarq = ? AND dataprocarq = ?",
                 {x.lote, x.mes});
+    });
+}
+
+// False when the batch's row was not updated: the close is rolled back.
+bool imFechaLote(Execucao &x)
+{
+    bool atualizou = false;
+    x.passo([&] {
+        atualizou = x.c.exec("UPDATE " + TabelaRequerimento(x.c, "os_coletor") +
+                                 " SET dataretorno = ?, situacao = 1 WHERE numarq = ? AND dataprocarq = ?",
+                             {QDateTime::currentDateTime(), x.lote, x.mes}) > 0;
     });
     return atualizou;
 }
@@ -142,7 +147,10 @@ bool Importadados(EstadoBaixa &e, const QString &vArquivoRetorno, const QString 
     };
     // A batch is closed only by a file that applied every line it carried:
     // with lines left, it stays open (its orders in it) for the corrected file.
-    partes.fecha = [&] { return !validacao.recusas.isEmpty() || imFechaLote(x); };
+    const bool fechaLote = validacao.recusas.isEmpty();
+    if (fechaLote)
+        partes.fechaOrdens = [&] { imFechaOrdens(x); };
+    partes.fecha = [&] { return !fechaLote || imFechaLote(x); };
     const Resultado r = ExecutaNoLote(x, partes);
     if (r != Resultado::Gravado)
         return false;

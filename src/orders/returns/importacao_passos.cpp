@@ -158,11 +158,11 @@ struct LoteMudou {
     Fim fim;
 };
 
-// The batch's row, locked (the last of a unit's locks).
-QString ipTravaLote(const Execucao &x)
+// The batch's row, locked when `trava` (the last of a unit's locks).
+QString ipLeLote(const Execucao &x, bool trava)
 {
     return "SELECT situacao FROM " + ipTab(x, "OS_COLETOR") + " WHERE numarq = ? AND dataprocarq = ?" +
-           x.c.dialect().forUpdate();
+           (trava ? x.c.dialect().forUpdate() : QString());
 }
 
 // Throws LoteMudou when the batch's row is gone or no longer open for returns.
@@ -179,10 +179,12 @@ void confereLote(const db::Rows &lote)
         throw LoteMudou{Fim::Fechado};
 }
 
+// Ends a unit: the batch's row is held after every row the unit wrote, as
+// every writer takes it, and a batch no longer open rolls the unit back.
 void travaLote(Execucao &x)
 {
     db::Rows lote;
-    x.passo([&] { lote = x.c.query(ipTravaLote(x), {x.lote, x.mes}); });
+    x.passo([&] { lote = x.c.query(ipLeLote(x, true), {x.lote, x.mes}); });
     confereLote(lote);
 }
 
@@ -332,24 +334,27 @@ Resultado ExecutaNoLote(Execucao &x, const PartesLote &partes)
     x.transferir.clear();
     QVector<LinhaD10> linhas;
     Fim fim = corrida.unidade(false, [&] {
-        travaLote(x);
         linhas = partes.prepara();
+        travaLote(x);
         return Fim::Ok;
     });
     const int total = int(linhas.size());
     for (int i = 0; fim == Fim::Ok && i < total; ++i)
         fim = corrida.unidade(true, [&] {
             AplicaOS(x, linhas.at(i), i + 1, total);
+            travaLote(x);
             return Fim::Ok;
         });
     if (fim == Fim::Ok && !corrida.fechaGrupo())
         fim = Fim::Parado;
     if (fim == Fim::Ok)
         fim = corrida.unidade(false, [&] {
-            // The batch's orders before its row, as every writer takes them.
+            // The batch's orders, their rows, then its row, as every writer takes them.
             x.passo([&] {
                 db::Reserva::releParaGravar(x.c, "OS", "numarq = ? AND dataprocarq = ?", {x.lote, x.mes});
             });
+            if (partes.fechaOrdens)
+                partes.fechaOrdens();
             travaLote(x);
             return partes.fecha() ? Fim::Ok : Fim::SemLote;
         });
@@ -424,11 +429,12 @@ bool TravaOS(Execucao &x, OrdemRetorno &o)
         return r.isEmpty() || r.front().size() == 0 || r.front().at(0).isNull() || r.front().at(0).toInt() == 0;
     };
     // The order's request, then the order, re-read under the backend's lock
-    // (another workstation's hold refuses as "registro bloqueado"), then the
-    // batch's row.
+    // (another workstation's hold refuses as "registro bloqueado"); the
+    // batch's row only read here, so a batch no longer open is refused
+    // before the order's steps: the unit holds it last (travaLote).
     if (x.c.backend() == db::Backend::PostgreSQL) {
-        // The locks taken in that order in one round trip, with the file
-        // order's row of the batch read after them.
+        // The locks taken in that order in one round trip, with the batch
+        // and the file order's row of it read after them.
         std::vector<db::Rows> r;
         x.passo([&] {
             o.osTravada.reset();
@@ -436,7 +442,7 @@ bool TravaOS(Execucao &x, OrdemRetorno &o)
             std::vector<db::Read> leituras{
                 {"SELECT * FROM " + ipTab(x, "Requerimento") + " WHERE " + ondeReq + " FOR UPDATE", {o.num, o.ano}},
                 {"SELECT * FROM " + ipTab(x, "OS") + " WHERE num_os = ? AND ano_os = ? FOR UPDATE", {o.num, o.ano}},
-                {ipTravaLote(x), {x.lote, x.mes}}};
+                {ipLeLote(x, false), {x.lote, x.mes}}};
             if (!x.web)
                 leituras.push_back({leSituacao, {o.num, o.ano, x.lote, x.mes}});
             r = x.c.reads(leituras);
@@ -453,7 +459,9 @@ bool TravaOS(Execucao &x, OrdemRetorno &o)
             o.reqTravado = db::Reserva::releParaGravar(x.c, "Requerimento", ondeReq, {o.num, o.ano}, requerim);
             o.osTravada = db::Reserva::releParaGravar(x.c, "OS", "num_os = ? AND ano_os = ?", {o.num, o.ano}, requerim);
         });
-        travaLote(x);
+        db::Rows lote;
+        x.passo([&] { lote = x.c.query(ipLeLote(x, false), {x.lote, x.mes}); });
+        confereLote(lote);
         if (!x.web) {
             x.passo([&] { aberta = abertaNoLote(x.c.query(leSituacao, {o.num, o.ano, x.lote, x.mes})); });
             return aberta;
@@ -645,6 +653,9 @@ void GravaResultados(Execucao &x, OrdemRetorno &o)
         } else {
             leitura = ipLeitura(d.leiturahidrometroanterior);
         }
+        // The vehicle held so a delete of it waits for the order naming it.
+        if (d.codigoveiculo > 0)
+            db::holdParent(x.c, ipTab(x, "veiculo"), "cod_veiculo = ?", {d.codigoveiculo});
         x.c.write("UPDATE " + ipTab(x, "OS") +
                       " SET situacao = ?, supervisao = ?, data_os_executado = ?, data_os_termino = ?, hora_inicio = ?, "
                       "hora_termino = ?, num_hidrometro = ?, Diametro_Hidr = '', Cod_veiculo = ?, VeiculoKm = ?, "

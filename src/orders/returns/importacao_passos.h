@@ -118,19 +118,21 @@ struct FimExecucao {
 };
 
 // The held part of a run, in units of their own transaction, each taking
-// the order's request, then the order, then the batch's row (the program's
-// one lock order), so other workstations wait one order (on SQLite one
-// small group of orders), not the batch: `prepara` (the batch held) records
-// the refusals and gives the orders to apply; each order is then a unit of
-// its own (a savepoint of its group on SQLite), its counters added to the
-// batch's row; `fecha` (the batch's orders and row held) closes the batch,
-// false when its row was not updated. A failure is told once its unit is
+// the order's request, then the order, then the order's own rows, then the
+// batch's row (the program's one lock order), so other workstations wait
+// one order (on SQLite one small group of orders), not the batch:
+// `prepara` records the refusals and gives the orders to apply; each order
+// is then a unit of its own (a savepoint of its group on SQLite), its
+// counters added to the batch's row; at the close, with the batch's orders
+// held, `fechaOrdens` (may be empty) writes their rows and `fecha` (the
+// batch's row held) closes the batch, false when its row was not updated. A failure is told once its unit is
 // rolled back, and Retry does that unit again; a run given up keeps the
 // orders committed before it and says how far it got. Every refusal is
 // rolled back before the clerk is told why.
 enum class Resultado { Gravado, Recusado, Interrompido };
 struct PartesLote {
     std::function<QVector<LinhaD10>()> prepara;
+    std::function<void()> fechaOrdens;
     std::function<bool()> fecha;
 };
 Resultado ExecutaNoLote(Execucao &x, const PartesLote &partes);
@@ -140,7 +142,7 @@ void AplicaOS(Execucao &x, const LinhaD10 &d, int posicao, int total);
 
 // Steps of one order.
 void IniciaOS(Execucao &x, OrdemRetorno &o, int posicao, int total);
-// The order's request, the order and the batch locked, in that order; false
+// The order's request and the order locked, in that order; false
 // when there is nothing to apply: a file's order no longer open in the
 // batch, a web line applied by another run since the fetch was read.
 bool TravaOS(Execucao &x, OrdemRetorno &o);

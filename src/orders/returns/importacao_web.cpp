@@ -39,8 +39,9 @@ bool iwCarrega(Execucao &x, const LinhaWeb &l, LinhaD10 &d)
     return true;
 }
 
-// The lines of the fetch still to apply, read under the batch's hold, so
-// that lines another workstation applied meanwhile are skipped; each checked
+// The lines of the fetch still to apply, so that lines another
+// workstation applied are skipped (each order checks again under its own
+// lock); each checked
 // before anything is applied, the refused ones left out (and unapplied in
 // the fetch, so a corrected fetch can bring them again).
 QVector<LinhaD10> iwLinhas(Execucao &x, ValidacaoRetorno &validacao)

@@ -113,7 +113,9 @@ int TrataCanceladasOnLine(EstadoBaixa &e, db::Connection &c, const QStringList &
         voltaram.insert(k.trimmed().left(10));
     const QString canceladas = " WHERE numarq = ? AND dataprocarq = ? AND situacao = 2 AND baixada <> 1";
     int n = 0;
-    for (const db::Row &r : c.query("SELECT num_os, ano_os FROM " + tab + canceladas + " ORDER BY ano_os, num_os",
+    // Locked, so a run of the same batch at once counts none of them again.
+    for (const db::Row &r : c.query("SELECT num_os, ano_os FROM " + tab + canceladas + " ORDER BY ano_os, num_os" +
+                                        c.dialect().forUpdate(),
                                     {lote, mes})) {
         const QString chave = zeros(r.integer("num_os"), 6) + zeros(r.integer("ano_os"), 4);
         if (voltaram.contains(chave)) {
