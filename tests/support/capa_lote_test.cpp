@@ -167,8 +167,8 @@ TEST_F(CapaLote, AMissingOldAUsedOrTheSameNewBatchAndAnUnknownBankMoveNothing)
 // moved batch.
 TEST_F(CapaLote, ANewBatchOpenedElsewhereMeanwhileRefusesTheMoveAsInUse)
 {
-    req().exec("INSERT INTO espelho_conta (Num_requerimento, Data_ref_requerimento, Tipo, Indice, situacao, Dt_pagto, "
-               "dt_credito, Cod_banco, Cod_agencia, lote) VALUES (43, '202501', 5, 1, '0', ?, ?, 0, 0, 0)",
+    req().exec("INSERT INTO espelho_conta (Num_requerimento, Data_ref_requerimento, Tipo, Indice, valor, situacao, "
+               "Dt_pagto, dt_credito, Cod_banco, Cod_agencia, lote) VALUES (43, '202501', 5, 1, 10, '0', ?, ?, 0, 0, 0)",
                {kDataZeroServidor, kDataZeroServidor});
     const QStringList antes = quadro(req(), "REQUERIM");
     SegundaEstacao b(params);
