@@ -6,6 +6,8 @@
 #include "common/mensagens.h"
 #include "orders/returns/retorno_d10.h"
 #include "platform/db/ordem_travas.h"
+#include "support/duas_estacoes.h"
+#include "support/intercalacao.h"
 
 #include "platform/report/relatorio.h"
 
@@ -132,6 +134,36 @@ TEST_F(ImportacaoWeb, AnOrderCancelledOnLineIsReopenedWhenFetchedElseCountedOnce
     busca(6, d10(23, "02"));
     ASSERT_TRUE(importaWeb());
     EXPECT_EQ(lote12(), (QStringList{"2|0|1|1|0"}));
+}
+
+// Two workstations' runs of one batch at once: the run holds the batch's
+// row only at the end of its first unit, so the orders cancelled on line it
+// counts are locked first; the other run waits for them and then finds them
+// seen, so the batch counts them once.
+TEST_F(ImportacaoWeb, TwoRunsOfOneBatchAtOnceCountAnOrderCancelledOnLineOnce)
+{
+    lote({21, 22});
+    req().exec("UPDATE OS_COLETOR_OS SET situacao = 2 WHERE num_os = 22");
+    busca(5, d10(21, "02"));
+    SegundaEstacao b(params);
+    rq::EstadoBaixa e2;
+    e2.vData_RefProc = e.vData_RefProc;
+    e2.vOSDivideNatureza = "N";
+    b.como([&] { e2.vTabelaTemporaria = rq::Trata_TabelaTemp(false, true, {}); });
+    rq::retorno::JanelaImportacao janela2;
+    caixa::Roteiro roteiro;
+    bool a = false, outra = false;
+    const Intercalado r = intercala(
+        b, "^UPDATE \\S*OS_COLETOR_OS SET baixada = 1", [&] { a = importaWeb(); },
+        [&] { outra = rq::retorno::ImportadadosWEBAPI(e2, "0012", kMes, janela2); });
+    b.como([&] { rq::Trata_TabelaTemp(false, false, e2.vTabelaTemporaria); });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_TRUE(a) << roteiro.textos().join("|").toStdString();
+    EXPECT_TRUE(outra) << roteiro.textos().join("|").toStdString();
+    EXPECT_EQ(lote12(), (QStringList{"1|0|1|1|0"}));
+    EXPECT_EQ(ordensLote(), (QStringList{"21|1|1", "22|2|1"}));
 }
 
 TEST_F(ImportacaoWeb, AnOrderInExecutionIsReportedOnceAndAppliedWhenItComesBackDone)
