@@ -3,12 +3,15 @@
 // leaves nothing behind.
 
 #include "baixa_commit_teste.h"
+#include "linha_d10_teste.h"
 #include "common/digitos.h"
 #include "common/janelas.h"
+#include "common/trabalho.h"
 #include "orders/closing/baixa_commit.h"
 #include "orders/registra.h"
 #include "orders/collector/monitoramento_coletor.h"
 #include "orders/returns/encerramento_lote.h"
+#include "orders/returns/importacao_passos.h"
 #include "orders/supervision/situacao_os.h"
 #include "platform/db/reserva.h"
 #include "registers/cadastro.h"
@@ -788,7 +791,7 @@ TEST_F(BaixaNoLote, TheLastTwoOrdersOfABatchEndedAtOnceLeaveTheBatchMarked)
     SegundaEstacao b(params);
     bool cancelou = false;
     const Intercalado r =
-        intercala(b, "^UPDATE \\S*OS SET PorEquipeMembro", [&] { janela->cmdAtualizar_Click(); },
+        intercala(b, "^SELECT 1 FROM \\S*os_coletor_os WHERE situacao IN", [&] { janela->cmdAtualizar_Click(); },
                   [&] { cancelou = coletor::Cancela_OSColetor("000013.2024-3", false); });
     EXPECT_TRUE(r.parou);
     EXPECT_TRUE(r.bEsperou);
@@ -800,4 +803,68 @@ TEST_F(BaixaNoLote, TheLastTwoOrdersOfABatchEndedAtOnceLeaveTheBatchMarked)
     EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM OS WHERE numarq <> 0"), 0);
     EXPECT_EQ(situacaoLote(), 2);
     EXPECT_EQ(req().transactionDepth(), 0);
+}
+
+namespace {
+
+// One order of batch 7's return file applied as a run applies each order
+// on PostgreSQL: a transaction of its own, the order's request, the order
+// and then the batch held first. `e` is the run's model on the second
+// workstation (its critique table made there).
+void aplicaDoArquivo(EstadoBaixa &e, int numOS)
+{
+    retorno::JanelaImportacao j;
+    retorno::imp::Execucao x(e, *estado().Conexao_Requerimento, j);
+    x.lote = 7;
+    x.mes = BaixaTeste::kRef;
+    retorno::ArquivoRetorno arquivo;
+    x.fonte = retorno::FonteLinhas{&arquivo, 0, {}};
+    if (!retorno::imp::Comeca(x, false, "24030007.SOS"))
+        throw std::runtime_error("Comeca");
+    CamposD10 d;
+    d.chave = zeros(numOS, 6) + "20243";
+    db::Transaction t(x.c);
+    retorno::imp::AplicaOS(x, retorno::LeLinhaD10(linhaD10(d), "0007"), 1, 1);
+    t.commit();
+}
+
+} // namespace
+
+// An order closed by hand while another workstation's return file applies
+// the next order of its execution chain, of the same batch: the closing
+// releases that order's request before it holds the batch, as the return
+// holds that request before the batch, so neither waits for the other
+// (PostgreSQL: the closing held the batch and went for the request the
+// return held, which waited for the batch). The batch is marked only when
+// the closing found no open order left in it.
+TEST_F(BaixaNoLote, AnOrderClosedByHandWhileAReturnAppliesTheNextOfItsChainBothEnd)
+{
+    req().exec("UPDATE Requerimento SET executar_ordenado = 'S' WHERE num_requerimento = 100");
+    req().exec("UPDATE Requerimento SET num_requerimento = 101, executar_ordenado = 'S', OSconfirmada = 'N', "
+               "num_requerimento_orig = 100, data_ref_requerimento_orig = ? WHERE num_requerimento = 200",
+               {kRef});
+    req().exec("UPDATE OS SET num_requerimento = 101 WHERE num_os = 13");
+    caixa::Roteiro roteiro;
+    abre();
+    preenche(12, false);
+    SegundaEstacao b(params);
+    EstadoBaixa e;
+    e.vData_RefProc = "202404";
+    e.vOSDivideNatureza = "N";
+    e.vTabelaTemporaria = b.como([] { return Trata_TabelaTemp(false, true, {}); });
+    const Intercalado r = intercala(b, "^UPDATE \\S*Requerimento SET OSconfirmada", [&] { janela->cmdAtualizar_Click(); },
+                                    [&] { aplicaDoArquivo(e, 13); });
+    EXPECT_TRUE(r.parou);
+    // SQLite: the return waits for the closing's transaction and applies its order after it.
+    EXPECT_EQ(r.bEsperou, !usaPostgres());
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("|").toStdString();
+    EXPECT_EQ(situacaoOS(12), "4");
+    EXPECT_EQ(situacaoOS(13), "3");
+    EXPECT_EQ(req().scalar("SELECT OSconfirmada FROM Requerimento WHERE num_requerimento = 101").toString(), "S");
+    EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM OS_COLETOR_OS WHERE situacao IN (0, 3, 4)"), 0);
+    // PostgreSQL: the return's order was in when the closing looked.
+    EXPECT_EQ(situacaoLote(), usaPostgres() ? 2 : 0);
+    EXPECT_EQ(req().transactionDepth(), 0);
+    b.como([&] { Trata_TabelaTemp(false, false, e.vTabelaTemporaria); });
 }

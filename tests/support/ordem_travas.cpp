@@ -103,10 +103,6 @@ constexpr Permitida kPermitidas[] = {
      "FROM \\S*os_coletor WHERE num_coletor = \\?", ".", false,
      "an order sent on-line holds the team's open batch, then writes the order and its batch row: the reverse of "
      "a batch's cancelling (orders, order rows, batch)"},
-    {"FrmOS_Baixa::gravaCommit (src/orders/closing/frmos_baixa_commit.cpp)", "OS_COLETOR", "OS_.*",
-     "BAIXADAS MANUALMENTE|^SELECT situacao FROM \\S*os_coletor WHERE", ".", false,
-     "the closing of an order holds its batch row (is any order of the batch still open) and marks the batch closed "
-     "by hand, then writes the order's own rows, which a return file's order takes before the batch row"},
     {"ExecutaNoLote, AplicaOS (src/orders/returns/importacao_passos.cpp)", "OS_COLETOR", "OS_.*",
      "^SELECT situacao FROM \\S*OS_COLETOR WHERE", ".", false,
      "a return file's order holds its request, the order, then the batch row, then writes the order's own rows "

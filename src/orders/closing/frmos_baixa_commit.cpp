@@ -647,19 +647,11 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
     QString situacaoOS = rsOS.text("situacao").trimmed();
     QString supervisao = rsOS.text("supervisao").trimmed();
 
-    // 21: collector lot and the request's team.
+    // 21: collector lot and the request's team (the lot itself near the end).
     c.write("UPDATE os_coletor_os SET situacao = 2 WHERE num_os = ? AND ano_os = ?", chaveOS);
-    if (rsOS.integer("numarq") > 0) {
-        const db::Binds lote{rsOS.integer("numarq"), rsOS.text("dataprocarq")};
-        // Held before the look: of two workstations ending its last orders, the later sees the earlier's.
-        c.query("SELECT situacao FROM os_coletor WHERE numarq = ? AND dataprocarq = ?" + d.forUpdate(), lote);
-        if (!c.scalar("SELECT 1 FROM os_coletor_os WHERE situacao IN (0, 3, 4) AND numarq = ? AND dataprocarq = ? LIMIT 1",
-                      lote)
-                 .isValid())
-            c.write(u("UPDATE os_coletor SET situacao = 2, obs = 'O.S´s BAIXADAS MANUALMENTE' WHERE situacao = 0 AND "
-                     "numarq = ? AND dataprocarq = ?"),
-                   lote);
-    }
+    const std::optional<db::Binds> lote = rsOS.integer("numarq") > 0
+                                              ? std::optional<db::Binds>({rsOS.integer("numarq"), rsOS.text("dataprocarq")})
+                                              : std::nullopt;
 
     // 22: supervision gate, the order's situation, first request step.
     const int sit = req.situacao;
@@ -870,7 +862,28 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
         Tabela->setCurrentIndex(0);
         return false;
     }
-    // 33: the follow-up requests confirmed before.
+    // 34: the next request of an execution-order chain is released.
+    if (rsRequerimento.text("executar_ordenado").trimmed() == "S") {
+        const bool propria = rsRequerimento.integer("num_requerimento_orig") == 0;
+        c.write("UPDATE Requerimento SET OSconfirmada = 'S' WHERE num_requerimento = ? AND data_ref_requerimento = ? AND "
+               "num_requerimento_orig = ? AND data_ref_requerimento_orig = ?",
+               {vNumRequerimentoOS + 1, vDataRefRequerimentoOS,
+                propria ? qint64(vNumRequerimentoOS) : rsRequerimento.integer("num_requerimento_orig"),
+                propria ? vDataRefRequerimentoOS : rsRequerimento.text("data_ref_requerimento_orig")});
+    }
+    // 21, the lot: held after the order's rows and the next request, as a
+    // return file's order takes them before it, and before the look, so of
+    // two workstations ending its last orders the later sees the earlier's.
+    if (lote) {
+        c.query("SELECT situacao FROM os_coletor WHERE numarq = ? AND dataprocarq = ?" + d.forUpdate(), *lote);
+        if (!c.scalar("SELECT 1 FROM os_coletor_os WHERE situacao IN (0, 3, 4) AND numarq = ? AND dataprocarq = ? LIMIT 1",
+                      *lote)
+                 .isValid())
+            c.write(u("UPDATE os_coletor SET situacao = 2, obs = 'O.S´s BAIXADAS MANUALMENTE' WHERE situacao = 0 AND "
+                     "numarq = ? AND dataprocarq = ?"),
+                   *lote);
+    }
+    // 33: the follow-up requests confirmed before (their numbers drawn last).
     for (const PassosCommit::Seguinte &s : p.seguintes) {
         p.criouSeguinte = true;
         if (ganchosCommit.CriaRequerimento_OS &&
@@ -882,15 +895,6 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
             p.criouSeguinte = false;
             return false;
         }
-    }
-    // 34: the next request of an execution-order chain is released.
-    if (rsRequerimento.text("executar_ordenado").trimmed() == "S") {
-        const bool propria = rsRequerimento.integer("num_requerimento_orig") == 0;
-        c.write("UPDATE Requerimento SET OSconfirmada = 'S' WHERE num_requerimento = ? AND data_ref_requerimento = ? AND "
-               "num_requerimento_orig = ? AND data_ref_requerimento_orig = ?",
-               {vNumRequerimentoOS + 1, vDataRefRequerimentoOS,
-                propria ? qint64(vNumRequerimentoOS) : rsRequerimento.integer("num_requerimento_orig"),
-                propria ? vDataRefRequerimentoOS : rsRequerimento.text("data_ref_requerimento_orig")});
     }
     // 35
     vTransacao->commit();
