@@ -20,6 +20,7 @@
 #include "registers/frmcados_classific.h"
 #include "registers/frmcadveiculo.h"
 #include "registers/impedimentos.h"
+#include "support/chave_os.h"
 #include "support/duas_estacoes.h"
 #include "support/intercalacao.h"
 #include "support/textos.h"
@@ -359,6 +360,61 @@ TEST_F(CommitBaixa, DigitsTypedIntoTheMapBoxesAreStoredAsTheMapPosition)
         EXPECT_EQ(situacaoOS(), "3") << roteiro.textos().join("|").toStdString();
         EXPECT_EQ(req().scalar("SELECT mapa_cadastral FROM Requerimento WHERE num_requerimento = 100").toString(),
                   c.mapa);
+    }
+}
+
+// An order number issued twice (two requests with order 12/2024, the
+// higher request's written first): the window loads the lowest request's
+// open order, and the closing writes that order and request only; the
+// other request's order keeps its state, a cancelled one stays cancelled.
+TEST_F(CommitBaixa, AnOrderNumberIssuedTwiceClosesOnlyTheOrderLoaded)
+{
+    struct Caso {
+        const char *situacaoDo100; // of request 100's order
+        int fechada, intocada;     // the request whose order is closed, and the other
+    };
+    for (const Caso &k : {Caso{"0", 100, 200}, Caso{"2", 200, 100}}) {
+        SCOPED_TRACE(k.situacaoDo100);
+        recomeca();
+        tiraChaveOS(req());
+        tipo(1);
+        // The rebuilt table has no defaults.
+        const auto semPadrao = [](Campos c) {
+            c.insert(c.end(), {{"supervisao", "N"}, {"numarq", 0}, {"dataprocarq", ""}, {"Cod_veiculo", 0}});
+            return c;
+        };
+        requerimento(200, 1, {{"cod_equipe", 5}});
+        os(12, 200, semPadrao({{"observacao", "DA 200"}}));
+        requerimento(100, 1, {{"cod_equipe", 5}});
+        os(12, 100, semPadrao({{"observacao", "DA 100"}, {"situacao", k.situacaoDo100}}));
+        for (int n : {100, 200})
+            insere(req(), "Orcamento", {{"num_requerimento", n}, {"data_ref_requerimento", kRef},
+                                        {"cod_servico_e_outros", 10}, {"origem", 0}, {"num_os", 12}, {"ano_os", kAno},
+                                        {"qtde", 1}, {"valor", 10}, {"Situacao", 2}});
+        cadastros();
+        caixa::Roteiro roteiro;
+        abre();
+        preenche(12, false);
+        janela->cmdAtualizar_Click();
+        EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("|").toStdString();
+        const auto ordem = [&](int numReq) {
+            return req().scalar("SELECT situacao FROM OS WHERE num_os = 12 AND num_requerimento = ?", {numReq})
+                       .toString()
+                       .trimmed() +
+                   "|" +
+                   req().scalar("SELECT observacao FROM OS WHERE num_os = 12 AND num_requerimento = ?", {numReq})
+                       .toString();
+        };
+        EXPECT_EQ(ordem(k.fechada), "4|SEM ACESSO");
+        EXPECT_EQ(ordem(k.intocada), QString(k.intocada == 100 ? "2|DA 100" : "0|DA 200"));
+        const auto equipe = [&](int numReq) {
+            return conta(req(), "SELECT cod_equipe FROM Requerimento WHERE num_requerimento = ?", {numReq});
+        };
+        EXPECT_EQ(equipe(k.fechada), 0);
+        EXPECT_EQ(equipe(k.intocada), 5);
+        // Each order's own budget line: the closed one's written again from its list, the other's kept.
+        for (int n : {100, 200})
+            EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM Orcamento WHERE num_requerimento = ?", {n}), 1) << n;
     }
 }
 
