@@ -320,3 +320,46 @@ TEST_F(AdicionaisBaixa, RowsAreFoundByRequestThenByConnection)
         EXPECT_EQ(celula(0), k.linhas == 2 ? "PRIMEIRO" : "SEGUNDO");
     }
 }
+
+// A unique value already stored: on the row the closing writes (its
+// connection's, stored by an earlier request) it is no repeat, as the
+// transfer holds; on another connection's row it is, whatever request
+// number that row carries.
+TEST_F(AdicionaisBaixa, AUniqueValueRepeatsOnlyWhenAnotherConnectionHoldsIt)
+{
+    struct Caso {
+        const char *nome;
+        qint32 ligacao;       // of the row that holds the value
+        int numReq;           // the row's request
+        const char *ref;
+        bool recusa;
+    };
+    const Caso casos[] = {
+        {"the connection's own row", 7, 99, "202403", false},
+        {"another connection, same request number of another month", 9, 100, "202303", true},
+        {"another connection", 9, 99, "202403", true},
+        {"a pending request", 0, 99, "202403", true},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        recomeca();
+        tipo(1, {{"Tipo_OS", "13"}});
+        cadastros();
+        layout({{"inscricao_estadual", "Inscrição", "Texto", 1, "", "N"}});
+        ligacao(7);
+        pedido(100, 12, 7);
+        insere(contas(), "DADOSADICIONAISUSUARIO", {{"cod_ligacao", k.ligacao}, {"num_requerimento", k.numReq},
+                                                    {"data_ref_requerimento", k.ref}, {"inscricao_estadual", "77-X"}});
+        caixa::Roteiro roteiro;
+        abre();
+        preenche(12, true);
+        poe(0, "77-x");
+        roteiro.limpa();
+        janela->cmdAtualizar_Click();
+        EXPECT_EQ(situacaoOS(), k.recusa ? "0" : "3") << roteiro.textos().join("|").toStdString();
+        EXPECT_EQ(roteiro.quantas(), k.recusa ? 1 : 0) << roteiro.textos().join("|").toStdString();
+        const db::Rows l = linhas();
+        ASSERT_EQ(l.size(), 1);
+        EXPECT_EQ(l.front().text("inscricao_estadual"), k.recusa ? "77-X" : "77-x");
+    }
+}

@@ -3,12 +3,15 @@
 // leaves nothing behind.
 
 #include "baixa_commit_teste.h"
+#include "linha_d10_teste.h"
 #include "common/digitos.h"
 #include "common/janelas.h"
+#include "common/trabalho.h"
 #include "orders/closing/baixa_commit.h"
 #include "orders/registra.h"
 #include "orders/collector/monitoramento_coletor.h"
 #include "orders/returns/encerramento_lote.h"
+#include "orders/returns/importacao_passos.h"
 #include "orders/supervision/situacao_os.h"
 #include "platform/db/reserva.h"
 #include "registers/cadastro.h"
@@ -17,6 +20,7 @@
 #include "registers/frmcados_classific.h"
 #include "registers/frmcadveiculo.h"
 #include "registers/impedimentos.h"
+#include "support/chave_os.h"
 #include "support/duas_estacoes.h"
 #include "support/intercalacao.h"
 #include "support/textos.h"
@@ -356,6 +360,61 @@ TEST_F(CommitBaixa, DigitsTypedIntoTheMapBoxesAreStoredAsTheMapPosition)
         EXPECT_EQ(situacaoOS(), "3") << roteiro.textos().join("|").toStdString();
         EXPECT_EQ(req().scalar("SELECT mapa_cadastral FROM Requerimento WHERE num_requerimento = 100").toString(),
                   c.mapa);
+    }
+}
+
+// An order number issued twice (two requests with order 12/2024, the
+// higher request's written first): the window loads the lowest request's
+// open order, and the closing writes that order and request only; the
+// other request's order keeps its state, a cancelled one stays cancelled.
+TEST_F(CommitBaixa, AnOrderNumberIssuedTwiceClosesOnlyTheOrderLoaded)
+{
+    struct Caso {
+        const char *situacaoDo100; // of request 100's order
+        int fechada, intocada;     // the request whose order is closed, and the other
+    };
+    for (const Caso &k : {Caso{"0", 100, 200}, Caso{"2", 200, 100}}) {
+        SCOPED_TRACE(k.situacaoDo100);
+        recomeca();
+        tiraChaveOS(req());
+        tipo(1);
+        // The rebuilt table has no defaults.
+        const auto semPadrao = [](Campos c) {
+            c.insert(c.end(), {{"supervisao", "N"}, {"numarq", 0}, {"dataprocarq", ""}, {"Cod_veiculo", 0}});
+            return c;
+        };
+        requerimento(200, 1, {{"cod_equipe", 5}});
+        os(12, 200, semPadrao({{"observacao", "DA 200"}}));
+        requerimento(100, 1, {{"cod_equipe", 5}});
+        os(12, 100, semPadrao({{"observacao", "DA 100"}, {"situacao", k.situacaoDo100}}));
+        for (int n : {100, 200})
+            insere(req(), "Orcamento", {{"num_requerimento", n}, {"data_ref_requerimento", kRef},
+                                        {"cod_servico_e_outros", 10}, {"origem", 0}, {"num_os", 12}, {"ano_os", kAno},
+                                        {"qtde", 1}, {"valor", 10}, {"Situacao", 2}});
+        cadastros();
+        caixa::Roteiro roteiro;
+        abre();
+        preenche(12, false);
+        janela->cmdAtualizar_Click();
+        EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("|").toStdString();
+        const auto ordem = [&](int numReq) {
+            return req().scalar("SELECT situacao FROM OS WHERE num_os = 12 AND num_requerimento = ?", {numReq})
+                       .toString()
+                       .trimmed() +
+                   "|" +
+                   req().scalar("SELECT observacao FROM OS WHERE num_os = 12 AND num_requerimento = ?", {numReq})
+                       .toString();
+        };
+        EXPECT_EQ(ordem(k.fechada), "4|SEM ACESSO");
+        EXPECT_EQ(ordem(k.intocada), QString(k.intocada == 100 ? "2|DA 100" : "0|DA 200"));
+        const auto equipe = [&](int numReq) {
+            return conta(req(), "SELECT cod_equipe FROM Requerimento WHERE num_requerimento = ?", {numReq});
+        };
+        EXPECT_EQ(equipe(k.fechada), 0);
+        EXPECT_EQ(equipe(k.intocada), 5);
+        // Each order's own budget line: the closed one's written again from its list, the other's kept.
+        for (int n : {100, 200})
+            EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM Orcamento WHERE num_requerimento = ?", {n}), 1) << n;
     }
 }
 
@@ -788,7 +847,7 @@ TEST_F(BaixaNoLote, TheLastTwoOrdersOfABatchEndedAtOnceLeaveTheBatchMarked)
     SegundaEstacao b(params);
     bool cancelou = false;
     const Intercalado r =
-        intercala(b, "^UPDATE \\S*OS SET PorEquipeMembro", [&] { janela->cmdAtualizar_Click(); },
+        intercala(b, "^SELECT 1 FROM \\S*os_coletor_os WHERE situacao IN", [&] { janela->cmdAtualizar_Click(); },
                   [&] { cancelou = coletor::Cancela_OSColetor("000013.2024-3", false); });
     EXPECT_TRUE(r.parou);
     EXPECT_TRUE(r.bEsperou);
@@ -800,4 +859,68 @@ TEST_F(BaixaNoLote, TheLastTwoOrdersOfABatchEndedAtOnceLeaveTheBatchMarked)
     EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM OS WHERE numarq <> 0"), 0);
     EXPECT_EQ(situacaoLote(), 2);
     EXPECT_EQ(req().transactionDepth(), 0);
+}
+
+namespace {
+
+// One order of batch 7's return file applied as a run applies each order
+// on PostgreSQL: a transaction of its own, the order's request, the order
+// and then the batch held first. `e` is the run's model on the second
+// workstation (its critique table made there).
+void aplicaDoArquivo(EstadoBaixa &e, int numOS)
+{
+    retorno::JanelaImportacao j;
+    retorno::imp::Execucao x(e, *estado().Conexao_Requerimento, j);
+    x.lote = 7;
+    x.mes = BaixaTeste::kRef;
+    retorno::ArquivoRetorno arquivo;
+    x.fonte = retorno::FonteLinhas{&arquivo, 0, {}};
+    if (!retorno::imp::Comeca(x, false, "24030007.SOS"))
+        throw std::runtime_error("Comeca");
+    CamposD10 d;
+    d.chave = zeros(numOS, 6) + "20243";
+    db::Transaction t(x.c);
+    retorno::imp::AplicaOS(x, retorno::LeLinhaD10(linhaD10(d), "0007"), 1, 1);
+    t.commit();
+}
+
+} // namespace
+
+// An order closed by hand while another workstation's return file applies
+// the next order of its execution chain, of the same batch: the closing
+// releases that order's request before it holds the batch, as the return
+// holds that request before the batch, so neither waits for the other
+// (PostgreSQL: the closing held the batch and went for the request the
+// return held, which waited for the batch). The batch is marked only when
+// the closing found no open order left in it.
+TEST_F(BaixaNoLote, AnOrderClosedByHandWhileAReturnAppliesTheNextOfItsChainBothEnd)
+{
+    req().exec("UPDATE Requerimento SET executar_ordenado = 'S' WHERE num_requerimento = 100");
+    req().exec("UPDATE Requerimento SET num_requerimento = 101, executar_ordenado = 'S', OSconfirmada = 'N', "
+               "num_requerimento_orig = 100, data_ref_requerimento_orig = ? WHERE num_requerimento = 200",
+               {kRef});
+    req().exec("UPDATE OS SET num_requerimento = 101 WHERE num_os = 13");
+    caixa::Roteiro roteiro;
+    abre();
+    preenche(12, false);
+    SegundaEstacao b(params);
+    EstadoBaixa e;
+    e.vData_RefProc = "202404";
+    e.vOSDivideNatureza = "N";
+    e.vTabelaTemporaria = b.como([] { return Trata_TabelaTemp(false, true, {}); });
+    const Intercalado r = intercala(b, "^UPDATE \\S*Requerimento SET OSconfirmada", [&] { janela->cmdAtualizar_Click(); },
+                                    [&] { aplicaDoArquivo(e, 13); });
+    EXPECT_TRUE(r.parou);
+    // SQLite: the return waits for the closing's transaction and applies its order after it.
+    EXPECT_EQ(r.bEsperou, !usaPostgres());
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("|").toStdString();
+    EXPECT_EQ(situacaoOS(12), "4");
+    EXPECT_EQ(situacaoOS(13), "3");
+    EXPECT_EQ(req().scalar("SELECT OSconfirmada FROM Requerimento WHERE num_requerimento = 101").toString(), "S");
+    EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM OS_COLETOR_OS WHERE situacao IN (0, 3, 4)"), 0);
+    // PostgreSQL: the return's order was in when the closing looked.
+    EXPECT_EQ(situacaoLote(), usaPostgres() ? 2 : 0);
+    EXPECT_EQ(req().transactionDepth(), 0);
+    b.como([&] { Trata_TabelaTemp(false, false, e.vTabelaTemporaria); });
 }

@@ -85,10 +85,6 @@ constexpr Permitida kPermitidas[] = {
      "the update writes the budget's lines and slips, then the request row, without re-reading the request in its "
      "transaction; PostgreSQL's hold of the window takes the row first in that transaction, SQLite's lease was "
      "taken in a transaction of its own"},
-    {"FrmOS_Baixa::gravaCommit (src/orders/closing/frmos_baixa_commit.cpp)", "OS_COLETOR", "OS_.*",
-     "BAIXADAS MANUALMENTE|^SELECT situacao FROM \\S*os_coletor WHERE", ".", false,
-     "the closing of an order holds its batch row (is any order of the batch still open) and marks the batch closed "
-     "by hand, then writes the order's own rows, which a return file's order takes before the batch row"},
 };
 
 bool permitida(const ViolacaoOrdem &v)

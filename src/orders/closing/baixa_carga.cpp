@@ -293,7 +293,9 @@ Checagem ChecaOS(EstadoBaixa &e)
     QString sql = "SELECT * FROM OS WHERE situacao <> '2' AND num_os = ? AND ano_os = ?";
     if (c138 != "SIM-OS" && c138 != "SIM-TODOS")
         sql += " AND tipo = 0";
-    e.rsOS = bcPrimeira(r.query(sql + " LIMIT 1", {e.numOS(), e.anoOS()}));
+    // Of an order number issued twice, the lowest request's (as the verdict change takes it).
+    e.rsOS = bcPrimeira(r.query(sql + " ORDER BY num_requerimento NULLS LAST, data_ref_requerimento NULLS LAST LIMIT 1",
+                                {e.numOS(), e.anoOS()}));
     if (!temLinha(e.rsOS))
         return para(3, bcAviso("Número de OS não encontrado. Verifique...!", caixa::Critico, "Controle de Dados", true), true);
 

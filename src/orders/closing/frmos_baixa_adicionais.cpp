@@ -192,9 +192,18 @@ QStringList daCampos(const QVector<DaLayout> &ls)
 
 QStringList daCampos() { return daCampos(daLayouts()); }
 
-// A field the layout keeps unique: another request's row holds the cell's
-// value, as the check leaves it in the grid.
-bool daRepetido(db::Connection &c, const QString &tabela, const DaLayout &l, const QString &valor, qint32 numReq)
+// Whose rows a unique value may repeat on: the request's own and, with a
+// connection, the connection's (the closing writes one of them; the
+// transfer compares by connection too).
+struct DaDono {
+    qint32 numReq;
+    QString refReq;
+    qint64 ligacao;
+};
+
+// A field the layout keeps unique: another's row holds the cell's value, as
+// the check leaves it in the grid.
+bool daRepetido(db::Connection &c, const QString &tabela, const DaLayout &l, const QString &valor, const DaDono &dono)
 {
     const db::Dialect &d = c.dialect();
     QString comparacao = l.campo;
@@ -214,8 +223,14 @@ bool daRepetido(db::Connection &c, const QString &tabela, const DaLayout &l, con
         if (l.tipo != "Data/Hora")
             comparacao = d.upper("TRIM(" + (l.tipo == "Memorando" ? d.castText(l.campo) : l.campo) + ")");
     }
-    return c.scalar("SELECT COUNT(*) FROM " + tabela + " WHERE num_requerimento <> ? AND " + comparacao + " = ?",
-                    {numReq, comparado})
+    QString outros = "(COALESCE(num_requerimento, 0) <> ? OR COALESCE(data_ref_requerimento, '') <> ?)";
+    db::Binds binds{dono.numReq, dono.refReq};
+    if (dono.ligacao > 0) {
+        outros += " AND COALESCE(cod_ligacao, 0) <> ?";
+        binds << dono.ligacao;
+    }
+    return c.scalar("SELECT COUNT(*) FROM " + tabela + " WHERE " + outros + " AND " + comparacao + " = ?",
+                    binds + db::Binds{comparado})
                .toLongLong() > 0;
 }
 
@@ -668,7 +683,8 @@ int FrmOS_Baixa::Valida_DadosAdicionais()
                 resultado = 1;
             }
         }
-        if (!l.aceitaDupl && daRepetido(k, "DADOSADICIONAISUSUARIO", l, valor, vNum_Requerimento)) {
+        if (!l.aceitaDupl &&
+            daRepetido(k, "DADOSADICIONAISUSUARIO", l, valor, {vNum_Requerimento, vData_Ref_Requerimento, vCod_Ligacao})) {
             problemas += u("- Valor inserido no campo ") + titulo + u(" já existe no cadastro de usuários!") + "\r\n";
             resultado = 2;
         }
@@ -728,7 +744,7 @@ bool FrmOS_Baixa::Grava_DadosAdicionais(db::Connection &c)
     if (!unicos.isEmpty())
         db::lockTable(c, t);
     for (const auto &[l, v] : unicos) {
-        if (!daRepetido(c, t, l, v, vNum_Requerimento))
+        if (!daRepetido(c, t, l, v, {vNum_Requerimento, vData_Ref_Requerimento, vCod_Ligacao}))
             continue;
         vTransacao.reset();
         const QString texto = dadosadic::TextoDuplicado(l.titulo);

@@ -491,8 +491,14 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
     // until the end (the request first, as every writer of both holds
     // them); a row another workstation holds (its lease on SQLite) refuses
     // as the translator's "registro bloqueado", told after the rollback.
+    // The request is the one the window loaded the order of; of an order
+    // number issued twice, without a load, the lowest (as the load takes it).
     const db::Rows dono =
-        c.query("SELECT num_requerimento, data_ref_requerimento FROM OS WHERE num_os = ? AND ano_os = ?", chaveOS);
+        temLinha(rsOS) && rsOS.integer("num_os") == nOS && rsOS.integer("ano_os") == aOS
+            ? db::Rows{rsOS}
+            : c.query("SELECT num_requerimento, data_ref_requerimento FROM OS WHERE num_os = ? AND ano_os = ? ORDER BY "
+                      "num_requerimento NULLS LAST, data_ref_requerimento NULLS LAST LIMIT 1",
+                      chaveOS);
     // The request type's settings the steps below use, and the reads keyed
     // by the order (no step before them writes their tables), in the same
     // round trip.
@@ -548,6 +554,8 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
     vNumRequerimentoOS = qint32(rsOS.integer("num_requerimento"));
     vDataRefRequerimentoOS = rsOS.text("data_ref_requerimento");
     const db::Binds chaveReq{vNumRequerimentoOS, vDataRefRequerimentoOS};
+    // The order's whole key: its number alone may name another request's.
+    const db::Binds chaveOSReq = chaveOS + chaveReq;
     if (rq.isEmpty()) {
         vTransacao.reset();
         recusaCommit(u("Número de requerimento não encontrado."), u("Número de requerimento não encontrado. Verifique...!"),
@@ -647,19 +655,11 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
     QString situacaoOS = rsOS.text("situacao").trimmed();
     QString supervisao = rsOS.text("supervisao").trimmed();
 
-    // 21: collector lot and the request's team.
+    // 21: collector lot and the request's team (the lot itself near the end).
     c.write("UPDATE os_coletor_os SET situacao = 2 WHERE num_os = ? AND ano_os = ?", chaveOS);
-    if (rsOS.integer("numarq") > 0) {
-        const db::Binds lote{rsOS.integer("numarq"), rsOS.text("dataprocarq")};
-        // Held before the look: of two workstations ending its last orders, the later sees the earlier's.
-        c.query("SELECT situacao FROM os_coletor WHERE numarq = ? AND dataprocarq = ?" + d.forUpdate(), lote);
-        if (!c.scalar("SELECT 1 FROM os_coletor_os WHERE situacao IN (0, 3, 4) AND numarq = ? AND dataprocarq = ? LIMIT 1",
-                      lote)
-                 .isValid())
-            c.write(u("UPDATE os_coletor SET situacao = 2, obs = 'O.S´s BAIXADAS MANUALMENTE' WHERE situacao = 0 AND "
-                     "numarq = ? AND dataprocarq = ?"),
-                   lote);
-    }
+    const std::optional<db::Binds> lote = rsOS.integer("numarq") > 0
+                                              ? std::optional<db::Binds>({rsOS.integer("numarq"), rsOS.text("dataprocarq")})
+                                              : std::nullopt;
 
     // 22: supervision gate, the order's situation, first request step.
     const int sit = req.situacao;
@@ -669,8 +669,9 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
         if (supervisao == "N") {
             if (ganchosCommit.VerificaSupervisaoOS && ganchosCommit.VerificaSupervisaoOS(c, vAjustesTipo)) {
                 supervisionada = true;
-                const db::Row agoraOS = c.query("SELECT situacao, supervisao FROM OS WHERE num_os = ? AND ano_os = ?",
-                                                chaveOS).value(0);
+                const db::Row agoraOS = c.query("SELECT situacao, supervisao FROM OS WHERE num_os = ? AND ano_os = ? AND "
+                                                "num_requerimento = ? AND data_ref_requerimento = ?",
+                                                chaveOSReq).value(0);
                 situacaoOS = agoraOS.text("situacao").trimmed();
                 supervisao = agoraOS.text("supervisao").trimmed();
                 req.situacao = int(c.scalar("SELECT Situacao FROM Requerimento WHERE num_requerimento = ? AND "
@@ -763,11 +764,12 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
     c.write("UPDATE OS SET PorEquipeMembro = ?, data_os_executado = ?, data_os_termino = ?, hora_inicio = ?, "
            "hora_termino = ?, num_hidrometro = ?, Diametro_Hidr = ?, Cod_veiculo = ?, VeiculoKm = ?, LacreHD = ?, "
            "leitura_hidrometro = ?, duracao = ?, observacao = ?, situacao = ?, supervisao = ?, numarq = 0, "
-           "dataprocarq = '' WHERE num_os = ? AND ano_os = ?",
-           {novos["PorEquipeMembro"], novos["data_os_executado"], novos["data_os_termino"], novos["hora_inicio"],
-            novos["hora_termino"], novos["num_hidrometro"], novos["Diametro_Hidr"], novos["cod_veiculo"],
-            novos["veiculoKM"], novos["lacreHD"], novos["leitura_hidrometro"], novos["duracao"], novos["observacao"],
-            situacaoOS, supervisao, nOS, aOS});
+           "dataprocarq = '' WHERE num_os = ? AND ano_os = ? AND num_requerimento = ? AND data_ref_requerimento = ?",
+           db::Binds{novos["PorEquipeMembro"], novos["data_os_executado"], novos["data_os_termino"], novos["hora_inicio"],
+                     novos["hora_termino"], novos["num_hidrometro"], novos["Diametro_Hidr"], novos["cod_veiculo"],
+                     novos["veiculoKM"], novos["lacreHD"], novos["leitura_hidrometro"], novos["duracao"],
+                     novos["observacao"], situacaoOS, supervisao} +
+               chaveOSReq);
 
     // 28: classifications, one row a code.
     c.write("DELETE FROM OS_Classif WHERE num_os = ? AND ano_os = ?", chaveOS);
@@ -782,7 +784,9 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
         c.write("INSERT INTO OS_Classif (num_os, ano_os, cod_classif) VALUES (?, ?, ?)", {nOS, aOS, cod});
 
     // 29: the budget lines.
-    c.write("DELETE FROM Orcamento WHERE num_os = ? AND ano_os = ? AND origem = 0", chaveOS);
+    c.write("DELETE FROM Orcamento WHERE num_os = ? AND ano_os = ? AND num_requerimento = ? AND "
+           "data_ref_requerimento = ? AND origem = 0",
+           chaveOSReq);
     qint64 tipoLigacao = 0;
     const QString natureza = rsOS.text("natureza").trimmed();
     if (dividida && !baixa::NaturezaContem(natureza, "VISTORIA") && !vReqControle016) {
@@ -870,7 +874,28 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
         Tabela->setCurrentIndex(0);
         return false;
     }
-    // 33: the follow-up requests confirmed before.
+    // 34: the next request of an execution-order chain is released.
+    if (rsRequerimento.text("executar_ordenado").trimmed() == "S") {
+        const bool propria = rsRequerimento.integer("num_requerimento_orig") == 0;
+        c.write("UPDATE Requerimento SET OSconfirmada = 'S' WHERE num_requerimento = ? AND data_ref_requerimento = ? AND "
+               "num_requerimento_orig = ? AND data_ref_requerimento_orig = ?",
+               {vNumRequerimentoOS + 1, vDataRefRequerimentoOS,
+                propria ? qint64(vNumRequerimentoOS) : rsRequerimento.integer("num_requerimento_orig"),
+                propria ? vDataRefRequerimentoOS : rsRequerimento.text("data_ref_requerimento_orig")});
+    }
+    // 21, the lot: held after the order's rows and the next request, as a
+    // return file's order takes them before it, and before the look, so of
+    // two workstations ending its last orders the later sees the earlier's.
+    if (lote) {
+        c.query("SELECT situacao FROM os_coletor WHERE numarq = ? AND dataprocarq = ?" + d.forUpdate(), *lote);
+        if (!c.scalar("SELECT 1 FROM os_coletor_os WHERE situacao IN (0, 3, 4) AND numarq = ? AND dataprocarq = ? LIMIT 1",
+                      *lote)
+                 .isValid())
+            c.write(u("UPDATE os_coletor SET situacao = 2, obs = 'O.S´s BAIXADAS MANUALMENTE' WHERE situacao = 0 AND "
+                     "numarq = ? AND dataprocarq = ?"),
+                   *lote);
+    }
+    // 33: the follow-up requests confirmed before (their numbers drawn last).
     for (const PassosCommit::Seguinte &s : p.seguintes) {
         p.criouSeguinte = true;
         if (ganchosCommit.CriaRequerimento_OS &&
@@ -882,15 +907,6 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
             p.criouSeguinte = false;
             return false;
         }
-    }
-    // 34: the next request of an execution-order chain is released.
-    if (rsRequerimento.text("executar_ordenado").trimmed() == "S") {
-        const bool propria = rsRequerimento.integer("num_requerimento_orig") == 0;
-        c.write("UPDATE Requerimento SET OSconfirmada = 'S' WHERE num_requerimento = ? AND data_ref_requerimento = ? AND "
-               "num_requerimento_orig = ? AND data_ref_requerimento_orig = ?",
-               {vNumRequerimentoOS + 1, vDataRefRequerimentoOS,
-                propria ? qint64(vNumRequerimentoOS) : rsRequerimento.integer("num_requerimento_orig"),
-                propria ? vDataRefRequerimentoOS : rsRequerimento.text("data_ref_requerimento_orig")});
     }
     // 35
     vTransacao->commit();

@@ -38,8 +38,9 @@ bool FrmOS_Baixa::VerificaSupervisaoOS(db::Connection &c, const db::Row &ajustes
            "cod_supervisor_encaminhado, situacao) VALUES (0, ?, ?, ?, '', ?, 0, 0)",
            chave + db::Binds{QString::number(supervisor), QDate::currentDate().startOfDay()});
     const bool feita = CmbDeferimento->currentText().trimmed() == "SIM";
-    c.exec("UPDATE OS SET supervisao = 'S', situacao = ? WHERE num_os = ? AND ano_os = ?",
-           db::Binds{feita ? "3" : "4"} + chave);
+    c.exec("UPDATE OS SET supervisao = 'S', situacao = ? WHERE num_os = ? AND ano_os = ? AND num_requerimento = ? AND "
+           "data_ref_requerimento = ?",
+           db::Binds{feita ? "3" : "4"} + chave + db::Binds{vNumRequerimentoOS, vDataRefRequerimentoOS});
     const db::Binds req{rsRequerimento.integer("num_requerimento"), rsRequerimento.text("data_ref_requerimento")};
     if (feita)
         c.exec("UPDATE Requerimento SET ArqGeradoContasConsumo = 'N', Situacao = CASE WHEN Situacao = 95 THEN 96 ELSE 3 "

@@ -201,9 +201,10 @@ QString FrmOS_Baixa::ArmazenaRespostasVistoria(db::Connection &c, qint64 numOSv,
 
 void FrmOS_Baixa::InsereRespVistoria(db::Connection &c, const QString &resposta, int vTipo)
 {
-    const db::Rows os = c.query("SELECT Observacao, dv_os, num_requerimento, data_ref_requerimento FROM OS WHERE "
-                                "num_os = ? AND ano_os = ?",
-                                {numOS(), anoOS()});
+    // The closed order's whole key: its number alone may name another request's.
+    const db::Binds chave{numOS(), anoOS(), vNumRequerimentoOS, vDataRefRequerimentoOS};
+    const QString daOS = " WHERE num_os = ? AND ano_os = ? AND num_requerimento = ? AND data_ref_requerimento = ?";
+    const db::Rows os = c.query("SELECT Observacao, dv_os, num_requerimento, data_ref_requerimento FROM OS" + daOS, chave);
     if (os.isEmpty())
         return;
     const QString resumo = resposta.trimmed();
@@ -211,8 +212,8 @@ void FrmOS_Baixa::InsereRespVistoria(db::Connection &c, const QString &resposta,
         if (resumo.isEmpty())
             return;
         const QString antes = os.front().text("Observacao").trimmed();
-        c.exec("UPDATE OS SET Observacao = ? WHERE num_os = ? AND ano_os = ?",
-               {antes.isEmpty() ? "Resp. Vistoria: " + resumo : antes + " | Resp. Vistoria: " + resumo, numOS(), anoOS()});
+        c.exec("UPDATE OS SET Observacao = ?" + daOS,
+               db::Binds{antes.isEmpty() ? "Resp. Vistoria: " + resumo : antes + " | Resp. Vistoria: " + resumo} + chave);
         return;
     }
     // The whole observation is read and written back bound, apostrophes kept.
