@@ -2,8 +2,10 @@
 #include "support/fixture.h"
 
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -131,6 +133,53 @@ bool permitida(const ViolacaoOrdem &v)
     return false;
 }
 
+// Numbers as numbers, the rest as text.
+int comparaValor(const QVariant &a, const QVariant &b)
+{
+    const QString x = a.toString().trimmed(), y = b.toString().trimmed();
+    bool na = false, nb = false;
+    const double dx = x.toDouble(&na), dy = y.toDouble(&nb);
+    if (na && nb)
+        return dx < dy ? -1 : dx > dy ? 1 : 0;
+    return x < y ? -1 : x > y ? 1 : 0;
+}
+
+// A key below one taken before: the same columns, every one that differs
+// lower (whichever column the order goes by first).
+bool chaveMenor(const QVariantMap &agora, const QVariantMap &antes)
+{
+    if (agora.isEmpty() || agora.keys() != antes.keys())
+        return false;
+    bool menor = false;
+    for (auto it = agora.cbegin(); it != agora.cend(); ++it) {
+        const int c = comparaValor(it.value(), antes.value(it.key()));
+        if (c > 0)
+            return false;
+        menor = menor || c < 0;
+    }
+    return menor;
+}
+
+bool mesmaChave(const QVariantMap &a, const QVariantMap &b)
+{
+    if (a.keys() != b.keys())
+        return false;
+    for (auto it = a.cbegin(); it != a.cend(); ++it)
+        if (comparaValor(it.value(), b.value(it.key())) != 0)
+            return false;
+    return true;
+}
+
+// The statement's rows may include the inserted `linha`: no column they
+// share tells them apart.
+bool podeSer(const QVariantMap &condicoes, const QVariantMap &linha)
+{
+    for (auto it = condicoes.cbegin(); it != condicoes.cend(); ++it)
+        if (linha.contains(it.key()) && comparaValor(it.value(), linha.value(it.key())) != 0)
+            return false;
+    return true;
+}
+
 void confereUma(const db::travas::TransacaoVista &t, std::vector<ViolacaoOrdem> &out)
 {
     // An upgrade step changes tables while no other session is connected.
@@ -141,33 +190,74 @@ void confereUma(const db::travas::TransacaoVista &t, std::vector<ViolacaoOrdem> 
         Posto posto;
         const QString *sql;
     };
+    struct Chave {
+        QVariantMap condicoes;
+        const QString *sql;
+    };
     std::vector<Tomada> tomadas;
-    // Tables whose rows the transaction already holds or wrote itself: a
-    // later statement on them goes back to rows it has (a re-update of the
-    // request it locked first, a line it inserted), not to new ones.
-    QSet<QString> tocadas;
+    // The rows each table was taken by, in order: a later statement on a
+    // table already taken goes back to rows it has (a re-update of the
+    // request it locked first) or to others in key order, not to a table
+    // ranked before those taken since.
+    QHash<QString, std::vector<Chave>> chaves;
+    // The rows the transaction inserted, by table (none known: any); a
+    // statement that may take one of them takes rows of its own.
+    QHash<QString, std::vector<QVariantMap>> inseridas;
+    QSet<QString> semLinhas;
     QSet<QString> vistas;
+    const auto viola = [&](const QString &antes, const QString &depois, const QString &sqlAntes, const QString &sql) {
+        ViolacaoOrdem v{t.conexao, antes, depois, sqlAntes, sql};
+        if (!vistas.contains(v.antes + ' ' + v.depois) && !permitida(v)) {
+            vistas.insert(v.antes + ' ' + v.depois);
+            out.push_back(v);
+        }
+    };
     for (const db::travas::Toque &k : t.toques) {
+        if (k.propria) {
+            const auto linhas = db::travas::linhasInseridas(k.sql, k.valores);
+            for (const QString &tabela : k.tabelas)
+                if (linhas)
+                    inseridas[tabela].insert(inseridas[tabela].end(), linhas->begin(), linhas->end());
+                else
+                    semLinhas.insert(tabela);
+            continue;
+        }
+        // Rows told by their conditions only when one table is taken.
+        const QVariantMap condicoes =
+            k.tabelas.size() == 1 ? db::travas::condicoes(k.sql, k.valores) : QVariantMap();
+        const auto propria = [&](const QString &tabela) {
+            if (!inseridas.contains(tabela) && !semLinhas.contains(tabela))
+                return false;
+            if (semLinhas.contains(tabela) || condicoes.isEmpty())
+                return true;
+            for (const QVariantMap &linha : inseridas[tabela])
+                if (podeSer(condicoes, linha))
+                    return true;
+            return false;
+        };
         std::vector<Tomada> agora;
         for (const QString &tabela : k.tabelas) {
-            if (tocadas.contains(tabela) || k.propria)
+            if (propria(tabela))
                 continue;
+            if (auto it = chaves.find(tabela); it != chaves.end()) {
+                const auto menor = std::find_if(it->begin(), it->end(),
+                                                [&](const Chave &c) { return chaveMenor(condicoes, c.condicoes); });
+                const bool jaTem = std::any_of(it->begin(), it->end(),
+                                               [&](const Chave &c) { return mesmaChave(condicoes, c.condicoes); });
+                if (menor != it->end() && !jaTem)
+                    viola(tabela, tabela, *menor->sql, k.sql);
+                it->push_back({condicoes, &k.sql});
+                continue;
+            }
+            chaves[tabela].push_back({condicoes, &k.sql});
             const std::optional<Posto> p = postoDe(tabela);
             if (!p)
                 continue;
-            for (const Tomada &a : tomadas) {
-                if (a.posto.ordem <= p->ordem || !comparaveis(a.posto, *p))
-                    continue;
-                ViolacaoOrdem v{t.conexao, a.tabela, tabela, *a.sql, k.sql};
-                if (!vistas.contains(v.antes + ' ' + v.depois) && !permitida(v)) {
-                    vistas.insert(v.antes + ' ' + v.depois);
-                    out.push_back(v);
-                }
-            }
+            for (const Tomada &a : tomadas)
+                if (a.posto.ordem > p->ordem && comparaveis(a.posto, *p))
+                    viola(a.tabela, tabela, *a.sql, k.sql);
             agora.push_back({tabela, *p, &k.sql});
         }
-        for (const QString &tabela : k.tabelas)
-            tocadas.insert(tabela);
         tomadas.insert(tomadas.end(), agora.begin(), agora.end());
     }
 }
@@ -198,6 +288,10 @@ class Conferencia final : public ::testing::EmptyTestEventListener {
 
 QString ViolacaoOrdem::texto() const
 {
+    if (antes == depois)
+        return QString("lock order: a transaction on %1 took a row of %2 after one of higher key (two writers taking "
+                       "them the other way round deadlock on PostgreSQL).\n  first: %3\n  then:  %4")
+            .arg(conexao, antes, sqlAntes.simplified(), sqlDepois.simplified());
     return QString("lock order: a transaction on %1 took rows of %2 after rows of %3, which it must take after "
                    "them (two writers taking them the other way round deadlock on PostgreSQL).\n  first: %4\n  then:  %5")
         .arg(conexao, depois, antes, sqlAntes.simplified(), sqlDepois.simplified());
