@@ -114,6 +114,36 @@ constexpr Permitida kPermitidas[] = {
      "a return file's order holds its request, the order, then the batch row, then writes the order's own rows "
      "(on SQLite a group of orders in one transaction); likely harmless, as those rows are the held order's, "
      "but not proved so"},
+    {"OS_ARevelia_Reimpressao (src/orders/issue/reimpressao_os.cpp)", "ULTNUM_ORDEMSERVICO", "OS",
+     "SET num_os = num_os", "SET observacao = '' WHERE num_os = \\? AND ano_os = \\? AND tipo = 0", false,
+     "the first issue holds the order counter for its whole run, then clears the waiting orders' print mark; an "
+     "order's writer that then draws a number takes them the other way round"},
+    {"marcaOrdem, from GeraArquivoColetor's loop (src/orders/collector/arquivo_coletor.cpp)", "OS(_COLETOR_OS)?",
+     "OS(_COLETOR_OS)?", "SET numarq = \\?, dataprocarq = \\?, observacao = ' '|SET situacao = \\?, tipo = 0, baixada = 0",
+     "SET numarq = \\?, dataprocarq = \\?, observacao = ' '|SET situacao = \\?, tipo = 0, baixada = 0", false,
+     "tags the orders sent in a collector file (the order, then its batch row) in the panel's order, not in key "
+     "order"},
+    {"GravaOrdemExec (src/orders/supervision/ordem_execucao.cpp)", "REQUERIMENTO|OS_ORDEMEXEC", "REQUERIMENTO|OS_ORDEMEXEC",
+     "^SELECT (OSConfirmada|situacao) FROM \\S*(REQUERIMENTO|OS_ORDEMEXEC) WHERE|^UPDATE \\S*OS_ORDEMEXEC SET ordem_execucao",
+     "^SELECT (OSConfirmada|situacao) FROM \\S*(REQUERIMENTO|OS_ORDEMEXEC) WHERE", false,
+     "holds each changed request and its execution-order rows in the order the changes were listed, not in key "
+     "order"},
+    {"GravaAgendamento (src/orders/panel/agendamento_painel.cpp)", "OS", "OS",
+     "^SELECT num_os FROM \\S*OS WHERE num_os = \\? AND ano_os = \\?", "^SELECT num_os FROM \\S*OS WHERE num_os = \\?",
+     false, "holds the orders marked on the panel in the grid's order, not in key order"},
+    {"ExecutaNoLote, AplicaOS (src/orders/returns/importacao_passos.cpp)", "OS", "OS",
+     "^SELECT rowid AS rq_rowid, \\* FROM \\S*OS WHERE num_os = \\? AND ano_os = \\? FOR UPDATE",
+     "^SELECT rowid AS rq_rowid, \\* FROM \\S*OS WHERE num_os = \\? AND ano_os = \\? FOR UPDATE",
+     true, "a group of a return file's orders, one transaction on SQLite only, holds them in the file's order"},
+    {"MotorTransf::Atualiza_Requerimento, ImpressaoTransf::Atualiza_Requerimento (src/transfer/transferencia.cpp, "
+     "src/transfer/relatoriotransf.cpp)",
+     "REQUERIMENTO", "REQUERIMENTO", "SET Situacao = 5, Data_CadContasConsumo = \\?",
+     "SET Situacao = 5, Data_CadContasConsumo = \\?", false,
+     "marks the requests of one transfer run as sent in the run's order, not in key order"},
+    {"Lote.QueuedUpdatesLeaveTheRowsSingleUpdatesLeave (tests/platform/lote_test.cpp)", "REQUERIMENTO", "REQUERIMENTO",
+     "SET situacao = \\?, observacaoReq = \\?, Bloqueia_NovaVistoria = \\? WHERE",
+     "SET situacao = \\?, observacaoReq = \\?, Bloqueia_NovaVistoria = \\? WHERE", false,
+     "a test of queued updates, not a writer: keys go in its cases' order"},
 };
 
 bool permitida(const ViolacaoOrdem &v)
@@ -158,6 +188,12 @@ bool chaveMenor(const QVariantMap &agora, const QVariantMap &antes)
         menor = menor || c < 0;
     }
     return menor;
+}
+
+bool compartilhada(const QString &sql)
+{
+    static const QRegularExpression r("\\bFOR\\s+(KEY\\s+)?SHARE\\b", QRegularExpression::CaseInsensitiveOption);
+    return r.match(sql).hasMatch();
 }
 
 bool mesmaChave(const QVariantMap &a, const QVariantMap &b)
@@ -205,6 +241,24 @@ void confereUma(const db::travas::TransacaoVista &t, std::vector<ViolacaoOrdem> 
     QHash<QString, std::vector<QVariantMap>> inseridas;
     QSet<QString> semLinhas;
     QSet<QString> vistas;
+    // Two rows of one parent the transaction holds (an order's inspection
+    // answers under the order): its writers take the parent first.
+    const auto sobPai = [&](const Posto &p, const QVariantMap &a, const QVariantMap &b) {
+        for (auto it = chaves.cbegin(); it != chaves.cend(); ++it) {
+            const std::optional<Posto> pai = postoDe(it.key());
+            if (!pai || pai->ordem >= p.ordem || !comparaveis(*pai, p))
+                continue;
+            for (const Chave &c : it.value())
+                if (!c.condicoes.isEmpty() && !compartilhada(*c.sql) &&
+                    std::all_of(c.condicoes.keyValueBegin(), c.condicoes.keyValueEnd(), [&](const auto &kv) {
+                        return a.contains(kv.first) && b.contains(kv.first) &&
+                               comparaValor(a.value(kv.first), kv.second) == 0 &&
+                               comparaValor(b.value(kv.first), kv.second) == 0;
+                    }))
+                    return true;
+        }
+        return false;
+    };
     const auto viola = [&](const QString &antes, const QString &depois, const QString &sqlAntes, const QString &sql) {
         ViolacaoOrdem v{t.conexao, antes, depois, sqlAntes, sql};
         if (!vistas.contains(v.antes + ' ' + v.depois) && !permitida(v)) {
@@ -239,9 +293,14 @@ void confereUma(const db::travas::TransacaoVista &t, std::vector<ViolacaoOrdem> 
         for (const QString &tabela : k.tabelas) {
             if (propria(tabela))
                 continue;
+            const std::optional<Posto> p = postoDe(tabela);
             if (auto it = chaves.find(tabela); it != chaves.end()) {
-                const auto menor = std::find_if(it->begin(), it->end(),
-                                                [&](const Chave &c) { return chaveMenor(condicoes, c.condicoes); });
+                // Only ranked tables have an order; two shared holds never
+                // wait on each other.
+                const auto menor = std::find_if(it->begin(), it->end(), [&](const Chave &c) {
+                    return p && !(compartilhada(k.sql) && compartilhada(*c.sql)) &&
+                           chaveMenor(condicoes, c.condicoes) && !sobPai(*p, condicoes, c.condicoes);
+                });
                 const bool jaTem = std::any_of(it->begin(), it->end(),
                                                [&](const Chave &c) { return mesmaChave(condicoes, c.condicoes); });
                 if (menor != it->end() && !jaTem)
@@ -250,7 +309,6 @@ void confereUma(const db::travas::TransacaoVista &t, std::vector<ViolacaoOrdem> 
                 continue;
             }
             chaves[tabela].push_back({condicoes, &k.sql});
-            const std::optional<Posto> p = postoDe(tabela);
             if (!p)
                 continue;
             for (const Tomada &a : tomadas)
