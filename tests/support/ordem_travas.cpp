@@ -2,8 +2,10 @@
 #include "support/fixture.h"
 
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -85,6 +87,36 @@ constexpr Permitida kPermitidas[] = {
      "the update writes the budget's lines and slips, then the request row, without re-reading the request in its "
      "transaction; PostgreSQL's hold of the window takes the row first in that transaction, SQLite's lease was "
      "taken in a transaction of its own"},
+    {"OS_ARevelia_Reimpressao (src/orders/issue/reimpressao_os.cpp)", "ULTNUM_ORDEMSERVICO", "OS",
+     "SET num_os = num_os", "SET observacao = '' WHERE num_os = \\? AND ano_os = \\? AND tipo = 0", false,
+     "the first issue holds the order counter for its whole run, then clears the waiting orders' print mark; an "
+     "order's writer that then draws a number takes them the other way round"},
+    {"marcaOrdem, from GeraArquivoColetor's loop (src/orders/collector/arquivo_coletor.cpp)", "OS(_COLETOR_OS)?",
+     "OS(_COLETOR_OS)?", "SET numarq = \\?, dataprocarq = \\?, observacao = ' '|SET situacao = \\?, tipo = 0, baixada = 0",
+     "SET numarq = \\?, dataprocarq = \\?, observacao = ' '|SET situacao = \\?, tipo = 0, baixada = 0", false,
+     "tags the orders sent in a collector file (the order, then its batch row) in the panel's order, not in key "
+     "order"},
+    {"GravaOrdemExec (src/orders/supervision/ordem_execucao.cpp)", "REQUERIMENTO|OS_ORDEMEXEC", "REQUERIMENTO|OS_ORDEMEXEC",
+     "^SELECT (OSConfirmada|situacao) FROM \\S*(REQUERIMENTO|OS_ORDEMEXEC) WHERE|^UPDATE \\S*OS_ORDEMEXEC SET ordem_execucao",
+     "^SELECT (OSConfirmada|situacao) FROM \\S*(REQUERIMENTO|OS_ORDEMEXEC) WHERE", false,
+     "holds each changed request and its execution-order rows in the order the changes were listed, not in key "
+     "order"},
+    {"GravaAgendamento (src/orders/panel/agendamento_painel.cpp)", "OS", "OS",
+     "^SELECT num_os FROM \\S*OS WHERE num_os = \\? AND ano_os = \\?", "^SELECT num_os FROM \\S*OS WHERE num_os = \\?",
+     false, "holds the orders marked on the panel in the grid's order, not in key order"},
+    {"MotorTransf::Atualiza_Requerimento, ImpressaoTransf::Atualiza_Requerimento (src/transfer/transferencia.cpp, "
+     "src/transfer/relatoriotransf.cpp)",
+     "REQUERIMENTO", "REQUERIMENTO", "SET Situacao = 5, Data_CadContasConsumo = \\?",
+     "SET Situacao = 5, Data_CadContasConsumo = \\?", false,
+     "marks the requests of one transfer run as sent in the run's order, not in key order"},
+    {"ajustaTotais, an upgrade step (src/upgrade/etapas_contas_29_reparos.cpp)", "ESPELHO_CONTA",
+     "ESPELHO_CONTA", "^UPDATE \\S*ESPELHO_CONTA SET valor_conta = \\(SELECT ROUND\\(SUM",
+     "^UPDATE \\S*ESPELHO_CONTA SET valor_conta = \\(SELECT ROUND\\(SUM", false,
+     "an upgrade step (it runs alone) going by slip state, which is no key; nothing to mend"},
+    {"Lote.QueuedUpdatesLeaveTheRowsSingleUpdatesLeave (tests/platform/lote_test.cpp)", "REQUERIMENTO", "REQUERIMENTO",
+     "SET situacao = \\?, observacaoReq = \\?, Bloqueia_NovaVistoria = \\? WHERE",
+     "SET situacao = \\?, observacaoReq = \\?, Bloqueia_NovaVistoria = \\? WHERE", false,
+     "a test of queued updates, not a writer: keys go in its cases' order"},
 };
 
 bool permitida(const ViolacaoOrdem &v)
@@ -104,6 +136,59 @@ bool permitida(const ViolacaoOrdem &v)
     return false;
 }
 
+// Numbers as numbers, the rest as text.
+int comparaValor(const QVariant &a, const QVariant &b)
+{
+    const QString x = a.toString().trimmed(), y = b.toString().trimmed();
+    bool na = false, nb = false;
+    const double dx = x.toDouble(&na), dy = y.toDouble(&nb);
+    if (na && nb)
+        return dx < dy ? -1 : dx > dy ? 1 : 0;
+    return x < y ? -1 : x > y ? 1 : 0;
+}
+
+// A key below one taken before: the same columns, every one that differs
+// lower (whichever column the order goes by first).
+bool chaveMenor(const QVariantMap &agora, const QVariantMap &antes)
+{
+    if (agora.isEmpty() || agora.keys() != antes.keys())
+        return false;
+    bool menor = false;
+    for (auto it = agora.cbegin(); it != agora.cend(); ++it) {
+        const int c = comparaValor(it.value(), antes.value(it.key()));
+        if (c > 0)
+            return false;
+        menor = menor || c < 0;
+    }
+    return menor;
+}
+
+bool compartilhada(const QString &sql)
+{
+    static const QRegularExpression r("\\bFOR\\s+(KEY\\s+)?SHARE\\b", QRegularExpression::CaseInsensitiveOption);
+    return r.match(sql).hasMatch();
+}
+
+bool mesmaChave(const QVariantMap &a, const QVariantMap &b)
+{
+    if (a.keys() != b.keys())
+        return false;
+    for (auto it = a.cbegin(); it != a.cend(); ++it)
+        if (comparaValor(it.value(), b.value(it.key())) != 0)
+            return false;
+    return true;
+}
+
+// The statement's rows may include the inserted `linha`: no column they
+// share tells them apart.
+bool podeSer(const QVariantMap &condicoes, const QVariantMap &linha)
+{
+    for (auto it = condicoes.cbegin(); it != condicoes.cend(); ++it)
+        if (linha.contains(it.key()) && comparaValor(it.value(), linha.value(it.key())) != 0)
+            return false;
+    return true;
+}
+
 void confereUma(const db::travas::TransacaoVista &t, std::vector<ViolacaoOrdem> &out)
 {
     // An upgrade step changes tables while no other session is connected.
@@ -114,33 +199,96 @@ void confereUma(const db::travas::TransacaoVista &t, std::vector<ViolacaoOrdem> 
         Posto posto;
         const QString *sql;
     };
+    struct Chave {
+        QVariantMap condicoes;
+        const QString *sql;
+    };
     std::vector<Tomada> tomadas;
-    // Tables whose rows the transaction already holds or wrote itself: a
-    // later statement on them goes back to rows it has (a re-update of the
-    // request it locked first, a line it inserted), not to new ones.
-    QSet<QString> tocadas;
+    // The rows each table was taken by, in order: a later statement on a
+    // table already taken goes back to rows it has (a re-update of the
+    // request it locked first) or to others in key order, not to a table
+    // ranked before those taken since.
+    QHash<QString, std::vector<Chave>> chaves;
+    // The rows the transaction inserted, by table (none known: any); a
+    // statement that may take one of them takes rows of its own.
+    QHash<QString, std::vector<QVariantMap>> inseridas;
+    QSet<QString> semLinhas;
     QSet<QString> vistas;
+    // Two rows of one parent the transaction holds (an order's inspection
+    // answers under the order): its writers take the parent first.
+    const auto sobPai = [&](const Posto &p, const QVariantMap &a, const QVariantMap &b) {
+        for (auto it = chaves.cbegin(); it != chaves.cend(); ++it) {
+            const std::optional<Posto> pai = postoDe(it.key());
+            if (!pai || pai->ordem >= p.ordem || !comparaveis(*pai, p))
+                continue;
+            for (const Chave &c : it.value())
+                if (!c.condicoes.isEmpty() && !compartilhada(*c.sql) &&
+                    std::all_of(c.condicoes.keyValueBegin(), c.condicoes.keyValueEnd(), [&](const auto &kv) {
+                        return a.contains(kv.first) && b.contains(kv.first) &&
+                               comparaValor(a.value(kv.first), kv.second) == 0 &&
+                               comparaValor(b.value(kv.first), kv.second) == 0;
+                    }))
+                    return true;
+        }
+        return false;
+    };
+    const auto viola = [&](const QString &antes, const QString &depois, const QString &sqlAntes, const QString &sql) {
+        ViolacaoOrdem v{t.conexao, antes, depois, sqlAntes, sql};
+        if (!vistas.contains(v.antes + ' ' + v.depois) && !permitida(v)) {
+            vistas.insert(v.antes + ' ' + v.depois);
+            out.push_back(v);
+        }
+    };
     for (const db::travas::Toque &k : t.toques) {
+        if (k.propria) {
+            const auto linhas = db::travas::linhasInseridas(k.sql, k.valores);
+            for (const QString &tabela : k.tabelas)
+                if (linhas)
+                    inseridas[tabela].insert(inseridas[tabela].end(), linhas->begin(), linhas->end());
+                else
+                    semLinhas.insert(tabela);
+            continue;
+        }
+        // Rows told by their conditions only when one table is taken.
+        const QVariantMap condicoes =
+            k.tabelas.size() == 1 ? db::travas::condicoes(k.sql, k.valores) : QVariantMap();
+        const auto propria = [&](const QString &tabela) {
+            if (!inseridas.contains(tabela) && !semLinhas.contains(tabela))
+                return false;
+            if (semLinhas.contains(tabela) || condicoes.isEmpty())
+                return true;
+            for (const QVariantMap &linha : inseridas[tabela])
+                if (podeSer(condicoes, linha))
+                    return true;
+            return false;
+        };
         std::vector<Tomada> agora;
         for (const QString &tabela : k.tabelas) {
-            if (tocadas.contains(tabela) || k.propria)
+            if (propria(tabela))
                 continue;
             const std::optional<Posto> p = postoDe(tabela);
+            if (auto it = chaves.find(tabela); it != chaves.end()) {
+                // Only ranked tables have an order; two shared holds never
+                // wait on each other.
+                const auto menor = std::find_if(it->begin(), it->end(), [&](const Chave &c) {
+                    return p && !(compartilhada(k.sql) && compartilhada(*c.sql)) &&
+                           chaveMenor(condicoes, c.condicoes) && !sobPai(*p, condicoes, c.condicoes);
+                });
+                const bool jaTem = std::any_of(it->begin(), it->end(),
+                                               [&](const Chave &c) { return mesmaChave(condicoes, c.condicoes); });
+                if (menor != it->end() && !jaTem)
+                    viola(tabela, tabela, *menor->sql, k.sql);
+                it->push_back({condicoes, &k.sql});
+                continue;
+            }
+            chaves[tabela].push_back({condicoes, &k.sql});
             if (!p)
                 continue;
-            for (const Tomada &a : tomadas) {
-                if (a.posto.ordem <= p->ordem || !comparaveis(a.posto, *p))
-                    continue;
-                ViolacaoOrdem v{t.conexao, a.tabela, tabela, *a.sql, k.sql};
-                if (!vistas.contains(v.antes + ' ' + v.depois) && !permitida(v)) {
-                    vistas.insert(v.antes + ' ' + v.depois);
-                    out.push_back(v);
-                }
-            }
+            for (const Tomada &a : tomadas)
+                if (a.posto.ordem > p->ordem && comparaveis(a.posto, *p))
+                    viola(a.tabela, tabela, *a.sql, k.sql);
             agora.push_back({tabela, *p, &k.sql});
         }
-        for (const QString &tabela : k.tabelas)
-            tocadas.insert(tabela);
         tomadas.insert(tomadas.end(), agora.begin(), agora.end());
     }
 }
@@ -171,6 +319,10 @@ class Conferencia final : public ::testing::EmptyTestEventListener {
 
 QString ViolacaoOrdem::texto() const
 {
+    if (antes == depois)
+        return QString("lock order: a transaction on %1 took a row of %2 after one of higher key (two writers taking "
+                       "them the other way round deadlock on PostgreSQL).\n  first: %3\n  then:  %4")
+            .arg(conexao, antes, sqlAntes.simplified(), sqlDepois.simplified());
     return QString("lock order: a transaction on %1 took rows of %2 after rows of %3, which it must take after "
                    "them (two writers taking them the other way round deadlock on PostgreSQL).\n  first: %4\n  then:  %5")
         .arg(conexao, depois, antes, sqlAntes.simplified(), sqlDepois.simplified());

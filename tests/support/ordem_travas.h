@@ -1,9 +1,10 @@
 #pragma once
 // The program's one lock order, checked after every test of every test
 // program: a transaction that locks or writes rows of a table ranked before
-// one it touched earlier fails the test, naming both tables and statements
-// (two writers taking the same rows the other way round deadlock on
-// PostgreSQL). The record comes from the database layer (ordem_travas.h).
+// one it touched earlier, or rows of one table below a key it took before,
+// fails the test, naming both tables and statements (two writers taking the
+// same rows the other way round deadlock on PostgreSQL). The record comes
+// from the database layer (ordem_travas.h).
 
 #include "platform/db/ordem_travas.h"
 
@@ -14,7 +15,7 @@ namespace rqtest {
 
 struct ViolacaoOrdem {
     QString conexao;
-    QString antes, depois;       // tables: `depois` ranks before `antes`
+    QString antes, depois;       // tables: `depois` ranks before `antes` (or is it, a lower key)
     QString sqlAntes, sqlDepois; // the statements that touched them
     QString texto() const;
 };

@@ -715,7 +715,7 @@ int Connection::run(const QString &sql, const Binds &binds, Rows *out)
     settle(true);
     countStatement();
     if (travas::ligado())
-        travas::comando(*this, sql);
+        travas::comando(*this, sql, binds);
     bool lost = false;
     try {
         return execute(sql, binds, out, lost);
@@ -1237,7 +1237,7 @@ void Connection::pipe(void *h, const QString &sql, const Binds &values, Rows *ro
 {
     countStatement();
     if (travas::ligado())
-        travas::comando(*this, sql);
+        travas::comando(*this, sql, values);
     bool reused = false;
     QSqlError err;
     Prepared *p = preparedBound(sql, int(values.size()), reused, err, true);

@@ -2,6 +2,7 @@
 #include "platform/db/banco.h"
 
 #include <QRegularExpression>
+#include <functional>
 #include <mutex>
 #include <unordered_map>
 
@@ -16,8 +17,10 @@ std::unordered_map<const Connection *, TransacaoVista> gAbertas;
 std::vector<TransacaoVista> gFeitas;
 
 // Words, and each parenthesis or comma alone; string literals and comments
-// dropped (a comment is kept as words: SQLite's lock clause is one).
-QStringList palavras(const QString &sql)
+// dropped (a comment is kept as words: SQLite's lock clause is one). With
+// `simbolos`, a literal is kept as a quote and its text, and every other
+// sign alone (placeholders, operators).
+QStringList palavras(const QString &sql, bool simbolos = false)
 {
     QStringList out;
     QString atual;
@@ -30,15 +33,23 @@ QStringList palavras(const QString &sql)
         const QChar ch = sql[i];
         if (ch == u'\'') {
             fecha();
-            for (++i; i < sql.size(); ++i)
+            QString literal("'");
+            for (++i; i < sql.size(); ++i) {
                 if (sql[i] == u'\'' && !(i + 1 < sql.size() && sql[i + 1] == u'\'' && ++i))
                     break;
+                literal += sql[i];
+            }
+            if (simbolos)
+                out << literal;
         } else if (ch.isLetterOrNumber() || ch == u'_' || ch == u'.' || ch == u'"') {
             if (ch != u'"')
                 atual += ch;
+        } else if ((ch == u'/' || ch == u'*') && i + 1 < sql.size() && sql[i + 1] == (ch == u'/' ? u'*' : u'/')) {
+            fecha();
+            ++i;
         } else {
             fecha();
-            if (ch == u'(' || ch == u')' || ch == u',')
+            if (ch == u'(' || ch == u')' || ch == u',' || (simbolos && !ch.isSpace()))
                 out << QString(ch);
         }
     }
@@ -156,13 +167,14 @@ QStringList travadasPorSelect(const QStringList &w)
     return out;
 }
 
-// A change of a table's shape (not a work table of the transaction's own).
+// A change of a table's shape (not a work table of the transaction's own,
+// nor the lease table a first row hold on SQLite makes).
 bool mudaEsquema(const QString &sql)
 {
     static const QRegularExpression ddl("^\\s*(ALTER\\s+TABLE|CREATE\\s+(UNIQUE\\s+)?(TABLE|INDEX|VIEW|FUNCTION|"
                                         "TRIGGER|SCHEMA)|DROP\\s+(TABLE|INDEX|VIEW|FUNCTION|TRIGGER|SCHEMA))\\b",
                                         QRegularExpression::CaseInsensitiveOption);
-    return ddl.match(sql).hasMatch();
+    return ddl.match(sql).hasMatch() && !sql.contains(QLatin1String("rq_reserva"), Qt::CaseInsensitive);
 }
 
 QString nomeDe(const Connection &c)
@@ -192,6 +204,81 @@ std::vector<TransacaoVista> recolhe()
     return out;
 }
 
+namespace {
+
+// Where the statement proper begins, past a WITH's common tables (whose
+// bodies `corpo` is given, each without its parentheses).
+qsizetype principal(const QStringList &w, qsizetype i, const std::function<void(qsizetype, qsizetype)> &corpo)
+{
+    while (i < w.size() && w[i] == "(")
+        ++i;
+    if (i >= w.size() || w[i] != "WITH")
+        return i;
+    ++i;
+    if (i < w.size() && w[i] == "RECURSIVE")
+        ++i;
+    while (i < w.size()) {
+        ++i; // its name
+        if (i < w.size() && w[i] == "(")
+            i = fechaParenteses(w, i);
+        if (i < w.size() && w[i] == "AS")
+            ++i;
+        while (i < w.size() && (w[i] == "NOT" || w[i] == "MATERIALIZED"))
+            ++i;
+        if (i >= w.size() || w[i] != "(")
+            return i;
+        const qsizetype fim = fechaParenteses(w, i);
+        if (corpo)
+            corpo(i + 1, fim - 1);
+        i = fim;
+        if (i < w.size() && w[i] == ",")
+            ++i;
+        else
+            break;
+    }
+    return i;
+}
+
+QStringList tocadas(const QStringList &w, bool *propria)
+{
+    if (propria)
+        *propria = false;
+    QStringList out;
+    // A common table may itself write (PostgreSQL) or lock rows.
+    const qsizetype i = principal(w, 0, [&](qsizetype de, qsizetype ate) { out << tocadas(w.mid(de, ate - de), nullptr); });
+    if (i >= w.size())
+        return out;
+    const QString &primeira = w[i];
+    const auto depois = [&](const QString &palavra) {
+        const qsizetype k = w.indexOf(palavra, i);
+        return k >= 0 && k + 1 < w.size() ? semBanco(w[k + 1]) : QString();
+    };
+    if (primeira == "UPDATE") {
+        qsizetype k = i + 1;
+        while (k < w.size() && (w[k] == "ONLY" || w[k] == "OR" || w[k] == "REPLACE" || w[k] == "IGNORE"))
+            ++k;
+        if (k < w.size())
+            out << semBanco(w[k]);
+    } else if (primeira == "DELETE") {
+        out << depois("FROM");
+    } else if (primeira == "LOCK") {
+        out << depois("TABLE");
+    } else if (primeira == "INSERT" || primeira == "REPLACE") {
+        const bool substitui = primeira == "REPLACE" || (i + 2 < w.size() && w[i + 1] == "OR" && w[i + 2] == "REPLACE");
+        const qsizetype conflito = w.lastIndexOf("CONFLICT");
+        const bool atualiza = conflito > 0 && w[conflito - 1] == "ON" && w.indexOf("UPDATE", conflito) > 0;
+        // Rows of its own only when no common table took others.
+        if (propria)
+            *propria = !substitui && !atualiza && out.isEmpty();
+        out << depois("INTO");
+    } else if (primeira == "SELECT") {
+        out << travadasPorSelect(w.mid(i));
+    }
+    return out;
+}
+
+} // namespace
+
 QStringList tabelasTocadas(const QString &sql, bool *propria)
 {
     if (propria)
@@ -202,43 +289,142 @@ QStringList tabelasTocadas(const QString &sql, bool *propria)
     while (a < sql.size() && (sql[a].isSpace() || sql[a] == u'('))
         ++a;
     const QStringView comeco = QStringView(sql).mid(a, 6);
-    if ((comeco.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) ||
-         comeco.startsWith(QLatin1String("WITH"), Qt::CaseInsensitive)) &&
-        !sql.contains(QLatin1String("FOR "), Qt::CaseInsensitive))
+    const bool trava = sql.contains(QLatin1String("FOR "), Qt::CaseInsensitive);
+    if (comeco.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) && !trava)
         return {};
-    const QStringList w = palavras(sql);
-    qsizetype i = 0;
-    while (i < w.size() && w[i] == "(")
-        ++i;
+    if (comeco.startsWith(QLatin1String("WITH"), Qt::CaseInsensitive) && !trava &&
+        !sql.contains(QLatin1String("UPDATE"), Qt::CaseInsensitive) &&
+        !sql.contains(QLatin1String("DELETE"), Qt::CaseInsensitive) &&
+        !sql.contains(QLatin1String("INSERT"), Qt::CaseInsensitive))
+        return {};
+    return tocadas(palavras(sql), propria);
+}
+
+namespace {
+
+// A value written in the statement or bound to its placeholder `n`; an
+// invalid QVariant for an expression.
+QVariant valorEm(const QStringList &w, qsizetype de, qsizetype ate, const std::vector<int> &ordem,
+                 const QVariantList &valores)
+{
+    if (ate - de == 2 && w[de] == "-" && w[de + 1].front().isDigit())
+        return "-" + w[de + 1];
+    if (ate - de != 1)
+        return {};
+    const QString &p = w[de];
+    if (p == "?")
+        return ordem[de] < valores.size() ? valores[ordem[de]] : QVariant();
+    if (p.startsWith(u'\''))
+        return p.mid(1);
+    if (p.front().isDigit())
+        return p;
+    return {};
+}
+
+// Each placeholder's place among the bound values.
+std::vector<int> ordemDosValores(const QStringList &w)
+{
+    std::vector<int> ordem(w.size(), -1);
+    int n = 0;
+    for (qsizetype i = 0; i < w.size(); ++i)
+        if (w[i] == "?")
+            ordem[i] = n++;
+    return ordem;
+}
+
+bool nomeDeColuna(const QString &p) { return !p.isEmpty() && (p.front().isLetter() || p.front() == u'_'); }
+
+} // namespace
+
+QVariantMap condicoes(const QString &sql, const QVariantList &valores)
+{
+    const QStringList w = palavras(sql, true);
+    const std::vector<int> ordem = ordemDosValores(w);
+    const qsizetype i = principal(w, 0, {});
     if (i >= w.size())
         return {};
-    const QString &primeira = w[i];
-    const auto depois = [&](const QString &palavra) {
-        const qsizetype k = w.indexOf(palavra, i);
-        return k >= 0 && k + 1 < w.size() ? semBanco(w[k + 1]) : QString();
-    };
-    if (primeira == "UPDATE") {
-        qsizetype k = i + 1;
-        while (k < w.size() && (w[k] == "ONLY" || w[k] == "OR" || w[k] == "REPLACE" || w[k] == "IGNORE"))
-            ++k;
-        return k < w.size() ? QStringList{semBanco(w[k])} : QStringList{};
+    // The WHERE of the statement's own level; more than one table (a join,
+    // UPDATE ... FROM, DELETE ... USING) and a column may be another's.
+    qsizetype onde = -1, fim = w.size();
+    bool varias = false, noFrom = false;
+    for (qsizetype k = i + 1; k < w.size();) {
+        const QString &p = w[k];
+        if (p == "(") {
+            k = fechaParenteses(w, k);
+            continue;
+        }
+        if (onde < 0 && ((noFrom && (p == "," || p == "JOIN")) || p == "USING" || (p == "FROM" && w[i] == "UPDATE")))
+            varias = true;
+        noFrom = noFrom || p == "FROM";
+        if (onde < 0 && p == "WHERE")
+            onde = k;
+        else if (onde >= 0 && (p == ")" || (fimDoFrom().contains(p) && p != "WHERE"))) {
+            fim = k;
+            break;
+        }
+        ++k;
     }
-    if (primeira == "DELETE")
-        return {depois("FROM")};
-    if (primeira == "LOCK")
-        return {depois("TABLE")};
-    if (primeira == "INSERT" || primeira == "REPLACE") {
-        const QString alvo = depois("INTO");
-        const bool substitui = primeira == "REPLACE" || (i + 2 < w.size() && w[i + 1] == "OR" && w[i + 2] == "REPLACE");
-        const qsizetype conflito = w.lastIndexOf("CONFLICT");
-        const bool atualiza = conflito > 0 && w[conflito - 1] == "ON" && w.indexOf("UPDATE", conflito) > 0;
-        if (propria)
-            *propria = !substitui && !atualiza;
-        return {alvo};
+    if (onde < 0 || varias)
+        return {};
+    QVariantMap out;
+    qsizetype de = onde + 1;
+    for (qsizetype k = de; k <= fim; ++k) {
+        if (k < fim && w[k] == "(") {
+            k = fechaParenteses(w, k) - 1;
+            continue;
+        }
+        if (k < fim && w[k] == "OR")
+            return {};
+        if (k < fim && w[k] != "AND")
+            continue;
+        if (k - de >= 3 && w[de + 1] == "=" && nomeDeColuna(w[de]) && w[de] != "NOT") {
+            const QVariant v = valorEm(w, de + 2, k, ordem, valores);
+            if (v.isValid())
+                out.insert(semBanco(w[de]), v);
+        }
+        de = k + 1;
     }
-    if (primeira == "SELECT" || primeira == "WITH")
-        return travadasPorSelect(w);
-    return {};
+    return out;
+}
+
+std::optional<std::vector<QVariantMap>> linhasInseridas(const QString &sql, const QVariantList &valores)
+{
+    const QStringList w = palavras(sql, true);
+    const std::vector<int> ordem = ordemDosValores(w);
+    qsizetype i = w.indexOf("INTO", principal(w, 0, {}));
+    if (i < 0 || i + 2 >= w.size() || w[i + 2] != "(")
+        return std::nullopt;
+    const qsizetype fimColunas = fechaParenteses(w, i + 2);
+    QStringList colunas;
+    for (qsizetype k = i + 3; k + 1 < fimColunas; ++k)
+        if (w[k] != ",")
+            colunas << semBanco(w[k]);
+    if (fimColunas >= w.size() || w[fimColunas] != "VALUES")
+        return std::nullopt;
+    std::vector<QVariantMap> linhas;
+    for (i = fimColunas + 1; i < w.size() && w[i] == "(";) {
+        const qsizetype fim = fechaParenteses(w, i);
+        QVariantMap linha;
+        int coluna = 0;
+        for (qsizetype de = i + 1, k = de; k < fim; ++k) {
+            if (w[k] == "(") {
+                k = fechaParenteses(w, k) - 1;
+                continue;
+            }
+            if (w[k] != "," && k != fim - 1)
+                continue;
+            const QVariant v = valorEm(w, de, k, ordem, valores);
+            if (v.isValid() && coluna < colunas.size())
+                linha.insert(colunas[coluna], v);
+            ++coluna;
+            de = k + 1;
+        }
+        linhas.push_back(linha);
+        i = fim;
+        if (i < w.size() && w[i] == ",")
+            ++i;
+    }
+    return linhas;
 }
 
 void inicio(const Connection &c)
@@ -252,7 +438,7 @@ void inicio(const Connection &c)
     gAbertas[&c] = TransacaoVista{nomeDe(c), {}, false};
 }
 
-void comando(const Connection &c, const QString &sql)
+void comando(const Connection &c, const QString &sql, const QVariantList &valores)
 {
     if (c.transactionDepth() <= 0)
         return;
@@ -268,7 +454,7 @@ void comando(const Connection &c, const QString &sql)
     if (ddl)
         it->second.mudaEsquema = true;
     else
-        it->second.toques.push_back({t, sql, propria});
+        it->second.toques.push_back({t, sql, propria, valores});
 }
 
 void fim(const Connection &c)

@@ -15,7 +15,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <atomic>
+#include <optional>
 #include <vector>
 
 namespace db {
@@ -30,12 +32,14 @@ struct Toque {
     QString sql;
     // A plain INSERT: rows of its own, no lock another writer waits on.
     bool propria = false;
+    QVariantList valores; // its bound values, in order
 };
 
 struct TransacaoVista {
     QString conexao; // database and workstation of the connection
     std::vector<Toque> toques;
-    // It changed a table's shape (an upgrade step, which runs alone).
+    // It changed a table's shape (an upgrade step, which runs alone); the
+    // lease table a first row hold makes is no upgrade.
     bool mudaEsquema = false;
 };
 
@@ -51,9 +55,18 @@ std::vector<TransacaoVista> recolhe();
 // INSERT. Empty for reads and everything else.
 QStringList tabelasTocadas(const QString &sql, bool *propria = nullptr);
 
+// The column = value conditions every row a statement locks or writes
+// meets (its WHERE's, joined by AND at its own level; values bound or
+// written out), upper-case names without table. Empty when there are none or
+// it cannot tell (an OR, a join).
+QVariantMap condicoes(const QString &sql, const QVariantList &valores);
+// The rows a plain INSERT ... VALUES writes, each as column = value of the
+// values it can read; nullopt for one it cannot (INSERT ... SELECT).
+std::optional<std::vector<QVariantMap>> linhasInseridas(const QString &sql, const QVariantList &valores);
+
 // Called by the database layer.
 void inicio(const Connection &c);
-void comando(const Connection &c, const QString &sql);
+void comando(const Connection &c, const QString &sql, const QVariantList &valores = {});
 void fim(const Connection &c);
 
 } // namespace travas

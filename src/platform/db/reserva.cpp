@@ -103,7 +103,7 @@ bool Reserva::seguraArrendamento(const QString &nome, const QString &tabela, con
             c_->exec("CREATE TABLE IF NOT EXISTS " + arrend +
                      " (chave TEXT PRIMARY KEY, dono TEXT NOT NULL, estacao TEXT, pid INTEGER, expira TEXT NOT NULL)");
         if (travas::ligado())
-            travas::comando(*c_, "SELECT * FROM " + nome + filtro + " FOR NO KEY UPDATE");
+            travas::comando(*c_, "SELECT * FROM " + nome + filtro + " FOR NO KEY UPDATE", binds);
         Rows rows = c_->query("SELECT rowid AS rq_rowid, * FROM " + nome + filtro, binds);
         if (rows.isEmpty())
             return false;
@@ -193,7 +193,7 @@ Rows Reserva::releParaGravar(Connection &c, const QString &tabela, const QString
     const QString lerLinhas = "SELECT rowid AS rq_rowid, * FROM " + nome + filtro;
     // What PostgreSQL locks here, for the tests' lock-order record.
     if (travas::ligado())
-        travas::comando(c, lerLinhas + " FOR UPDATE");
+        travas::comando(c, lerLinhas + " FOR UPDATE", binds);
     if (c.leaseTables_.contains(esquema)) {
         // The rows and their leases in one statement.
         const int n = 4;

@@ -17,7 +17,7 @@ bool temLinha(Connection &c, const QString &table, const QString &where, const B
 {
     const QString sql = "SELECT 1 FROM " + table + " WHERE " + where;
     if (c.dialect().isSQLite() && travas::ligado())
-        travas::comando(c, sql + trava);
+        travas::comando(c, sql + trava, binds);
     return !c.query(c.dialect().isSQLite() ? sql : sql + trava, binds).isEmpty();
 }
 
