@@ -104,6 +104,10 @@ constexpr Permitida kPermitidas[] = {
     {"GravaAgendamento (src/orders/panel/agendamento_painel.cpp)", "OS", "OS",
      "^SELECT num_os FROM \\S*OS WHERE num_os = \\? AND ano_os = \\?", "^SELECT num_os FROM \\S*OS WHERE num_os = \\?",
      false, "holds the orders marked on the panel in the grid's order, not in key order"},
+    {"ExecutaNoLote, AplicaOS: a group's orders (src/orders/returns/importacao_passos.cpp)", "OS", "OS",
+     "^SELECT rowid AS rq_rowid, \\* FROM \\S*OS WHERE num_os = \\? AND ano_os = \\? FOR UPDATE",
+     "^SELECT rowid AS rq_rowid, \\* FROM \\S*OS WHERE num_os = \\? AND ano_os = \\? FOR UPDATE",
+     true, "a group of a return file's orders, one transaction on SQLite only, holds them in the file's order"},
     {"MotorTransf::Atualiza_Requerimento, ImpressaoTransf::Atualiza_Requerimento (src/transfer/transferencia.cpp, "
      "src/transfer/relatoriotransf.cpp)",
      "REQUERIMENTO", "REQUERIMENTO", "SET Situacao = 5, Data_CadContasConsumo = \\?",
