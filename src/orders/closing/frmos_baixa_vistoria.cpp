@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QTableWidget>
+#include <map>
 
 namespace rq {
 
@@ -173,6 +174,8 @@ QString FrmOS_Baixa::ArmazenaRespostasVistoria(db::Connection &c, qint64 numOSv,
 {
     const db::Rows linhas = lidoComOS(c, kRespostasVistoria, {numOSv, anoOSv});
     QString resumo;
+    // Written in key order, not the grid's, as every writer of an order's answers must.
+    std::map<qint64, std::pair<QString, db::Binds>> porPergunta;
     for (int i = 0; i < linhas.size(); ++i) {
         const int linha = i + 1;
         if (linha >= GradeVistoria->rowCount() || vtCelula(GradeVistoria, linha, 0).isEmpty())
@@ -193,9 +196,11 @@ QString FrmOS_Baixa::ArmazenaRespostasVistoria(db::Connection &c, qint64 numOSv,
             if (vRespVistoriaObsOS && resp == "S")
                 resumo += l.text("pergunta").trimmed() + ": " + l.text("R" + n).trimmed() + " - ";
         }
-        c.exec("UPDATE OS_Adicional08 SET " + sets + " WHERE num_os = ? AND ano_os = ? AND cod_CadVistoria = ?",
-               valores + db::Binds{numOSv, anoOSv, l.integer("cod_CadVistoria")});
+        porPergunta[l.integer("cod_CadVistoria")] = {sets, valores};
     }
+    for (const auto &[cod, u] : porPergunta)
+        c.exec("UPDATE OS_Adicional08 SET " + u.first + " WHERE num_os = ? AND ano_os = ? AND cod_CadVistoria = ?",
+               u.second + db::Binds{numOSv, anoOSv, cod});
     return resumo;
 }
 
