@@ -87,15 +87,6 @@ constexpr Permitida kPermitidas[] = {
      "the update writes the budget's lines and slips, then the request row, without re-reading the request in its "
      "transaction; PostgreSQL's hold of the window takes the row first in that transaction, SQLite's lease was "
      "taken in a transaction of its own"},
-    {"OS_ARevelia_Reimpressao (src/orders/issue/reimpressao_os.cpp)", "ULTNUM_ORDEMSERVICO", "OS",
-     "SET num_os = num_os", "SET observacao = '' WHERE num_os = \\? AND ano_os = \\? AND tipo = 0", false,
-     "the first issue holds the order counter for its whole run, then clears the waiting orders' print mark; an "
-     "order's writer that then draws a number takes them the other way round"},
-    {"marcaOrdem, from GeraArquivoColetor's loop (src/orders/collector/arquivo_coletor.cpp)", "OS(_COLETOR_OS)?",
-     "OS(_COLETOR_OS)?", "SET numarq = \\?, dataprocarq = \\?, observacao = ' '|SET situacao = \\?, tipo = 0, baixada = 0",
-     "SET numarq = \\?, dataprocarq = \\?, observacao = ' '|SET situacao = \\?, tipo = 0, baixada = 0", false,
-     "tags the orders sent in a collector file (the order, then its batch row) in the panel's order, not in key "
-     "order"},
     {"GravaOrdemExec (src/orders/supervision/ordem_execucao.cpp)", "REQUERIMENTO|OS_ORDEMEXEC", "REQUERIMENTO|OS_ORDEMEXEC",
      "^SELECT (OSConfirmada|situacao) FROM \\S*(REQUERIMENTO|OS_ORDEMEXEC) WHERE|^UPDATE \\S*OS_ORDEMEXEC SET ordem_execucao",
      "^SELECT (OSConfirmada|situacao) FROM \\S*(REQUERIMENTO|OS_ORDEMEXEC) WHERE", false,

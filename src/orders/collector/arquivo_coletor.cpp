@@ -21,6 +21,7 @@
 #include <QSaveFile>
 #include <QStringEncoder>
 #include <QWidget>
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 
@@ -148,6 +149,30 @@ void marcaOrdem(db::Connection &c, qint16 numArq, const QString &mes, qint32 num
            chave + db::Binds{situacao});
 }
 
+// The orders a file sends, then their batch rows, each by key, as every
+// writer of those rows takes them: two sends, or a send and a batch's
+// cancelling, never wait for each other in a circle. The records and tags
+// then go in the panel's order.
+void seguraOrdens(db::Connection &c, qint16 numArq, const QString &mes, const QVector<LinhaTrabalho> &ordens)
+{
+    std::vector<std::pair<int, qint32>> chaves;
+    for (const LinhaTrabalho &o : ordens)
+        chaves.emplace_back(o.anoOS.toInt(), o.numOS);
+    std::sort(chaves.begin(), chaves.end());
+    chaves.erase(std::unique(chaves.begin(), chaves.end()), chaves.end());
+    std::vector<db::Read> travas;
+    for (const auto &[ano, num] : chaves)
+        travas.push_back({"SELECT num_os FROM " + tabReq(c, "os") + " WHERE num_os = ? AND ano_os = ?" +
+                              c.dialect().forUpdate(),
+                          {num, ano}});
+    for (const auto &[ano, num] : chaves)
+        travas.push_back({"SELECT situacao FROM " + tabReq(c, "os_coletor_os") +
+                              " WHERE numarq = ? AND dataprocarq = ? AND num_os = ? AND ano_os = ?" +
+                              c.dialect().forUpdate(),
+                          {numArq, mes, num, ano}});
+    c.reads(travas);
+}
+
 // Written whole or not at all.
 void gravaInteiro(const QString &arquivo, const std::function<bool(QIODevice &)> &escreve)
 {
@@ -219,6 +244,8 @@ void escreveRegistros(ContextoArquivo &ctx, PainelEnvio &ui, QStringList &saida,
         executa(ctx, DadosMembroPorEquipe, saida);
         e.QtdeOSArquivo = 0;
     }
+    if (arquivo)
+        seguraOrdens(ctx.c, e.NumArqColetor, mesLote, ctx.ordens);
     const EscritorColetor porOrdem = slotDe(SlotOrdemServico);
     for (int i = 0; i < ctx.ordens.size(); ++i) {
         const LinhaTrabalho &o = ctx.ordens[i];

@@ -390,6 +390,10 @@ void emiteSelecionadosImpOS(db::Connection &req, ExecucaoOS &e)
         // requests on, and the lock's re-check leaves them out.
         const db::Rows reqs = SelecionaRequerimentosOS(req, e, 0, true);
         seguraOrdemExecImpOS(req, reqs);
+        // The waiting orders the run then clears, by key before the counter:
+        // inside a caller's transaction the counter stays held until then.
+        if (e.primeiraEmissao)
+            SelecionaEsperaReimpressaoOS(req, e, true);
         const qint16 ano = qint16(ctx.vRefAtual.left(4).toInt());
         if (!ReservaNumeroOS(req, ano, ctx.vNumOS)) {
             ctx.vInterrompido = true;

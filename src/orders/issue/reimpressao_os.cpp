@@ -180,20 +180,25 @@ ResultadoReimpressaoOS OS_Reimpressao(db::Connection &req, ExecucaoOS &e, const 
     return ResultadoReimpressaoOS::Feito;
 }
 
+db::Rows SelecionaEsperaReimpressaoOS(db::Connection &req, const ExecucaoOS &e, bool trava)
+{
+    db::Binds b;
+    QString sql = "SELECT * FROM " + tabReq(req, "OS") +
+                  " os WHERE tipo = 0 AND situacao = '0' AND observacao = 'IMPRIMIR' AND EXISTS (SELECT 1 FROM " +
+                  tabReq(req, "Requerimento") +
+                  " r WHERE r.num_requerimento = os.num_requerimento AND r.data_ref_requerimento = "
+                  "os.data_ref_requerimento AND r.tipo_requerimento IN (SELECT cod_requerimento FROM " +
+                  tabReq(req, "Tipo_requerimento") + " WHERE emite_os = 'O')";
+    if (e.restringeMunicipio)
+        sql += " AND r.end_servico" + CondicaoMunicipioOS(req, e.municipiosOperador, b);
+    return req.query(sql + ") ORDER BY os.ano_os, os.num_os" + (trava ? req.dialect().forUpdate() : QString()), b);
+}
+
 void OS_ARevelia_Reimpressao(db::Connection &req, ExecucaoOS &e)
 {
     ContextoEmissao &ctx = e.ctx;
     try {
-        db::Binds b;
-        QString sql = "SELECT * FROM " + tabReq(req, "OS") +
-                      " os WHERE tipo = 0 AND situacao = '0' AND observacao = 'IMPRIMIR' AND EXISTS (SELECT 1 FROM " +
-                      tabReq(req, "Requerimento") +
-                      " r WHERE r.num_requerimento = os.num_requerimento AND r.data_ref_requerimento = "
-                      "os.data_ref_requerimento AND r.tipo_requerimento IN (SELECT cod_requerimento FROM " +
-                      tabReq(req, "Tipo_requerimento") + " WHERE emite_os = 'O')";
-        if (e.restringeMunicipio)
-            sql += " AND r.end_servico" + CondicaoMunicipioOS(req, e.municipiosOperador, b);
-        const db::Rows sel = req.query(sql + ") ORDER BY os.ano_os, os.num_os", b);
+        const db::Rows sel = SelecionaEsperaReimpressaoOS(req, e, false);
         if (sel.isEmpty())
             return;
         db::Transaction tr(req);

@@ -42,6 +42,10 @@ db::Rows SelecionaReimpressaoOS(db::Connection &req, const ExecucaoOS &e, const 
 // e.vCampo04 to "REIMPRESSÃO"; ctx.vInterrompido on failure, leaving nothing.
 ResultadoReimpressaoOS OS_Reimpressao(db::Connection &req, ExecucaoOS &e, const ReimpressaoOS &r);
 
+// The waiting orders without request (Observacao "IMPRIMIR") by key;
+// `trava` holds them to the end of the transaction.
+db::Rows SelecionaEsperaReimpressaoOS(db::Connection &req, const ExecucaoOS &e, bool trava);
+
 // Adds the waiting orders without request (Observacao "IMPRIMIR") to a first
 // issue's print table, after its rows, and clears their mark; all in one
 // transaction, so a failure keeps every mark.

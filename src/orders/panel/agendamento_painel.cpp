@@ -15,6 +15,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 
+#include <algorithm>
 #include <optional>
 
 namespace rq::painel {
@@ -74,9 +75,20 @@ FimAgendamento GravaAgendamento(db::Connection &c, const QList<OSAgendar> &orden
     db::Transaction t(c);
     if (EquipeComLoteAberto(c, equipe))
         return FimAgendamento::LoteAberto;
+    // The orders by key, as every writer of a schedule takes them, so two
+    // clerks marking the same orders never wait for each other in a circle;
+    // they are then scheduled in the grid's order.
+    std::vector<std::pair<qint16, qint32>> chaves;
+    for (const OSAgendar &o : ordens)
+        chaves.emplace_back(o.ano, o.num);
+    std::sort(chaves.begin(), chaves.end());
+    chaves.erase(std::unique(chaves.begin(), chaves.end()), chaves.end());
+    std::vector<db::Read> travas;
+    for (const auto &[ano, num] : chaves)
+        travas.push_back({"SELECT num_os FROM " + os + " WHERE num_os = ? AND ano_os = ?" + c.dialect().forUpdate(),
+                          {num, ano}});
+    c.reads(travas);
     for (const OSAgendar &o : ordens) {
-        c.query("SELECT num_os FROM " + os + " WHERE num_os = ? AND ano_os = ?" + c.dialect().forUpdate(),
-                {o.num, o.ano});
         if (c.scalar("SELECT 1 FROM " + agenda + " WHERE num_os = ? AND ano_os = ? AND situacao = 'A' LIMIT 1",
                      {o.num, o.ano})
                 .isValid()) {
