@@ -96,11 +96,6 @@ constexpr Permitida kPermitidas[] = {
      "SET numarq = \\?, dataprocarq = \\?, observacao = ' '|SET situacao = \\?, tipo = 0, baixada = 0", false,
      "tags the orders sent in a collector file (the order, then its batch row) in the panel's order, not in key "
      "order"},
-    {"GravaOrdemExec (src/orders/supervision/ordem_execucao.cpp)", "REQUERIMENTO|OS_ORDEMEXEC", "REQUERIMENTO|OS_ORDEMEXEC",
-     "^SELECT (OSConfirmada|situacao) FROM \\S*(REQUERIMENTO|OS_ORDEMEXEC) WHERE|^UPDATE \\S*OS_ORDEMEXEC SET ordem_execucao",
-     "^SELECT (OSConfirmada|situacao) FROM \\S*(REQUERIMENTO|OS_ORDEMEXEC) WHERE", false,
-     "holds each changed request and its execution-order rows in the order the changes were listed, not in key "
-     "order"},
     {"GravaAgendamento (src/orders/panel/agendamento_painel.cpp)", "OS", "OS",
      "^SELECT num_os FROM \\S*OS WHERE num_os = \\? AND ano_os = \\?", "^SELECT num_os FROM \\S*OS WHERE num_os = \\?",
      false, "holds the orders marked on the panel in the grid's order, not in key order"},
