@@ -99,11 +99,6 @@ constexpr Permitida kPermitidas[] = {
     {"GravaAgendamento (src/orders/panel/agendamento_painel.cpp)", "OS", "OS",
      "^SELECT num_os FROM \\S*OS WHERE num_os = \\? AND ano_os = \\?", "^SELECT num_os FROM \\S*OS WHERE num_os = \\?",
      false, "holds the orders marked on the panel in the grid's order, not in key order"},
-    {"MotorTransf::Atualiza_Requerimento, ImpressaoTransf::Atualiza_Requerimento (src/transfer/transferencia.cpp, "
-     "src/transfer/relatoriotransf.cpp)",
-     "REQUERIMENTO", "REQUERIMENTO", "SET Situacao = 5, Data_CadContasConsumo = \\?",
-     "SET Situacao = 5, Data_CadContasConsumo = \\?", false,
-     "marks the requests of one transfer run as sent in the run's order, not in key order"},
     {"ajustaTotais, an upgrade step (src/upgrade/etapas_contas_29_reparos.cpp)", "ESPELHO_CONTA",
      "ESPELHO_CONTA", "^UPDATE \\S*ESPELHO_CONTA SET valor_conta = \\(SELECT ROUND\\(SUM",
      "^UPDATE \\S*ESPELHO_CONTA SET valor_conta = \\(SELECT ROUND\\(SUM", false,
