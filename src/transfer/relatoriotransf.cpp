@@ -15,6 +15,8 @@
 
 #include <QHash>
 #include <QStringList>
+#include <algorithm>
+#include <numeric>
 #include <optional>
 
 namespace rq::transf {
@@ -294,8 +296,17 @@ void ImpressaoTransf::NaoImpressos()
         return;
     Imprimir_Cadastramento(devidos, [&] {
         db::Connection &c = ConexaoRequerimento();
+        // Marked in key order, not the report's, so two runs never wait on
+        // each other's rows.
+        QList<int> ordem(devidos.size());
+        std::iota(ordem.begin(), ordem.end(), 0);
+        const auto chave = [&](int i) {
+            return std::pair(devidos.at(i).integer("Num_requerimento"),
+                             devidos.at(i).text("Data_ref_requerimento").trimmed());
+        };
+        std::sort(ordem.begin(), ordem.end(), [&](int a, int b) { return chave(a) < chave(b); });
         db::Transaction t(c);
-        for (int i = 0; i < devidos.size(); ++i)
+        for (int i : ordem)
             Atualiza_Requerimento(c, devidos.at(i), tiposDevidos.at(i));
         t.commit();
         vImprimiu = true;

@@ -116,6 +116,15 @@ constexpr Permitida kPermitidas[] = {
      "SET situacao = \\?, observacaoReq = \\?, Bloqueia_NovaVistoria = \\? WHERE",
      "SET situacao = \\?, observacaoReq = \\?, Bloqueia_NovaVistoria = \\? WHERE", false,
      "a test of queued updates, not a writer: keys go in its cases' order"},
+    {"OS_ARevelia_Reimpressao (src/orders/issue/reimpressao_os.cpp)", "ULTNUM_ORDEMSERVICO", "OS",
+     "SET num_os = num_os", "SET observacao = '' WHERE num_os = \\? AND ano_os = \\? AND tipo = 0", false,
+     "the first issue holds the order counter for its whole run, then clears the waiting orders' print mark; an "
+     "order's writer that then draws a number takes them the other way round"},
+    {"marcaOrdem, from GeraArquivoColetor's loop (src/orders/collector/arquivo_coletor.cpp)", "OS(_COLETOR_OS)?",
+     "OS(_COLETOR_OS)?", "SET numarq = \\?, dataprocarq = \\?, observacao = ' '|SET situacao = \\?, tipo = 0, baixada = 0",
+     "SET numarq = \\?, dataprocarq = \\?, observacao = ' '|SET situacao = \\?, tipo = 0, baixada = 0", false,
+     "tags the orders sent in a collector file (the order, then its batch row) in the panel's order, not in key "
+     "order"},
 };
 
 bool permitida(const ViolacaoOrdem &v)

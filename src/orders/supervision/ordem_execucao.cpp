@@ -8,6 +8,8 @@
 #include "platform/db/dialeto.h"
 
 #include <QStringList>
+#include <optional>
+#include <set>
 
 namespace rq::supervisao {
 
@@ -154,31 +156,42 @@ int GravaOrdemExec(db::Connection &c, const QList<AlteracaoOrdemExec> &alteracoe
     int gravados = 0;
     db::Transaction t(c);
     const QString ondeOE = " WHERE num_requerimento = ? AND data_ref_requerimento = ?";
+    const auto situacaoDe = [](const QString &estado) -> std::optional<int> {
+        if (estado == "IMEDIATA")
+            return 2;
+        if (estado == "AUTORIZADA")
+            return 1;
+        if (estado == "AGUARDANDO")
+            return 0;
+        return std::nullopt;
+    };
+    // Held against the work-order issue, which marks the line when it
+    // creates the order: every request first, then the lines, each in key
+    // order, so two saves or an issue never wait on each other's rows.
+    std::set<std::pair<qint32, QString>> requerimentos, linhas;
+    for (const AlteracaoOrdemExec &a : alteracoes) {
+        const bool emitida = a.estado == "EMITIDA";
+        if (!emitida && !situacaoDe(a.estado))
+            continue;
+        if (!emitida)
+            requerimentos.insert({a.num, a.ref});
+        linhas.insert({a.num, a.ref});
+    }
+    for (const auto &[num, ref] : requerimentos)
+        c.query("SELECT OSConfirmada FROM REQUERIMENTO" + ondeOE + c.dialect().forUpdate(), {num, ref});
+    for (const auto &[num, ref] : linhas)
+        c.query("SELECT situacao FROM OS_ORDEMEXEC" + ondeOE + c.dialect().forUpdate(), {num, ref});
     for (const AlteracaoOrdemExec &a : alteracoes) {
         const db::Binds chave{a.num, a.ref};
         if (a.estado == "EMITIDA") {
             gravados += c.exec("UPDATE OS_ORDEMEXEC SET ordem_execucao = ?" + ondeOE, db::Binds{a.ordem} + chave) > 0;
             continue;
         }
-        int situacao = 0;
-        QString confirmada;
-        if (a.estado == "IMEDIATA") {
-            situacao = 2;
-            confirmada = "S";
-        } else if (a.estado == "AUTORIZADA") {
-            situacao = 1;
-            confirmada = a.ordem == 1 ? "S" : "N";
-        } else if (a.estado == "AGUARDANDO") {
-            confirmada = "N";
-        } else {
+        const std::optional<int> situacao = situacaoDe(a.estado);
+        if (!situacao)
             continue;
-        }
-        // Held against the work-order issue, which marks this row when it
-        // creates the order; one issued meanwhile is not held back again.
-        // The request first, as the issue takes it, so neither waits on
-        // the other's second row.
-        c.query("SELECT OSConfirmada FROM REQUERIMENTO" + ondeOE + c.dialect().forUpdate(), chave);
-        c.query("SELECT situacao FROM OS_ORDEMEXEC" + ondeOE + c.dialect().forUpdate(), chave);
+        const QString confirmada = *situacao == 2 || (*situacao == 1 && a.ordem == 1) ? "S" : "N";
+        // One issued meanwhile is not held back again.
         if (!c.query("SELECT 1 FROM OS" + ondeOE + " LIMIT 1", chave).isEmpty())
             continue;
         if (a.debito) {
@@ -191,7 +204,7 @@ int GravaOrdemExec(db::Connection &c, const QList<AlteracaoOrdemExec> &alteracoe
             c.exec("UPDATE REQUERIMENTO SET OSConfirmada = ?" + ondeOE, db::Binds{confirmada} + chave);
         }
         c.exec("UPDATE OS_ORDEMEXEC SET ordem_execucao = ?, situacao = ?" + ondeOE,
-               db::Binds{a.ordem, situacao} + chave);
+               db::Binds{a.ordem, *situacao} + chave);
         ++gravados;
     }
     t.commit();
