@@ -82,11 +82,6 @@ struct Permitida {
     const char *motivo;
 };
 constexpr Permitida kPermitidas[] = {
-    {"FrmAlteracaoCadastral_Integ::Botao_Atualizar (src/requests/registration/frmalteracaocadastral_integ_salva.cpp)",
-     "ESPELHO_CONTA|FATURAMENTO", "REQUERIMENTO", ".", "^UPDATE \\S*Requerimento SET Cod_ligacao = ", true,
-     "the update writes the budget's lines and slips, then the request row, without re-reading the request in its "
-     "transaction; PostgreSQL's hold of the window takes the row first in that transaction, SQLite's lease was "
-     "taken in a transaction of its own"},
     {"OS_ARevelia_Reimpressao (src/orders/issue/reimpressao_os.cpp)", "ULTNUM_ORDEMSERVICO", "OS",
      "SET num_os = num_os", "SET observacao = '' WHERE num_os = \\? AND ano_os = \\? AND tipo = 0", false,
      "the first issue holds the order counter for its whole run, then clears the waiting orders' print mark; an "
