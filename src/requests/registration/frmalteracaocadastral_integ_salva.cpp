@@ -21,6 +21,7 @@
 #include "common/utf8.h"
 #include "platform/db/reserva.h"
 #include "requests/common/botoes_requerimento.h"
+#include "requests/common/releitura.h"
 #include "requests/connection/pedidoligacao.h"
 #include "requests/misc/diversos.h"
 #include "requests/misc/impressao_janela.h"
@@ -363,9 +364,9 @@ void FrmAlteracaoCadastral_Integ::Botao_Atualizar()
         caixa::MsgBox(u("Num. requerimento não encontrado, Verifique...!"), caixa::Critico, "Controle de Cadastro");
         return desiste();
     }
-    const db::Row lido = reservaReq_->linhas().front();
-    vNumRequerimento = qint32(lido.integer("Num_requerimento"));
-    vRefRequerimento = lido.text("Data_ref_requerimento").trimmed();
+    const db::Row carregado = reservaReq_->linhas().front();
+    vNumRequerimento = qint32(carregado.integer("Num_requerimento"));
+    vRefRequerimento = carregado.text("Data_ref_requerimento").trimmed();
     const QString ref = vRefRequerimento;
     db::Connection &c = conexaoDaCarga();
     falhas_ = {};
@@ -379,6 +380,30 @@ void FrmAlteracaoCadastral_Integ::Botao_Atualizar()
         vGuiasGravadas.clear();
         auditoriaCPF_ = auditoriaCPF;
         db::Transaction t(c);
+        // The request first, in the program's order, and the update decides
+        // from what is stored now: a request cancelled or concluded since
+        // the window loaded it is refused with nothing written.
+        db::Rows agora;
+        QString recusa;
+        if (!p([&] {
+                try {
+                    agora = requests::ReleRequerimentoParaAlterar(c, vNumRequerimento, ref, reservaReq_.get(),
+                                                                  vSituacaoAberta);
+                } catch (const requests::RequerimentoRecusado &e) {
+                    recusa = e.texto;
+                }
+            }))
+            return false;
+        if (!recusa.isEmpty()) {
+            falhas_.aviso(recusa, caixa::Critico, kTituloSalva, true);
+            return false;
+        }
+        if (agora.isEmpty()) {
+            falhas_.aviso(u("Num. requerimento não encontrado, Verifique...!"), caixa::Critico,
+                          "Controle de Cadastro");
+            return false;
+        }
+        const db::Row &lido = agora.front();
         // Only messages still queued take the requester's current contact.
         if (!p([&] {
                 c.exec("UPDATE " + tabContas(c, "MensagemLog") +

@@ -4,6 +4,7 @@
 #include "common/autorizacao.h"
 #include "common/avisos.h"
 #include "common/caixa.h"
+#include "common/cancelamento.h"
 #include "common/codigobarras.h"
 #include "common/controletelas.h"
 #include "common/enderecos.h"
@@ -2762,6 +2763,37 @@ TEST_F(SalvaAltCad, ATypeOrStreetDeletedWhileTheSaveRunsIsInUse)
         EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM logradouro WHERE cod_logradouro = 43").toInt(), 1);
         req().exec("DELETE FROM Requerimento"); // so only the next save names them
     }
+}
+
+// The request cancelled on another workstation while the window's update
+// writes its budget: the cancellation waits for the update, then reverses
+// the slips the update wrote.
+TEST_F(SalvaAltCad, ACancellationWhileTheUpdateRunsWaitsAndReversesIt)
+{
+    caixa::Roteiro r;
+    respostas(r);
+    JanelaVerif *j = salva(130, {{100, "90,00", ""}, {200, "30,00", ""}}, "120,00", "40,00");
+    j->ChkAlt_Nome->setChecked(true);
+    j->TxtAlt_Nome->setText("JOSE DA SILVA");
+    j->TxtNome_requerente->setText("MARIA");
+    removeLinha(j, 200);
+    j->TxtValor_a_pagar->setText("90,00");
+    j->TxtValorEntrada->setText("30,00");
+    SegundaEstacao b(params);
+    const Intercalado x =
+        intercala(b, "^UPDATE Requerimento SET Cod_ligacao", [&] { j->CmdDiversos->click(); },
+                  [] { Cancela_Requerimento(130, "202401", false, "DESISTIU", true); });
+    EXPECT_TRUE(x.parou);
+    EXPECT_TRUE(x.bEsperou);
+    EXPECT_TRUE(x.falhaB.isEmpty()) << x.falhaB.toStdString();
+    const db::Row q = req().query("SELECT * FROM Requerimento WHERE num_requerimento = 130").front();
+    EXPECT_EQ(q.text("nome_requerente"), "MARIA");
+    EXPECT_EQ(q.integer("Situacao"), 7);
+    EXPECT_EQ(orcamentoDe(130), QStringList{"100 90.00 30.00 30.00"});
+    // The slips the update wrote (4 to 6) are the ones reversed.
+    EXPECT_EQ(linhasDe(130), "1:EE 2:EE 3:EE 4:e 5:e 6:e");
+    EXPECT_EQ(guiasDe(130), (QStringList{"1 0.00 15/01/2024", "2 0.00 15/02/2024", "3 0.00 15/03/2024",
+                                         "4 0.00 15/01/2024", "5 0.00 15/02/2024", "6 0.00 15/03/2024"}));
 }
 
 TEST_F(SalvaAltCad, TwoWorkstationsGetConsecutiveNumbersAndPrintInTurn)
