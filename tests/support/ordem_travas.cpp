@@ -82,19 +82,6 @@ struct Permitida {
     const char *motivo;
 };
 constexpr Permitida kPermitidas[] = {
-    {"FrmAlteracaoCadastral_Integ::Botao_Atualizar (src/requests/registration/frmalteracaocadastral_integ_salva.cpp)",
-     "ESPELHO_CONTA|FATURAMENTO", "REQUERIMENTO", ".", "^UPDATE \\S*Requerimento SET Cod_ligacao = ", true,
-     "the update writes the budget's lines and slips, then the request row, without re-reading the request in its "
-     "transaction; PostgreSQL's hold of the window takes the row first in that transaction, SQLite's lease was "
-     "taken in a transaction of its own"},
-    {"GravaOrdemExec (src/orders/supervision/ordem_execucao.cpp)", "REQUERIMENTO|OS_ORDEMEXEC", "REQUERIMENTO|OS_ORDEMEXEC",
-     "^SELECT (OSConfirmada|situacao) FROM \\S*(REQUERIMENTO|OS_ORDEMEXEC) WHERE|^UPDATE \\S*OS_ORDEMEXEC SET ordem_execucao",
-     "^SELECT (OSConfirmada|situacao) FROM \\S*(REQUERIMENTO|OS_ORDEMEXEC) WHERE", false,
-     "holds each changed request and its execution-order rows in the order the changes were listed, not in key "
-     "order"},
-    {"GravaAgendamento (src/orders/panel/agendamento_painel.cpp)", "OS", "OS",
-     "^SELECT num_os FROM \\S*OS WHERE num_os = \\? AND ano_os = \\?", "^SELECT num_os FROM \\S*OS WHERE num_os = \\?",
-     false, "holds the orders marked on the panel in the grid's order, not in key order"},
     {"ExecutaNoLote, AplicaOS: a group's orders (src/orders/returns/importacao_passos.cpp)", "OS", "OS",
      "^SELECT rowid AS rq_rowid, \\* FROM \\S*OS WHERE num_os = \\? AND ano_os = \\? FOR UPDATE",
      "^SELECT rowid AS rq_rowid, \\* FROM \\S*OS WHERE num_os = \\? AND ano_os = \\? FOR UPDATE",
@@ -103,11 +90,6 @@ constexpr Permitida kPermitidas[] = {
      "^SELECT situacao FROM \\S*OS_COLETOR WHERE numarq = \\? AND dataprocarq = \\?", ".", true,
      "on SQLite a group of a return file's orders is one transaction: the next order's rows come after the "
      "previous order's batch-row check, all under the database's one writer lock"},
-    {"MotorTransf::Atualiza_Requerimento, ImpressaoTransf::Atualiza_Requerimento (src/transfer/transferencia.cpp, "
-     "src/transfer/relatoriotransf.cpp)",
-     "REQUERIMENTO", "REQUERIMENTO", "SET Situacao = 5, Data_CadContasConsumo = \\?",
-     "SET Situacao = 5, Data_CadContasConsumo = \\?", false,
-     "marks the requests of one transfer run as sent in the run's order, not in key order"},
     {"ajustaTotais, an upgrade step (src/upgrade/etapas_contas_29_reparos.cpp)", "ESPELHO_CONTA",
      "ESPELHO_CONTA", "^UPDATE \\S*ESPELHO_CONTA SET valor_conta = \\(SELECT ROUND\\(SUM",
      "^UPDATE \\S*ESPELHO_CONTA SET valor_conta = \\(SELECT ROUND\\(SUM", false,
@@ -116,15 +98,6 @@ constexpr Permitida kPermitidas[] = {
      "SET situacao = \\?, observacaoReq = \\?, Bloqueia_NovaVistoria = \\? WHERE",
      "SET situacao = \\?, observacaoReq = \\?, Bloqueia_NovaVistoria = \\? WHERE", false,
      "a test of queued updates, not a writer: keys go in its cases' order"},
-    {"OS_ARevelia_Reimpressao (src/orders/issue/reimpressao_os.cpp)", "ULTNUM_ORDEMSERVICO", "OS",
-     "SET num_os = num_os", "SET observacao = '' WHERE num_os = \\? AND ano_os = \\? AND tipo = 0", false,
-     "the first issue holds the order counter for its whole run, then clears the waiting orders' print mark; an "
-     "order's writer that then draws a number takes them the other way round"},
-    {"marcaOrdem, from GeraArquivoColetor's loop (src/orders/collector/arquivo_coletor.cpp)", "OS(_COLETOR_OS)?",
-     "OS(_COLETOR_OS)?", "SET numarq = \\?, dataprocarq = \\?, observacao = ' '|SET situacao = \\?, tipo = 0, baixada = 0",
-     "SET numarq = \\?, dataprocarq = \\?, observacao = ' '|SET situacao = \\?, tipo = 0, baixada = 0", false,
-     "tags the orders sent in a collector file (the order, then its batch row) in the panel's order, not in key "
-     "order"},
 };
 
 bool permitida(const ViolacaoOrdem &v)
