@@ -7,6 +7,7 @@
 
 #include "common/cancelamento.h"
 #include "finance/writeoff/atualizacao.h"
+#include "requests/common/guias_requerimento.h"
 #include "support/intercalacao.h"
 #include "support/textos.h"
 
@@ -189,6 +190,36 @@ TEST_F(BaixaEstacoes, ASlipEnteredWhileItsRequestIsCancelledWaitsAndIsRefusedZer
     EXPECT_FALSE(entrada.gravou);
     EXPECT_EQ(entrada.mensagem,
               u8("Esta conta está estornada ou zerada. Não será permitido o lançamento de baixa na conta."));
+    EXPECT_EQ(sitGuia(1), "0");
+    EXPECT_EQ(capas(), 0);
+}
+
+// A slip entered while a budget change reverses its request's lines: the
+// entry waits for the reversal's hold on the lines and finds them reversed
+// (it was entered for payment with no line left owed on it).
+TEST_F(BaixaEstacoes, ASlipEnteredWhileItsLinesAreReversedWaitsAndIsRefused)
+{
+    const Lote l = lote(4);
+    requerimento(1);
+    guia(1, 1, "40.00");
+    linha(1, 1, "1");
+    Resultado entrada;
+    const Intercalado r = intercala(
+        *estacao2, "FROM Espelho_conta WHERE .* FOR UPDATE",
+        [&] {
+            db::Transaction t(req());
+            req().query("SELECT 1 FROM Requerimento WHERE num_requerimento = 1" + req().dialect().forUpdate());
+            requests::EstornaGuiasAbertas(req(), {1, kRef, "202403", "OPERADOR"});
+            t.commit();
+        },
+        [&] { entrada = entra(l, 1, 1, 1, 40); });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_FALSE(entrada.gravou);
+    EXPECT_EQ(entrada.mensagem,
+              u8("Esta conta está estornada ou zerada. Não será permitido o lançamento de baixa na conta."));
+    EXPECT_EQ(faturamento(1), "E");
     EXPECT_EQ(sitGuia(1), "0");
     EXPECT_EQ(capas(), 0);
 }

@@ -78,7 +78,7 @@ bool retiraDoLote(db::Connection &c, const ChaveGuia &k, const Lote &doLote)
 
 // Whether the held slip still asks for its value: not zeroed (a
 // cancellation's reversal) and, when it has bill lines, one of them not
-// reversed. A reversal of its lines takes the slip too, so this holds.
+// reversed. Read under the hold `seguraLinhas` took.
 bool deveAlgo(db::Connection &c, const ChaveGuia &k, const db::Row &guia)
 {
     if (db::Dinheiro::deVariant(guia.value("valor")) <= db::Dinheiro())
@@ -87,6 +87,15 @@ bool deveAlgo(db::Connection &c, const ChaveGuia &k, const db::Row &guia)
                                "FROM " + tabReq(c, "faturamento") + " WHERE " + kCondGuia,
                                bindsGuia(k));
     return l.front().integerAt(0) == 0 || l.front().integerAt(1) > 0;
+}
+
+// The slip's bill lines held: a reversal of them lands wholly before the
+// entry reads them or after it.
+void seguraLinhas(db::Connection &c, const ChaveGuia &k)
+{
+    c.query("SELECT 1 FROM " + tabReq(c, "faturamento") + " WHERE " + kCondGuia +
+                " ORDER BY tipo, indice, cod_servico" + c.dialect().forUpdate(),
+            bindsGuia(k));
 }
 
 } // namespace
@@ -274,6 +283,7 @@ Resultado InsereGuia(db::Connection &c, const Lote &l, const ChaveGuia &k, int q
         return res;
     };
     db::Transaction t(c);
+    seguraLinhas(c, k);
     // The cover first (created, or found as another workstation left it),
     // then the guide: one lock order for every writer of a batch. On
     // PostgreSQL the insert can find a cover that a removal of the batch's

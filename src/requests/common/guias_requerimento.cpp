@@ -361,7 +361,7 @@ int EstornaGuiasAbertas(db::Connection &c, const Modificacao &m)
     // The open lines and slips held first: a write-off or a batch entry
     // taking one meanwhile lands wholly before the record or after the end.
     c.query("SELECT 1 FROM Faturamento WHERE num_requerimento = ? AND data_ref_requerimento = ? AND situacao IN "
-            "('0', '1', 'I', '2')" + c.dialect().forUpdate(),
+            "('0', '1', 'I', '2') ORDER BY tipo, indice, cod_servico" + c.dialect().forUpdate(),
             req);
     c.query("SELECT 1 FROM Espelho_conta WHERE num_requerimento = ? AND data_ref_requerimento = ? AND situacao = '0'" +
                 c.dialect().forUpdate(),

@@ -151,8 +151,8 @@ db::Rows seguraParaAtualizar(db::Connection &c, const db::Binds &chave)
         throw requests::RequerimentoRecusado(u("Requerimento cancelado. Não será permitido alterações!"));
     if (situacao == 6)
         throw requests::RequerimentoRecusado(u("O requerimento foi alterado em outra estação. Verifique...!"));
-    c.query("SELECT cod_servico FROM Faturamento WHERE num_requerimento = ? AND data_ref_requerimento = ?" +
-                c.dialect().forUpdate(),
+    c.query("SELECT cod_servico FROM Faturamento WHERE num_requerimento = ? AND data_ref_requerimento = ? "
+            "ORDER BY tipo, indice, cod_servico" + c.dialect().forUpdate(),
             chave);
     return r;
 }
@@ -162,7 +162,7 @@ db::Rows seguraParaAtualizar(db::Connection &c, const db::Binds &chave)
 bool orcamentoLivre(db::Connection &c, const db::Binds &chave)
 {
     const db::Rows g = c.query("SELECT situacao FROM Espelho_Conta WHERE num_requerimento = ? AND "
-                               "data_ref_requerimento = ? ORDER BY indice" + c.dialect().forUpdate(),
+                               "data_ref_requerimento = ? ORDER BY tipo, indice" + c.dialect().forUpdate(),
                                chave);
     const QString sit = g.isEmpty() ? QString() : g.front().text("situacao").trimmed();
     return sit != "D" && sit != "B";

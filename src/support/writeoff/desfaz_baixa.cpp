@@ -162,7 +162,9 @@ Baixa DesfazBaixa(db::Connection &c, const NumeroGuia &g, const std::optional<Co
     if (situacao != situacaoVista && !PerguntaDesfazBaixa(situacao).isEmpty())
         return Baixa::SituacaoMudou;
     for (const QString &b : bancos)
-        c.query("SELECT 1 FROM " + c.tableName(b, "faturamento") + kDaGuiaB + c.dialect().forUpdate(), guia);
+        c.query("SELECT 1 FROM " + c.tableName(b, "faturamento") + kDaGuiaB + " ORDER BY tipo, indice, cod_servico" +
+                    c.dialect().forUpdate(),
+                guia);
     const db::Rows s = seguraCapaEGuiaB(c, bancos, guia);
     if (s.isEmpty())
         return Baixa::NaoAchada;
