@@ -108,6 +108,10 @@ constexpr Permitida kPermitidas[] = {
      "^SELECT rowid AS rq_rowid, \\* FROM \\S*OS WHERE num_os = \\? AND ano_os = \\? FOR UPDATE",
      "^SELECT rowid AS rq_rowid, \\* FROM \\S*OS WHERE num_os = \\? AND ano_os = \\? FOR UPDATE",
      true, "a group of a return file's orders, one transaction on SQLite only, holds them in the file's order"},
+    {"ExecutaNoLote, travaLote: a group's next order (src/orders/returns/importacao_passos.cpp)", "OS_COLETOR",
+     "OS_.*", "^SELECT situacao FROM \\S*OS_COLETOR WHERE numarq = \\? AND dataprocarq = \\?", ".", true,
+     "each order of a group, one transaction on SQLite only, ends holding the batch row; the next order's rows "
+     "come after it"},
     {"MotorTransf::Atualiza_Requerimento, ImpressaoTransf::Atualiza_Requerimento (src/transfer/transferencia.cpp, "
      "src/transfer/relatoriotransf.cpp)",
      "REQUERIMENTO", "REQUERIMENTO", "SET Situacao = 5, Data_CadContasConsumo = \\?",
