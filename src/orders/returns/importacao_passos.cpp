@@ -351,7 +351,8 @@ Resultado ExecutaNoLote(Execucao &x, const PartesLote &partes)
         fim = corrida.unidade(false, [&] {
             // The batch's orders, their rows, then its row, as every writer takes them.
             x.passo([&] {
-                db::Reserva::releParaGravar(x.c, "OS", "numarq = ? AND dataprocarq = ?", {x.lote, x.mes});
+                db::Reserva::releParaGravar(x.c, "OS", "numarq = ? AND dataprocarq = ? ORDER BY ano_os, num_os",
+                                         {x.lote, x.mes});
             });
             if (partes.fechaOrdens)
                 partes.fechaOrdens();

@@ -15,6 +15,7 @@ namespace {
 std::mutex gMutex;
 std::unordered_map<const Connection *, TransacaoVista> gAbertas;
 std::vector<TransacaoVista> gFeitas;
+bool gPausado = false;
 
 // Words, and each parenthesis or comma alone; string literals and comments
 // dropped (a comment is kept as words: SQLite's lock clause is one). With
@@ -187,7 +188,15 @@ QString nomeDe(const Connection &c)
 void liga(bool on)
 {
     std::lock_guard l(gMutex);
+    // Off while on: a pause. Transactions are still followed, so one open
+    // across it keeps what it took before and after, without the paused
+    // statements.
+    if (gLigado) {
+        gPausado = !on;
+        return;
+    }
     gLigado = on;
+    gPausado = false;
     gAbertas.clear();
     gFeitas.clear();
 }
@@ -448,6 +457,8 @@ void comando(const Connection &c, const QString &sql, const QVariantList &valore
     if (t.isEmpty() && !ddl)
         return;
     std::lock_guard l(gMutex);
+    if (gPausado)
+        return;
     auto it = gAbertas.find(&c);
     if (it == gAbertas.end())
         it = gAbertas.emplace(&c, TransacaoVista{nomeDe(c), {}, false}).first;

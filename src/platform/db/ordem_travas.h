@@ -45,6 +45,8 @@ struct TransacaoVista {
 
 extern std::atomic<bool> gLigado;
 inline bool ligado() { return gLigado.load(std::memory_order_relaxed); }
+// Once on, off pauses the record (a test sending another workstation's
+// statement on its own connection) and on resumes it.
 void liga(bool on);
 
 // Every transaction ended since the last call, then those still open (their
