@@ -420,7 +420,7 @@ TEST_F(EncerramentoLote, AnOrderClosedByHandWhileItsBatchIsClosedNeverDeadlocks)
 }
 
 // An open order put in execution by another workstation's return (which
-// holds the batch) after the window found none in execution: the closing
+// then holds the batch) after the window found none in execution: the closing
 // decides from the orders in execution it reads under the batch's lock, so
 // the batch stays processed with that order in it (PostgreSQL: it was
 // finished from the window's read, an order in execution left in it). On
@@ -435,14 +435,15 @@ TEST_F(EncerramentoLote, AnOrderPutInExecutionBeforeTheClosingTakesTheBatchKeeps
     const Intercalado r = intercala(
         b, "SELECT num_os FROM \\S*OS WHERE numarq", [&] { j->CmdAtualizar->click(); },
         [] {
+            // As the return does: the order's batch row, then the batch, kept only while the batch is open.
             db::Connection &c = *rq::estado().Conexao_Requerimento;
             db::Transaction t(c);
+            c.exec("UPDATE OS_COLETOR_OS SET situacao = 6 WHERE numarq = 12 AND dataprocarq = '202407' AND "
+                   "num_os = 12 AND situacao IN (0, 3)");
             const QVariant lote = c.scalar("SELECT situacao FROM OS_COLETOR WHERE numarq = 12 AND dataprocarq = "
                                            "'202407'" + c.dialect().forUpdate());
             if (lote.toInt() == 0 || lote.toInt() == 3)
-                c.exec("UPDATE OS_COLETOR_OS SET situacao = 6 WHERE numarq = 12 AND dataprocarq = '202407' AND "
-                       "num_os = 12 AND situacao IN (0, 3)");
-            t.commit();
+                t.commit();
         });
     EXPECT_TRUE(r.parou);
     EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
