@@ -366,7 +366,8 @@ TEST_F(CommitBaixa, DigitsTypedIntoTheMapBoxesAreStoredAsTheMapPosition)
 // An order number issued twice (two requests with order 12/2024, the
 // higher request's written first): the window loads the lowest request's
 // open order, and the closing writes that order and request only; the
-// other request's order keeps its state, a cancelled one stays cancelled.
+// other request's order keeps its state, a cancelled one stays cancelled,
+// its budget lines (another service) and its row in a collector batch.
 TEST_F(CommitBaixa, AnOrderNumberIssuedTwiceClosesOnlyTheOrderLoaded)
 {
     struct Caso {
@@ -389,8 +390,13 @@ TEST_F(CommitBaixa, AnOrderNumberIssuedTwiceClosesOnlyTheOrderLoaded)
         os(12, 100, semPadrao({{"observacao", "DA 100"}, {"situacao", k.situacaoDo100}}));
         for (int n : {100, 200})
             insere(req(), "Orcamento", {{"num_requerimento", n}, {"data_ref_requerimento", kRef},
-                                        {"cod_servico_e_outros", 10}, {"origem", 0}, {"num_os", 12}, {"ano_os", kAno},
-                                        {"qtde", 1}, {"valor", 10}, {"Situacao", 2}});
+                                        {"cod_servico_e_outros", n == 100 ? 10 : 11}, {"origem", 0}, {"num_os", 12},
+                                        {"ano_os", kAno}, {"qtde", 1}, {"valor", 10}, {"Situacao", 2}});
+        // The other order is out in a collector batch.
+        req().exec("UPDATE OS SET numarq = 7, dataprocarq = ? WHERE num_os = 12 AND num_requerimento = ?",
+                   {kRef, k.intocada});
+        insere(req(), "OS_COLETOR_OS", {{"numarq", 7}, {"dataprocarq", kRef}, {"num_os", 12}, {"ano_os", kAno},
+                                        {"situacao", 0}, {"baixada", 0}, {"tipo", 0}});
         cadastros();
         caixa::Roteiro roteiro;
         abre();
@@ -413,8 +419,13 @@ TEST_F(CommitBaixa, AnOrderNumberIssuedTwiceClosesOnlyTheOrderLoaded)
         EXPECT_EQ(equipe(k.fechada), 0);
         EXPECT_EQ(equipe(k.intocada), 5);
         // Each order's own budget line: the closed one's written again from its list, the other's kept.
-        for (int n : {100, 200})
-            EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM Orcamento WHERE num_requerimento = ?", {n}), 1) << n;
+        for (int n : {100, 200}) {
+            const db::Rows l = req().query("SELECT cod_servico_e_outros FROM Orcamento WHERE num_requerimento = ?", {n});
+            ASSERT_EQ(l.size(), 1) << n;
+            EXPECT_EQ(l.front().integer("cod_servico_e_outros"), n == 100 ? 10 : 11) << n;
+        }
+        EXPECT_EQ(conta(req(), "SELECT situacao FROM OS_COLETOR_OS WHERE num_os = 12"), 0);
+        EXPECT_EQ(conta(req(), "SELECT numarq FROM OS WHERE num_os = 12 AND num_requerimento = ?", {k.intocada}), 7);
     }
 }
 

@@ -546,9 +546,14 @@ void FrmOS_Baixa::preencheClassificacoes()
 
 void FrmOS_Baixa::preencheServicos()
 {
+    // The loaded order's own request: an order number issued twice names
+    // the other request's lines too, which the closing would write under
+    // this one.
     for (const db::Row &l : reqCarga().query("SELECT cod_servico_e_outros, qtde, valor, valor_parcelado FROM Orcamento "
-                                             "WHERE num_os = ? AND ano_os = ? AND origem = 0 ORDER BY cod_servico_e_outros",
-                                             {numOS(), anoOS()}))
+                                             "WHERE num_os = ? AND ano_os = ? AND num_requerimento = ? AND "
+                                             "data_ref_requerimento = ? AND origem = 0 ORDER BY cod_servico_e_outros",
+                                             {numOS(), anoOS(), rsOS.value("num_requerimento"),
+                                              rsOS.value("data_ref_requerimento")}))
         Atualiza_Valores(u("Exibição"), l.integer("cod_servico_e_outros"), cgDinheiro(l, "qtde"),
                                  cgDinheiro(l, "valor"), cgDinheiro(l, "valor_parcelado"), {});
 }

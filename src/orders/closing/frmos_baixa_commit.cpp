@@ -656,7 +656,13 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
     QString supervisao = rsOS.text("supervisao").trimmed();
 
     // 21: collector lot and the request's team (the lot itself near the end).
-    c.write("UPDATE os_coletor_os SET situacao = 2 WHERE num_os = ? AND ano_os = ?", chaveOS);
+    // The batch rows have no request: one of a batch the other order of a
+    // number issued twice is in is that order's.
+    c.write("UPDATE os_coletor_os SET situacao = 2 WHERE num_os = ? AND ano_os = ? AND NOT EXISTS (SELECT 1 FROM OS o "
+           "WHERE o.num_os = os_coletor_os.num_os AND o.ano_os = os_coletor_os.ano_os AND o.numarq = "
+           "os_coletor_os.numarq AND o.dataprocarq = os_coletor_os.dataprocarq AND (COALESCE(o.num_requerimento, 0) <> ? "
+           "OR COALESCE(o.data_ref_requerimento, '') <> ?))",
+           chaveOSReq);
     const std::optional<db::Binds> lote = rsOS.integer("numarq") > 0
                                               ? std::optional<db::Binds>({rsOS.integer("numarq"), rsOS.text("dataprocarq")})
                                               : std::nullopt;

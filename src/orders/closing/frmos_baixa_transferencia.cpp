@@ -97,7 +97,9 @@ void FrmOS_Baixa::AtualizaContaseConsumo(qint32 num, const QString &ref)
                 return;
             }
             const QVariant s =
-                c.scalar("SELECT situacao FROM OS WHERE num_os = ? AND ano_os = ?", {numOS(), anoOS()});
+                c.scalar("SELECT situacao FROM OS WHERE num_os = ? AND ano_os = ? AND num_requerimento = ? AND "
+                         "data_ref_requerimento = ?",
+                         {numOS(), anoOS(), rsOS.value("num_requerimento"), rsOS.value("data_ref_requerimento")});
             if (!s.isValid() || (s.toString().trimmed() != "1" && s.toString().trimmed() != "3")) {
                 fim = true;
                 return;
@@ -125,16 +127,16 @@ void FrmOS_Baixa::AtualizaContaseConsumo(qint32 num, const QString &ref)
         Protecao desfaz;
         desfaz([&] {
             db::Transaction tr(c);
-            const db::Binds chave{numOS(), anoOS()};
-            const db::Rows os =
-                c.query("SELECT Observacao FROM OS WHERE num_os = ? AND ano_os = ?" + c.dialect().forUpdate(), chave);
+            // The order's whole key: its number alone may name another request's.
+            const QString daOS = " WHERE num_os = ? AND ano_os = ? AND num_requerimento = ? AND data_ref_requerimento = ?";
+            const db::Binds chave{numOS(), anoOS(), rsOS.value("num_requerimento"), rsOS.value("data_ref_requerimento")};
+            const db::Rows os = c.query("SELECT Observacao FROM OS" + daOS + c.dialect().forUpdate(), chave);
             if (!os.isEmpty()) {
                 const QString obs = os.front().text("Observacao").trimmed();
                 if (obs.endsWith("[&]"))
-                    c.exec("UPDATE OS SET Observacao = ? WHERE num_os = ? AND ano_os = ?",
-                           db::Binds{obs.left(obs.size() - 3).trimmed()} + chave);
+                    c.exec("UPDATE OS SET Observacao = ?" + daOS, db::Binds{obs.left(obs.size() - 3).trimmed()} + chave);
             }
-            c.exec("UPDATE Orcamento SET Situacao = 0 WHERE num_os = ? AND ano_os = ? AND Situacao = 2", chave);
+            c.exec("UPDATE Orcamento SET Situacao = 0" + daOS + " AND Situacao = 2", chave);
             tr.commit();
         });
     }
