@@ -875,9 +875,10 @@ TEST_F(BaixaNoLote, TheLastTwoOrdersOfABatchEndedAtOnceLeaveTheBatchMarked)
 namespace {
 
 // One order of batch 7's return file applied as a run applies each order
-// on PostgreSQL: a transaction of its own, the order's request, the order
-// and then the batch held first. `e` is the run's model on the second
-// workstation (its critique table made there).
+// on PostgreSQL: a unit of its own transaction, the order's request, the
+// order and its rows, then the batch's row held last and the order's
+// counters added to it. `e` is the run's model on the second workstation
+// (its critique table made there).
 void aplicaDoArquivo(EstadoBaixa &e, int numOS)
 {
     retorno::JanelaImportacao j;
@@ -891,7 +892,9 @@ void aplicaDoArquivo(EstadoBaixa &e, int numOS)
     CamposD10 d;
     d.chave = zeros(numOS, 6) + "20243";
     db::Transaction t(x.c);
-    retorno::imp::AplicaOS(x, retorno::LeLinhaD10(linhaD10(d), "0007"), 1, 1);
+    const retorno::imp::Contadores antes = x.n;
+    retorno::imp::AplicaOSNoLote(x, retorno::LeLinhaD10(linhaD10(d), "0007"), 1, 1);
+    retorno::imp::SomaContadoresLote(x, antes, x.n);
     t.commit();
 }
 
@@ -899,11 +902,12 @@ void aplicaDoArquivo(EstadoBaixa &e, int numOS)
 
 // An order closed by hand while another workstation's return file applies
 // the next order of its execution chain, of the same batch: the closing
-// releases that order's request before it holds the batch, as the return
-// holds that request before the batch, so neither waits for the other
-// (PostgreSQL: the closing held the batch and went for the request the
-// return held, which waited for the batch). The batch is marked only when
-// the closing found no open order left in it.
+// releases that order's request before it holds the batch's row, as the
+// return's unit holds that request before the batch's row, so neither waits
+// for the other (PostgreSQL: a closing holding the batch's row first went
+// for the request the return held, which waited for the batch's row). The
+// batch is marked only when the closing found no open order left in it;
+// the return's counters are added to it either way.
 TEST_F(BaixaNoLote, AnOrderClosedByHandWhileAReturnAppliesTheNextOfItsChainBothEnd)
 {
     req().exec("UPDATE Requerimento SET executar_ordenado = 'S' WHERE num_requerimento = 100");
@@ -932,6 +936,7 @@ TEST_F(BaixaNoLote, AnOrderClosedByHandWhileAReturnAppliesTheNextOfItsChainBothE
     EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM OS_COLETOR_OS WHERE situacao IN (0, 3, 4)"), 0);
     // PostgreSQL: the return's order was in when the closing looked.
     EXPECT_EQ(situacaoLote(), usaPostgres() ? 2 : 0);
+    EXPECT_EQ(conta(req(), "SELECT os_exec FROM Os_coletor"), 1);
     EXPECT_EQ(req().transactionDepth(), 0);
     b.como([&] { Trata_TabelaTemp(false, false, e.vTabelaTemporaria); });
 }

@@ -327,6 +327,12 @@ void SomaContadoresLote(Execucao &x, const Contadores &antes, const Contadores &
     });
 }
 
+void AplicaOSNoLote(Execucao &x, const LinhaD10 &d, int posicao, int total)
+{
+    AplicaOS(x, d, posicao, total);
+    travaLote(x);
+}
+
 Resultado ExecutaNoLote(Execucao &x, const PartesLote &partes)
 {
     Corrida corrida(x);
@@ -341,8 +347,7 @@ Resultado ExecutaNoLote(Execucao &x, const PartesLote &partes)
     const int total = int(linhas.size());
     for (int i = 0; fim == Fim::Ok && i < total; ++i)
         fim = corrida.unidade(true, [&] {
-            AplicaOS(x, linhas.at(i), i + 1, total);
-            travaLote(x);
+            AplicaOSNoLote(x, linhas.at(i), i + 1, total);
             return Fim::Ok;
         });
     if (fim == Fim::Ok && !corrida.fechaGrupo())

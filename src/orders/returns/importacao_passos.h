@@ -139,6 +139,11 @@ Resultado ExecutaNoLote(Execucao &x, const PartesLote &partes);
 
 // Applies one loaded order (steps 1 to 14).
 void AplicaOS(Execucao &x, const LinhaD10 &d, int posicao, int total);
+// One order's unit of ExecutaNoLote within the caller's transaction: the
+// order applied, then the batch's row held; throws when the batch is no
+// longer open (the unit is rolled back). The unit's counters are added
+// to the batch's row after it.
+void AplicaOSNoLote(Execucao &x, const LinhaD10 &d, int posicao, int total);
 
 // Steps of one order.
 void IniciaOS(Execucao &x, OrdemRetorno &o, int posicao, int total);
