@@ -536,3 +536,91 @@ TEST_F(ProcessaLink, ARowHandledOrCancelledElsewhereMeanwhileBecomesNoSecondRequ
     EXPECT_EQ(situacao("ReqLink_requerimentos", "Cod_ReqLink", feita), "B");
     EXPECT_EQ(situacao("ReqLink_requerimentos", "Cod_ReqLink", cancelada), "C");
 }
+
+// A row left 'E' by a workstation that died while handling it (nobody holds
+// it) comes back when the window lists its files and is handled; a row
+// another workstation claims while this run asks the printing question is
+// left to it, and the run's message counts it.
+TEST_F(ProcessaLink, AClaimNobodyHoldsComesBackAndOneHeldElsewhereIsCountedAsLeft)
+{
+    const qint32 arq = arquivo(3);
+    const qint32 morta = solicitacao(arq, 7, 70, "R", 1, "N", 1);
+    const qint32 outraMao = solicitacao(arq, 8, 70, "R", 2, "N", 2);
+    req().exec("UPDATE ReqLink_requerimentos SET Situacao = 'E' WHERE Cod_ReqLink = ?", {morta});
+    FrmLancamentoReqViaLink f;
+    escolhe(f, arq);
+    ASSERT_EQ(f.gridArquivo->rowCount(), 2);
+    EXPECT_EQ(situacao("ReqLink_requerimentos", "Cod_ReqLink", morta), "A");
+    SegundaEstacao outra(params);
+    std::unique_ptr<db::Reserva> posse;
+    caixa::Roteiro r;
+    web::ReservaLink delaOutra = web::ReservaLink::Fechada;
+    r.responde(caixa::Yes).aoMostrar([&](const caixa::Registro &) {
+        if (posse)
+            return;
+        outra.como([&] {
+            posse = std::make_unique<db::Reserva>(outra.req());
+            delaOutra = web::ReservaSolicitacaoLink(*posse, outraMao);
+        });
+    });
+    f.CmdAtualizar_Click();
+    EXPECT_EQ(delaOutra, web::ReservaLink::Feita);
+    EXPECT_EQ(situacao("ReqLink_requerimentos", "Cod_ReqLink", morta), "B") << r.textos().join("|").toStdString();
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Requerimento").toInt(), 1);
+    EXPECT_EQ(r.textos().last(), u8("Atualização executada com sucesso!\n1 solicitação(ões) não processada(s): em "
+                                    "atendimento em outra estação."));
+    // Still the other workstation's, until it ends its claim.
+    EXPECT_EQ(web::DevolveReservasVencidas(req()), 0);
+    outra.como([&] { web::ConcluiSolicitacaoLink(*posse, outraMao, true); });
+    EXPECT_EQ(situacao("ReqLink_requerimentos", "Cod_ReqLink", outraMao), "B");
+}
+
+// Two workstations claiming one row at once: the first holds it before it
+// marks it, and the second, there meanwhile, is refused at once as handled
+// elsewhere (no wait on either backend); the row is handled once.
+TEST_F(LancamentoLink, TwoWorkstationsClaimingOneRowAtOnceHandItOnce)
+{
+    const qint32 arq = arquivo(3);
+    const qint32 cod = solicitacao(arq, 123456);
+    SegundaEstacao b(params);
+    db::Reserva posse(req());
+    web::ReservaLink a = web::ReservaLink::Fechada, deB = web::ReservaLink::Feita;
+    const Intercalado r = intercala(
+        b, "^UPDATE \\S*ReqLink_requerimentos SET Situacao = 'E'",
+        [&] {
+            a = web::ReservaSolicitacaoLink(posse, cod);
+            web::ConcluiSolicitacaoLink(posse, cod, true);
+        },
+        [&] {
+            db::Reserva dela(*estado().Conexao_Requerimento);
+            deB = web::ReservaSolicitacaoLink(dela, cod);
+        });
+    EXPECT_TRUE(r.parou);
+    EXPECT_FALSE(r.bEsperou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_EQ(a, web::ReservaLink::Feita);
+    EXPECT_EQ(deB, web::ReservaLink::EmOutraEstacao);
+    EXPECT_EQ(situacao("ReqLink_requerimentos", "Cod_ReqLink", cod), "B");
+    // Once handled, neither claims it again.
+    EXPECT_EQ(web::ReservaSolicitacaoLink(posse, cod), web::ReservaLink::Fechada);
+}
+
+// A row being handled on another workstation is left out of a cancellation
+// at once (PostgreSQL: its claim holds the row, still 'A'), and can be
+// cancelled once the claim gave it back.
+TEST_F(LancamentoLink, ACancellationLeavesOutARowClaimedElsewhere)
+{
+    const qint32 arq = arquivo(3);
+    const qint32 cod = solicitacao(arq, 123456);
+    SegundaEstacao b(params);
+    std::unique_ptr<db::Reserva> posse;
+    b.como([&] {
+        posse = std::make_unique<db::Reserva>(b.req());
+        ASSERT_EQ(web::ReservaSolicitacaoLink(*posse, cod), web::ReservaLink::Feita);
+    });
+    // PostgreSQL: waiting for the claim would end in a lock error.
+    EXPECT_TRUE(web::CancelaSolicitacoes(req(), arq, {cod}, "DESISTIU", "T").isEmpty());
+    b.como([&] { web::ConcluiSolicitacaoLink(*posse, cod, false); });
+    EXPECT_EQ(web::CancelaSolicitacoes(req(), arq, {cod}, "DESISTIU", "T"), QVector<qint32>{cod});
+    EXPECT_EQ(situacao("ReqLink_requerimentos", "Cod_ReqLink", cod), "C");
+}

@@ -257,7 +257,11 @@ void FrmLancamentoReqViaLink::Enche_Combos()
     cmbArquivo2->clear();
     Protecao p;
     QVector<ArquivoAberto> l;
-    if (!p([&] { l = ArquivosAbertos(ConexaoRequerimento()); }))
+    if (!p([&] {
+            // Claims left by a workstation that died come back before the files are listed.
+            DevolveReservasVencidas(ConexaoRequerimento());
+            l = ArquivosAbertos(ConexaoRequerimento());
+        }))
         return;
     for (const ArquivoAberto &a : l) {
         cmbArquivo->addItem(EntradaArquivo(a), a.cod);
@@ -529,7 +533,11 @@ void FrmLancamentoReqViaLink::CmdAtualizar_Click()
         if (ProcessaRequerimentos()) {
             Protecao p;
             p([&] { FechaArquivoConcluido(ConexaoRequerimento(), arquivo, "B"); });
-            caixa::MsgBox(u("Atualização executada com sucesso!"), caixa::Informacao, kTitulo);
+            QString texto = u("Atualização executada com sucesso!");
+            if (emOutraEstacao_ > 0)
+                texto += u("\n%1 solicitação(ões) não processada(s): em atendimento em outra estação.")
+                             .arg(emOutraEstacao_);
+            caixa::MsgBox(texto, caixa::Informacao, kTitulo);
         }
         Inicializa_Tela();
         Enche_Combos();
@@ -552,6 +560,9 @@ bool FrmLancamentoReqViaLink::ProcessaRequerimentos()
     };
     db::Connection &c = ConexaoRequerimento();
     Protecao p;
+    // The claims' connection, opened for the first row claimed.
+    std::unique_ptr<db::Reserva> posse;
+    emOutraEstacao_ = 0;
     for (int r = 0; r < gridArquivo->rowCount(); ++r) {
         prgBar->setValue(r);
         if (!marcada(gridArquivo, r) || texto(gridArquivo, r, 1) != "0")
@@ -600,19 +611,25 @@ bool FrmLancamentoReqViaLink::ProcessaRequerimentos()
         // Claimed before the window saves: the grid's copy may be stale
         // (handled or cancelled on another workstation meanwhile).
         const qint32 cod = chave->data(PapelCodReqLink).toInt();
-        bool reservada = false;
-        if (!p([&] { reservada = ReservaSolicitacaoLink(c, cod); }))
+        ReservaLink reserva = ReservaLink::Fechada;
+        if (!p([&] {
+                if (!posse)
+                    posse = std::make_unique<db::Reserva>(c);
+                reserva = ReservaSolicitacaoLink(*posse, cod);
+            }))
             return termina(false);
-        if (!reservada)
+        if (reserva == ReservaLink::EmOutraEstacao)
+            ++emOutraEstacao_;
+        if (reserva != ReservaLink::Feita)
             continue;
         bool salvo = false;
         try {
             salvo = e->dispara(s);
         } catch (...) {
-            ConcluiSolicitacaoLink(c, cod, false);
+            ConcluiSolicitacaoLink(*posse, cod, false);
             throw;
         }
-        if (!p([&] { ConcluiSolicitacaoLink(c, cod, salvo); }))
+        if (!p([&] { ConcluiSolicitacaoLink(*posse, cod, salvo); }))
             return termina(false);
     }
     if (destino == 0) {

@@ -85,6 +85,8 @@ public:
     // a row becomes 'B' only when its request was saved. False when the
     // clerk cancelled at the printing question or an error ended the run.
     bool ProcessaRequerimentos();
+    // Rows of the last run left out because another workstation was handling them.
+    int emOutraEstacao_ = 0;
 
     // The instalment tab.
     void PreencheGridParcelamento();

@@ -145,19 +145,54 @@ QVector<LinhaCobranca> SolicitacoesCobranca(db::Connection &req, qint32 codArqui
     return l;
 }
 
-bool ReservaSolicitacaoLink(db::Connection &req, qint32 codReqLink)
+ReservaLink ReservaSolicitacaoLink(db::Reserva &posse, qint32 codReqLink)
 {
-    return !req.query("UPDATE " + tabReq(req, "ReqLink_requerimentos") +
-                          " SET Situacao = 'E' WHERE Cod_ReqLink = ? AND Situacao = 'A' RETURNING Cod_ReqLink",
-                      {codReqLink})
-                .isEmpty();
+    try {
+        // 'E' too: a claim nobody holds is a dead workstation's.
+        if (!posse.segura("ReqLink_requerimentos", "Cod_ReqLink = ? AND Situacao IN ('A', 'E')", {codReqLink}))
+            return ReservaLink::Fechada;
+    } catch (const db::Error &e) {
+        if (e.kind() != db::ErrorKind::Lock)
+            throw;
+        return ReservaLink::EmOutraEstacao;
+    }
+    db::Connection &c = posse.conexao();
+    c.exec("UPDATE " + tabReq(c, "ReqLink_requerimentos") + " SET Situacao = 'E' WHERE Cod_ReqLink = ?", {codReqLink});
+    return ReservaLink::Feita;
 }
 
-void ConcluiSolicitacaoLink(db::Connection &req, qint32 codReqLink, bool salvo)
+void ConcluiSolicitacaoLink(db::Reserva &posse, qint32 codReqLink, bool salvo)
 {
-    req.exec("UPDATE " + tabReq(req, "ReqLink_requerimentos") + " SET Situacao = ? WHERE Cod_ReqLink = ? AND "
-             "Situacao = 'E'",
-             {salvo ? "B" : "A", codReqLink});
+    db::Connection &c = posse.conexao();
+    c.exec("UPDATE " + tabReq(c, "ReqLink_requerimentos") + " SET Situacao = ? WHERE Cod_ReqLink = ? AND "
+           "Situacao = 'E'",
+           {salvo ? "B" : "A", codReqLink});
+    posse.confirma();
+}
+
+int DevolveReservasVencidas(db::Connection &req)
+{
+    const db::Rows presas = req.query("SELECT Cod_ReqLink FROM " + tabReq(req, "ReqLink_requerimentos") +
+                                      " WHERE Situacao = 'E' ORDER BY Cod_ReqLink");
+    if (presas.isEmpty())
+        return 0;
+    db::Reserva posse(req);
+    int devolvidas = 0;
+    for (const db::Row &r : presas) {
+        const qint32 cod = qint32(r.integer("Cod_ReqLink"));
+        try {
+            if (!posse.segura("ReqLink_requerimentos", "Cod_ReqLink = ? AND Situacao = 'E'", {cod}))
+                continue;
+        } catch (const db::Error &e) {
+            // Held: its workstation is still handling it.
+            if (e.kind() != db::ErrorKind::Lock)
+                throw;
+            continue;
+        }
+        ConcluiSolicitacaoLink(posse, cod, false);
+        ++devolvidas;
+    }
+    return devolvidas;
 }
 
 bool FechaArquivoConcluido(db::Connection &req, qint32 codArquivo, const QString &situacoes)
@@ -190,7 +225,12 @@ QVector<qint32> CancelaSolicitacoes(db::Connection &req, qint32 codArquivo, cons
     const QString agora = QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss");
     db::Transaction t(req);
     for (qint32 cod : codReqLinks) {
-        // Only a row still open: another clerk may have handled it meanwhile.
+        // Only a row still open: another clerk may have handled it meanwhile,
+        // or be handling it (PostgreSQL: the claim holds it, still 'A').
+        if (!req.dialect().isSQLite() &&
+            req.query("SELECT Cod_ReqLink FROM " + tabela + " WHERE Cod_ReqLink = ? FOR UPDATE SKIP LOCKED", {cod})
+                .isEmpty())
+            continue;
         const db::Rows r = req.query("UPDATE " + tabela +
                                          " SET Situacao = 'C' WHERE Cod_ReqLink = ? AND Situacao = 'A' RETURNING "
                                          "Cod_ligacao",

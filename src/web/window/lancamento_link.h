@@ -6,6 +6,7 @@
 
 #include "platform/db/banco.h"
 #include "platform/db/dinheiro.h"
+#include "platform/db/reserva.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -76,13 +77,21 @@ QVector<LinhaCobranca> SolicitacoesCobranca(db::Connection &req, qint32 codArqui
 // the codes cancelled.
 QVector<qint32> CancelaSolicitacoes(db::Connection &req, qint32 codArquivo, const QVector<qint32> &codReqLinks,
                                     const QString &motivo, const QString &janela);
-// A model R solicitation handed to a request window is claimed first: 'A'
-// becomes 'E' (being handled) in one statement committed at once, so a
-// second workstation, or a cancellation, finds it taken and cannot turn it
-// into a second request. False when it is no longer open.
-bool ReservaSolicitacaoLink(db::Connection &req, qint32 codReqLink);
-// Ends the claim: 'B' when the window saved its request, else back to 'A'.
-void ConcluiSolicitacaoLink(db::Connection &req, qint32 codReqLink, bool salvo);
+// A model R solicitation handed to a request window is claimed first: the
+// row held on `posse` (PostgreSQL: locked by its connection; SQLite: a
+// lease renewed while the program runs) and marked 'E' (being handled)
+// through it, so a second workstation, or a cancellation, finds it taken
+// and cannot turn it into a second request. A row left 'E' that nobody
+// holds was claimed by a workstation that died: it is taken over.
+enum class ReservaLink { Feita, Fechada, EmOutraEstacao };
+ReservaLink ReservaSolicitacaoLink(db::Reserva &posse, qint32 codReqLink);
+// Ends the claim: 'B' when the window saved its request, else back to 'A';
+// the row given up.
+void ConcluiSolicitacaoLink(db::Reserva &posse, qint32 codReqLink, bool salvo);
+// Gives back ('A') every row left 'E' whose claim nobody holds any more:
+// its workstation died (on SQLite its lease went unrenewed for
+// db::Reserva::duracao()). Gives the number given back.
+int DevolveReservasVencidas(db::Connection &req);
 
 // Sets the file 'B' when every row is in one of `situacoes` ("B" or "BC");
 // true when it did.
