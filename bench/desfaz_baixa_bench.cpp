@@ -35,6 +35,9 @@ struct Ambiente {
         schema::criaBancos(p, copias.contas, copias.requerimento);
         c = db::openReaching(p, "REQUERIM", "CONTAS", {copias.requerimento, copias.contas});
         db::Transaction t(*c);
+        // The slip's services are registered: a line of one deleted since stops the undo.
+        for (int s = 1; s <= kLinhas; ++s)
+            c->exec("INSERT INTO servico (cod_servico, nome_servico) VALUES (?, ?)", {s, "SERV " + QString::number(s)});
         for (const auto &[r, k] : {std::pair{c->ownDb(), c->otherDb()}, std::pair{copias.requerimento, copias.contas}}) {
             c->exec("INSERT INTO " + c->tableName(r, "requerimento") +
                     " (num_requerimento, data_ref_requerimento, situacao) VALUES (42, '202501', 2)");

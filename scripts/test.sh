@@ -2,7 +2,8 @@
 # Builds, then runs every test on SQLite and again on a throw-away PostgreSQL cluster.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+# The benchmarks too: each runs once, its data sets small, among the tests.
+RQ_CMAKE_ARGS="-DRQ_BENCH=ON ${RQ_CMAKE_ARGS:-}" bash scripts/setup.sh
 export QT_QPA_PLATFORM=offscreen
 jobs="$(nproc)"
 

@@ -743,7 +743,9 @@ MotorTransf::Fim MotorTransf::tentaRequerimento(const db::Row &linha)
 
     Fim fim;
     {
-        emTransacaoReq_ = porRequerimento_;
+        // Inside a caller's transaction too: the request's savepoint undoes
+        // a failed step, as its transaction does, without one per step.
+        emTransacaoReq_ = true;
         const auto fora = qScopeGuard([this] { emTransacaoReq_ = false; });
         fim = passosRequerimento();
         if (falha_.isEmpty() && !vErroTransf && fim == Fim::Segue &&

@@ -326,8 +326,8 @@ private:
     Escritores escritores_;
     std::unique_ptr<db::Reserva> bloqueio_;
     db::Connection *c_ = nullptr;
-    // Requests commit one by one (not inside a caller's transaction), and
-    // one of them has its transaction open now.
+    // Requests commit one by one (not inside a caller's transaction); one
+    // of them has its transaction (its savepoint in a caller's) open now.
     bool porRequerimento_ = false, emTransacaoReq_ = false;
     QString falha_; // a step's failure inside the request's transaction
     QMap<QString, int> respostas_; // this request's questions answered

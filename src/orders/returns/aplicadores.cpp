@@ -59,7 +59,7 @@ void AtualizaD15(EstadoBaixa &e, db::Connection &c, const FonteLinhas &f)
     for (const QString &l : linhas)
         if (const qint64 equipe = CodigoDaLinha(l.mid(18, 5)); !equipes.contains(equipe)) {
             equipes.insert(equipe);
-            db::holdParent(c, TabelaRequerimento(c, "equipe"), "cod_equipe = ?", {equipe});
+            db::holdParentAhead(c, TabelaRequerimento(c, "equipe"), "cod_equipe = ?", {equipe});
         }
     c.write("DELETE FROM " + tab + " WHERE num_os = ? AND ano_os = ?", {num, ano});
     const QString porMembro =
@@ -138,7 +138,7 @@ void AtualizaD30(EstadoBaixa &e, db::Connection &c, const FonteLinhas &f)
             continue;
         gravadas.insert(classif);
         // Held so a delete of the classification waits for these rows.
-        db::holdParent(c, TabelaRequerimento(c, "OS_CadClassif"), "cod_classif = ?", {classif});
+        db::holdParentAhead(c, TabelaRequerimento(c, "OS_CadClassif"), "cod_classif = ?", {classif});
         novas << db::Binds{num, ano, classif};
     }
     InsereLinhas(c, tab, "num_os, ano_os, cod_classif", novas);

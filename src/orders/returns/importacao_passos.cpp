@@ -536,7 +536,7 @@ Depois CodigoExecucao(Execucao &x, OrdemRetorno &o)
     case 1:
         x.passo([&] {
             // Held so a delete of the impediment waits for these rows.
-            db::holdParent(x.c, ipTab(x, "impedimento"), "codimpedimento = ?", {o.d.codimpedimento});
+            db::holdParentAhead(x.c, ipTab(x, "impedimento"), "codimpedimento = ?", {o.d.codimpedimento});
             const db::Row imp = ipPrimeira(x.c.query("SELECT Descricao FROM " + ipTab(x, "impedimento") +
                                                          " WHERE codimpedimento = ? LIMIT 1",
                                                      {o.d.codimpedimento}));
@@ -661,7 +661,7 @@ void GravaResultados(Execucao &x, OrdemRetorno &o)
         }
         // The vehicle held so a delete of it waits for the order naming it.
         if (d.codigoveiculo > 0)
-            db::holdParent(x.c, ipTab(x, "veiculo"), "cod_veiculo = ?", {d.codigoveiculo});
+            db::holdParentAhead(x.c, ipTab(x, "veiculo"), "cod_veiculo = ?", {d.codigoveiculo});
         x.c.write("UPDATE " + ipTab(x, "OS") +
                       " SET situacao = ?, supervisao = ?, data_os_executado = ?, data_os_termino = ?, hora_inicio = ?, "
                       "hora_termino = ?, num_hidrometro = ?, Diametro_Hidr = '', Cod_veiculo = ?, VeiculoKm = ?, "

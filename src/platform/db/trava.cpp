@@ -36,4 +36,17 @@ bool holdParent(Connection &c, const QString &table, const QString &where, const
     return temLinha(c, table, where, binds, " FOR KEY SHARE") || temLinha(c, table, where, binds, " FOR KEY SHARE");
 }
 
+void holdParentAhead(Connection &c, const QString &table, const QString &where, const Binds &binds)
+{
+    if (c.dialect().isSQLite() || c.transactionDepth() == 0) {
+        holdParent(c, table, where, binds);
+        return;
+    }
+    // Both reads, in their place among the writes: the second costs the
+    // server a look at a row already held.
+    const QString sql = "SELECT 1 FROM " + table + " WHERE " + where + " FOR KEY SHARE";
+    c.write(sql, binds);
+    c.write(sql, binds);
+}
+
 } // namespace db

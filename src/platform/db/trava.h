@@ -21,5 +21,10 @@ void lockTable(Connection &c, const QString &table);
 // transaction holds the file already.
 bool holdForDelete(Connection &c, const QString &table, const QString &where, const Binds &binds);
 bool holdParent(Connection &c, const QString &table, const QString &where, const Binds &binds);
+// holdParent for a writer that does not read the answer: on PostgreSQL
+// inside a transaction both reads go as writes do (without waiting, where
+// writes are sent so), the hold taken in the same place among the
+// transaction's statements.
+void holdParentAhead(Connection &c, const QString &table, const QString &where, const Binds &binds);
 
 } // namespace db
