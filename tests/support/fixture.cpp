@@ -83,8 +83,15 @@ QString modeloSqlite()
 {
     const QString dir = QDir::tempPath() + "/rq-modelo-" + chaveModelo(db::Backend::SQLite);
     QLockFile trava(dir + ".lock");
+    // Held while the template is built, however long that takes on a busy
+    // machine: a lock broken by age let a second process build over the
+    // first (rows seeded twice, a file replaced under an open connection).
+    // A holder that died is still found out by its process id.
+    trava.setStaleLockTime(0);
     trava.lock();
     if (!QFile::exists(dir + "/pronto")) {
+        // What a process that died half-way left is not built upon.
+        QDir(dir).removeRecursively();
         db::Params p;
         p.backend = db::Backend::SQLite;
         p.sqliteDir = dir;
