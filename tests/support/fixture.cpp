@@ -12,6 +12,8 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace rqtest {
@@ -103,6 +105,22 @@ QString modeloSqlite()
 }
 
 } // namespace
+
+QString arquivoDaFonte(const QString &relativo)
+{
+    const QString raiz = qEnvironmentVariable("RQ_SOURCE_DIR");
+    const QString arquivo = raiz + "/" + relativo;
+    if (raiz.isEmpty() || !QFileInfo(arquivo).isFile()) {
+        std::fprintf(stderr, "%s\n",
+                     qPrintable(raiz.isEmpty()
+                                    ? "RQ_SOURCE_DIR is not set: it names the source tree, where " + relativo +
+                                          " is (ctest sets it; set it when running a test program directly)"
+                                    : "RQ_SOURCE_DIR=" + raiz + " holds no " + relativo));
+        std::fflush(stderr);
+        std::_Exit(2);
+    }
+    return arquivo;
+}
 
 bool usaPostgres()
 {
