@@ -22,6 +22,15 @@ bool lugaresDeDigito(const QString &mascara)
     return true;
 }
 
+// A decimal digit of another script (Arabic-Indic, full-width...) as its
+// ASCII digit: a digit place takes any of them, the columns and checks
+// behind the boxes know 0 to 9 only.
+QChar digitoAscii(QChar c)
+{
+    const int v = c.digitValue();
+    return c.isDigit() && v >= 0 && v <= 9 ? QChar(u'0' + v) : c;
+}
+
 } // namespace
 
 void PoeMascara(QLineEdit *caixa, const QString &layout)
@@ -60,7 +69,7 @@ QString TextoDigitado(const QLineEdit *caixa)
         if (QStringLiteral("<>!").contains(m))
             continue;
         if (kLugarMascara.contains(m) && !brancos.contains(mostrado[j]))
-            out += mostrado[j];
+            out += QStringLiteral("90Dd").contains(m) ? digitoAscii(mostrado[j]) : mostrado[j];
         ++j;
     }
     return out;
@@ -69,13 +78,20 @@ QString TextoDigitado(const QLineEdit *caixa)
 void PoeDigitado(QLineEdit *caixa, const QString &valor)
 {
     const QString mascara = caixa->inputMask().section(';', 0, 0);
-    if (mascara.isEmpty() || !lugaresDeDigito(mascara)) {
+    if (mascara.isEmpty()) {
         caixa->setText(valor);
         return;
     }
-    QString digitos;
+    QString ascii;
     for (QChar c : valor)
-        if (c.isDigit() && c.unicode() < 128)
+        ascii += digitoAscii(c);
+    if (!lugaresDeDigito(mascara)) {
+        caixa->setText(ascii);
+        return;
+    }
+    QString digitos;
+    for (QChar c : ascii)
+        if (c >= u'0' && c <= u'9')
             digitos += c;
     caixa->setText(digitos);
 }

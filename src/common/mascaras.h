@@ -21,6 +21,8 @@ QString TextoDigitado(const QLineEdit *caixa);
 // Writes a stored value so the layout shows it: a layout of digits only
 // takes the value's digits in order ("(11)3333-4444", "1133334444" and
 // "11 3333 4444" all show alike); other layouts take the text as it is.
+// Digits of other scripts (Arabic-Indic, full-width) go in, and are read
+// back, as the ASCII digits 0 to 9.
 void PoeDigitado(QLineEdit *caixa, const QString &valor);
 
 } // namespace rq

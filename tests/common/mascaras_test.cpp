@@ -1,5 +1,7 @@
 #include "common/mascaras.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -66,4 +68,40 @@ TEST(Mascaras, AnUnderscoreTypedIntoAFreePlaceIsReadAsTyped)
         EXPECT_EQ(e.displayText(), c.mostrado);
         EXPECT_EQ(TextoDigitado(&e), c.lido);
     }
+}
+
+// A stored value written in digits of another script (Arabic-Indic,
+// full-width) shows and is read back in ASCII digits, whatever the layout;
+// so is one typed: the columns behind the boxes get 0 to 9 only.
+TEST(Mascaras, DigitsOfAnotherScriptAreShownAndReadAsAsciiDigits)
+{
+    struct Caso {
+        const char *layout, *valor, *mostrado, *lido;
+    };
+    const Caso casos[] = {
+        {"(##)####-####", "\u0661\u0661\u0663\u0663\u0663\u0663\u0664\u0664\u0664\u0664", "(11)3333-4444",
+         "1133334444"},
+        {"(##)####-####", "(\uFF11\uFF11)3333-\uFF14\uFF14\uFF14\uFF14", "(11)3333-4444", "1133334444"},
+        {"##/##/####", "\u06F1\u06F7/12/2026", "17/12/2026", "17122026"},
+        {"##.###.&&&.###.&&&", "\uFF11\uFF12.345.ABC.678.DEF", "12.345.ABC.678.DEF", "12345ABC678DEF"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::string(c.layout) + " " + c.valor);
+        QLineEdit e;
+        PoeMascara(&e, c.layout);
+        PoeDigitado(&e, QString::fromUtf8(c.valor));
+        EXPECT_EQ(e.displayText(), c.mostrado);
+        EXPECT_EQ(TextoDigitado(&e), c.lido);
+        for (QChar d : TextoDigitado(&e))
+            EXPECT_LT(d.unicode(), 128);
+    }
+    QLineEdit data;
+    PoeMascara(&data, "##/##/####");
+    data.setCursorPosition(0);
+    // Typed as a keyboard of another script sends them (no ASCII key code).
+    for (QChar d : QString::fromUtf8("\u0661\u0667\uFF11\uFF12\u0662\u0660\u0662\u0666")) {
+        QKeyEvent tecla(QEvent::KeyPress, 0, Qt::NoModifier, QString(d));
+        QCoreApplication::sendEvent(&data, &tecla);
+    }
+    EXPECT_EQ(TextoDigitado(&data), "17122026");
 }

@@ -844,6 +844,35 @@ TEST_F(BaixaNoLote, AnOrderClosedByHandWhileItsBatchIsClosedForGoodBothEnd)
     EXPECT_EQ(req().transactionDepth(), 0);
 }
 
+// The hand closing of a batch's last open order marks the batch closed by
+// hand only while the batch is open (0): one being processed (3) or
+// received (1) keeps its state and note, and so its place in the list of
+// batches to receive.
+TEST_F(BaixaNoLote, TheLastOpenOrderClosedByHandMarksTheBatchOnlyWhileItIsOpen)
+{
+    const struct {
+        int antes;
+        const char *obs;
+        int depois;
+        const char *obsDepois;
+    } casos[] = {{0, "", 2, "O.S´s BAIXADAS MANUALMENTE"}, {3, "EM PROCESSO", 3, "EM PROCESSO"}, {1, "RECEBIDO", 1, "RECEBIDO"}};
+    for (const auto &k : casos) {
+        SCOPED_TRACE(k.antes);
+        recomeca();
+        req().exec("UPDATE OS_COLETOR_OS SET situacao = 2 WHERE num_os = 13");
+        req().exec("UPDATE Os_coletor SET situacao = ?, obs = ?", {k.antes, QString(k.obs)});
+        caixa::Roteiro roteiro;
+        abre();
+        preenche(12, false);
+        janela->cmdAtualizar_Click();
+        EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("|").toStdString();
+        EXPECT_EQ(situacaoOS(), "4");
+        EXPECT_EQ(abertasNoLote(), 0);
+        EXPECT_EQ(situacaoLote(), k.depois);
+        EXPECT_EQ(req().scalar("SELECT obs FROM Os_coletor").toString(), u8(k.obsDepois));
+    }
+}
+
 // The batch's last two open orders, one closed by hand through the window
 // and one cancelled from the collector monitoring on another workstation
 // at once: the window holds the batch before it looks for open orders, so

@@ -154,6 +154,35 @@ TEST_F(SatelitesBaixa, EachTabIsWrittenAndLoadsBackAsTyped)
     EXPECT_EQ(janela->TxtTestada->text(), "12,30");
 }
 
+// Closed again, the request's own condominium row (from the earlier
+// closing) takes the master connection now typed and leaves its old
+// dependent connection; another request's row is left as it is.
+TEST_F(SatelitesBaixa, AClosingAgainRewritesTheRequestsOwnCondominiumRowOnly)
+{
+    basico();
+    cadastros();
+    pedido(3);
+    insere(contas(), "DadosAdicionaisUsuario09",
+           {{"Cod_ligacao", 9}, {"Num_pedido", 0}, {"Ano_pedido", 0}, {"Cod_ligacaoDep", 0}, {"Tipo", 3}});
+    insere(contas(), "DadosAdicionaisUsuario09",
+           {{"Cod_ligacao", 8}, {"Num_pedido", 55}, {"Ano_pedido", kAno}, {"Cod_ligacaoDep", 44}, {"Tipo", 1}});
+    insere(contas(), "DadosAdicionaisUsuario09",
+           {{"Cod_ligacao", 8}, {"Num_pedido", 56}, {"Ano_pedido", kAno}, {"Cod_ligacaoDep", 44}, {"Tipo", 3}});
+    caixa::Roteiro roteiro;
+    abre();
+    preenche(12, true);
+    janela->mskCodLigacao_HidromMestre->setText("00009-1");
+    janela->TxtNum_hidrometro->setText("B15K222222");
+    janela->cmdAtualizar_Click();
+    EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("|").toStdString();
+    EXPECT_EQ(situacaoOS(), "3");
+    QStringList linhas;
+    for (const db::Row &r : contas().query("SELECT Num_pedido, Cod_ligacao, Cod_ligacaoDep, Tipo FROM "
+                                           "DadosAdicionaisUsuario09 WHERE Num_pedido <> 0 ORDER BY Num_pedido"))
+        linhas << r.textAt(0) + "|" + r.textAt(1) + "|" + r.textAt(2) + "|" + r.textAt(3);
+    EXPECT_EQ(linhas, QStringList({"55|9|0|3", "56|8|44|3"}));
+}
+
 // The connection request's economies, reservoir and condominium link go
 // with the closing: a failure after them leaves none, a commit writes all.
 TEST_F(SatelitesBaixa, TheRequestsEconomiesAndCondominiumGoWithTheClosing)

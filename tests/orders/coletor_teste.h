@@ -32,7 +32,8 @@ public:
         e.DirExe_Contas = raiz.filePath("contas");
         gerenciador = raiz.filePath("gerenciador");
         const QString falso = QDir(gerenciador).filePath("nurvex.sh");
-        QFile::copy(qEnvironmentVariable("RQ_SOURCE_DIR") + "/tests/orders/gerenciador_coletor_falso.sh", falso);
+        QFile::remove(falso);
+        ASSERT_TRUE(QFile::copy(arquivoDaFonte("tests/orders/gerenciador_coletor_falso.sh"), falso));
         QFile::setPermissions(falso, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         const QString s = e.Sistema_Contas;
         rq::LeGrava_ControleTelas(true, s, "CONTROLE_OS", 1, falso);

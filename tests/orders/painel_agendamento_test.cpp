@@ -3,6 +3,7 @@
 #include "orders/painel_janela_teste.h"
 #include "orders/panel/agendamento_painel.h"
 #include "orders/panel/frmtelamonitoramento.h"
+#include "support/intercalacao.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -277,4 +278,37 @@ TEST_F(AgendamentoPainel, AnOrderScheduledMeanwhileFromAnotherWorkstationIsRefus
               QStringList{u8("A O.S 000081.2024 já foi programada em outra estação. Nenhuma O.S foi programada.")});
     EXPECT_EQ(agendas().size(), 1);
     EXPECT_NE(linhaDe(3), -1);
+}
+
+// Two clerks schedule one order at once, the other's save placed between
+// this one's look for an active schedule and its write: the order is held
+// from before the look, so the other waits, then finds this schedule and
+// is refused (PostgreSQL: without the hold both looked, found none, and the
+// order went on two teams' agendas). On SQLite the other waits at its start.
+TEST_F(AgendamentoPainel, TwoClerksSchedulingOneOrderAtOnceGiveItOneSchedule)
+{
+    requerimento(3, 3, antes(2));
+    os(3, 80, "0", "CONSERTO DE RAMAL");
+    abreCarregado();
+    marca({3});
+    programa();
+    SegundaEstacao b(params);
+    caixa::Roteiro roteiro;
+    FimAgendamento outra = FimAgendamento::Gravado;
+    OSAgendar recusada;
+    const Intercalado r = intercala(
+        b, "^INSERT INTO \\S*OS_AGENDAMENTO", [&] { f->cmdEquipeGravar->click(); },
+        [&] {
+            outra = GravaAgendamento(*estado().Conexao_Requerimento, {OSAgendar{80, 2024}}, 7, QDate(2024, 3, 23),
+                                     "OUTRA", QDate(2024, 3, 20), &recusada);
+        });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_EQ(roteiro.textos(), QStringList{u8("Programação realizada com sucesso!")});
+    EXPECT_EQ(outra, FimAgendamento::JaAgendada);
+    EXPECT_EQ(recusada.num, 80);
+    const QStringList l = agendas();
+    ASSERT_EQ(l.size(), 1) << l.join(" | ").toStdString();
+    EXPECT_TRUE(l.front().endsWith(" 5 A")) << l.front().toStdString();
 }

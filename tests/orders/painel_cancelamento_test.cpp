@@ -202,6 +202,37 @@ TEST_F(CancelamentoPainel, ARequestGivenASecondOrderMeanwhileIsNotCancelledWhole
     EXPECT_TRUE(roteiro.ultima().texto.contains(u8("alterado em outra estação"))) << roteiro.ultima().texto.toStdString();
 }
 
+// Requests cancelled elsewhere after the panel was loaded, one with a single
+// order and one with two: the panel's cancellation of their marked orders
+// writes no second note and no second audit, and the clerk reads that the
+// request is already cancelled (not "CANCELADA").
+TEST_F(CancelamentoPainel, AnOrderOfARequestCancelledMeanwhileIsLeftAndTheClerkIsTold)
+{
+    comOrdens(2, {80});
+    comOrdens(3, {81, 82});
+    abreCarregado();
+    marcaOS(2, 80);
+    marcaOS(3, 81);
+    for (qint32 n : {2, 3})
+        Cancela_Requerimento(n, kRefPainel, false, "DESISTIU", true);
+    ASSERT_EQ(situacaoDe(2), 7);
+    ASSERT_EQ(situacaoDe(3), 7);
+    const QString nota2 = nota(2), nota3 = nota(3);
+    const QString os80 = situacaoOS(80), os81 = situacaoOS(81), os82 = situacaoOS(82);
+    const int auditadas = auditorias("516");
+
+    caixa::Roteiro roteiro;
+    cancela(roteiro, "confirmado", "erro");
+    EXPECT_EQ(roteiro.ultima().texto,
+              u8("REQ - 000002 - NÃO CANCELADO: o requerimento já está cancelado. \r\n"
+                 "REQ - 000003 - NÃO CANCELADO: o requerimento já está cancelado. \r\n"));
+    EXPECT_EQ(nota(2), nota2);
+    EXPECT_EQ(nota(3), nota3);
+    EXPECT_FALSE(nota(3).contains("CANCELOU OS"));
+    EXPECT_EQ(situacaoOS(80) + situacaoOS(81) + situacaoOS(82), os80 + os81 + os82);
+    EXPECT_EQ(auditorias("516"), auditadas);
+}
+
 TEST_F(CancelamentoPainel, WithReleaseTheConfirmedRowsAreCancelledOnceAnAdministratorSigns)
 {
     LeGrava_ControleTelas(true, "REQUERIMENTO", "CONTROLE", 11, "S");

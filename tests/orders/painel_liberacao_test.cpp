@@ -648,7 +648,7 @@ TEST_F(GeracaoJanelaPainel, MarkedRowsGoByFileFromThePanelThroughTheServiceManag
         raiz.mkpath(p);
     estado().DirExe_Contas = raiz.filePath("contas");
     const QString falso = raiz.filePath("gerenciador/nurvex.sh");
-    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("RQ_SOURCE_DIR") + "/tests/orders/gerenciador_coletor_falso.sh", falso));
+    ASSERT_TRUE(QFile::copy(arquivoDaFonte("tests/orders/gerenciador_coletor_falso.sh"), falso));
     QFile::setPermissions(falso, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     LeGrava_ControleTelas(true, "CONTAS", "CONTROLE_OS", 1, falso);
     LeGrava_ControleTelas(true, "CONTAS", "CONTROLE_OS", 2, raiz.filePath("arquivos"));
@@ -870,6 +870,41 @@ TEST_F(LiberacaoJanelaPainel, TheMonitoringListingListsEveryRowWithItsStateAndTh
     f->modeloGrade->defineCelula(kPrimeiraLinha, 8, "");
     f->cmdImprimirListagem->click();
     EXPECT_EQ(roteiro.textos(), QStringList{"Nenhum registro a ser impresso!"});
+}
+
+// The district group chosen through its box is in the listing's header,
+// the box's first group as much as a later one; with the box unticked the
+// group left chosen is not.
+TEST_F(LiberacaoJanelaPainel, TheMonitoringListingNamesTheDistrictGroupPickedInItsBox)
+{
+    pedido(1);
+    insere(req(), "GrupoImpressaoFiltro_OS", {{"Cod_grupoOSFiltro", 1}, {"Descricao", "CENTRO"}});
+    insere(req(), "GrupoImpressaoFiltro_OS", {{"Cod_grupoOSFiltro", 2}, {"Descricao", "NORTE"}});
+    for (int grupo : {1, 2})
+        insere(req(), "GrupoImpressaoFiltro_OStipo",
+               {{"Cod_grupoOSFiltro", grupo}, {"Tipo", 0}, {"Codigo", 1}, {"cod_bairro", 3}});
+    abreCarregado();
+    f->RptPrint.setDestination(rpt::Relatorio::Arquivo);
+    f->RptPrint.setPrintFileName(dir.filePath("monitoramento.pdf"));
+    ASSERT_EQ(f->CmbGrupoOSBairro->count(), 2);
+    auto cabecalho = [&] {
+        caixa::Roteiro roteiro;
+        roteiro.responde(caixa::Yes);
+        f->cmdImprimirListagem->click();
+        EXPECT_EQ(roteiro.quantas(), 2) << roteiro.textos().join("|").toStdString();
+        return f->RptPrint.Formulas(1);
+    };
+    for (int i : {0, 1}) {
+        SCOPED_TRACE(i);
+        f->CmbGrupoOSBairro->setCurrentIndex(i);
+        if (!f->ChkPorGrupoBairro->isChecked())
+            f->ChkPorGrupoBairro->click();
+        ASSERT_EQ(f->modeloGrade->linhasDados(), 1);
+        const QString grupo = f->CmbGrupoOSBairro->itemText(i);
+        EXPECT_TRUE(cabecalho().contains("; Grupo bairro (" + grupo + ")")) << f->RptPrint.Formulas(1).toStdString();
+    }
+    f->ChkPorGrupoBairro->click();
+    EXPECT_FALSE(cabecalho().contains("Grupo bairro"));
 }
 
 // Each text column keeps a text that fills it exactly and cuts one letter

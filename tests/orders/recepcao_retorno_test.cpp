@@ -33,7 +33,8 @@ public:
             raiz.mkpath(p);
         rq::estado().DirExe_Contas = pasta("contas");
         const QString falso = QDir(pasta("NurvexManager")).filePath("falso.sh");
-        QFile::copy(qEnvironmentVariable("RQ_SOURCE_DIR") + "/tests/orders/gerenciador_coletor_falso.sh", falso);
+        QFile::remove(falso);
+        ASSERT_TRUE(QFile::copy(arquivoDaFonte("tests/orders/gerenciador_coletor_falso.sh"), falso));
         QFile::setPermissions(falso, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         // For a reception (I) the stand-in brings the file laid in "traz".
         const QString comando = QDir(pasta("NurvexManager")).filePath("nurvex.sh");

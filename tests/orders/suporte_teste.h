@@ -40,7 +40,7 @@ public:
         QDir().mkpath(pasta);
         const QString arq = QDir(pasta).filePath("progSuporteVandrel");
         QFile::remove(arq);
-        ASSERT_TRUE(QFile::copy(qEnvironmentVariable("RQ_SOURCE_DIR") + "/tests/orders/suporte_falso.sh", arq));
+        ASSERT_TRUE(QFile::copy(arquivoDaFonte("tests/orders/suporte_falso.sh"), arq));
         QFile::setPermissions(arq, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QString cliente;
         if (p.backend == db::Backend::PostgreSQL) {

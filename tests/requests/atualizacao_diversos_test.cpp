@@ -9,6 +9,7 @@
 #include "requests/misc/atualizacao.h"
 #include "requests/misc/frmrequerimentosdiversos.h"
 #include "requests/misc/insercao.h"
+#include "support/relogio_manual.h"
 #include "requests/common/releitura.h"
 #include "requests/registra.h"
 #include "support/duas_estacoes.h"
@@ -41,6 +42,10 @@ protected:
     void SetUp() override
     {
         RegrasTeste::SetUp();
+        // The idle time-out on, driven by the test: a real 10 s timer fired
+        // in the middle of a long test on a busy machine and cleared the
+        // window under it.
+        RelogioEdicao::defineFabrica([] { return std::make_unique<RelogioManual>(); });
         estado().TimeOut_Telas = 10000;
         estado().DadosOperador = "OPERADOR01XYZ";
         area = std::make_unique<QMdiArea>();
@@ -73,6 +78,7 @@ protected:
         defineAreaMdi(nullptr);
         area.reset();
         limpaAcoes();
+        RelogioEdicao::defineFabrica({});
         RegrasTeste::TearDown();
     }
     void tipoAtu(int cod, int tipo, const char *emiteConta)

@@ -12,6 +12,8 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace rqtest {
@@ -83,8 +85,15 @@ QString modeloSqlite()
 {
     const QString dir = QDir::tempPath() + "/rq-modelo-" + chaveModelo(db::Backend::SQLite);
     QLockFile trava(dir + ".lock");
+    // Held while the template is built, however long that takes on a busy
+    // machine: a lock broken by age let a second process build over the
+    // first (rows seeded twice, a file replaced under an open connection).
+    // A holder that died is still found out by its process id.
+    trava.setStaleLockTime(0);
     trava.lock();
     if (!QFile::exists(dir + "/pronto")) {
+        // What a process that died half-way left is not built upon.
+        QDir(dir).removeRecursively();
         db::Params p;
         p.backend = db::Backend::SQLite;
         p.sqliteDir = dir;
@@ -96,6 +105,22 @@ QString modeloSqlite()
 }
 
 } // namespace
+
+QString arquivoDaFonte(const QString &relativo)
+{
+    const QString raiz = qEnvironmentVariable("RQ_SOURCE_DIR");
+    const QString arquivo = raiz + "/" + relativo;
+    if (raiz.isEmpty() || !QFileInfo(arquivo).isFile()) {
+        std::fprintf(stderr, "%s\n",
+                     qPrintable(raiz.isEmpty()
+                                    ? "RQ_SOURCE_DIR is not set: it names the source tree, where " + relativo +
+                                          " is (ctest sets it; set it when running a test program directly)"
+                                    : "RQ_SOURCE_DIR=" + raiz + " holds no " + relativo));
+        std::fflush(stderr);
+        std::_Exit(2);
+    }
+    return arquivo;
+}
 
 bool usaPostgres()
 {

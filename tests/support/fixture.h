@@ -17,6 +17,10 @@ bool usaPostgres();
 // Parameters of a new, empty place for suite databases (a temporary folder,
 // or a unique schema suffix on PostgreSQL).
 db::Params novosParametros(QTemporaryDir &dir);
+// A file of the source tree, found through RQ_SOURCE_DIR (ctest sets it).
+// A test program run directly without it stops here at once, naming the
+// variable, rather than wait for a stand-in program that was never copied.
+QString arquivoDaFonte(const QString &relativo);
 
 class BancoTeste : public ::testing::Test {
 protected:

@@ -105,7 +105,7 @@ protected:
         suporte = QDir(pasta.path()).filePath("ProgSuporteVandrel");
         QDir().mkpath(suporte);
         const QString arq = QDir(suporte).filePath("progSuporteVandrel");
-        ASSERT_TRUE(QFile::copy(qEnvironmentVariable("RQ_SOURCE_DIR") + "/tests/web/suporte_anexos.sh", arq));
+        ASSERT_TRUE(QFile::copy(arquivoDaFonte("tests/web/suporte_anexos.sh"), arq));
         QFile::setPermissions(arq, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QString cliente, esquema;
         if (params.backend == db::Backend::PostgreSQL) {

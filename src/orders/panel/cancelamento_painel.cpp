@@ -51,6 +51,13 @@ void auditaCanc(db::Connection &c, const QString &numOS, const ChaveRequerimento
 
 QString linhaOSCanc(const QString &numOS) { return "OS - " + zeros(numOS.toInt(), 6) + " - CANCELADA \r\n"; }
 
+// A request cancelled since the panel was loaded: nothing is written, and
+// the clerk reads why the row was left.
+QString linhaJaCancelado(const ChaveRequerimento &k)
+{
+    return "REQ - " + zeros(k.num, 6) + u(" - NÃO CANCELADO: o requerimento já está cancelado. \r\n");
+}
+
 } // namespace
 
 QString CancelaLinhaPainel(db::Connection &c, const LinhaCancelamento &linha, const QString &motivo)
@@ -63,6 +70,8 @@ QString CancelaLinhaPainel(db::Connection &c, const LinhaCancelamento &linha, co
                                         " WHERE num_requerimento = ? AND data_ref_requerimento = ? "
                                         "ORDER BY ano_os, num_os",
                                     chave);
+    if (ordens.size() <= 1 && situacaoRequerimentoCanc(c, k) == 7)
+        return linhaJaCancelado(k);
     if (ordens.isEmpty())
         return cancelaRequerimentoCanc(c, k, motivo, 0) ? "REQ - " + zeros(k.num, 6) + " - CANCELADO \r\n" : QString();
     if (ordens.size() == 1) {
@@ -87,8 +96,10 @@ QString CancelaLinhaPainel(db::Connection &c, const LinhaCancelamento &linha, co
     const db::Rows pedido = db::Reserva::releParaGravar(c, "Requerimento",
                                                         "num_requerimento = ? AND data_ref_requerimento = ?", chave,
                                                         ConexaoRequerimento().ownDb());
-    if (pedido.isEmpty() || pedido.front().integer("situacao") == 7)
+    if (pedido.isEmpty())
         return {};
+    if (pedido.front().integer("situacao") == 7)
+        return linhaJaCancelado(k);
     const db::Rows ordem = c.query("SELECT o.num_os, o.ano_os, o.dv_os, o.supervisao FROM " + os + " o" + daLinha +
                                        c.dialect().forUpdate(),
                                    daOS);
