@@ -624,8 +624,31 @@ void MdiRequerimento::Descarrega()
     e.Conexao_Contas.reset();
 }
 
+// The open windows are asked in the order they were opened, each running its
+// own unload (work tables dropped). One that refuses, a run still going, keeps
+// the program, the windows asked after it and the connections as they are.
+// A window in the middle of a run says so (property "emExecucao") and is
+// shown instead, before any other window is closed.
+bool MdiRequerimento::fechaJanelasAoSair()
+{
+    const QList<QMdiSubWindow *> abertas = area_->subWindowList(QMdiArea::CreationOrder);
+    for (QMdiSubWindow *s : abertas)
+        if (s->widget() && s->widget()->property("emExecucao").toBool()) {
+            area_->setActiveSubWindow(s);
+            return false;
+        }
+    for (QMdiSubWindow *s : abertas)
+        if (!s->close())
+            return false;
+    return true;
+}
+
 void MdiRequerimento::closeEvent(QCloseEvent *ev)
 {
+    if (!descarregado_ && !fechaJanelasAoSair()) {
+        ev->ignore();
+        return;
+    }
     Descarrega();
     ev->accept();
     if (encerraAoFechar_)
