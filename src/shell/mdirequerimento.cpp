@@ -395,6 +395,8 @@ bool MdiRequerimento::AbreBancodeDados(const QString &vModo, const QString &, co
             }
         }))
         return false;
+    if (!BancosComTabelas())
+        return false;
 
     if (inicio) {
         if (!TabControle_Verifica()) {
@@ -581,6 +583,8 @@ bool MdiRequerimento::Comando_Provisorio(const QString &arquivo)
         caixa::MsgBox(DescricaoFalha(ex), caixa::Critico, e.NomeExecutavel);
         return false;
     }
+    if (!BancosComTabelas())
+        return false;
     if (!TabControle_Verifica()) {
         Descarrega();
         return false;
