@@ -36,7 +36,12 @@ QString MensagemErro(const QString &descricao, int linha, int *estilo)
     QString texto;
     int st = caixa::RepetirCancelar;
     if (u.startsWith("COULD NOT UPDATE; CURRENTLY LOCKED BY USER")) {
-        texto = QString::fromUtf8("Você esta tentando gravar/editar um registro bloqueado na máquina ") + NomeMaquinaErro(descricao) + ".";
+        // The holder is not always known (a lost connection, a wait on a row
+        // another workstation has not committed yet): the clerk is told so.
+        const QString maquina = NomeMaquinaErro(descricao);
+        texto = maquina == "()" || maquina == "''"
+                    ? QString::fromUtf8("Você esta tentando gravar/editar um registro bloqueado em outra estação.")
+                    : QString::fromUtf8("Você esta tentando gravar/editar um registro bloqueado na máquina ") + maquina + ".";
     } else if (u.startsWith("YOU ATTEMPTED TO OPEN A DATABASE THAT IS ALREADY OPENED EXCLUSIVELY BY USER")) {
         texto = QString::fromUtf8("Você esta tentando abrir um banco de dados em modo exclusivo, estando este aberto na máquina ") + NomeMaquinaErro(descricao) + ".";
     } else if (u.startsWith("THE CHANGES YOU REQUESTED TO THE TABLE WERE NOT SUCCESSFUL BECAUSE THEY WOULD CREATE DUPLICATE VALUES IN THE INDEX")) {

@@ -548,8 +548,14 @@ void FrmLstMonitoraCorresp::CmdImprimir_Click()
         return;
     interrompido_ = false;
     achouAlgum_ = false;
-    perguntaDestino_ = true;
-    {
+    // Ask first, lock after: the question never waits on the clerk while this
+    // workstation holds the shared table (another one would be refused).
+    const int destino = Pergunta_DestinoImpressao();
+    if (destino < 0)
+        interrompido_ = true;
+    else
+        destino_ = destino;
+    if (!interrompido_) {
         Ampulheta a;
         std::unique_ptr<db::Reserva> trava;
         Protecao p;
@@ -663,15 +669,6 @@ void FrmLstMonitoraCorresp::Imprime(const SelecaoListagem &s, bool rejeitadas)
         r.setFormula(4, "vTitulo2 = " + (listagem ? QString("''") : filtros_.titulo2));
         r.setFormula(5, "vStatusMsg = '" + (listagem ? (rejeitadas ? u("não enviadas") : QString("enviadas")) : "") + "'");
     });
-    if (perguntaDestino_) {
-        perguntaDestino_ = false;
-        const int d = Pergunta_DestinoImpressao();
-        if (d < 0) {
-            interrompido_ = true;
-            return;
-        }
-        destino_ = d;
-    }
     r.setDestination(destino_);
     p([&] {
         if (saidaLst())

@@ -82,7 +82,7 @@ private:
     QString mesProcessamento_;
     QString nivel_ = "QUADRA";
     bool abrindoBusca_ = false;
-    bool interrompido_ = false, achouAlgum_ = false, perguntaDestino_ = true;
+    bool interrompido_ = false, achouAlgum_ = false;
     int destino_ = rpt::Relatorio::Janela;
     bool descarregada_ = false;
     FiltrosListagem filtros_;

@@ -80,6 +80,9 @@ void ImprimeListagemUsuarios(const QVector<LinhaMatriz> &matriz, rpt::Relatorio 
         return;
     }
     ampulheta.reset();
+    // Unlike the other listings of the shared table, this print keeps its
+    // lock from the delete until the report is produced, the question
+    // included: the rows written are the ones the clerk chooses to print.
     const int destino = Pergunta_DestinoImpressao();
     if (destino < 0)
         return;

@@ -4,6 +4,7 @@
 #include "common/estado/estado.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <QVariant>
 #include <utility>
 #include <vector>
@@ -151,6 +152,38 @@ bool TabCtrlTemp_Verifica()
         });
         if (!ok)
             break;
+    }
+    return true;
+}
+
+bool BancosComTabelas()
+{
+    Estado &e = estado();
+    struct Exigidas {
+        std::unique_ptr<db::Connection> &conexao;
+        QStringList tabelas;
+    };
+    const Exigidas bancos[] = {
+        {e.Conexao_Contas, {"Controle", "ControleTelas"}},
+        {e.Conexao_Requerimento, {"ctrl_temporarioreq", "Tipo_requerimento", "Requerimento", "OS"}},
+    };
+    for (const Exigidas &b : bancos) {
+        bool completo = false;
+        Protecao p;
+        const bool ok = p([&] {
+            db::Connection &c = conexao(b.conexao);
+            completo = std::all_of(b.tabelas.begin(), b.tabelas.end(), [&](const QString &t) { return c.tableExists(t); });
+        });
+        if (!ok)
+            return false;
+        if (!completo) {
+            caixa::Beep();
+            caixa::MsgBox(QString::fromUtf8("O banco de dados ") + b.conexao->ownDb() +
+                              QString::fromUtf8(" está vazio ou danificado: faltam tabelas do sistema. "
+                                                "Verifique o banco de dados informado ou entre em contato com o suporte."),
+                          caixa::Critico, "Controle de Dados");
+            return false;
+        }
     }
     return true;
 }

@@ -39,4 +39,9 @@ void Cria_DadosInstalacao(db::Connection &contas, const QDate &hoje);
 // Creates the missing lock rows of the shared work tables. Always true.
 bool TabCtrlTemp_Verifica();
 
+// False, after telling the clerk, when one of the two open databases exists
+// but lacks the tables every window needs (an empty file or schema, or one
+// cut short): no window runs on it.
+bool BancosComTabelas();
+
 } // namespace rq

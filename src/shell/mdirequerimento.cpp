@@ -395,6 +395,8 @@ bool MdiRequerimento::AbreBancodeDados(const QString &vModo, const QString &, co
             }
         }))
         return false;
+    if (!BancosComTabelas())
+        return false;
 
     if (inicio) {
         if (!TabControle_Verifica()) {
@@ -581,6 +583,8 @@ bool MdiRequerimento::Comando_Provisorio(const QString &arquivo)
         caixa::MsgBox(DescricaoFalha(ex), caixa::Critico, e.NomeExecutavel);
         return false;
     }
+    if (!BancosComTabelas())
+        return false;
     if (!TabControle_Verifica()) {
         Descarrega();
         return false;
@@ -624,8 +628,31 @@ void MdiRequerimento::Descarrega()
     e.Conexao_Contas.reset();
 }
 
+// The open windows are asked in the order they were opened, each running its
+// own unload (work tables dropped). One that refuses, a run still going, keeps
+// the program, the windows asked after it and the connections as they are.
+// A window in the middle of a run says so (property "emExecucao") and is
+// shown instead, before any other window is closed.
+bool MdiRequerimento::fechaJanelasAoSair()
+{
+    const QList<QMdiSubWindow *> abertas = area_->subWindowList(QMdiArea::CreationOrder);
+    for (QMdiSubWindow *s : abertas)
+        if (s->widget() && s->widget()->property("emExecucao").toBool()) {
+            area_->setActiveSubWindow(s);
+            return false;
+        }
+    for (QMdiSubWindow *s : abertas)
+        if (!s->close())
+            return false;
+    return true;
+}
+
 void MdiRequerimento::closeEvent(QCloseEvent *ev)
 {
+    if (!descarregado_ && !fechaJanelasAoSair()) {
+        ev->ignore();
+        return;
+    }
     Descarrega();
     ev->accept();
     if (encerraAoFechar_)

@@ -99,6 +99,7 @@ private:
     void preencheStatus(bool desenvolvimento);
     void menuEnviarSmsEmail();
     void fechaJanelas();
+    bool fechaJanelasAoSair();
     bool abreConexoes(const QString &contas, const QString &requerim);
     // `entrada`: the menu entry that asked for the window (its caption names
     // a window that is not there); empty: the window's own name is an entry.

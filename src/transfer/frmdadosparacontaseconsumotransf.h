@@ -20,12 +20,15 @@ namespace rq::transf {
 
 class FrmDadosParaContaseConsumoTransf : public QWidget {
     Q_OBJECT
+    // Read by the main window: leaving the program waits for the run.
+    Q_PROPERTY(bool emExecucao READ emExecucao)
 public:
     explicit FrmDadosParaContaseConsumoTransf(InicioTransf inicio, QWidget *parent = nullptr);
     ~FrmDadosParaContaseConsumoTransf() override;
 
     void InicioAtualizacao();
     MotorTransf &motor() { return motor_; }
+    bool emExecucao() const { return motor_.emExecucao(); }
 
     QProgressBar *pgr01;
     QLabel *Panel;

@@ -12,7 +12,9 @@ TEST(TrataErro, MessagesByDescription)
     const Caso casos[] = {
         {"Could not update; currently locked by user 'x' on machine 'CAIXA02'.", 0,
          "registro bloqueado na máquina 'CAIXA02'.", 69},
-        {"Could not update; currently locked by user admin", 0, "registro bloqueado na máquina ().", 69},
+        {"Could not update; currently locked by user admin", 0, "registro bloqueado em outra estação.", 69},
+        {"Could not update; currently locked by user of another workstation.", 0, "registro bloqueado em outra estação.", 69},
+        {"Could not update; currently locked by user on machine ''.", 0, "registro bloqueado em outra estação.", 69},
         {"You attempted to open a database that is already opened exclusively by user 'A' on machine 'B'.", 0,
          "aberto na máquina 'B'.", 69},
         {"The changes you requested to the table were not successful because they would create duplicate values in the index, extra", 0,

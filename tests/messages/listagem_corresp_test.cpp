@@ -402,12 +402,39 @@ TEST_F(Listagem, NothingFoundAndTheLockHeldElsewhere)
     auto trava = SeguraTabelaTrabalho(*outra, "ctrl_temporario2");
     contas().exec("INSERT INTO TEMPORARIO2 (Indice, Campo01) VALUES ('0000000001', 'OUTRA')");
     caixa::Roteiro r;
-    r.responde(caixa::Cancel);
+    r.responde(caixa::No).responde(caixa::Cancel);
     j->CmdImprimir_Click();
     EXPECT_TRUE(impressos.isEmpty());
+    ASSERT_EQ(r.quantas(), 3);
+    EXPECT_TRUE(r.caixas()[1].texto.contains("registro bloqueado")) << r.caixas()[1].texto.toStdString();
     EXPECT_EQ(r.ultima().texto, "Processo interrompido!");
     // The other workstation's rows are untouched.
     EXPECT_EQ(temporario().size(), 1);
+}
+
+// The destination question comes before the shared table is held: another
+// workstation takes its lock while the clerk reads the question.
+TEST_F(Listagem, TheDestinationQuestionWaitsWithoutTheSharedTablesLock)
+{
+    enviada(101, QDateTime(QDate(2024, 2, 5), QTime(8, 0)), 1, 1);
+    abre();
+    prepara(true, false, true);
+    auto outra = outraConexao(contas().ownDb(), contas().otherDb());
+    caixa::Roteiro r;
+    bool tomou = false;
+    r.aoMostrar([&](const caixa::Registro &c) {
+        if (c.texto.startsWith("Deseja enviar"))
+            try {
+                tomou = SeguraTabelaTrabalho(*outra, "ctrl_temporario2") != nullptr;
+            } catch (const db::Error &) {
+            }
+    });
+    r.responde(caixa::No);
+    j->CmdImprimir_Click();
+    EXPECT_TRUE(tomou);
+    EXPECT_EQ(r.textos(), (QStringList{u8("Deseja enviar o arquivo de impressão direto para a impressora?"),
+                                       u8("Término de impressão!")}));
+    EXPECT_EQ(impressos.size(), 1);
 }
 
 TEST_F(Listagem, SettingsAreKeptBetweenOpenings)

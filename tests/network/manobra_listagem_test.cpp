@@ -402,8 +402,9 @@ TEST_F(ListagemManobras, ALongDescriptionIsCutInTheRowsAndWholeInTheAuditAndTheP
     EXPECT_TRUE(outraPegaATrava(*outra));
 }
 
-TEST_F(ListagemManobras, CancelAtTheQuestionKeepsTheRowsFreesTheLockAndWritesNoAudit)
+TEST_F(ListagemManobras, CancelAtTheQuestionLeavesTheTableAndTheLockAloneAndWritesNoAudit)
 {
+    req().exec("INSERT INTO TEMPORARIOREQ6 (indice, campo09) VALUES ('0000000001', 'DA OUTRA')");
     FrmCadManobra_Listagem *f = FrmCadManobra_Listagem::Abre();
     f->chkPorSituacao->setChecked(true);
     f->cmbSituacao->setCurrentText("CANCELADO");
@@ -411,14 +412,13 @@ TEST_F(ListagemManobras, CancelAtTheQuestionKeepsTheRowsFreesTheLockAndWritesNoA
     r.responde(caixa::Cancel);
     f->cmdImprimir->click();
     EXPECT_EQ(r.quantas(), 1);
-    EXPECT_EQ(listadas(), (QStringList{"00003", "00004"}));
-    EXPECT_EQ(req().scalar("SELECT Memo01 FROM TEMPORARIOREQ6 WHERE indice = '0000000001'").toString(),
-              u8("Situação: CANCELADO"));
+    // Asked before the lock: the other workstation's rows stay.
+    EXPECT_EQ(listadas(), QStringList{"DA OU"});
     EXPECT_TRUE(auditorias().isEmpty());
     auto outra = outraConexao(req().ownDb(), req().otherDb());
     EXPECT_TRUE(outraPegaATrava(*outra));
 
-    // Nothing found: the notice, the table emptied, the lock free.
+    // Nothing found: the notice alone, no question, the table and the lock left alone.
     f->chkPorSituacao->setChecked(false);
     f->cmbSituacao->setCurrentIndex(-1);
     f->chkPorDataExec->setChecked(true);
@@ -427,7 +427,7 @@ TEST_F(ListagemManobras, CancelAtTheQuestionKeepsTheRowsFreesTheLockAndWritesNoA
     r.limpa();
     f->cmdImprimir->click();
     EXPECT_EQ(r.textos(), QStringList{"Nenhum registro a ser impresso."});
-    EXPECT_EQ(linhasTemporario(), 0);
+    EXPECT_EQ(linhasTemporario(), 1);
     EXPECT_TRUE(outraPegaATrava(*outra));
 }
 
@@ -439,14 +439,14 @@ TEST_F(ListagemManobras, TheFirstSituationIsAChoice)
     f->cmbSituacao->setCurrentIndex(0);
     ASSERT_EQ(f->cmbSituacao->currentText(), u8("EM EXECUÇÃO"));
     caixa::Roteiro r;
-    r.responde(caixa::Cancel);
+    r.responde(caixa::No);
     f->cmdImprimir->click();
-    ASSERT_EQ(r.quantas(), 1) << r.textos().join("|").toStdString();
-    EXPECT_EQ(r.ultima().estilo & 7, 3) << "the print question";
+    ASSERT_EQ(r.quantas(), 2) << r.textos().join("|").toStdString();
+    EXPECT_EQ(r.caixas()[0].estilo & 7, 3) << "the print question";
     EXPECT_EQ(listadas(), QStringList{"00002"});
 }
 
-TEST_F(ListagemManobras, AnotherWorkstationWaitsForTheLockThatARunHoldsUntilItEndsOrFails)
+TEST_F(ListagemManobras, AnotherWorkstationIsRefusedTheLockOnlyWhileARunFillsAndPrintsNeverWhileABoxWaits)
 {
     auto outra = outraConexao(req().ownDb(), req().otherDb());
     req().exec("INSERT INTO TEMPORARIOREQ6 (indice, campo09) VALUES ('0000000001', 'DA OUTRA')");
@@ -457,40 +457,49 @@ TEST_F(ListagemManobras, AnotherWorkstationWaitsForTheLockThatARunHoldsUntilItEn
         // Held by the other workstation: refused through the translator, the table untouched.
         auto deles = SeguraTabelaTrabalho(*outra, "CTRL_TemporarioReq6");
         caixa::Roteiro r;
-        r.responde(caixa::Cancel);
+        r.responde(caixa::No).responde(caixa::Cancel);
         f->cmdImprimir->click();
-        ASSERT_EQ(r.quantas(), 1);
+        ASSERT_EQ(r.quantas(), 2);
         EXPECT_TRUE(r.ultima().texto.contains("registro bloqueado")) << r.ultima().texto.toStdString();
         EXPECT_EQ(req().scalar("SELECT campo09 FROM TEMPORARIOREQ6").toString(), "DA OUTRA");
     }
     {
-        // Held by this run while the clerk reads the printer question.
+        // Neither the printer question nor "Término da impressão" waits with
+        // the lock held: another workstation takes it meanwhile.
         caixa::Roteiro r;
-        bool recusada = false;
+        QStringList recusadas;
         r.aoMostrar([&](const caixa::Registro &c) {
-            if (c.texto.startsWith("Deseja enviar"))
-                recusada = !outraPegaATrava(*outra);
+            if (!outraPegaATrava(*outra))
+                recusadas << c.texto;
         });
-        r.responde(caixa::Cancel);
+        r.responde(caixa::No);
         f->cmdImprimir->click();
-        EXPECT_TRUE(recusada);
+        EXPECT_EQ(r.textos(), (QStringList{u8("Deseja enviar o arquivo de impressão direto para a impressora?"),
+                                           u8("Término da impressão")}));
+        EXPECT_TRUE(recusadas.isEmpty()) << recusadas.join("|").toStdString();
         EXPECT_EQ(listadas(), (QStringList{"00003", "00004"}));
         EXPECT_TRUE(outraPegaATrava(*outra));
     }
     {
-        // A failing run leaves the table as it was and frees the lock.
+        // A failing run leaves the table as it was and frees the lock before its box.
         falhaNaTabelaDeTrabalho();
         f->cmbSituacao->setCurrentText(u8("CONCLUÍDO"));
         caixa::Roteiro r;
-        r.responde(caixa::Cancel);
+        bool recusada = false;
+        r.aoMostrar([&](const caixa::Registro &c) {
+            if (c.texto.contains("falha de teste"))
+                recusada = !outraPegaATrava(*outra);
+        });
+        r.responde(caixa::No).responde(caixa::Cancel);
         f->cmdImprimir->click();
-        ASSERT_EQ(r.quantas(), 1);
+        ASSERT_EQ(r.quantas(), 2);
         EXPECT_TRUE(r.ultima().texto.contains("falha de teste")) << r.ultima().texto.toStdString();
+        EXPECT_FALSE(recusada);
         EXPECT_EQ(listadas(), (QStringList{"00003", "00004"}));
         EXPECT_TRUE(outraPegaATrava(*outra));
         tiraFalha();
     }
-    EXPECT_TRUE(auditorias().isEmpty());
+    EXPECT_EQ(auditorias().size(), 1);
 }
 
 TEST_F(ListagemManobras, TheMenuEntryOpensTheWindowWithTheZoneAndRouteTabsHidden)

@@ -131,6 +131,7 @@ TEST_F(CommitBaixa, RefusalsShowTheirBoxOrWriteTheirCritiqueAndWriteNothing)
             abre();
             preenche(12, true);
             janela->vUsaReqRemoto = janela->vBaixaReqRemoto = remoto;
+            janela->criaTabelaCritica(); // as the run of returns does first
             janela->Tabela->setCurrentIndex(1);
             caso.prepara(this);
             roteiro.limpa();
@@ -582,6 +583,7 @@ TEST_F(CommitBaixa, ARemoteResultAppliedIsReportedAsSuch)
     abre();
     preenche(12, true);
     janela->vUsaReqRemoto = janela->vBaixaReqRemoto = true;
+    janela->criaTabelaCritica(); // as the run of returns does first
     janela->vOSRemota = "00001220243";
     // The reading critique tied to the order is closed with it.
     insereComBrancos(contas(), "Critica_leitura", {{"Cod_ligacao", 0}, {"Situacao", 0}});

@@ -4,10 +4,12 @@
 #include "baixa_teste.h"
 #include "common/digitos.h"
 #include "common/entradas_adicionais.h"
+#include "support/duas_estacoes.h"
 #include "support/textos.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
@@ -111,6 +113,9 @@ TEST_F(JanelaBaixa, TheFirstOpeningEndsOnTheOldNumberSearchAndTheBoxFallsBackToT
 TEST_F(JanelaBaixa, ClosingRemembersTheChoicesAndDropsTheWorkTable)
 {
     abre();
+    // Opening makes no table: a run of returns makes it when it needs it.
+    EXPECT_TRUE(janela->vTabelaTemporaria.isEmpty());
+    janela->criaTabelaCritica();
     const QString tabela = janela->vTabelaTemporaria;
     ASSERT_FALSE(tabela.isEmpty());
     EXPECT_TRUE(req().tableExists(tabela));
@@ -128,6 +133,56 @@ TEST_F(JanelaBaixa, ClosingRemembersTheChoicesAndDropsTheWorkTable)
     EXPECT_TRUE(janela->OptPorReq->isChecked());
     EXPECT_TRUE(janela->OptPorEquipe->isChecked());
     EXPECT_TRUE(janela->ChkManterEquipeSel->isChecked());
+}
+
+// Another workstation in the middle of a save (its transaction holds the
+// settings rows, and on SQLite both files) keeps neither the opening nor a
+// closing that changed no choice waiting: neither writes anything.
+TEST_F(JanelaBaixa, OpeningAndClosingWithTheChoicesUnchangedWaitOnNoOtherWorkstation)
+{
+    r("OSBAIXA", 1, "REQ");
+    r("OSBAIXA", 2, "S");
+    r("OSBAIXA", 3, "N");
+    r("OSBAIXA", 4, "N");
+    SegundaEstacao outra(params);
+    outra.segura("CONTAS", [](db::Connection &c) {
+        c.exec("UPDATE ControleTelas SET valor = valor WHERE upper(tela) = 'OSBAIXA'");
+    });
+    caixa::Roteiro roteiro;
+    QElapsedTimer relogio;
+    relogio.start();
+    abre();
+    EXPECT_TRUE(janela->OptPorReq->isChecked());
+    EXPECT_NO_THROW(fecha());
+    const qint64 ms = relogio.elapsed();
+    outra.solta();
+    EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("\n").toStdString();
+    // A wait would have lasted the lock time-out.
+    EXPECT_LT(ms, params.lockTimeoutMs);
+    EXPECT_EQ(lido("OSBAIXA", 1), "REQ");
+}
+
+// A changed choice refused by another workstation's save is the error
+// translator's box, never the driver's text; Retry writes it once the other
+// workstation is done, and the window closes either way.
+TEST_F(JanelaBaixa, AChangedChoiceMetByAnotherWorkstationsSaveIsOfferedAgainThroughTheTranslator)
+{
+    r("OSBAIXA", 1, "OS");
+    abre();
+    janela->OptPorReq_Click();
+    SegundaEstacao outra(params);
+    outra.segura("CONTAS", [](db::Connection &c) {
+        c.exec("UPDATE ControleTelas SET valor = valor WHERE upper(tela) = 'OSBAIXA'");
+    });
+    caixa::Roteiro roteiro;
+    roteiro.responde(caixa::Retry).aoMostrar([&](const caixa::Registro &) { outra.solta(); });
+    QPointer<FrmOS_Baixa> aberta = janela.data();
+    EXPECT_NO_THROW(fecha());
+    EXPECT_FALSE(aberta);
+    ASSERT_EQ(roteiro.quantas(), 1);
+    EXPECT_TRUE(roteiro.ultima().texto.contains("registro bloqueado")) << roteiro.ultima().texto.toStdString();
+    EXPECT_FALSE(roteiro.ultima().texto.contains("Could not")) << roteiro.ultima().texto.toStdString();
+    EXPECT_EQ(lido("OSBAIXA", 1), "REQ");
 }
 
 TEST_F(JanelaBaixa, TheElectronicModeShowsOnlyItsTab)

@@ -288,6 +288,47 @@ TEST_F(Banco, AMissingRequiredValueBecomesTheNullMessageNotTheDriverText)
     }
 }
 
+// A holder the program cannot name (here a session of another program on
+// the database, as after a lost connection or a wait on another session's
+// uncommitted row): the clerk is told another workstation holds it, never
+// "na máquina ()".
+TEST_F(Banco, AHolderWithoutANameIsReportedAsAnotherWorkstation)
+{
+    contas().exec("INSERT INTO ControleTelas (Sistema, tela, Indice) VALUES ('S', 'T', 1)");
+    const QString nome = "fora_do_programa";
+    {
+        QSqlDatabase fora = QSqlDatabase::addDatabase(usaPostgres() ? "QPSQL" : "QSQLITE", nome);
+        if (usaPostgres()) {
+            fora.setHostName(params.pgHost);
+            fora.setPort(params.pgPort);
+            fora.setDatabaseName(params.pgDatabase);
+            fora.setUserName(params.pgUser);
+            fora.setPassword(params.pgPassword);
+        } else {
+            fora.setDatabaseName(params.sqliteFile("CONTAS"));
+        }
+        ASSERT_TRUE(fora.open()) << fora.lastError().text().toStdString();
+        QSqlQuery q(fora);
+        const QString tabela = usaPostgres() ? params.pgSchema("CONTAS") + ".ControleTelas" : "ControleTelas";
+        ASSERT_TRUE(q.exec(usaPostgres() ? "BEGIN" : "BEGIN IMMEDIATE"));
+        ASSERT_TRUE(q.exec("UPDATE " + tabela + " SET valor = 'y' WHERE Indice = 1")) << q.lastError().text().toStdString();
+        try {
+            db::Transaction t(contas());
+            contas().exec("UPDATE ControleTelas SET valor = 'x' WHERE Indice = 1");
+            ADD_FAILURE() << "no failure";
+        } catch (const db::Error &e) {
+            EXPECT_EQ(e.kind(), db::ErrorKind::Lock);
+            const QString m = rq::MensagemErro(e.description(), 0);
+            EXPECT_TRUE(m.endsWith(QString::fromUtf8("registro bloqueado em outra estação."))) << m.toStdString();
+            EXPECT_FALSE(m.contains("()")) << m.toStdString();
+        }
+        q.exec("ROLLBACK");
+        q.finish();
+        fora.close();
+    }
+    QSqlDatabase::removeDatabase(nome);
+}
+
 TEST_F(Banco, HeldRowIsReportedAsLocked)
 {
     auto outra = outraConexao("CONTAS", "REQUERIM");

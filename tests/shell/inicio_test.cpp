@@ -215,6 +215,31 @@ TEST_F(Inicio, UnknownOrMissingOperatorIsRefused)
     EXPECT_FALSE(w->menu("mnuCadastros")->isVisible());
 }
 
+// A request database that is there but holds no table (an empty file or
+// schema) is named to the clerk as empty or damaged, in words, and the
+// start stops before any window runs on it.
+TEST_F(Inicio, AnEmptyRequestDatabaseIsReportedAsEmptyOrDamaged)
+{
+    if (rqtest::usaPostgres()) {
+        contas().exec("DROP SCHEMA " + params.pgSchema("REQUERIM") + " CASCADE");
+        contas().exec("CREATE SCHEMA " + params.pgSchema("REQUERIM"));
+    } else {
+        estado().Conexao_Requerimento.reset();
+        estado().Conexao_Contas.reset();
+        const QString arquivo = params.sqliteFile("REQUERIM");
+        ASSERT_TRUE(QFile::remove(arquivo));
+        QFile vazio(arquivo);
+        ASSERT_TRUE(vazio.open(QIODevice::WriteOnly));
+    }
+    EXPECT_FALSE(w->Carrega());
+    const QString todas = roteiro.textos().join("\n");
+    ASSERT_EQ(roteiro.quantas(), 1) << todas.toStdString();
+    EXPECT_EQ(roteiro.ultima().texto,
+              QString::fromUtf8("O banco de dados REQUERIM está vazio ou danificado: faltam tabelas do sistema. "
+                                "Verifique o banco de dados informado ou entre em contato com o suporte."));
+    EXPECT_EQ(roteiro.ultima().estilo, caixa::Critico);
+}
+
 TEST_F(Inicio, HandOffComesFromTheClipboardWhichIsCleared)
 {
     limpaEntregaOperador();

@@ -3,6 +3,7 @@
 #include "common/ampulheta.h"
 #include "common/caixa.h"
 #include "common/erros.h"
+#include "common/erros_adiados.h"
 #include "common/estado/estado.h"
 #include "common/janelas.h"
 #include "common/regras.h"
@@ -224,39 +225,63 @@ void FrmCadManobra_Listagem::mostraProgresso(int feitos, int total)
     QCoreApplication::processEvents();
 }
 
+// Ask first, lock after: the printer question comes before the work table's
+// lock, and every box of the run (a failure, "Término da impressão") after
+// its release, so no box waits on the clerk while another workstation's run
+// would be refused.
 void FrmCadManobra_Listagem::CmdImprimir_Click()
 {
     if (!Valida_FiltrosListagem())
         return;
-    std::optional<Ampulheta> ampulheta(std::in_place);
     const FiltroListagem f = Monta_FiltroListagem(filtros());
-    if (!BloqTemporarioReq6(true))
-        return;
     int linhas = 0;
-    Protecao p;
-    const bool ok = p([&] {
-        linhas = PreencheListagem(*estado().Conexao_Requerimento, f, trava_.get(),
-                                  [this](int feitos, int total) { mostraProgresso(feitos, total); });
-    });
-    ProgressBar1->hide();
-    ProgressBar1->reset();
-    setWindowTitle(kTituloL);
-    ampulheta.reset();
-    if (ok && linhas == 0)
+    {
+        Ampulheta ampulheta;
+        Protecao p;
+        if (!p([&] { linhas = ContaListagem(*estado().Conexao_Requerimento, f); }))
+            return;
+    }
+    const auto nenhum = [] {
         caixa::MsgBox(tlL("Nenhum registro a ser impresso."), caixa::Informacao, tlL("Controle de Dados"));
-    else if (ok)
-        Imprime_ListagemManobras(f.descricao);
-    QCoreApplication::processEvents();
-    BloqTemporarioReq6(false);
-}
-
-bool FrmCadManobra_Listagem::Imprime_ListagemManobras(const QString &descricao)
-{
+    };
+    if (linhas == 0)
+        return nenhum();
     caixa::Beep();
     caixa::Beep();
     const int destino = Pergunta_DestinoImpressao();
     if (destino < 0)
-        return false;
+        return;
+    int resposta = 0, contador = 0;
+    for (;;) {
+        ErrosAdiados adiados;
+        bool ok = false, impresso = false;
+        {
+            Ampulheta ampulheta;
+            Protecao p;
+            ok = BloqTemporarioReq6(true) && p([&] {
+                linhas = PreencheListagem(*estado().Conexao_Requerimento, f, trava_.get(),
+                                          [this](int feitos, int total) { mostraProgresso(feitos, total); });
+            });
+            ProgressBar1->hide();
+            ProgressBar1->reset();
+            setWindowTitle(kTituloL);
+            impresso = ok && linhas > 0 && Imprime_ListagemManobras(f.descricao, destino);
+            BloqTemporarioReq6(false);
+        }
+        if (adiados.relata(resposta, contador))
+            continue;
+        if (impresso) {
+            caixa::Beep();
+            caixa::MsgBox(tlL("Término da impressão"), caixa::Informacao, tlL("Controle de Impressão"));
+        } else if (ok && linhas == 0) {
+            nenhum(); // the manoeuvres counted went meanwhile
+        }
+        return;
+    }
+}
+
+bool FrmCadManobra_Listagem::Imprime_ListagemManobras(const QString &descricao, int destino)
+{
     Ampulheta ampulheta;
     Protecao p;
     if (!p([&] {
@@ -265,11 +290,7 @@ bool FrmCadManobra_Listagem::Imprime_ListagemManobras(const QString &descricao)
             RptPrint.PrintReport();
         }))
         return false;
-    if (!p([&] { AuditaListagem(*estado().Conexao_Requerimento, descricao, autor()); }))
-        return false;
-    caixa::Beep();
-    caixa::MsgBox(tlL("Término da impressão"), caixa::Informacao, tlL("Controle de Impressão"));
-    return true;
+    return p([&] { AuditaListagem(*estado().Conexao_Requerimento, descricao, autor()); });
 }
 
 Autor FrmCadManobra_Listagem::autor() const

@@ -43,9 +43,9 @@ public:
     // Takes (true) or gives up (false) the work table's lock row; false when
     // it could not be taken.
     bool BloqTemporarioReq6(bool bloquear);
-    // The printer question, the print and its audit row; false when nothing
-    // was printed.
-    bool Imprime_ListagemManobras(const QString &descricao);
+    // The print to `destino` and its audit row; false when nothing was
+    // printed. The clerk was asked before the lock was taken.
+    bool Imprime_ListagemManobras(const QString &descricao, int destino);
 
 public slots:
     void CmdImprimir_Click();

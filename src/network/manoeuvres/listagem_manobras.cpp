@@ -178,6 +178,12 @@ QString DescricaoNaLinha(const QString &descricao)
     return t.replace('\'', '_');
 }
 
+int ContaListagem(db::Connection &req, const FiltroListagem &f)
+{
+    const QString onde = f.condicao.isEmpty() ? QString() : " AND (" + f.condicao + ")";
+    return int(req.scalar("SELECT COUNT(*) FROM Manobra WHERE 1 = 1" + onde, f.binds).toLongLong());
+}
+
 int PreencheListagem(db::Connection &req, const FiltroListagem &f, db::Reserva *trava,
                      const std::function<void(int, int)> &progresso)
 {

@@ -52,6 +52,10 @@ FiltroListagem Monta_FiltroListagem(const FiltrosListagem &f);
 // and "...", apostrophes as "_".
 QString DescricaoNaLinha(const QString &descricao);
 
+// How many manoeuvres the filter chooses, read without the work table's
+// lock (the printer question comes before the lock is taken).
+int ContaListagem(db::Connection &req, const FiltroListagem &f);
+
 // Empties TEMPORARIOREQ6 and writes one row per manoeuvre of the filter, in
 // one transaction on `req`, the rows made by the database in steps of a
 // thousand manoeuvres in number order. Durations are minute boundaries

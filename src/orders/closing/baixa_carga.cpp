@@ -6,6 +6,7 @@
 #include "common/digitos.h"
 #include "common/estado/estado.h"
 #include "common/fila_remota.h"
+#include "common/regras.h"
 #include "common/utf8.h"
 #include "platform/db/sqlitefold.h"
 #include "search/padrao.h"
@@ -526,6 +527,20 @@ qint64 CodigoDoItem(const QVariant &guardado, const QString &texto, int largura)
     if (guardado.isValid() && !guardado.isNull())
         return guardado.toLongLong();
     return texto.right(largura).trimmed().toLongLong();
+}
+
+void GravaEscolhas(const EscolhasBaixa &lidas, const EscolhasBaixa &atuais)
+{
+    QList<int> mudadas;
+    for (int i = 0; i < 4; ++i)
+        if (atuais[i] != lidas[i] && !(i == 0 && atuais[i].isEmpty()))
+            mudadas << i;
+    if (mudadas.isEmpty())
+        return;
+    db::Transaction t(EscritaContas());
+    for (int i : mudadas)
+        LeGrava_ControleTelas(true, estado().Sistema_Requerimento, "OSBAIXA", i + 1, atuais[i]);
+    t.commit();
 }
 
 } // namespace baixa

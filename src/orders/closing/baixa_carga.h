@@ -3,13 +3,15 @@
 // when the window opens, the three ways of finding a work order, the checks
 // that decide whether it may be closed here, and the closing permission.
 // Every routine reads through the program's two connections and writes
-// nothing; a refusal comes back as the box the window must show.
+// nothing but the operator's choices on closing; a refusal comes back as the
+// box the window must show.
 
 #include "orders/closing/baixa_estado.h"
 
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <array>
 
 namespace rq::baixa {
 
@@ -34,6 +36,16 @@ struct Abertura {
 // Reads what the window reads once when it opens into the state record,
 // and the control settings into `a`.
 void LeParametrosAbertura(EstadoBaixa &e, Abertura &a);
+
+// The operator's choices as the settings keep them ("OSBAIXA" 1 to 4): the
+// search mode ("OS", "REQ", "OSA"; "" when none is chosen, then not
+// written), then "S"/"N" for team by team, keep the team, follow-up order.
+using EscolhasBaixa = std::array<QString, 4>;
+inline EscolhasBaixa EscolhasLidas(const Abertura &a) { return {a.osBaixa1, a.osBaixa2, a.osBaixa3, a.osBaixa4}; }
+// Writes, in one transaction, only the choices that differ from those the
+// opening read: a closing that changed none writes nothing, so it never
+// waits on another workstation. Failures reach the caller.
+void GravaEscolhas(const EscolhasBaixa &lidas, const EscolhasBaixa &atuais);
 // The month after a closed month "yyyymm" ("" when it is not one).
 QString MesSeguinte(const QString &dataUltFech);
 // R "CONTROLE" 26 keeps the dates: anything but empty or "NÃO".

@@ -683,7 +683,6 @@ void FrmOS_Baixa::Form_Load()
     Estado &es = estado();
     vInfoLacre.clear();
     vCarregandoTela = true;
-    vTabelaTemporaria = Trata_TabelaTemp(false, true, {});
     // What a return's checks ask of the window's tabs.
     vRetorno.BuscaDadosAdicionaisUsuario02 = [this] {
         if (ganchos.BuscaDadosAdicionaisUsuario02)
@@ -700,6 +699,7 @@ void FrmOS_Baixa::Form_Load()
 
     baixa::Abertura a;
     baixa::LeParametrosAbertura(*this, a);
+    vEscolhasLidas = baixa::EscolhasLidas(a);
 
     // R "CONTROLE" 14: the nature-change button.
     const bool alteraNat = a.controle14 == "S";
@@ -855,7 +855,6 @@ void FrmOS_Baixa::Form_Unload()
 {
     fechado_ = true;
     Fecha_Tab();
-    const QString sis = estado().Sistema_Requerimento;
     QString modo;
     if (OptPorOS->isChecked())
         modo = "OS";
@@ -863,11 +862,13 @@ void FrmOS_Baixa::Form_Unload()
         modo = "REQ";
     else if (OptPorOS_Antiga->isChecked())
         modo = "OSA";
-    if (!modo.isEmpty())
-        LeGrava_ControleTelas(true, sis, "OSBAIXA", 1, modo);
-    LeGrava_ControleTelas(true, sis, "OSBAIXA", 2, OptPorEquipe->isChecked() ? "S" : "N");
-    LeGrava_ControleTelas(true, sis, "OSBAIXA", 3, ChkManterEquipeSel->isChecked() ? "S" : "N");
-    LeGrava_ControleTelas(true, sis, "OSBAIXA", 4, ChkHabilitarOSrelacionada->isChecked() ? "S" : "N");
+    const baixa::EscolhasBaixa atuais{modo, OptPorEquipe->isChecked() ? "S" : "N",
+                                      ChkManterEquipeSel->isChecked() ? "S" : "N",
+                                      ChkHabilitarOSrelacionada->isChecked() ? "S" : "N"};
+    // A refused write is the translator's box; Cancel closes without them.
+    Protecao p;
+    if (p([&] { baixa::GravaEscolhas(vEscolhasLidas, atuais); }))
+        vEscolhasLidas = atuais;
     vBaixaOsEletronica = false;
     // The values pop-up opened for this window goes with it and hands
     // nothing to a closed window.
@@ -877,6 +878,12 @@ void FrmOS_Baixa::Form_Unload()
         Trata_TabelaTemp(false, false, vTabelaTemporaria);
     vTabelaTemporaria.clear();
     esqueceJanela(this);
+}
+
+void FrmOS_Baixa::criaTabelaCritica()
+{
+    if (vTabelaTemporaria.isEmpty())
+        vTabelaTemporaria = Trata_TabelaTemp(false, true, {});
 }
 
 void FrmOS_Baixa::mouseMoveEvent(QMouseEvent *ev)

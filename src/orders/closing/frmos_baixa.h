@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -479,6 +480,9 @@ public:
     // false) or from the manual reception window, which reads its ticked line
     // back; the end step follows in every case.
     void RecebeArqOS();
+    // The critique lines' work table, made by the first run of returns that
+    // needs it: opening and closing the window make no table.
+    void criaTabelaCritica();
     QPointer<FrmOS_RecebeArqManual> vRecebeManual; // the manual reception opened from here
     // What the return dispatchers borrow of this window.
     retorno::JanelaImportacao janelaImportacao();
@@ -609,6 +613,8 @@ private:
     bool copiaResultadosRemotos(const db::Row &linha);
     std::shared_ptr<rpt::Relatorio> vRptReqRemoto;
 
+    // The choices the opening read, so the closing writes only what changed.
+    std::array<QString, 4> vEscolhasLidas;
     bool fechado_ = false;
     bool buscando_ = false;
     bool ativoAntes_[4] = {false, false, false, false};

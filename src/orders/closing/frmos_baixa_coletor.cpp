@@ -255,6 +255,7 @@ void FrmOS_Baixa::CmdRecebeGrade_Click()
         termina();
         return;
     }
+    criaTabelaCritica();
     Ampulheta ampulheta;
     db::Connection &c = *es.Conexao_Requerimento;
     if (web) {
@@ -279,6 +280,7 @@ void FrmOS_Baixa::CmdRecebeGrade_Click()
 
 void FrmOS_Baixa::RecebeArqOS()
 {
+    criaTabelaCritica();
     retorno::Recepcao r;
     r.manual = vBaixaArqManual;
     if (r.manual) {

@@ -136,6 +136,7 @@ void FrmOS_Baixa::cmdReqRemoto_Click()
     std::unique_ptr<db::Connection> remoto;
     if (!passo([&] { remoto = reqremoto::ConectaBancoReqRemoto(prm); }))
         return;
+    criaTabelaCritica();
     if (!passo([&] { retorno::Prepara_TabelaCritica(*this, 0); }))
         return;
     struct FechaCritica {

@@ -36,6 +36,8 @@ namespace rq {
 
 class FrmOS_Impressao : public QWidget {
     Q_OBJECT
+    // Read by the main window: leaving the program waits for the run.
+    Q_PROPERTY(bool emExecucao MEMBER emExecucao)
 public:
     // The window open now, or a new one; nullptr when the opening failed.
     static FrmOS_Impressao *Abre();
