@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QLineEdit;
 
 namespace rq {
@@ -22,5 +24,12 @@ QString TextoDigitado(const QLineEdit *caixa);
 // takes the value's digits in order ("(11)3333-4444", "1133334444" and
 // "11 3333 4444" all show alike); other layouts take the text as it is.
 void PoeDigitado(QLineEdit *caixa, const QString &valor);
+
+// Runs `confere` each time the box loses the focus to another control of
+// the program, typed in full, in part or not at all. Qt's editingFinished
+// and returnPressed stay silent while a mask's required places are blank,
+// so a check hung on them lets a half-typed box through. The focus taken by
+// a message box, a list's pop-up or another program is no leaving.
+void ConfereAoSair(QLineEdit *caixa, std::function<void()> confere);
 
 } // namespace rq
