@@ -1,5 +1,6 @@
 #include "common/mascaras.h"
 
+#include <QFocusEvent>
 #include <QLineEdit>
 
 namespace rq {
@@ -31,7 +32,42 @@ QChar digitoAscii(QChar c)
     return c.isDigit() && v >= 0 && v <= 9 ? QChar(u'0' + v) : c;
 }
 
+class Saida : public QObject {
+public:
+    Saida(QLineEdit *caixa, std::function<void()> confere)
+        : QObject(caixa), dentro_(caixa->hasFocus()), confere_(std::move(confere))
+    {
+        caixa->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::FocusIn) {
+            dentro_ = true;
+        } else if (e->type() == QEvent::FocusOut && dentro_) {
+            // (A box that never got the focus is not left: another box's
+            // check may take the focus back while it is on its way here.)
+            const Qt::FocusReason r = static_cast<QFocusEvent *>(e)->reason();
+            if (r != Qt::PopupFocusReason && r != Qt::ActiveWindowFocusReason) {
+                dentro_ = false;
+                confere_();
+            }
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    bool dentro_;
+    std::function<void()> confere_;
+};
+
 } // namespace
+
+void ConfereAoSair(QLineEdit *caixa, std::function<void()> confere)
+{
+    new Saida(caixa, std::move(confere));
+}
 
 void PoeMascara(QLineEdit *caixa, const QString &layout)
 {

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QLineEdit;
 
 namespace rq {
@@ -24,5 +26,12 @@ QString TextoDigitado(const QLineEdit *caixa);
 // Digits of other scripts (Arabic-Indic, full-width) go in, and are read
 // back, as the ASCII digits 0 to 9.
 void PoeDigitado(QLineEdit *caixa, const QString &valor);
+
+// Runs `confere` each time the box loses the focus to another control of
+// the program, typed in full, in part or not at all. Qt's editingFinished
+// and returnPressed stay silent while a mask's required places are blank,
+// so a check hung on them lets a half-typed box through. The focus taken by
+// a message box, a list's pop-up or another program is no leaving.
+void ConfereAoSair(QLineEdit *caixa, std::function<void()> confere);
 
 } // namespace rq

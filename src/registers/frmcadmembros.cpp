@@ -338,11 +338,8 @@ void FrmCadMembros::cmdinserir_Click()
         return;
     Membro m = membroDaJanela(*this);
     Protecao p;
-    qint32 codigo = 0;
-    if (!p([&] { codigo = InsereMembro(reqMembros(), m, kNomeMembros); }))
+    if (!p([&] { InsereMembro(reqMembros(), m, kNomeMembros); }))
         return;
-    if (codigo == 0)
-        caixa::MsgBox(u("Nome já cadastrado. Verifique...!"), caixa::Critico, "Controle de Dados");
     recomeca();
 }
 

@@ -105,11 +105,8 @@ qint32 InsereMembro(db::Connection &c, const Membro &m, const QString &janela)
 {
     confere(m);
     db::Transaction t(c);
+    // Another member of this name does not stop an insert; a rename to it is refused (AlteraMembro).
     const qint32 codigo = proximoCodigo(c, "equipe_membro", "cod_membro");
-    // Checked under the code's lock: another workstation may have added the name since the window looked.
-    if (c.scalar("SELECT 1 FROM equipe_membro WHERE " + nomeIgual(c) + " LIMIT 1", {m.nome.trimmed().toUpper()})
-            .isValid())
-        return 0;
     c.exec("INSERT INTO equipe_membro (cod_membro, nome, data_contratacao, situacao, motivo_suspenso, supervisor_os, "
            "supervisor_espelhar, cod_supervisor_espelhar) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
            db::Binds{codigo} + valores(m));

@@ -48,7 +48,7 @@ bool NomeDeOperador(const QString &nome);
 // The three operations, each one transaction with its audit row (415).
 // The name is stored upper-cased; texts wider than their columns are
 // refused (TextoLongo) before anything is written. The insert gives the
-// new code, or 0 when another member has the name.
+// new code; a name another member bears is taken.
 qint32 InsereMembro(db::Connection &c, const Membro &m, const QString &janela);
 
 enum class Alteracao { Feita, NaoEncontrado, NomeEmUso };

@@ -79,6 +79,33 @@ void rtAtiva(QWidget *janela)
         janela->activateWindow();
 }
 
+void rtFrente(QWidget *janela)
+{
+    janela->show();
+    rtAtiva(janela);
+    janela->raise();
+}
+
+// The focus back to the opening window after "Sair".
+void rtCancelado(Destino destino, QWidget *j)
+{
+    switch (destino) {
+    case Destino::Diversos:
+    case Destino::Revelia:
+    case Destino::AlteracaoCadastral:
+        rtFoco(j, "CmdLocalizarUsuario");
+        return;
+    case Destino::ListagemCorresp:
+        rtFoco(j, "cmdLocalizaUsuario");
+        return;
+    case Destino::MonitoraApp:
+        rtFrente(j);
+        return;
+    case Destino::AddRequerente:
+        return;
+    }
+}
+
 bool rtDiferente(QWidget *janela, const QString &lista, const QString &linha)
 {
     const QString t = rtTexto(janela, lista).trimmed();
@@ -285,9 +312,7 @@ void RetornaUsuario(Destino destino, QWidget *j, frmlocalizar_Usuario &d, const 
         if (achou) {
             const QString seis = "000000" + QString::number(u.integer("cod_ligacao")) + u.text("dv_ligacao").trimmed();
             rtEscreve(j, "MskCod_Ligacao", seis.right(6));
-            j->show();
-            rtAtiva(j);
-            j->raise();
+            rtFrente(j);
         }
         return;
     }
@@ -299,9 +324,9 @@ void RegistraRetornoUsuario(Destino destino, std::function<QWidget *()> janela, 
                                                          if (QWidget *j = janela ? janela() : nullptr)
                                                              RetornaUsuario(destino, j, d, i);
                                                      },
-                                                     [janela] {
+                                                     [destino, janela] {
                                                          if (QWidget *j = janela ? janela() : nullptr)
-                                                             rtFoco(j, "CmdLocalizarUsuario");
+                                                             rtCancelado(destino, j);
                                                      }});
 }
 

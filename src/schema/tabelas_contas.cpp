@@ -535,12 +535,12 @@ void contasParte1(Registro &r)
 
     r.tabela(Banco::Contas, "CONTROLE_BAIXA")
         .col("cod_banco", SmallInt(), true)
-        .col("sequencial", VarChar(50), true)
-        .col("dt_pagto", DateTime(), true)
         .col("nome_arquivo", VarChar(50))
         .col("valor", Money())
         .col("data_ref", VarChar(50))
+        .col("sequencial", VarChar(50), true)
         .col("situacao", Char(1))
+        .col("dt_pagto", DateTime(), true)
         .col("dt_credito", DateTime(), true)
         .col("dt_lancamento", DateTime(), true)
         .chave({"cod_banco", "sequencial", "dt_pagto"});
@@ -3237,8 +3237,8 @@ void contasParte6(Registro &r)
 
     r.tabela(Banco::Contas, "TabelaLixoModelo10")
         .col("faixa", Int(), true)
-        .col("tipo", VarChar(1), true)
         .col("valor", Numeric(18, 2), true)
+        .col("tipo", VarChar(1), true)
         .chave({"faixa", "tipo"});
 
     r.tabela(Banco::Contas, "Taxa_Ref")

@@ -1,5 +1,6 @@
 #include "support/convencoes.h"
 
+#include "common/mascaras.h"
 #include "common/regras.h"
 #include "platform/db/banco.h"
 
@@ -69,7 +70,7 @@ void SaiMesReferencia(QLineEdit *caixaMes)
 void InstalaMesReferencia(QLineEdit *caixaMes)
 {
     caixaMes->setInputMask("00/0000");
-    QObject::connect(caixaMes, &QLineEdit::editingFinished, caixaMes, [caixaMes] { SaiMesReferencia(caixaMes); });
+    ConfereAoSair(caixaMes, [caixaMes] { SaiMesReferencia(caixaMes); });
 }
 
 namespace {

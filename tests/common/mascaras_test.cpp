@@ -1,4 +1,5 @@
 #include "common/mascaras.h"
+#include "support/saida_caixa.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -104,4 +105,29 @@ TEST(Mascaras, DigitsOfAnotherScriptAreShownAndReadAsAsciiDigits)
         QCoreApplication::sendEvent(&data, &tecla);
     }
     EXPECT_EQ(TextoDigitado(&data), "17122026");
+}
+
+// A box typed in part and left is checked: Qt's editingFinished stays
+// silent while a required place is blank, so the check hangs on leaving.
+TEST(Mascaras, ABoxLeftTypedInPartIsCheckedOnLeaving)
+{
+    QWidget janela;
+    auto *data = new QLineEdit(&janela);
+    auto *outra = new QLineEdit(&janela);
+    outra->move(0, 40);
+    data->setInputMask("99/99/9999;_");
+    int conferidas = 0, terminadas = 0;
+    ConfereAoSair(data, [&] { ++conferidas; });
+    QObject::connect(data, &QLineEdit::editingFinished, data, [&] { ++terminadas; });
+    ASSERT_TRUE(rqtest::ativaJanela(&janela));
+    rqtest::digitaESai(data, "1205");
+    EXPECT_EQ(QApplication::focusWidget(), outra);
+    EXPECT_EQ(conferidas, 1);
+    EXPECT_EQ(terminadas, 0);
+    // Another box left does not check this one.
+    rqtest::digitaESai(outra, "x");
+    EXPECT_EQ(conferidas, 1);
+    rqtest::digitaESai(data, "12052024");
+    EXPECT_EQ(conferidas, 2);
+    EXPECT_EQ(terminadas, 1);
 }

@@ -5,13 +5,18 @@
 #include "common/janelas.h"
 #include "common/trabalho.h"
 #include "messages/frmlstmonitoracorresp.h"
+#include "messages/frmmonitoracorrespondencia_app.h"
 #include "messages/listagem_corresp.h"
 #include "messages/registra.h"
 #include "platform/report/relatorio.h"
+#include "search/frmlocalizar_usuario.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
 #include <QPointer>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -479,6 +484,50 @@ TEST_F(Listagem, TheQueueButtonOpensTheWindowAndTheSearchHandsACodeBack)
     j->MskCodLigacao->setText("00101-1");
     j->MskCodLigacao_LostFocus();
     EXPECT_EQ(r.quantas(), 2);
+    limpaAcoes();
+}
+
+// "Sair" of the customer search hands back to the window that opened it:
+// the listing's "..." button takes the focus, the app-notification window
+// comes back to the front.
+TEST_F(Listagem, LeavingTheCustomerSearchHandsEachOpenerBackItsOwnWay)
+{
+    QMdiArea area;
+    area.resize(1200, 800);
+    area.show();
+    defineAreaMdi(&area);
+    limpaAcoes();
+    mensagens::Registra();
+    caixa::Roteiro r;
+
+    ASSERT_TRUE(executaAcao("frmLstMonitoraCorresp"));
+    j = static_cast<FrmLstMonitoraCorresp *>(janelaAberta("janela:frmlstmonitoracorresp"));
+    ASSERT_TRUE(j);
+    j->Tabela->setCurrentIndex(2);
+    j->cmdLocalizaUsuario->click();
+    frmlocalizar_Usuario *d = frmlocalizar_Usuario::instancia();
+    ASSERT_TRUE(d->isVisible());
+    j->MskCodLigacao->setFocus();
+    d->cmdCancelar->click();
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(j->focusWidget(), j->cmdLocalizaUsuario);
+
+    ASSERT_TRUE(executaAcao("frmMonitoraCorrespondencia_APP"));
+    auto *app = static_cast<FrmMonitoraCorrespondencia_APP *>(janelaAberta("janela:frmmonitoracorrespondencia_app"));
+    ASSERT_TRUE(app);
+    app->CmdLocalizarCod->click();
+    ASSERT_TRUE(d->isVisible());
+    ASSERT_TRUE(executaAcao("frmLstMonitoraCorresp")); // another window in front meanwhile
+    ASSERT_NE(area.activeSubWindow()->widget(), app);
+    d->cmdCancelar->click();
+    EXPECT_FALSE(d->isVisible());
+    ASSERT_TRUE(area.activeSubWindow());
+    EXPECT_EQ(area.activeSubWindow()->widget(), app);
+
+    area.closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    frmlocalizar_Usuario::descarrega();
+    defineAreaMdi(nullptr);
     limpaAcoes();
 }
 

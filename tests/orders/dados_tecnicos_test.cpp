@@ -6,6 +6,7 @@
 #include "orders/supervision/dados_tecnicos.h"
 #include "orders/supervision/frmimprimedadostecnicos.h"
 #include "platform/db/reserva.h"
+#include "support/saida_caixa.h"
 #include "support/textos.h"
 
 #include <QCoreApplication>
@@ -119,6 +120,48 @@ TEST_F(DadosTecnicos, AWorkTableHeldElsewhereIsReportedWithRetryAndThePrintShows
     j->confereData(j->mskPeriodo_DtFinal);
     EXPECT_EQ(r.ultima().texto, "Data maior que atual...!");
     EXPECT_EQ(j->mskPeriodo_DtFinal->text().remove('/').trimmed(), "");
+    area.closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    defineAreaMdi(nullptr);
+}
+
+// A date left with Tab is checked whether its layout was filled or not.
+TEST_F(DadosTecnicos, ADateLeftTypedInPartIsRefusedAndEmptied)
+{
+    QMdiArea area;
+    defineAreaMdi(&area);
+    ASSERT_TRUE(ativaJanela(&area));
+    QPointer<supervisao::FrmImprimeDadosTecnicos> j = supervisao::FrmImprimeDadosTecnicos::Abre();
+    struct Caso {
+        QLineEdit *supervisao::FrmImprimeDadosTecnicos::*caixa;
+        QString teclas;
+        const char *mensagem; // none when empty
+        QString fica;
+    };
+    const Caso casos[] = {
+        {&supervisao::FrmImprimeDadosTecnicos::mskPeriodo_DtInicial, "0103", "Data inválida...!", "//"},
+        {&supervisao::FrmImprimeDadosTecnicos::mskPeriodo_DtFinal, "3", "Data inválida...!", "//"},
+        {&supervisao::FrmImprimeDadosTecnicos::mskPeriodo_DtFinal, "31042024", "Data inválida...!", "//"},
+        {&supervisao::FrmImprimeDadosTecnicos::mskPeriodo_DtFinal,
+         QDate::currentDate().addDays(1).toString("ddMMyyyy"), "Data maior que atual...!", "//"},
+        {&supervisao::FrmImprimeDadosTecnicos::mskPeriodo_DtInicial, "01032024", "", "01/03/2024"},
+        {&supervisao::FrmImprimeDadosTecnicos::mskPeriodo_DtFinal, "", "", "//"},
+    };
+    for (const Caso &c : casos) {
+        QLineEdit *caixa_ = j->*c.caixa;
+        SCOPED_TRACE((caixa_->objectName() + " " + c.teclas).toStdString());
+        caixa::Roteiro r;
+        digitaESai(caixa_, c.teclas);
+        if (*c.mensagem) {
+            ASSERT_EQ(r.quantas(), 1);
+            EXPECT_EQ(r.ultima().texto, u8(c.mensagem));
+            EXPECT_EQ(QApplication::focusWidget(), caixa_);
+        } else {
+            EXPECT_EQ(r.quantas(), 0) << r.textos().join("|").toStdString();
+            EXPECT_NE(QApplication::focusWidget(), caixa_);
+        }
+        EXPECT_EQ(caixa_->text(), c.fica);
+    }
     area.closeAllSubWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     defineAreaMdi(nullptr);

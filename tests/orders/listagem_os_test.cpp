@@ -9,6 +9,7 @@
 #include "orders/registra.h"
 #include "orders/supervision/frmos_listagem.h"
 #include "orders/supervision/listagem_os.h"
+#include "support/saida_caixa.h"
 #include "support/textos.h"
 
 #include <QCheckBox>
@@ -20,6 +21,7 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 using namespace rq;
@@ -461,6 +463,83 @@ TEST_F(ListagemOS, FilterBoxesFollowTheirRulesAndTheChecksRefuseAnEmptyFilter)
     j->CmdOK->click();
     EXPECT_TRUE(j->ChkPorSituacao->isChecked());
     EXPECT_EQ(j->CmbSituacao->currentText(), u8("EM EXECUÇÃO"));
+}
+
+// A box left with Tab is checked whether its layout was filled or not: a
+// date typed in part is refused and emptied and keeps the focus, a macro or
+// file number is written with three digits.
+TEST_F(ListagemOS, ABoxLeftTypedInPartIsCheckedAsAFullOne)
+{
+    LeGrava_ControleTelas(true, estado().Sistema_Contas, "CONTROLE", 138, "SIM-OS");
+    ASSERT_TRUE(ativaJanela(area.get()));
+    FrmOs_Listagem *j = abre();
+    ASSERT_TRUE(j);
+    const QString amanha = QDate::currentDate().addDays(1).toString("ddMMyyyy");
+    struct Caso {
+        QCheckBox *FrmOs_Listagem::*filtro;
+        QLineEdit *FrmOs_Listagem::*caixa;
+        QString teclas;
+        const char *mensagem; // none when empty
+        QString fica;         // the text left in the box
+    };
+    const Caso casos[] = {
+        {&FrmOs_Listagem::ChkPorDataEmissao, &FrmOs_Listagem::MskDtImp_Inic, "120520", "Data inválida...!", "//"},
+        {&FrmOs_Listagem::ChkPorDataEmissao, &FrmOs_Listagem::MskDtImp_Final, "1", "Data inválida...!", "//"},
+        {&FrmOs_Listagem::ChkPorDataEmissao, &FrmOs_Listagem::MskDtImp_Final, "31022023", "Data inválida...!", "//"},
+        {&FrmOs_Listagem::ChkPorDataEmissao, &FrmOs_Listagem::MskDtImp_Inic, amanha, "Data maior que atual...!", "//"},
+        {&FrmOs_Listagem::ChkPorDataEmissao, &FrmOs_Listagem::MskDtImp_Inic, "01122023", "", "01/12/2023"},
+        {&FrmOs_Listagem::chkPorDataExecucao, &FrmOs_Listagem::mskDt_exec_inic, "1205", "Data inválida...!", "//"},
+        {&FrmOs_Listagem::chkPorDataExecucao, &FrmOs_Listagem::mskDt_exec_final, "120520", "Data inválida...!", "//"},
+        {&FrmOs_Listagem::chkPorDataExecucao, &FrmOs_Listagem::mskDt_exec_final, amanha, "",
+         QDate::currentDate().addDays(1).toString("dd/MM/yyyy")},
+        {&FrmOs_Listagem::ChkPorMacro, &FrmOs_Listagem::MskMacro, "5", "", "005"},
+        {&FrmOs_Listagem::ChkPorMacro, &FrmOs_Listagem::MskMacro, "42", "", "042"},
+        {&FrmOs_Listagem::ChkPorMacro, &FrmOs_Listagem::MskMacro, "", "", ""},
+        {&FrmOs_Listagem::Chkporarquivo, &FrmOs_Listagem::MsknumarqOS, "7", "", "007"},
+    };
+    for (const Caso &c : casos) {
+        QLineEdit *caixa_ = j->*c.caixa;
+        SCOPED_TRACE((caixa_->objectName() + " " + c.teclas).toStdString());
+        for (int aba = 0; aba < j->Tabela->count(); ++aba)
+            if (j->Tabela->widget(aba)->isAncestorOf(caixa_))
+                j->Tabela->setCurrentIndex(aba);
+        (j->*c.filtro)->setChecked(true);
+        ASSERT_TRUE(caixa_->isEnabled() && caixa_->isVisible());
+        caixa::Roteiro r;
+        digitaESai(caixa_, c.teclas);
+        if (*c.mensagem) {
+            ASSERT_EQ(r.quantas(), 1);
+            EXPECT_EQ(r.ultima().texto, u8(c.mensagem));
+            EXPECT_EQ(r.beeps(), 1);
+            EXPECT_EQ(QApplication::focusWidget(), caixa_);
+        } else {
+            EXPECT_EQ(r.quantas(), 0) << r.textos().join("|").toStdString();
+            EXPECT_NE(QApplication::focusWidget(), caixa_);
+        }
+        EXPECT_EQ(caixa_->text(), c.fica);
+        EXPECT_EQ(FrmOs_Listagem::aberta(), j);
+    }
+}
+
+// "Imprimir" pressed by its key leaves the focus in the box: a date typed
+// in part is still refused, never read as the first day of 1900.
+TEST_F(ListagemOS, APrintWithADateTypedInPartIsRefused)
+{
+    ordem(1, 5, 1, "1", QDateTime(QDate(2023, 12, 1), QTime(9, 0)));
+    ASSERT_TRUE(ativaJanela(area.get()));
+    FrmOs_Listagem *j = abre();
+    ASSERT_TRUE(j);
+    j->ChkPorDataEmissao->setChecked(true);
+    j->MskDtImp_Final->setText("20/12/2023");
+    j->MskDtImp_Inic->setFocus(Qt::TabFocusReason);
+    j->MskDtImp_Inic->setCursorPosition(0);
+    QTest::keyClicks(j->MskDtImp_Inic, "1205");
+    caixa::Roteiro r;
+    j->CmdOK->click();
+    ASSERT_EQ(r.quantas(), 1) << r.textos().join("|").toStdString();
+    EXPECT_EQ(r.ultima().texto, u8("Data inválida...!"));
+    EXPECT_EQ(j->MskDtImp_Inic->text(), "//");
+    EXPECT_EQ(QApplication::focusWidget(), j->MskDtImp_Inic);
 }
 
 TEST_F(ListagemOS, APrintedListingSetsItsTemplateAndWritesAuditThreeFourteen)

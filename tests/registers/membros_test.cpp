@@ -223,9 +223,22 @@ TEST_F(Membros, ARenameToAnotherMembersNameIsRefused)
     EXPECT_TRUE(auditoria(415).isEmpty());
 }
 
-// One workstation renames a member to the name another adds at once: the
-// adding one waits for the rename's transaction and is refused.
-TEST_F(Membros, ARenameAndANewMemberOfOneNameAtOnceKeepOneMemberOfIt)
+// Two members may share a name: only a rename to another's name is refused.
+TEST_F(Membros, AnInsertTakesANameAnotherMemberBears)
+{
+    membro(1, "ANA");
+    caixa::Roteiro r;
+    FrmCadMembros *w = abre();
+    preenche(w, "ana", "01/02/2020", 0);
+    w->cmdinserir->click();
+    EXPECT_EQ(r.quantas(), 0) << r.textos().join("|").toStdString();
+    EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM equipe_membro WHERE TRIM(nome) = 'ANA'"), 2);
+    EXPECT_EQ(auditoria(415), QStringList{u("INCLUSÃO DO CADASTRO DE MEMBRO DA EQUIPE: ANA")});
+}
+
+// One workstation adds a member while another renames one to the new name:
+// the rename waits for the insert's transaction, then finds the name taken.
+TEST_F(Membros, ARenameWaitingForANewMemberOfItsNameIsRefused)
 {
     membro(1, "ANA");
     SegundaEstacao b(params);
@@ -240,13 +253,15 @@ TEST_F(Membros, ARenameAndANewMemberOfOneNameAtOnceKeepOneMemberOfIt)
     std::optional<rq::cadastros::Alteracao> alterado;
     qint32 novo = -1;
     const Intercalado r = intercala(
-        b, "UPDATE equipe_membro", [&] { alterado = rq::cadastros::AlteraMembro(*rq::estado().Conexao_Requerimento, membroDe(1), "t"); },
-        [&] { novo = rq::cadastros::InsereMembro(*rq::estado().Conexao_Requerimento, membroDe(0), "t"); });
+        b, "INSERT INTO (\\w+\\.)?equipe_membro",
+        [&] { novo = rq::cadastros::InsereMembro(*rq::estado().Conexao_Requerimento, membroDe(0), "t"); },
+        [&] { alterado = rq::cadastros::AlteraMembro(*rq::estado().Conexao_Requerimento, membroDe(1), "t"); });
     EXPECT_TRUE(r.parou);
     EXPECT_TRUE(r.bEsperou);
-    EXPECT_EQ(alterado, rq::cadastros::Alteracao::Feita);
-    EXPECT_EQ(novo, 0);
+    EXPECT_EQ(novo, 2);
+    EXPECT_EQ(alterado, rq::cadastros::Alteracao::NomeEmUso);
     EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM equipe_membro WHERE nome = 'CEU'").toInt(), 1);
+    EXPECT_EQ(req().scalar("SELECT nome FROM equipe_membro WHERE cod_membro = 1").toString(), "ANA");
 }
 
 // A member deleted on one workstation while another saves a team with it:

@@ -148,18 +148,19 @@ TEST_F(OutraEstacao, ARenameToANameSavedElsewhereMeanwhileIsRefused)
 
 class OutraEstacaoCampo : public CampoTeste {};
 
-TEST_F(OutraEstacaoCampo, AMemberNamedElsewhereAfterTheWindowLookedIsRefused)
+TEST_F(OutraEstacaoCampo, ARenameToANameGivenElsewhereAfterTheWindowLookedIsRefused)
 {
+    membro(1, "ANA");
     caixa::Roteiro r;
     FrmCadMembros *w = FrmCadMembros::Abre();
     w->CmbMembro_GotFocus();
+    escolhe(w->CmbMembro, "ANA");
+    ASSERT_TRUE(w->CmdAlterar->isEnabled());
     w->CmbMembro->setText(u("joão"));
-    w->mskdatacontratacao->setText("01/02/2020");
-    w->cmbSituacao->setCurrentIndex(0);
     req().exec("INSERT INTO equipe_membro (cod_membro, nome, situacao, supervisor_os) VALUES (4, ?, 'A', 'N')",
                {u("JOÃO")});
-    w->cmdinserir->click();
-    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM equipe_membro").toLongLong(), 1);
+    w->CmdAlterar->click();
+    EXPECT_EQ(req().scalar("SELECT nome FROM equipe_membro WHERE cod_membro = 1").toString(), "ANA");
     EXPECT_EQ(r.textos(), QStringList{u("Nome já cadastrado. Verifique...!")});
 }
 

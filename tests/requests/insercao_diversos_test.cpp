@@ -11,6 +11,8 @@
 #include "requests/misc/insercao.h"
 #include "requests/misc/requerentes.h"
 #include "requests/registra.h"
+#include "search/frmlocalizar_usuario.h"
+#include "search/combosimples.h"
 #include "platform/db/reserva.h"
 #include "registers/frmcadtiporequerimento.h"
 #include "registers/logradouro.h"
@@ -952,4 +954,32 @@ TEST_F(InsercaoDiversos, CancellingNeedsANumberAndAnAdministratorWhenSetAndAlway
     EXPECT_EQ(situacaoCanc(), 7) << r.textos().join("|").toStdString();
     limpa("released");
     defineJanelaAutorizacao({});
+}
+
+// The extra requester's "..." shows the customer search with its key and
+// without the debt tabs, as the last search left it: lists and tab kept.
+TEST_F(InsercaoDiversos, TheExtraRequesterOpensTheCustomerSearchAsTheLastSearchLeftIt)
+{
+    insere(req(), "Requerimento", {{"num_requerimento", 5}, {"data_ref_requerimento", "202401"}, {"tipo_requerimento", 70},
+                                   {"situacao", 0}, {"cod_ligacao", 3}, {"nome_requerente", "VIZINHO"}});
+    caixa::Roteiro r;
+    frmlocalizar_Usuario *busca = frmlocalizar_Usuario::instancia();
+    busca->Abre("FrmRequerimentosDiversos");
+    busca->Tabela->setCurrentIndex(search::AbaUsuario);
+    busca->lswNome->addItem("ANA MARIA");
+    busca->cmbcod_ligacao->addItem("00003-2");
+    busca->Esconde();
+    ASSERT_TRUE(executaAcaoValores("frmAddRequerente", {"000005.012024", "012024", "Servico 70", "7", "ANA", "-", "3",
+                                                        "VIZINHO"}));
+    frmAddRequerente *d = frmAddRequerente::aberta();
+    ASSERT_NE(d, nullptr);
+    d->CmdLocalizar->click();
+    EXPECT_TRUE(busca->isVisible());
+    EXPECT_EQ(busca->Tipo_Localizar, "FrmAddRequerente");
+    EXPECT_EQ(busca->Tabela->currentIndex(), int(search::AbaUsuario));
+    EXPECT_EQ(busca->lswNome->count(), 1);
+    EXPECT_EQ(busca->cmbcod_ligacao->count(), 1);
+    EXPECT_FALSE(busca->Tabela->isTabVisible(8));
+    EXPECT_FALSE(busca->Tabela->isTabVisible(9));
+    frmlocalizar_Usuario::descarrega();
 }

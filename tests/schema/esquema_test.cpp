@@ -156,6 +156,25 @@ TEST_F(EsquemaBanco, FreshPairHoldsEveryDeclaredTableWithItsTypes)
     EXPECT_FALSE(contas().tableExists("TEMPORARIOCC_"));
 }
 
+// The bank write-off control and the fee table of the 6.0.31 block are
+// made with their columns in the order of their creating statements.
+TEST_F(EsquemaBanco, TwoTablesOfTheLaterBlocksKeepTheirStatementsColumnOrder)
+{
+    const auto ordem = [&](const QString &tabela) {
+        const QString sql = contas().backend() == db::Backend::SQLite
+                                ? "SELECT name AS c FROM pragma_table_info(?) ORDER BY cid"
+                                : "SELECT column_name AS c FROM information_schema.columns WHERE table_schema = "
+                                  "current_schema() AND lower(table_name) = lower(?) ORDER BY ordinal_position";
+        QStringList out;
+        for (const db::Row &r : contas().query(sql, {tabela}))
+            out << r.text("c").toLower();
+        return out;
+    };
+    EXPECT_EQ(ordem("CONTROLE_BAIXA"), QStringList({"cod_banco", "nome_arquivo", "valor", "data_ref", "sequencial",
+                                                    "situacao", "dt_pagto", "dt_credito", "dt_lancamento"}));
+    EXPECT_EQ(ordem("TabelaLixoModelo10"), QStringList({"faixa", "valor", "tipo"}));
+}
+
 // In the PostgreSQL run a SQLite pair is built beside it: both hold the
 // same tables with the same columns.
 TEST_F(EsquemaBanco, BothBackendsHoldTheSameTablesAndColumns)

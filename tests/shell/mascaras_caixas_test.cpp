@@ -225,6 +225,17 @@ QString layoutDe(const QString &mascaraQt)
     return r;
 }
 
+// How many receivers a signal of a box has (QObject::receivers is protected:
+// reached through a class of our own, as the language allows).
+struct Ligacoes : QObject {
+    static int de(const QObject *o, const char *sinal)
+    {
+        using Receptores = int (QObject::*)(const char *) const;
+        const Receptores receptores = &Ligacoes::receivers;
+        return (o->*receptores)(sinal);
+    }
+};
+
 // The window a box sits in, by the object name the checks use.
 QString nomeJanela(QWidget *janela)
 {
@@ -302,6 +313,39 @@ TEST_F(MascarasCaixas, EveryListedBoxCarriesItsLayoutAndTakesDigitsOnly)
         if (!vistas.contains(QString(m.janela) + ' ' + m.caixa))
             faltas << QString(m.janela) + ' ' + m.caixa + ": no window showed it (held by: " +
                           ondeHa.value(m.caixa).join(", ") + ")";
+    faltas.sort();
+    EXPECT_TRUE(faltas.isEmpty()) << faltas.size() << " boxes:\n" << faltas.join("\n").toStdString();
+}
+
+// A masked box with a place left blank emits neither editingFinished nor
+// returnPressed, so a check hung on them lets a box typed in part through:
+// every masked box is checked on leaving it (ConfereAoSair) instead.
+TEST_F(MascarasCaixas, NoMaskedBoxIsCheckedOnlyOnceItsLayoutIsFull)
+{
+    // The probe sees a check hung on the signal.
+    QLineEdit sonda;
+    QObject::connect(&sonda, &QLineEdit::editingFinished, &sonda, [] {});
+    ASSERT_EQ(Ligacoes::de(&sonda, SIGNAL(editingFinished())), 1);
+    ASSERT_EQ(Ligacoes::de(&sonda, SIGNAL(returnPressed())), 0);
+
+    tipoPedidoLigacao();
+    abre();
+    QStringList faltas;
+    int vistas = 0;
+    percorre([&](QWidget *j) {
+        for (QLineEdit *e : j->findChildren<QLineEdit *>()) {
+            if (e->inputMask().isEmpty())
+                continue;
+            ++vistas;
+            for (const char *sinal : {SIGNAL(editingFinished()), SIGNAL(returnPressed())})
+                if (Ligacoes::de(e, sinal) > 0)
+                    faltas << QString("%1 %2 %3: %4")
+                                  .arg(rqtest::ondeNomeado(e->objectName(), nomeJanela(j)), nomeJanela(j),
+                                       e->objectName(), QString(sinal).mid(1).section('(', 0, 0));
+        }
+    });
+    EXPECT_GT(vistas, 100);
+    faltas.removeDuplicates();
     faltas.sort();
     EXPECT_TRUE(faltas.isEmpty()) << faltas.size() << " boxes:\n" << faltas.join("\n").toStdString();
 }

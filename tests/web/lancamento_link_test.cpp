@@ -15,6 +15,7 @@
 #include "platform/db/reserva.h"
 #include "support/duas_estacoes.h"
 #include "support/intercalacao.h"
+#include "support/saida_caixa.h"
 #include "support/textos.h"
 #include "web/window/frmlancamentoreqvialink.h"
 #include "web/window/lancamento_link.h"
@@ -370,6 +371,22 @@ TEST_F(LancamentoLink, TheSettingsWindowStoresNumberAndYear)
     EXPECT_EQ(r.textos(), QStringList{"Dados atualizados com sucesso!"});
     EXPECT_EQ(LeControle("ARQUIVO_REQNET", 1), "5");
     EXPECT_EQ(LeControle("ARQUIVO_REQNET", 2), "2024");
+}
+
+// The file number left with Tab gets its three digits however few were typed.
+TEST_F(LancamentoLink, TheSettingsFileNumberLeftWithTabIsWrittenWithThreeDigits)
+{
+    web::frmCadControleLancamentoReqLink s;
+    ASSERT_TRUE(ativaJanela(&s));
+    const struct {
+        const char *teclas, *fica;
+    } casos[] = {{"5", "005"}, {"42", "042"}, {"123", "123"}, {"", ""}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.teclas);
+        digitaESai(s.txtNumArquivo, c.teclas);
+        EXPECT_NE(QApplication::focusWidget(), s.txtNumArquivo);
+        EXPECT_EQ(s.txtNumArquivo->text(), c.fica);
+    }
 }
 
 TEST_F(LancamentoLink, TheListingPrintsTheTickedRowsAndWaitsForNoBoxUnderTheLock)

@@ -4,6 +4,7 @@
 #include "common/erros.h"
 #include "common/estado/estado.h"
 #include "common/janelas.h"
+#include "common/mascaras.h"
 #include "common/regras.h"
 #include "common/relatorio.h"
 #include "common/sqltexto.h"
@@ -71,7 +72,7 @@ FrmImprimeDadosTecnicos::FrmImprimeDadosTecnicos()
             close();
     });
     for (QLineEdit *c : {mskPeriodo_DtInicial, mskPeriodo_DtFinal})
-        connect(c, &QLineEdit::editingFinished, this, [this, c] { confereData(c); });
+        ConfereAoSair(c, [this, c] { confereData(c); });
 }
 
 FrmImprimeDadosTecnicos::~FrmImprimeDadosTecnicos() { Fecha_Tab(); }

@@ -7,6 +7,7 @@
 #include "common/erros.h"
 #include "common/estado/estado.h"
 #include "common/janelas.h"
+#include "common/mascaras.h"
 #include "common/regras.h"
 #include "common/trabalho.h"
 #include "common/utf8.h"
@@ -402,12 +403,12 @@ void FrmOs_Listagem::ligaRegras()
     for (QRadioButton *o : {OptResumoMateriais, OptMatDetOS})
         connect(o, &QRadioButton::clicked, this, [this] { chkExibirMembroEquipe->setChecked(false); });
     connect(CmdAdicionaVistorias, &QPushButton::clicked, this, &FrmOs_Listagem::CmdAdicionaVistorias_Click);
-    connect(MskDtImp_Inic, &QLineEdit::editingFinished, this, [this] { saiData(MskDtImp_Inic, true); });
-    connect(MskDtImp_Final, &QLineEdit::editingFinished, this, [this] { saiData(MskDtImp_Final, true); });
-    connect(mskDt_exec_inic, &QLineEdit::editingFinished, this, [this] { saiData(mskDt_exec_inic, false); });
-    connect(mskDt_exec_final, &QLineEdit::editingFinished, this, [this] { saiData(mskDt_exec_final, false); });
-    connect(MskMacro, &QLineEdit::editingFinished, this, [this] { saiNumero(MskMacro); });
-    connect(MsknumarqOS, &QLineEdit::editingFinished, this, [this] { saiNumero(MsknumarqOS); });
+    ConfereAoSair(MskDtImp_Inic, [this] { saiData(MskDtImp_Inic, true); });
+    ConfereAoSair(MskDtImp_Final, [this] { saiData(MskDtImp_Final, true); });
+    ConfereAoSair(mskDt_exec_inic, [this] { saiData(mskDt_exec_inic, false); });
+    ConfereAoSair(mskDt_exec_final, [this] { saiData(mskDt_exec_final, false); });
+    ConfereAoSair(MskMacro, [this] { saiNumero(MskMacro); });
+    ConfereAoSair(MsknumarqOS, [this] { saiNumero(MsknumarqOS); });
     connect(CmdOK, &QPushButton::clicked, this, &FrmOs_Listagem::cmdok_Click);
     connect(cmdFinalizar, &QPushButton::clicked, this, &QWidget::close);
 }
@@ -670,6 +671,12 @@ bool FrmOs_Listagem::verifica()
     const auto datas = [&](QCheckBox *chk, QLineEdit *i, QLineEdit *f, const char *qual, const char *finalNao) {
         if (!chk->isChecked())
             return true;
+        // Pressed by its key, the button leaves the box unchecked.
+        for (QLineEdit *c : {i, f})
+            if (!vaziaFL(c) && !dataFL(c).isValid()) {
+                saiData(c, false);
+                return false;
+            }
         if (vaziaFL(i) && vaziaFL(f))
             return recusa(u(qual), i);
         if (!vaziaFL(i) && !vaziaFL(f) && dataFL(i) > dataFL(f))

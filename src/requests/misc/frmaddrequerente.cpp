@@ -148,7 +148,9 @@ void frmAddRequerente::PreencheList()
 void frmAddRequerente::CmdLocalizar_Click()
 {
     frmlocalizar_Usuario *d = frmlocalizar_Usuario::instancia();
-    d->Abre("FrmAddRequerente");
+    // Shown with its key and without the debt tabs: the lists and the tab
+    // stay as the last search left them.
+    d->Abre("FrmAddRequerente", true, false);
 }
 
 void frmAddRequerente::CmdAdd_Click()

@@ -7,6 +7,7 @@
 #include "common/erros.h"
 #include "common/estado/estado.h"
 #include "common/janelas.h"
+#include "common/mascaras.h"
 #include "common/regras.h"
 #include "common/relatorio.h"
 #include "common/sqltexto.h"
@@ -1151,7 +1152,7 @@ frmCadControleLancamentoReqLink::frmCadControleLancamentoReqLink(QWidget *parent
     l->addLayout(b);
     connect(cmdAtualizar, &QPushButton::clicked, this, &frmCadControleLancamentoReqLink::cmdAtualizar_Click);
     connect(cmdSair, &QPushButton::clicked, this, &frmCadControleLancamentoReqLink::cmdSair_Click);
-    connect(txtNumArquivo, &QLineEdit::editingFinished, this, &frmCadControleLancamentoReqLink::txtNumArquivo_LostFocus);
+    ConfereAoSair(txtNumArquivo, [this] { txtNumArquivo_LostFocus(); });
 
     const QString num = LeControle("ARQUIVO_REQNET", 1).trimmed();
     const QString ano = LeControle("ARQUIVO_REQNET", 2).trimmed();
