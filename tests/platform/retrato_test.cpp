@@ -93,6 +93,9 @@ TEST_F(Retrato, AnActionGoesOnOnlyWhileTheRowIsInTheStateShown)
     outra->exec("UPDATE rt_linha SET b = 'dela' WHERE id = 1");
     confere({"situacao"}); // another field changed: the state is as shown
     EXPECT_EQ(linha(), "um|dela|E");
+    // Remembered as this action left it, the next action goes on too.
+    retrato.lembra(db::comValores(contas().query("SELECT a, b FROM rt_linha WHERE id = 1").front(), {{"situacao", "E"}}));
+    EXPECT_NO_THROW(confere({"situacao"}));
 
     contas().exec("UPDATE rt_linha SET situacao = 'P' WHERE id = 1");
     retrato.lembra(contas().query("SELECT * FROM rt_linha WHERE id = 1").front());

@@ -40,6 +40,24 @@ QString Desatualizado::texto() const
 
 bool mesmoValor(const QVariant &a, const QVariant &b) { return comoTexto(a) == comoTexto(b); }
 
+Row comValores(const Row &linha, const QVector<Alteracao> &alteradas)
+{
+    QStringList nomes = linha.names();
+    QVector<QVariant> valores;
+    for (int i = 0; i < linha.size(); ++i)
+        valores << linha.at(i);
+    for (const Alteracao &a : alteradas) {
+        const int i = linha.index(a.coluna);
+        if (i >= 0) {
+            valores[i] = a.valor;
+        } else {
+            nomes << a.coluna;
+            valores << a.valor;
+        }
+    }
+    return Row(nomes, valores);
+}
+
 Retrato::Retrato(QString tabela, QString onde, Binds chave, QString banco)
     : tabela_(std::move(tabela)), onde_(std::move(onde)), banco_(std::move(banco)), chave_(std::move(chave))
 {

@@ -35,6 +35,7 @@
 //     const db::Row agora = retrato_.confere(c, {"status"}); // throws Desatualizado
 //     c.exec("UPDATE FilaSMS SET status = 'E' WHERE id = ?", {id});
 //     t.commit();
+//     retrato_.lembra(db::comValores(agora, {{"status", "E"}}), {"status"});
 
 #include "platform/db/banco.h"
 
@@ -72,6 +73,10 @@ struct Gravacao {
     QStringList gravadas;    // the columns written
     QStringList mudadasFora; // remembered columns another workstation changed (kept as it left them)
 };
+
+// `linha` with the columns of `alteradas` holding their new values: what a
+// screen remembers once the write that made them commits.
+Row comValores(const Row &linha, const QVector<Alteracao> &alteradas);
 
 // Two stored values compared as a clerk sees them: NULL as an empty text,
 // trailing blanks aside (the accounts server compares so).
