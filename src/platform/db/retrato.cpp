@@ -17,26 +17,33 @@ QString comoTexto(const QVariant &v)
 
 } // namespace
 
-Desatualizado::Desatualizado(Motivo m, QString campo)
-    : std::runtime_error(m == Motivo::Removido ? "row removed elsewhere" : "row changed elsewhere"), motivo_(m),
-      campo_(std::move(campo))
-{
-}
+namespace {
 
-QString Desatualizado::texto() const
+QString textoDesatualizado(Desatualizado::Motivo m, const QString &campo)
 {
-    if (motivo_ == Motivo::Removido)
+    if (m == Desatualizado::Motivo::Removido)
         return QString::fromUtf8("Registro não encontrado: foi excluído em outra estação depois de carregado nesta "
                                  "tela. Nada foi gravado e a tela foi recarregada.");
-    if (!campo_.isEmpty())
+    if (!campo.isEmpty())
         return QString::fromUtf8("O campo \"%1\" foi alterado em outra estação depois de carregado nesta tela. Nada "
                                  "foi gravado e a tela foi recarregada com o que está gravado agora: confira e refaça "
                                  "a alteração.")
-            .arg(campo_);
+            .arg(campo);
     return QString::fromUtf8("Este registro foi alterado em outra estação depois de carregado nesta tela. Nada foi "
                              "feito e a tela foi recarregada com o que está gravado agora: confira antes de repetir a "
                              "operação.");
 }
+
+} // namespace
+
+// what() is the clerk's text too: a refusal that reaches the error
+// translator still reads as one.
+Desatualizado::Desatualizado(Motivo m, QString campo)
+    : std::runtime_error(textoDesatualizado(m, campo).toStdString()), motivo_(m), campo_(std::move(campo))
+{
+}
+
+QString Desatualizado::texto() const { return textoDesatualizado(motivo_, campo_); }
 
 bool mesmoValor(const QVariant &a, const QVariant &b) { return comoTexto(a) == comoTexto(b); }
 
