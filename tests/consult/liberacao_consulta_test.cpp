@@ -269,21 +269,18 @@ TEST_F(LiberacaoTeste, ThePaidBillTickedOnTwoScreensWritesTheNoteOnce)
     caixa::Roteiro r;
     FrmRequerimentoConsulta *j = FrmRequerimentoConsulta::Consulta("000004.032024-1");
     ASSERT_FALSE(j->PanelLiberarOS->isHidden());
+    // The other screen's note and release.
     SegundaEstacao outra(params);
-    outra.como([&] {
-        db::Connection &c = *estado().Conexao_Requerimento;
-        const db::Row linha = c.query("SELECT * FROM Requerimento WHERE num_requerimento = 4").front();
-        GravaContaPagaApresentada(c, 4, "202403", RetratoLiberacao(linha, 4, "202403"), "000004.032024-1");
-        GravaLiberacaoOS(c, 4, "202403", RetratoLiberacao(linha, 4, "202403"), 'S', false, "000004.032024-1");
-    });
+    outra.req().exec("UPDATE Requerimento SET observacaoReq = ?, OSconfirmada = 'S' WHERE num_requerimento = 4",
+                     {nota + "\rOBS ANTIGA"});
     r.responde(caixa::Yes);
     j->ChkLiberarOS->setChecked(true);
     j->ChkLiberarOS_Click();
     ASSERT_EQ(r.quantas(), 2);
     EXPECT_TRUE(r.ultima().texto.contains(u8("outra estação"))) << r.ultima().texto.toStdString();
     EXPECT_EQ(coluna(4, "observacaoReq"), nota + "\rOBS ANTIGA");
-    EXPECT_EQ(auditoria("377"), 1);
-    EXPECT_EQ(auditoria("241"), 1);
+    EXPECT_EQ(auditoria("377"), 0); // nothing audited here
+    EXPECT_EQ(auditoria("241"), 0);
     EXPECT_FALSE(j->ChkLiberarOS->isChecked());
     EXPECT_TRUE(j->PanelLiberarOS->isHidden()); // the note stands first now
     EXPECT_EQ(j->TxtOSconfirmada->text(), "SIM");

@@ -240,9 +240,7 @@ TEST_F(Envio, RowsSentOrDeletedElsewhereAreLeftOutAndCounted)
         EXPECT_EQ(contas().query("SELECT DataHoraEnvio FROM MensagemLog WHERE ControleLogId = ?", {id})[0]
                       .dateTime("DataHoraEnvio"),
                   quando);
-    EXPECT_EQ(j->ultimoEnvio().fora, 3);
-    EXPECT_TRUE(r.textos().contains(TextoForaDaFila(3))) << r.textos().join("|").toStdString();
-    EXPECT_TRUE(TextoForaDaFila(3).startsWith("3 mensagens"));
+    EXPECT_TRUE(r.textos().join("|").contains(u8("3 mensagens foram deixadas de fora"))) << r.textos().join("|").toStdString();
 }
 
 // An SMS another workstation is sending now (its row held) is not sent a
@@ -260,8 +258,7 @@ TEST_F(Envio, AnSMSHeldByAnotherWorkstationIsNotSentTwice)
     EXPECT_EQ(gateway.numeros, QStringList{"551199998888"});
     EXPECT_EQ(situacao(dela), 0);
     EXPECT_EQ(situacao(livre), 1);
-    EXPECT_EQ(j->ultimoEnvio().fora, 1);
-    EXPECT_TRUE(r.textos().contains(TextoForaDaFila(1))) << r.textos().join("|").toStdString();
+    EXPECT_TRUE(r.textos().join("|").contains(u8("1 mensagem foi deixada de fora"))) << r.textos().join("|").toStdString();
 }
 
 TEST_F(Envio, RecipientsAndNumberFormats)

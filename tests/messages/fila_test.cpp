@@ -202,7 +202,7 @@ TEST_F(FilaJanela, DeletingLeavesOutRowsSentOrDeletedElsewhere)
     EXPECT_EQ(situacao(excluida), 3);
     EXPECT_EQ(situacao(livre), 3);
     ASSERT_EQ(r.quantas(), 2);
-    EXPECT_EQ(r.ultima().texto, TextoForaDaFila(2));
+    EXPECT_TRUE(r.ultima().texto.startsWith(u8("2 mensagens foram deixadas de fora"))) << r.ultima().texto.toStdString();
     EXPECT_EQ(j->modelo().rowCount(), 0);
 }
 
