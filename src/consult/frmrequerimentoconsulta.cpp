@@ -3,6 +3,7 @@
 
 #include "common/ampulheta.h"
 #include "common/caixa.h"
+#include "common/carga_tela.h"
 #include "common/consultas.h"
 #include "common/controletelas.h"
 #include "common/digitos.h"
@@ -710,6 +711,7 @@ void FrmRequerimentoConsulta::Config_Grade()
 
 void FrmRequerimentoConsulta::Limpar_Variaveis()
 {
+    retratoLib_.esquece();
     PanelLiberarOS->hide();
     ChkLiberarOS->setChecked(false);
     CmdOSconfirmada->hide();
@@ -795,6 +797,8 @@ void FrmRequerimentoConsulta::consultaPasso(const db::Row &q, const ChaveConsult
 {
     db::Connection &req = ConexaoRequerimento();
     db::Connection &contas = ConexaoContas();
+    retratoLib_ = RetratoLiberacao(q, chave.num, chave.dataRef);
+    chaveLib_ = chave;
     Protecao p;
     // Each section runs under the translator: Retry repeats it, any other
     // answer leaves the dossier as filled so far.
@@ -1310,10 +1314,31 @@ void FrmRequerimentoConsulta::CmdEtiqueta_Click()
     caixa::MsgBox(rq::u("Término da impressão"), caixa::Informacao, rq::u("Controle de Impressão"));
 }
 
-void FrmRequerimentoConsulta::CmdOSconfirmada_Click()
+std::optional<ChaveConsulta> FrmRequerimentoConsulta::chaveLiberacao()
 {
     const auto chave = ChaveDoNumero(TxtNum_requerimento->text().trimmed());
-    if (TxtNum_requerimento->text().trimmed().isEmpty() || !chave)
+    if (!chave)
+        return std::nullopt;
+    if (retratoLib_.carregado() && chave->num == chaveLib_.num && chave->dataRef == chaveLib_.dataRef)
+        return chave;
+    recarregaRequerimento();
+    return std::nullopt;
+}
+
+void FrmRequerimentoConsulta::recarregaRequerimento()
+{
+    const QString numero = TxtNum_requerimento->text();
+    Limpar_Variaveis();
+    TxtNum_requerimento->setText(numero);
+    Ve_se_existe();
+}
+
+void FrmRequerimentoConsulta::CmdOSconfirmada_Click()
+{
+    if (TxtNum_requerimento->text().trimmed().isEmpty())
+        return;
+    const auto chave = chaveLiberacao();
+    if (!chave)
         return;
     db::Connection &req = ConexaoRequerimento();
     bool somenteVistoria = false;
@@ -1336,7 +1361,13 @@ void FrmRequerimentoConsulta::CmdOSconfirmada_Click()
     if (!marca)
         return;
     Protecao p;
-    if (!p([&] { GravaLiberacaoOS(req, chave->num, chave->dataRef, marca, false, TxtNum_requerimento->text()); }))
+    if (!ProtegeCarga(
+            p,
+            [&] {
+                retratoLib_.lembra(GravaLiberacaoOS(req, chave->num, chave->dataRef, retratoLib_, marca, false,
+                                                    TxtNum_requerimento->text()));
+            },
+            [this] { recarregaRequerimento(); }, kTituloConsulta))
         return;
     mostraLiberacao(marca);
     // The inspection alone leaves the full release on offer.
@@ -1354,7 +1385,7 @@ void FrmRequerimentoConsulta::ChkLiberarOS_Click()
 {
     if (!ChkLiberarOS->isChecked())
         return;
-    const auto chave = ChaveDoNumero(TxtNum_requerimento->text().trimmed());
+    const auto chave = chaveLiberacao();
     if (!chave) {
         ChkLiberarOS->setChecked(false);
         return;
@@ -1366,7 +1397,14 @@ void FrmRequerimentoConsulta::ChkLiberarOS_Click()
     }
     db::Connection &req = ConexaoRequerimento();
     Protecao p;
-    if (!p([&] { GravaContaPagaApresentada(req, chave->num, chave->dataRef, TxtNum_requerimento->text()); })) {
+    const auto recarrega = [this] { recarregaRequerimento(); };
+    if (!ProtegeCarga(
+            p,
+            [&] {
+                retratoLib_.lembra(
+                    GravaContaPagaApresentada(req, chave->num, chave->dataRef, retratoLib_, TxtNum_requerimento->text()));
+            },
+            recarrega, kTituloConsulta)) {
         ChkLiberarOS->setChecked(false);
         return;
     }
@@ -1385,7 +1423,13 @@ void FrmRequerimentoConsulta::ChkLiberarOS_Click()
         }
         marca = 'Y';
     }
-    if (!p([&] { GravaLiberacaoOS(req, chave->num, chave->dataRef, marca, false, TxtNum_requerimento->text()); }))
+    if (!ProtegeCarga(
+            p,
+            [&] {
+                retratoLib_.lembra(GravaLiberacaoOS(req, chave->num, chave->dataRef, retratoLib_, marca, false,
+                                                    TxtNum_requerimento->text()));
+            },
+            recarrega, kTituloConsulta))
         return;
     mostraLiberacao(marca);
     CmdOSconfirmada->hide();
@@ -1393,7 +1437,7 @@ void FrmRequerimentoConsulta::ChkLiberarOS_Click()
 
 void FrmRequerimentoConsulta::Cmd_LiberaNovaVistoria_Click()
 {
-    const auto chave = ChaveDoNumero(TxtNum_requerimento->text().trimmed());
+    const auto chave = chaveLiberacao();
     if (!chave)
         return;
     db::Connection &req = ConexaoRequerimento();
@@ -1420,7 +1464,13 @@ void FrmRequerimentoConsulta::Cmd_LiberaNovaVistoria_Click()
                       caixa::SimNao, kTituloConsulta) != caixa::Yes)
         return;
     Protecao p;
-    if (!p([&] { GravaLiberacaoOS(req, chave->num, chave->dataRef, 'Y', true, TxtNum_requerimento->text()); }))
+    if (!ProtegeCarga(
+            p,
+            [&] {
+                retratoLib_.lembra(GravaLiberacaoOS(req, chave->num, chave->dataRef, retratoLib_, 'Y', true,
+                                                    TxtNum_requerimento->text()));
+            },
+            [this] { recarregaRequerimento(); }, kTituloConsulta))
         return;
     mostraLiberacao('Y');
     if (caixa::MsgBox(rq::u("Ordem de serviço de VISTORIA liberada com sucesso.\r\rDeseja imprimi-la?"), caixa::SimNao,

@@ -171,6 +171,11 @@ private:
     void posicionaEtiqueta();
     void ainda(QPushButton *b);
     void mostraLiberacao(char marca);
+    // The request loaded for the release actions, when the number box still
+    // names it; otherwise the box's request is looked up again, and none.
+    std::optional<ChaveConsulta> chaveLiberacao();
+    // Looks the request on screen up again (after a refused action).
+    void recarregaRequerimento();
 
     void carregaImagem(int indice);
 
@@ -189,6 +194,9 @@ private:
     bool comRequerimento_ = false;
     bool vDadosAdicionais = false, vUsaMapa = false, vLiberaOSContaPaga = false, vBuscaIniciada = false;
     bool descarregada_ = false;
+    // The request row as loaded, for the release actions.
+    db::Retrato retratoLib_;
+    ChaveConsulta chaveLib_;
 };
 
 } // namespace rq::consulta

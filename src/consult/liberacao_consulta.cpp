@@ -7,7 +7,6 @@
 #include "common/utf8.h"
 #include "consult/natureza.h"
 #include "platform/db/dialeto.h"
-#include "platform/db/reserva.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -110,34 +109,48 @@ NovaVistoria Verifica_NovaVistoria(db::Connection &req, qint32 num, const QStrin
     return NovaVistoria::TodasEmitidas;
 }
 
-void GravaLiberacaoOS(db::Connection &req, qint32 num, const QString &ref, char marca, bool novaVistoria,
-                      const QString &numeroTela)
+namespace {
+const QString kChaveReq = "num_requerimento = ? AND data_ref_requerimento = ?";
+} // namespace
+
+db::Retrato RetratoLiberacao(const db::Row &requerimento, qint32 num, const QString &ref)
+{
+    db::Retrato r("Requerimento", kChaveReq, {num, ref}, ConexaoRequerimento().ownDb());
+    r.lembra(requerimento, {"OSconfirmada", "Bloqueia_NovaVistoria", "observacaoReq", "Situacao"});
+    return r;
+}
+
+db::Row GravaLiberacaoOS(db::Connection &req, qint32 num, const QString &ref, const db::Retrato &carregado, char marca,
+                         bool novaVistoria, const QString &numeroTela)
 {
     db::Transaction t(req);
-    // A clerk's hold of another workstation on the request is honoured.
-    db::Reserva::releParaGravar(req, "Requerimento", "num_requerimento = ? AND data_ref_requerimento = ?", {num, ref},
-                                ConexaoRequerimento().ownDb());
+    // Decided from the row under lock (another clerk's hold honoured): a
+    // release made elsewhere meanwhile is not turned into another one.
+    const db::Row agora = novaVistoria ? carregado.confere(req, {"OSconfirmada", "Bloqueia_NovaVistoria"})
+                                       : carregado.confere(req, {"OSconfirmada"});
+    QVector<db::Alteracao> marcas{{"OSconfirmada", QString(QChar(marca))}};
+    if (novaVistoria)
+        marcas.push_back({"Bloqueia_NovaVistoria", "N"});
     req.exec(QString("UPDATE Requerimento SET OSconfirmada = ?") + (novaVistoria ? ", Bloqueia_NovaVistoria = 'N'" : "") +
-                 " WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+                 " WHERE " + kChaveReq,
              {QString(QChar(marca)), num, ref});
     auditaLib(req, "241", numeroTela);
     t.commit();
+    return db::comValores(agora, marcas);
 }
 
-void GravaContaPagaApresentada(db::Connection &req, qint32 num, const QString &ref, const QString &numeroTela)
+db::Row GravaContaPagaApresentada(db::Connection &req, qint32 num, const QString &ref, const db::Retrato &carregado,
+                                  const QString &numeroTela)
 {
     db::Transaction t(req);
-    const db::Rows r = db::Reserva::releParaGravar(req, "Requerimento", "num_requerimento = ? AND data_ref_requerimento = ?",
-                                                   {num, ref}, ConexaoRequerimento().ownDb());
-    if (!r.isEmpty()) {
-        const QString antiga = r.front().text("observacaoReq");
-        const QString nota = u("* Liberação da OS com apresentação da conta paga.") +
-                             (antiga.trimmed().isEmpty() ? QString() : "\r" + antiga);
-        req.exec("UPDATE Requerimento SET observacaoReq = ? WHERE num_requerimento = ? AND data_ref_requerimento = ?",
-                 {nota, num, ref});
-    }
+    const db::Row agora = carregado.confere(req, {"observacaoReq", "Situacao", "OSconfirmada"});
+    const QString antiga = agora.text("observacaoReq");
+    const QString nota = u("* Liberação da OS com apresentação da conta paga.") +
+                         (antiga.trimmed().isEmpty() ? QString() : "\r" + antiga);
+    req.exec("UPDATE Requerimento SET observacaoReq = ? WHERE " + kChaveReq, {nota, num, ref});
     auditaLib(req, "377", numeroTela + ". CONTA PAGA APRESENTADA");
     t.commit();
+    return db::comValores(agora, {{"observacaoReq", nota}});
 }
 
 } // namespace rq::consulta

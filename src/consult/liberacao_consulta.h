@@ -6,6 +6,7 @@
 // never in a shared scratch table.
 
 #include "platform/db/banco.h"
+#include "platform/db/retrato.h"
 
 #include <QString>
 
@@ -27,12 +28,23 @@ enum class NovaVistoria {
 // Whether a further inspection order may be released.
 NovaVistoria Verifica_NovaVistoria(db::Connection &req, qint32 num, const QString &ref, const QString &osDivideNatureza);
 
+// The request row as the consultation remembers it for its actions: its
+// release marks, observation and state.
+db::Retrato RetratoLiberacao(const db::Row &requerimento, qint32 num, const QString &ref);
+
 // Marks the request released ('S' all, 'Y' the inspection; `novaVistoria`
-// also unblocks a further inspection) and writes audit 241 with it.
-void GravaLiberacaoOS(db::Connection &req, qint32 num, const QString &ref, char marca, bool novaVistoria,
-                      const QString &numeroTela);
-// Puts the paid-bill note in front of the request's observation (when the
-// request exists) and writes audit 377.
-void GravaContaPagaApresentada(db::Connection &req, qint32 num, const QString &ref, const QString &numeroTela);
+// also unblocks a further inspection) and writes audit 241 with it, while
+// its release marks are still those `carregado` remembers; otherwise, or
+// when the request is gone, throws db::Desatualizado and writes nothing.
+// The row as this release left it.
+db::Row GravaLiberacaoOS(db::Connection &req, qint32 num, const QString &ref, const db::Retrato &carregado, char marca,
+                         bool novaVistoria, const QString &numeroTela);
+// Puts the paid-bill note in front of the request's observation and writes
+// audit 377, while the observation, state and release marks are those
+// `carregado` remembers (the note once, never on a release made elsewhere);
+// otherwise, or when the request is gone, throws db::Desatualizado. The
+// row as the note left it.
+db::Row GravaContaPagaApresentada(db::Connection &req, qint32 num, const QString &ref, const db::Retrato &carregado,
+                                  const QString &numeroTela);
 
 } // namespace rq::consulta

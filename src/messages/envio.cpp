@@ -83,7 +83,18 @@ private:
     ParametrosEnvio &p_;
     Canais &canais_;
     ResultadoEnvio r_;
+    // The SMS row being sent held, on a connection of its own; taken again
+    // for each recipient. False when the row is no longer queued as shown.
+    bool seguraFila(const db::Retrato &r, qint64 id);
+    void avisaFora();
+
     std::vector<Escrita> pendentes_;
+    std::unique_ptr<db::Reserva> reservaFila_;
+    // What the pending writes did, for the attempt that commits.
+    struct Aplicadas {
+        int fora = 0, problemas = 0;
+        QList<qint64> emails;
+    } aplicadas_;
     QStringList chavesTemp_;
     QList<qint64> emailsFila_;    // queued e-mails set to 1, back to 0 if the program cannot run
     QString emailAtual_;
@@ -116,24 +127,58 @@ Execucao::Fim Execucao::passoSMS(const LinhaFila &l)
                                : textoTrabalho(l);
         }))
         return Abandona;
+    db::Retrato retrato = RetratoFila(l.controleLogId);
+    bool tratada = false;
     for (const auto &[coluna, tipoLigacao] : destinos) {
         const QString numero = NumeroDestinatario(coluna);
         if (ambos && numero.isEmpty())
             continue;
+        if (l.daFila()) {
+            bool segura = false;
+            if (!prot([&] { segura = seguraFila(retrato, l.controleLogId); }))
+                return Abandona;
+            if (!segura) {
+                // Sent, deleted or being sent elsewhere: not sent again here.
+                if (!tratada)
+                    ++r_.fora;
+                return Segue;
+            }
+        }
+        // Whatever ends the step, the row is not left held.
+        struct Solta {
+            db::Reserva *r;
+            ~Solta()
+            {
+                if (r)
+                    r->libera();
+            }
+        } solta{l.daFila() ? reservaFila_.get() : nullptr};
         qint32 status = 0;
         if (!prot([&] { status = statusDaResposta(canais_.enviaSMS(texto, numero)); }))
             return Abandona;
         QString problema;
         const int situacao = DefineSituacao(status, &problema);
-        // The answer is in: its writes commit now, whatever follows.
+        // The answer is in: its writes commit now, whatever follows. A held
+        // row is written through its holder.
+        db::Connection &w = l.daFila() ? reservaFila_->conexao() : c_;
+        bool perdida = false;
         const bool ok = prot([&] {
-            db::Transaction tr(c_);
+            perdida = false;
+            db::Transaction tr(w);
             if (l.daFila()) {
                 if (situacao != 0) {
-                    c_.exec("UPDATE MensagemLog SET Situacao = ?, DataHoraEnvio = ? WHERE ControleLogId = ?",
-                            {situacao, r_.inicio, l.controleLogId});
+                    // Held since before the gateway call; a lease that lapsed
+                    // meanwhile is found out here.
+                    try {
+                        retrato.confere(w, {"Situacao"}, reservaFila_.get());
+                    } catch (const db::Desatualizado &) {
+                        perdida = true;
+                        return;
+                    }
+                    w.exec("UPDATE MensagemLog SET Situacao = ?, DataHoraEnvio = ? WHERE ControleLogId = ?",
+                           {situacao, r_.inicio, l.controleLogId});
                     if (situacao == 2)
-                        Preenche_MensagemLog_PROBL(c_, l.controleLogId, problema);
+                        Preenche_MensagemLog_PROBL(w, l.controleLogId, problema);
                 }
             } else {
                 const qint64 conteudo = Preenche_MensagemConteudo(c_, texto.toUpper(), {});
@@ -145,9 +190,20 @@ Execucao::Fim Execucao::passoSMS(const LinhaFila &l)
                 c_.exec("DELETE FROM TEMPORARIO WHERE Indice = ?", {l.indice});
             }
             tr.commit();
+            if (l.daFila())
+                reservaFila_->confirma();
         });
         if (!ok)
             return Abandona;
+        if (perdida) {
+            if (!tratada)
+                ++r_.fora;
+            return Segue;
+        }
+        tratada = true;
+        // The next recipient finds the row as this one left it.
+        if (l.daFila())
+            retrato.lembra(db::Row({"Situacao"}, {situacao}));
         if (situacao == 1)
             ++r_.enviadas;
         else if (l.daFila() && situacao == 0)
@@ -156,6 +212,31 @@ Execucao::Fim Execucao::passoSMS(const LinhaFila &l)
             ++r_.problemas;
     }
     return Segue;
+}
+
+bool Execucao::seguraFila(const db::Retrato &r, qint64 id)
+{
+    if (!reservaFila_)
+        reservaFila_ = std::make_unique<db::Reserva>(c_);
+    try {
+        // Waits for a workstation sending it now, then sees what it did.
+        if (!reservaFila_->segura("MensagemLog", "ControleLogId = ?", {id}, {}, true))
+            return false;
+    } catch (const db::Error &e) {
+        if (e.kind() != db::ErrorKind::Lock)
+            throw;
+        return false;
+    }
+    if (r.mudadas(reservaFila_->linhas().front()).isEmpty())
+        return true;
+    reservaFila_->libera();
+    return false;
+}
+
+void Execucao::avisaFora()
+{
+    if (r_.fora > 0)
+        caixa::MsgBox(TextoForaDaFila(r_.fora), caixa::Informacao, kTitulo);
 }
 
 Execucao::Fim Execucao::passoEmail(const LinhaFila &l)
@@ -200,14 +281,18 @@ Execucao::Fim Execucao::passoEmail(const LinhaFila &l)
         const QDateTime inicio = r_.inicio;
         // An e-mail without any address is not reported as sent.
         const int situacao = algum ? 1 : 2;
-        if (algum)
-            emailsFila_ << id;
-        else
-            ++r_.problemas;
-        pendentes_.push_back([id, inicio, situacao](db::Connection &c) {
+        pendentes_.push_back([this, id, inicio, situacao](db::Connection &c) {
+            if (!AindaNaFila(c, id)) {
+                ++aplicadas_.fora;
+                return;
+            }
             c.exec("UPDATE MensagemLog SET Situacao = ?, DataHoraEnvio = ? WHERE ControleLogId = ?", {situacao, inicio, id});
-            if (situacao == 2)
+            if (situacao == 2) {
                 Preenche_MensagemLog_PROBL(c, id, ProblemaSemEmail());
+                ++aplicadas_.problemas;
+            } else {
+                aplicadas_.emails << id;
+            }
         });
     } else {
         chavesTemp_ << l.indice;
@@ -250,6 +335,7 @@ bool Execucao::aplicaPendentes(bool imprime)
     bool recusada = false;
     const bool ok = prot([&] {
         recusada = false;
+        aplicadas_ = {};
         db::Transaction t(c_);
         for (const Escrita &e : pendentes_)
             e(c_);
@@ -265,7 +351,12 @@ bool Execucao::aplicaPendentes(bool imprime)
         caixa::Beep();
         caixa::MsgBox("Processo interrompido...!", caixa::Informacao, kTitulo);
     }
-    return ok && !recusada;
+    if (!ok || recusada)
+        return false;
+    r_.fora += aplicadas_.fora;
+    r_.problemas += aplicadas_.problemas;
+    emailsFila_ = aplicadas_.emails;
+    return true;
 }
 
 void Execucao::saidaSemInternet()
@@ -276,6 +367,7 @@ void Execucao::saidaSemInternet()
     aplicaPendentes(false);
     if (p_.recarrega && (p_.opcao == OpSMS || p_.opcao == OpEmail || p_.opcao == OpGeral))
         p_.recarrega();
+    avisaFora();
 }
 
 void Execucao::entregaApp()
@@ -403,6 +495,7 @@ ResultadoEnvio Execucao::roda()
             r_.interrompido = true;
             if (p_.recarrega)
                 p_.recarrega();
+            avisaFora();
             return r_;
         }
     }
@@ -419,6 +512,7 @@ ResultadoEnvio Execucao::roda()
         entregaApp();
     if (p_.recarrega)
         p_.recarrega();
+    avisaFora();
     if (r_.emails)
         entregaEmails();
     r_.fim = agoraSegundos();

@@ -9,6 +9,13 @@
 // soon as the gateway answered, so a later failure never undoes a delivered
 // message. Everything else of the run commits once, before the support
 // program starts, so the program sees it.
+//
+// A queued row is acted on only while it is still queued as the window
+// loaded it: a queued SMS is held (db::Reserva) from before its gateway call
+// until its state is written, so two workstations never send it both; a
+// queued e-mail is re-checked under lock when its state is written. Rows
+// sent, deleted or changed elsewhere are left out and counted in a closing
+// message.
 
 #include "messages/fila.h"
 
@@ -83,6 +90,7 @@ struct ParametrosEnvio {
 
 struct ResultadoEnvio {
     qint32 enviadas = 0, problemas = 0, aceitas = 0, app = 0;
+    qint32 fora = 0; // queued rows left out: sent, deleted or changed elsewhere since loaded
     bool sms = false, emails = false, impressas = false;
     bool semInternet = false, interrompido = false, nadaMarcado = false;
     QDateTime inicio, fim;

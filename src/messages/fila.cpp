@@ -344,13 +344,53 @@ QString TextoTotais(Opcao op, const Contagens &fila, const Contagens &trab)
     }
 }
 
-int ExcluiFila(db::Connection &contas, const QList<qint64> &chaves)
+db::Retrato RetratoFila(qint64 controleLogId)
 {
-    if (chaves.isEmpty())
-        return 0;
-    db::Binds b;
-    const QString in = MarcadoresIn(chaves, b);
-    return contas.exec("UPDATE MensagemLog SET Situacao = 3 WHERE ControleLogId IN (" + in + ")", b);
+    db::Retrato r("MensagemLog", "ControleLogId = ?", {controleLogId});
+    r.lembra(db::Row({"Situacao"}, {0}));
+    return r;
+}
+
+bool AindaNaFila(db::Connection &c, qint64 controleLogId, const db::Reserva *propria)
+{
+    // A lock time-out undoes the check alone, not the caller's transaction.
+    db::Transaction sp(c);
+    try {
+        RetratoFila(controleLogId).confere(c, {"Situacao"}, propria);
+    } catch (const db::Desatualizado &) {
+        return false;
+    } catch (const db::Error &e) {
+        if (e.kind() != db::ErrorKind::Lock)
+            throw;
+        return false;
+    }
+    sp.commit();
+    return true;
+}
+
+QString TextoForaDaFila(int fora)
+{
+    if (fora == 1)
+        return QString::fromUtf8("1 mensagem foi deixada de fora: foi enviada, excluída ou alterada em outra estação "
+                                 "depois de carregada nesta tela. A lista foi recarregada.");
+    return QString::fromUtf8("%1 mensagens foram deixadas de fora: foram enviadas, excluídas ou alteradas em outra "
+                             "estação depois de carregadas nesta tela. A lista foi recarregada.")
+        .arg(fora);
+}
+
+ExclusaoFila ExcluiFila(db::Connection &contas, const QList<qint64> &chaves)
+{
+    ExclusaoFila e;
+    db::Transaction t(contas);
+    for (qint64 id : chaves) {
+        if (!AindaNaFila(contas, id)) {
+            ++e.fora;
+            continue;
+        }
+        e.excluidas += contas.exec("UPDATE MensagemLog SET Situacao = 3 WHERE ControleLogId = ?", {id});
+    }
+    t.commit();
+    return e;
 }
 
 std::unique_ptr<db::Reserva> BloqTemporario(db::Connection &contas)

@@ -7,6 +7,7 @@
 
 #include "platform/db/banco.h"
 #include "platform/db/reserva.h"
+#include "platform/db/retrato.h"
 
 #include <QList>
 #include <QString>
@@ -98,8 +99,23 @@ bool SemEmail(const LinhaFila &l);
 // The counts label.
 QString TextoTotais(Opcao op, const Contagens &fila, const Contagens &trabalho);
 
-// Queued rows to state 3; gives the rows changed.
-int ExcluiFila(db::Connection &contas, const QList<qint64> &chaves);
+// A queued row as the window loaded it (state 0), for the re-check of the
+// actions on it.
+db::Retrato RetratoFila(qint64 controleLogId);
+// Inside the transaction open on `c`: whether the queued row is still as
+// loaded, re-read under lock (another workstation's hold honoured). False,
+// with nothing of the check left in the transaction, when it was sent,
+// deleted or changed elsewhere, is gone, or another workstation holds it.
+bool AindaNaFila(db::Connection &c, qint64 controleLogId, const db::Reserva *propria = nullptr);
+// The closing message's line for the rows an action left out.
+QString TextoForaDaFila(int fora);
+
+struct ExclusaoFila {
+    int excluidas = 0;
+    int fora = 0; // left out: no longer queued as loaded
+};
+// Queued rows to state 3, each only while still queued as loaded.
+ExclusaoFila ExcluiFila(db::Connection &contas, const QList<qint64> &chaves);
 
 // The ctrl_temporario lock on a connection of its own; throws
 // db::Error(Lock) when another workstation holds it past the lock time-out.

@@ -535,15 +535,18 @@ void FrmMonitoraCorrespondencia::cmdExcluir_Click()
     }
     db::Connection &c = ConexaoContas();
     Protecao p;
+    ExclusaoFila e;
     p([&] {
         if (!temp.isEmpty()) {
             std::unique_ptr<db::Reserva> trava = BloqTemporario(c);
             Limpa_Temporario(c, temp);
         }
-        ExcluiFila(c, fila);
+        e = ExcluiFila(c, fila);
     });
     const int op = opcaoAtual();
     ConfiguraGrid(op == OpApp ? OpGeral : op);
+    if (e.fora > 0)
+        caixa::MsgBox(TextoForaDaFila(e.fora), caixa::Informacao, kTituloFila);
 }
 
 void FrmMonitoraCorrespondencia::cmdEnviar_Click()

@@ -1,5 +1,6 @@
 #include "registers/frmcadcontrole.h"
 #include "common/caixa.h"
+#include "common/carga_tela.h"
 #include "common/controletelas.h"
 #include "common/janelas.h"
 #include "common/limites.h"
@@ -184,6 +185,27 @@ FrmCadControle *FrmCadControle::Abre()
 QWidget *FrmCadControle::controle(const QString &nome) const { return findChild<QWidget *>(nome); }
 
 QComboBox *FrmCadControle::lista(const QString &nome) const { return findChild<QComboBox *>(nome); }
+
+QString FrmCadControle::rotulo(const QString &nome) const
+{
+    QWidget *w = controle(nome);
+    for (const QFormLayout *f : findChildren<QFormLayout *>()) {
+        for (int i = 0; w && i < f->rowCount(); ++i) {
+            QLayoutItem *campo = f->itemAt(i, QFormLayout::FieldRole);
+            QLayoutItem *texto = f->itemAt(i, QFormLayout::LabelRole);
+            if (!campo || !texto)
+                continue;
+            if (campo->widget() == w || (campo->layout() && campo->layout()->indexOf(w) >= 0))
+                if (const auto *l = qobject_cast<const QLabel *>(texto->widget())) {
+                    QString t = l->text().remove(':').trimmed();
+                    while (t.startsWith('-'))
+                        t = t.mid(1).trimmed();
+                    return t;
+                }
+        }
+    }
+    return nome;
+}
 
 void FrmCadControle::monta()
 {
@@ -437,6 +459,7 @@ bool FrmCadControle::Carrega()
     controle::Carga g;
     if (!erro_([&] { g = controle::Carrega(); }))
         return false;
+    carga_ = g;
     for (auto it = g.textos.cbegin(); it != g.textos.cend(); ++it)
         mostra(it.key(), it.value());
     lista("cmbEnvioOrcamentoDivideNatureza")->setEnabled(g.habilita16);
@@ -562,9 +585,14 @@ void FrmCadControle::CmdAtualizar_Click()
     Estado &e = estado();
     const QString janela = e.JanelaAtiva;
     e.JanelaAtiva = objectName();
-    const controle::Resultado r = controle::Grava(t, erro_);
+    QString alterado;
+    const controle::Resultado r = controle::Grava(t, carga_, erro_, &alterado);
     e.JanelaAtiva = janela;
     switch (r) {
+    case controle::Resultado::Desatualizado:
+        AvisaDesatualizado(db::Desatualizado(db::Desatualizado::Motivo::Alterado, rotulo(alterado)),
+                           [this] { Carrega(); }, kTitulo);
+        return;
     case controle::Resultado::SemCodigoBarras:
         caixa::Beep();
         caixa::MsgBox(u("Atenção...! Para imprimir código de barra na conta, é necessário informar o segmento e o cód. "

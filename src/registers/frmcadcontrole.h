@@ -5,9 +5,12 @@
 // "A&tualizar" saves everything shown, "I&mprimir" lists the stored
 // parameters. It hands nothing back: after a save, register windows opened
 // afterwards take the new time-out and the main window re-applies its menus.
+// A save writes what the clerk changed since the load; a value another
+// workstation changed too is refused by name and the window reloads.
 
 #include "common/erros.h"
 #include "platform/report/relatorio.h"
+#include "registers/frmcadcontrole_dados.h"
 
 #include <QPointer>
 #include <QVector>
@@ -88,8 +91,11 @@ private:
     void mostra(const QString &nome, const QString &texto);
     void dataLostFocus(QLineEdit *caixa, bool mesAno);
     void ajuda(QPushButton *b);
+    // The caption beside a control, for the messages.
+    QString rotulo(const QString &nome) const;
 
     Protecao erro_; // the window's error answer and retry count
+    controle::Carga carga_; // what the last load showed
 };
 
 } // namespace rq

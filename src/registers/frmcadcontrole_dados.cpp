@@ -8,6 +8,7 @@
 #include "common/erros_adiados.h"
 #include "common/estado/estado.h"
 #include "registers/frmcadcontrole_chaves.h"
+#include "platform/db/reserva.h"
 
 #include <QDateTime>
 #include <optional>
@@ -25,9 +26,29 @@ db::Connection &aberta(std::unique_ptr<db::Connection> &c)
 
 QString sistema(const Chave &k) { return k.contas ? estado().Sistema_Contas : estado().Sistema_Requerimento; }
 
-QString le(const Chave &k)
+// The settings store's key as it compares (texts without regard to case).
+QString chaveArmazenada(const QString &sistema, const QString &tela, qint64 indice)
 {
-    return LeGrava_ControleTelas(false, sistema(k), k.tela, k.indice);
+    return sistema.trimmed().toUpper() + "|" + tela.trimmed().toUpper() + "|" + QString::number(indice);
+}
+
+const QString kOndeChave = "upper(Sistema) = upper(?) AND upper(tela) = upper(?) AND Indice = ?";
+
+// Every setting of the window's keys in one read, so what the window shows
+// and what it remembers as loaded are the same read. Keys without a row are
+// absent.
+Textos leArmazenados(db::Connection &cc)
+{
+    QHash<QString, QString> todos;
+    for (const db::Row &r : cc.query("SELECT Sistema, tela, Indice, valor FROM ControleTelas"))
+        todos.insert(chaveArmazenada(r.textAt(0), r.textAt(1), r.integerAt(2)), r.textAt(3));
+    Textos t;
+    for (const Chave &k : chaves()) {
+        const auto it = todos.constFind(chaveArmazenada(sistema(k), k.tela, k.indice));
+        if (it != todos.cend())
+            t[k.controle] = *it;
+    }
+    return t;
 }
 
 void grava(const Chave &k, const QString &valor)
@@ -49,7 +70,7 @@ QVariant valorLinha(const db::Row &r, const Coluna &c)
     }
 }
 
-QString agora() { return QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss"); }
+QString agora_() { return QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss"); }
 
 // Runs one step of the save inside a savepoint, so the translator's Retry
 // repeats it from a clean state (PostgreSQL refuses further statements in a
@@ -72,9 +93,16 @@ Carga Carrega()
     db::Connection &cc = aberta(e.Conexao_Contas);
     Carga g;
     const db::Rows linhas = cc.query("SELECT * FROM Controle WHERE cod_controle = 1");
+    g.armazenados = leArmazenados(cc);
+    auto le = [&g](const Chave &k) { return g.armazenados.value(k.controle); };
+    g.linha = db::Retrato("Controle", "cod_controle = 1", {}, cc.ownDb());
     g.temLinha = !linhas.isEmpty();
     if (g.temLinha) {
         const db::Row &r = linhas.front();
+        QStringList lidas;
+        for (const Coluna &c : colunas())
+            lidas << c.coluna;
+        g.linha.lembra(r, lidas);
         g.cidade = r.text("Cidade").trimmed().toUpper();
         for (const Coluna &c : colunas())
             g.textos[c.controle] = exibeColuna(c, valorLinha(r, c));
@@ -119,7 +147,28 @@ Carga Carrega()
 
 namespace {
 
-Resultado gravaUmaVez(const Textos &t, Protecao &p)
+// What a save does with one value: `mexeu`, the clerk changed it on screen;
+// `valor`, what the window stores for it now; `ja`, it is stored so already;
+// `fora`, another workstation changed it since the load.
+enum class Decisao { Nada, Grava, Recusa };
+Decisao decide(bool mexeu, bool ja, bool fora)
+{
+    if (ja)
+        return Decisao::Nada;
+    if (mexeu)
+        return fora ? Decisao::Recusa : Decisao::Grava;
+    // The window's own form of an untouched value, unless another
+    // workstation's value stands there now.
+    return fora ? Decisao::Nada : Decisao::Grava;
+}
+
+// A switch's stored value as re-read under lock; none without a row.
+struct Armazenado {
+    bool existe = false;
+    QString valor;
+};
+
+Resultado gravaUmaVez(const Textos &t, const Carga &g, Protecao &p, QString *alterado)
 {
     Estado &e = estado();
     auto texto = [&](const QString &n) { return t.value(n); };
@@ -131,47 +180,110 @@ Resultado gravaUmaVez(const Textos &t, Protecao &p)
     if (remoto && texto("txtPWD_ReqRemoto") != texto("txtConfirmePWD_ReqManual"))
         return Resultado::SenhaDiferente;
 
+    // What each switch stores for a screen's texts.
+    auto valorChave = [](const Textos &tx, const QString &n) {
+        const Chave &k = chave(n);
+        QString valor = armazena(k, tx.value(n));
+        const bool comRemoto = armazena(chave("cmbReqRemoto"), tx.value("cmbReqRemoto")) == "S";
+        if (!k.contas && k.tela == "CONTROLE" && k.indice >= 2 && k.indice <= 8 && !comRemoto)
+            valor.clear();
+        return valor;
+    };
+
     db::Connection *c = nullptr;
-    QString tabControle;
     std::optional<db::Transaction> tr;
     if (!p([&] {
-            db::Connection &cc = aberta(e.Conexao_Contas);
+            aberta(e.Conexao_Contas);
             c = &aberta(e.Conexao_Requerimento);
-            tabControle = c->tableName(cc.ownDb(), "Controle");
             tr.emplace(*c);
         }))
         return Resultado::Falhou;
 
-    db::Rows linhas;
+    // The row and the settings the save may write, under lock, before
+    // anything is written.
+    db::Row agora;
+    bool semLinha = false, mudouLinha = false;
     if (!passo(p, *c, [&] {
-            // Waits up to the lock time-out, as SQLite waits for its write lock.
-            linhas = c->query("SELECT * FROM " + tabControle + " WHERE cod_controle = 1" +
-                              (c->dialect().isSQLite() ? "" : " FOR UPDATE"));
+            semLinha = mudouLinha = false;
+            try {
+                agora = g.linha.rele(*c);
+            } catch (const db::Desatualizado &) {
+                semLinha = true;
+            }
         }))
         return Resultado::Falhou;
-    if (linhas.isEmpty())
+    if (semLinha)
         return Resultado::SemLinha;
-    const db::Row &antes = linhas.front();
+    // Loaded without a row, the window knows none of its values: a row
+    // stored since is another workstation's.
+    mudouLinha = !g.temLinha;
 
-    QVector<QVariant> novos;
-    for (const Coluna &col : colunas())
-        novos << armazenaColuna(col, texto(col.controle));
+    QVector<int> colunasGravar;
+    QVector<QVariant> novos(colunas().size());
+    for (int i = 0; i < colunas().size(); ++i) {
+        const Coluna &col = colunas()[i];
+        novos[i] = armazenaColuna(col, texto(col.controle));
+        const bool mexeu = texto(col.controle) != g.textos.value(col.controle);
+        const bool ja = mesmoValor(valorLinha(agora, col), novos[i]);
+        const bool fora = mudouLinha || !db::mesmoValor(g.linha.carregada(col.coluna), agora.value(col.coluna));
+        switch (decide(mexeu, ja, fora)) {
+        case Decisao::Recusa:
+            if (alterado)
+                *alterado = col.controle;
+            return Resultado::Desatualizado;
+        case Decisao::Grava:
+            colunasGravar << i;
+            break;
+        case Decisao::Nada:
+            break;
+        }
+    }
 
-    // The switches, in the order the settings are written.
+    QStringList chavesGravar;
+    QHash<QString, QString> valores;
+    QHash<QString, Armazenado> atuais;
     for (const QString &n : ordemGravacao()) {
         const Chave &k = chave(n);
-        QString valor = armazena(k, texto(n));
-        if (!k.contas && k.tela == "CONTROLE" && k.indice >= 2 && k.indice <= 8 && !remoto)
-            valor.clear();
+        const QString valor = valorChave(t, n);
+        const auto carregado = g.armazenados.constFind(n);
+        const bool mexeu = valor != valorChave(g.textos, n);
+        // Nothing to write: stored so at the load, and untouched.
+        if (!mexeu && carregado != g.armazenados.cend() && *carregado == valor)
+            continue;
+        Armazenado a;
+        if (!passo(p, *c, [&] {
+                const db::Rows r = db::Reserva::releParaGravar(*c, "ControleTelas", kOndeChave,
+                                                               {sistema(k), k.tela, k.indice}, aberta(e.Conexao_Contas).ownDb());
+                a.existe = !r.isEmpty();
+                a.valor = a.existe ? r.front().text("valor") : QString();
+            }))
+            return Resultado::Falhou;
+        const bool fora = a.existe != (carregado != g.armazenados.cend()) || (a.existe && a.valor != *carregado);
+        switch (decide(mexeu, a.existe && a.valor == valor, fora)) {
+        case Decisao::Recusa:
+            if (alterado)
+                *alterado = n;
+            return Resultado::Desatualizado;
+        case Decisao::Grava:
+            chavesGravar << n;
+            valores[n] = valor;
+            atuais[n] = a;
+            break;
+        case Decisao::Nada:
+            break;
+        }
+    }
+
+    // The switches, in the order the settings are written.
+    for (const QString &n : chavesGravar) {
+        const Chave &k = chave(n);
+        const QString valor = valores[n];
         if (n == "cmbGrupoPorOp") {
-            bool mudou = false;
-            if (!passo(p, *c, [&] {
-                    QString antigo = le(k).trimmed();
-                    if (antigo.isEmpty())
-                        antigo = QString::fromUtf8("NÃO");
-                    mudou = valor != antigo;
-                    grava(k, valor);
-                }))
+            QString antigo = atuais[n].valor.trimmed();
+            if (antigo.isEmpty())
+                antigo = QString::fromUtf8("NÃO");
+            const bool mudou = valor != antigo;
+            if (!passo(p, *c, [&] { grava(k, valor); }))
                 return Resultado::Falhou;
             if (!passo(p, *c, [&] { Atualiza_GrupoImpOperador(*c, valor, mudou); }))
                 return Resultado::Falhou;
@@ -181,27 +293,24 @@ Resultado gravaUmaVez(const Textos &t, Protecao &p)
             return Resultado::Falhou;
     }
 
-    // One audit row per changed column, against the row as read now.
+    // One audit row per column written, against the row as read now.
     const QString operador = operadorAuditoria();
-    for (int i = 0; i < colunas().size(); ++i) {
-        const Coluna &col = colunas()[i];
-        const QVariant antigo = valorLinha(antes, col);
-        if (mesmoValor(antigo, novos[i]))
-            continue;
-        if (!passo(p, *c, [&] {
-                Grava_AuditoriaEm(*c, "0", "273", col.auditoria, textoAuditoria(antigo), textoAuditoria(novos[i]),
-                                  agora(), " ", "0", "N", operador, e.NomeExecutavel, e.JanelaAtiva);
-            }))
-            return Resultado::Falhou;
-    }
-
     QStringList sets;
     db::Binds binds;
-    for (int i = 0; i < colunas().size(); ++i) {
-        sets << colunas()[i].coluna + " = ?";
+    for (int i : colunasGravar) {
+        const Coluna &col = colunas()[i];
+        const QVariant antigo = valorLinha(agora, col);
+        if (!passo(p, *c, [&] {
+                Grava_AuditoriaEm(*c, "0", "273", col.auditoria, textoAuditoria(antigo), textoAuditoria(novos[i]),
+                                  agora_(), " ", "0", "N", operador, e.NomeExecutavel, e.JanelaAtiva);
+            }))
+            return Resultado::Falhou;
+        sets << col.coluna + " = ?";
         binds << novos[i];
     }
-    if (!passo(p, *c, [&] { c->exec("UPDATE " + tabControle + " SET " + sets.join(", ") + " WHERE cod_controle = 1", binds); }))
+    const QString tabControle = c->tableName(aberta(e.Conexao_Contas).ownDb(), "Controle");
+    if (!sets.isEmpty() &&
+        !passo(p, *c, [&] { c->exec("UPDATE " + tabControle + " SET " + sets.join(", ") + " WHERE cod_controle = 1", binds); }))
         return Resultado::Falhou;
     if (!p([&] { tr->commit(); }))
         return Resultado::Falhou;
@@ -209,20 +318,20 @@ Resultado gravaUmaVez(const Textos &t, Protecao &p)
     // Only what was stored reaches the rest of the program.
     for (int i = 0; i < colunas().size(); ++i)
         if (colunas()[i].coluna == "TimeOut")
-            e.TimeOut_Telas = novos[i].toInt();
+            e.TimeOut_Telas = colunasGravar.contains(i) ? novos[i].toInt() : int(agora.integer("TimeOut"));
     atualizaMenus();
     return Resultado::Gravado;
 }
 
 } // namespace
 
-Resultado Grava(const Textos &t, Protecao &p)
+Resultado Grava(const Textos &t, const Carga &carregada, Protecao &p, QString *alterado)
 {
     for (;;) {
         // No box while the save's transaction holds the parameter row: a
         // failure is told once it is rolled back, and Retry saves again.
         ErrosAdiados adiados;
-        const Resultado r = gravaUmaVez(t, p);
+        const Resultado r = gravaUmaVez(t, carregada, p, alterado);
         if (!adiados.relata(p.resposta, p.contador) || r != Resultado::Falhou)
             return r;
     }

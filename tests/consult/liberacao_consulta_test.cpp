@@ -6,6 +6,7 @@
 #include "consult/frmrequerimentoconsulta.h"
 #include "consult/liberacao_consulta.h"
 #include "consult/registra.h"
+#include "support/duas_estacoes.h"
 #include "support/textos.h"
 
 #include <QCheckBox>
@@ -222,4 +223,65 @@ TEST_F(LiberacaoTeste, AFurtherInspectionIsRefusedOrReleased)
     EXPECT_EQ(coluna(1, "Bloqueia_NovaVistoria"), "N");
     EXPECT_EQ(j->TxtOSconfirmada->text(), "SIM - VISTORIA");
     EXPECT_EQ(auditoria("241"), 1);
+}
+
+// The release decides from the request under lock: a full release another
+// workstation made while the screen was open is not turned into an
+// inspection-only one, and a request removed meanwhile is not found, never
+// released or audited.
+TEST_F(LiberacaoTeste, TheReleaseActsOnlyOnTheMarkShownAndNeverOnARemovedRequest)
+{
+    requerimento(1, 1, 3); // its next order is an inspection: "inspection only?" is asked
+    requerimento(4, 2, 3);
+    SegundaEstacao outra(params);
+    {
+        caixa::Roteiro r;
+        FrmRequerimentoConsulta *j = FrmRequerimentoConsulta::Consulta("000001.032024-1");
+        ASSERT_EQ(j->TxtOSconfirmada->text(), u8("NÃO"));
+        outra.req().exec("UPDATE Requerimento SET OSconfirmada = 'S' WHERE num_requerimento = 1");
+        r.responde(caixa::Yes);
+        j->CmdOSconfirmada_Click();
+        ASSERT_EQ(r.quantas(), 2);
+        EXPECT_TRUE(r.ultima().texto.contains(u8("outra estação"))) << r.ultima().texto.toStdString();
+        EXPECT_EQ(coluna(1, "OSconfirmada"), "S");
+        EXPECT_EQ(auditoria("241"), 0);
+        EXPECT_EQ(j->TxtOSconfirmada->text(), "SIM"); // reloaded
+    }
+    caixa::Roteiro r;
+    FrmRequerimentoConsulta *j = FrmRequerimentoConsulta::Consulta("000004.032024-1");
+    outra.req().exec("DELETE FROM Requerimento WHERE num_requerimento = 4");
+    r.responde(caixa::Yes);
+    j->CmdOSconfirmada_Click();
+    ASSERT_EQ(r.quantas(), 2);
+    EXPECT_TRUE(r.ultima().texto.contains(u8("não encontrado"))) << r.ultima().texto.toStdString();
+    EXPECT_NE(j->TxtOSconfirmada->text(), "SIM");
+    EXPECT_EQ(auditoria("241"), 0);
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Requerimento WHERE num_requerimento = 4").toInt(), 0);
+}
+
+// The paid bill ticked on two screens: the note goes in once, with one
+// audit row and one release; the second screen is told and reloaded.
+TEST_F(LiberacaoTeste, ThePaidBillTickedOnTwoScreensWritesTheNoteOnce)
+{
+    requerimento(4, 2, 1, "OBS ANTIGA");
+    LeGrava_ControleTelas(true, estado().Sistema_Contas, "CONTROLE", 8, "SIM");
+    const QString nota = u8("* Liberação da OS com apresentação da conta paga.");
+    caixa::Roteiro r;
+    FrmRequerimentoConsulta *j = FrmRequerimentoConsulta::Consulta("000004.032024-1");
+    ASSERT_FALSE(j->PanelLiberarOS->isHidden());
+    // The other screen's note and release.
+    SegundaEstacao outra(params);
+    outra.req().exec("UPDATE Requerimento SET observacaoReq = ?, OSconfirmada = 'S' WHERE num_requerimento = 4",
+                     {nota + "\rOBS ANTIGA"});
+    r.responde(caixa::Yes);
+    j->ChkLiberarOS->setChecked(true);
+    j->ChkLiberarOS_Click();
+    ASSERT_EQ(r.quantas(), 2);
+    EXPECT_TRUE(r.ultima().texto.contains(u8("outra estação"))) << r.ultima().texto.toStdString();
+    EXPECT_EQ(coluna(4, "observacaoReq"), nota + "\rOBS ANTIGA");
+    EXPECT_EQ(auditoria("377"), 0); // nothing audited here
+    EXPECT_EQ(auditoria("241"), 0);
+    EXPECT_FALSE(j->ChkLiberarOS->isChecked());
+    EXPECT_TRUE(j->PanelLiberarOS->isHidden()); // the note stands first now
+    EXPECT_EQ(j->TxtOSconfirmada->text(), "SIM");
 }

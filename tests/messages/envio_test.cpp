@@ -5,6 +5,8 @@
 #include "messages/envio.h"
 #include "messages/frmmonitoracorrespondencia.h"
 #include "platform/report/relatorio.h"
+#include "platform/db/reserva.h"
+#include "support/duas_estacoes.h"
 #include "support/intercalacao.h"
 
 #include <QCheckBox>
@@ -206,6 +208,57 @@ TEST_F(Envio, AFailureMidRunKeepsWhatTheGatewayDelivered)
         EXPECT_EQ(r.quantas(), 1);
         EXPECT_FALSE(r.ultima().texto.contains("codigo7"));
     }
+}
+
+// The run acts on each queued row only while it is still queued as the
+// window loaded it: rows sent or deleted by another workstation meanwhile
+// are neither sent again nor set back to sent, and the closing message
+// counts them.
+TEST_F(Envio, RowsSentOrDeletedElsewhereAreLeftOutAndCounted)
+{
+    const qint64 enviada = mensagem({.num = 1, .cel = "11999998888"});
+    const qint64 excluida = mensagem({.num = 2, .cel = "11999998888"});
+    const qint64 livre = mensagem({.num = 3, .cel = "1199998888"});
+    const qint64 emailFora = mensagem({.tipo = 2, .num = 1, .email = "a@b.com"});
+    const qint64 emailLivre = mensagem({.tipo = 2, .num = 2, .email = "c@d.com"});
+    abre();
+    ASSERT_EQ(j->modelo().rowCount(), 5);
+    const QDateTime quando(QDate(2024, 2, 2), QTime(7, 0));
+    rqtest::SegundaEstacao outra(params);
+    outra.contas().exec("UPDATE MensagemLog SET Situacao = 1, DataHoraEnvio = ? WHERE ControleLogId IN (?, ?)",
+                        {quando, enviada, emailFora});
+    outra.contas().exec("UPDATE MensagemLog SET Situacao = 3 WHERE ControleLogId = ?", {excluida});
+    caixa::Roteiro r;
+    j->cmdEnviar_Click();
+    EXPECT_EQ(gateway.numeros, QStringList{"551199998888"}); // only the row still queued
+    EXPECT_EQ(situacao(enviada), 1);
+    EXPECT_EQ(situacao(excluida), 3);
+    EXPECT_EQ(situacao(livre), 1);
+    EXPECT_EQ(situacao(emailFora), 1);
+    EXPECT_EQ(situacao(emailLivre), 1);
+    for (qint64 id : {enviada, emailFora})
+        EXPECT_EQ(contas().query("SELECT DataHoraEnvio FROM MensagemLog WHERE ControleLogId = ?", {id})[0]
+                      .dateTime("DataHoraEnvio"),
+                  quando);
+    EXPECT_TRUE(r.textos().join("|").contains(u8("3 mensagens foram deixadas de fora"))) << r.textos().join("|").toStdString();
+}
+
+// An SMS another workstation is sending now (its row held) is not sent a
+// second time: the run waits for the hold, then leaves the row out.
+TEST_F(Envio, AnSMSHeldByAnotherWorkstationIsNotSentTwice)
+{
+    const qint64 dela = mensagem({.num = 1, .cel = "11999998888"});
+    const qint64 livre = mensagem({.num = 2, .cel = "1199998888"});
+    abre();
+    rqtest::SegundaEstacao outra(params);
+    db::Reserva envioDela(outra.contas());
+    ASSERT_TRUE(envioDela.segura("MensagemLog", "ControleLogId = ?", {dela}));
+    caixa::Roteiro r;
+    j->cmdEnviar_Click();
+    EXPECT_EQ(gateway.numeros, QStringList{"551199998888"});
+    EXPECT_EQ(situacao(dela), 0);
+    EXPECT_EQ(situacao(livre), 1);
+    EXPECT_TRUE(r.textos().join("|").contains(u8("1 mensagem foi deixada de fora"))) << r.textos().join("|").toStdString();
 }
 
 TEST_F(Envio, RecipientsAndNumberFormats)

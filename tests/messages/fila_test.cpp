@@ -8,6 +8,7 @@
 #include "messages/trabalho_fila.h"
 #include "common/janelas.h"
 #include "platform/db/erro.h"
+#include "support/duas_estacoes.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -178,6 +179,31 @@ TEST_F(FilaJanela, DeletingSetsState3AndUnderAppReloadsGeneral)
     EXPECT_TRUE(j->OptGeral->isChecked());
     ASSERT_EQ(j->modelo().rowCount(), 1);
     EXPECT_EQ(j->modelo().linhas()[0].controleLogId, sms);
+}
+
+// A delete acts on each marked row only while it is still queued as loaded:
+// one sent elsewhere meanwhile keeps its state (and its place in the sent
+// listing), and the closing message counts those left out.
+TEST_F(FilaJanela, DeletingLeavesOutRowsSentOrDeletedElsewhere)
+{
+    requerimento(1);
+    const qint64 enviada = mensagem({.tipo = 1, .cel = "11999998888"});
+    const qint64 excluida = mensagem({.tipo = 2, .email = "a@b.com"});
+    const qint64 livre = mensagem({.tipo = 1, .cel = "1199998888"});
+    abre();
+    ASSERT_EQ(j->modelo().rowCount(), 3);
+    rqtest::SegundaEstacao outra(params);
+    outra.contas().exec("UPDATE MensagemLog SET Situacao = 1 WHERE ControleLogId = ?", {enviada});
+    outra.contas().exec("UPDATE MensagemLog SET Situacao = 3 WHERE ControleLogId = ?", {excluida});
+    caixa::Roteiro r;
+    r.responde(caixa::Yes);
+    j->cmdExcluir_Click();
+    EXPECT_EQ(situacao(enviada), 1);
+    EXPECT_EQ(situacao(excluida), 3);
+    EXPECT_EQ(situacao(livre), 3);
+    ASSERT_EQ(r.quantas(), 2);
+    EXPECT_TRUE(r.ultima().texto.startsWith(u8("2 mensagens foram deixadas de fora"))) << r.ultima().texto.toStdString();
+    EXPECT_EQ(j->modelo().rowCount(), 0);
 }
 
 TEST_F(FilaJanela, TheMenuEntryOpensTheWindowInRequestMode)

@@ -6,6 +6,7 @@
 #include "network/manoeuvres/manobras.h"
 #include "network/manoeuvres/painel_locais.h"
 #include "network/registra.h"
+#include "support/duas_estacoes.h"
 #include "support/fixture.h"
 #include "support/textos.h"
 
@@ -615,6 +616,89 @@ TEST_F(Manobras, TheRegisterInsertsWithEmptyExecutionAndAudits)
     f->Ve_se_existe();
     EXPECT_EQ(r.textos(), QStringList{u8("Nenhuma manobra cadastrada sobre o número passado [00077]")});
     EXPECT_EQ(f->windowTitle(), "Cadastro de manobra");
+}
+
+// A window opened before another clerk concluded the manoeuvre saves only
+// the remark its clerk typed: the conclusion and its times stay.
+TEST_F(Manobras, AnUpdateWritesOnlyWhatTheClerkChangedAndKeepsAConclusionMadeElsewhere)
+{
+    const qint64 n = insere("VAZAMENTO", 0, {{}, {1}, {}}, "ANTES");
+    FrmCadManobra *f = FrmCadManobra::Abre();
+    ASSERT_TRUE(executaAcaoValor("FrmCadManobra.vvCodManobra", QString::number(n)));
+    SegundaEstacao outra(params);
+    const QDateTime inicio(QDate(2024, 3, 10), QTime(9, 0)), fim(QDate(2024, 3, 10), QTime(10, 30));
+    outra.como([&] {
+        Manobra m = *LeManobra(*estado().Conexao_Requerimento, n);
+        m.situacao = 2;
+        m.inicioExec = inicio;
+        m.fimExec = fim;
+        AlteraManobra(*estado().Conexao_Requerimento, m, LeLigacoes(*estado().Conexao_Requerimento, n),
+                      {"JOAO", "requerimento", "FrmCadManobra"});
+    });
+    f->txtObservacao->setPlainText("registro 3 fechado");
+    caixa::Roteiro r;
+    r.responde(caixa::No);
+    f->CmdAlterar->click();
+    EXPECT_EQ(r.textos(), QStringList{u8("Manobra alterada com sucesso!\n\nDeseja reimprimir a Manobra?")});
+    const std::optional<Manobra> m = LeManobra(req(), n);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->situacao, 2);
+    EXPECT_EQ(m->inicioExec.toString("dd/MM/yyyy HH:mm"), "10/03/2024 09:00");
+    EXPECT_EQ(m->fimExec.toString("dd/MM/yyyy HH:mm"), "10/03/2024 10:30");
+    EXPECT_EQ(m->observacao, "registro 3 fechado");
+    EXPECT_EQ(m->motivo, "VAZAMENTO");
+    EXPECT_EQ(LeLigacoes(req(), n).bairros, QVector<qint64>{1});
+    EXPECT_EQ(auditorias("481").size(), 2);
+}
+
+// A field changed here and elsewhere is refused, named, and the window
+// shows the record as stored; a record removed meanwhile is not found.
+TEST_F(Manobras, AFieldChangedHereAndElsewhereOrARecordGoneIsRefusedAndReloaded)
+{
+    const qint64 n = insere("VAZAMENTO", 0, {{}, {1}, {}}, "ANTES");
+    FrmCadManobra *f = FrmCadManobra::Abre();
+    ASSERT_TRUE(executaAcaoValor("FrmCadManobra.vvCodManobra", QString::number(n)));
+    SegundaEstacao outra(params);
+    outra.req().exec("UPDATE Manobra SET Observacao = 'DELA' WHERE Cod_manobra = ?", {n});
+    f->txtMotivoManobra->setText("troca de registro");
+    f->txtObservacao->setPlainText("minha");
+    {
+        caixa::Roteiro r;
+        f->CmdAlterar->click();
+        ASSERT_EQ(r.quantas(), 1);
+        EXPECT_TRUE(r.ultima().texto.contains(u8("\"Observação\"")) &&
+                    r.ultima().texto.contains(u8("outra estação")))
+            << r.ultima().texto.toStdString();
+    }
+    std::optional<Manobra> m = LeManobra(req(), n);
+    EXPECT_EQ(m->observacao, "DELA");
+    EXPECT_EQ(m->motivo, "VAZAMENTO"); // nothing of the save written
+    EXPECT_EQ(auditorias("481").size(), 0);
+    EXPECT_EQ(f->txtObservacao->toPlainText(), "DELA");
+    EXPECT_EQ(f->txtMotivoManobra->text(), "VAZAMENTO");
+
+    // Reloaded, the clerk's own change goes through.
+    f->txtMotivoManobra->setText("troca de registro");
+    {
+        caixa::Roteiro r;
+        r.responde(caixa::No);
+        f->CmdAlterar->click();
+    }
+    m = LeManobra(req(), n);
+    EXPECT_EQ(m->motivo, "TROCA DE REGISTRO");
+    EXPECT_EQ(m->observacao, "DELA");
+
+    ASSERT_TRUE(executaAcaoValor("FrmCadManobra.vvCodManobra", QString::number(n)));
+    outra.req().exec("DELETE FROM Manobra_bairro WHERE Cod_manobra = ?", {n});
+    outra.req().exec("DELETE FROM Manobra WHERE Cod_manobra = ?", {n});
+    f->txtObservacao->setPlainText("outra");
+    caixa::Roteiro r;
+    f->CmdAlterar->click();
+    EXPECT_TRUE(r.textos().join("|").contains(u8("não encontrado"))) << r.textos().join("|").toStdString();
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM Manobra"), 0);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM Manobra_bairro"), 0);
+    EXPECT_EQ(auditorias("481").size(), 1);
+    EXPECT_TRUE(f->CmdAlterar->isHidden()); // back in insert mode
 }
 
 TEST_F(Manobras, TheGridListsOneSituationAndItsRemarkOpensABox)

@@ -12,6 +12,7 @@
 #include "shell/controle.h"
 #include "shell/inicio.h"
 #include "shell/mdirequerimento.h"
+#include "support/duas_estacoes.h"
 #include "support/fixture.h"
 
 #include <QAction>
@@ -586,6 +587,79 @@ TEST_F(CadControle, ASaveWaitsForTheRowAnotherWorkstationHolds)
     EXPECT_GE(relogio.elapsed(), params.lockTimeoutMs / 2);
     EXPECT_EQ(r.quantas(), 1) << r.textos().join("|").toStdString();
     EXPECT_FALSE(r.textos().contains(u("Atualização realizada com sucesso.")));
+}
+
+// A save writes what its clerk changed: the time-out, switch 26 and the
+// groups per operator another workstation saved while the window was open
+// stand, and nothing of theirs is audited as this clerk's change.
+TEST_F(CadControle, ASaveKeepsWhatAnotherWorkstationSavedMeanwhile)
+{
+    ASSERT_TRUE(CriaArquivoLocal());
+    gruposDeImpressao();
+    FrmCadControle *f = abre();
+    atualiza(f); // every key stored
+    contas().exec("DELETE FROM auditoria");
+    ASSERT_EQ(f->lista("cmbManterData")->currentText(), u("NÃO"));
+    ASSERT_EQ(f->lista("cmbGrupoPorOp")->currentText(), u("NÃO"));
+    rqtest::SegundaEstacao outra(params);
+    outra.contas().exec("UPDATE Controle SET TimeOut = 9000 WHERE cod_controle = 1");
+    outra.como([&] {
+        grava("CONTROLE", 26, "SIM");
+        grava("CONTROLE", 35, "SIM");
+        controle::Atualiza_GrupoImpOperador(*estado().Conexao_Requerimento, "SIM", true);
+    });
+    const int grupos = req().scalar("SELECT COUNT(*) FROM GrupoImp_Operador").toInt();
+    ASSERT_GT(grupos, 0);
+    f->txtobs_PedidoLig->setText(u("só com vistoria"));
+    EXPECT_EQ(atualiza(f), QStringList{u("Atualização realizada com sucesso.")});
+    EXPECT_EQ(controle("TimeOut"), "9000");
+    EXPECT_EQ(controle("obs_pedidoLig"), u("só com vistoria"));
+    EXPECT_EQ(chave("CONTROLE", 26), "SIM");
+    EXPECT_EQ(chave("CONTROLE", 35), "SIM");
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM GrupoImp_Operador").toInt(), grupos);
+    EXPECT_EQ(auditados(273), QStringList{u("obs_pedidoLig: >só com vistoria")});
+    EXPECT_EQ(auditorias(48), 0);
+    EXPECT_EQ(estado().TimeOut_Telas, 9000);
+    // Reloaded: the window shows the other workstation's values.
+    EXPECT_EQ(f->txtTimeOut->text(), "09000");
+    EXPECT_EQ(f->lista("cmbManterData")->currentText(), "SIM");
+}
+
+// A value this clerk changed that another workstation changed too refuses
+// the whole save, names the field and reloads the window.
+TEST_F(CadControle, AValueChangedHereAndElsewhereIsRefusedByNameAndReloaded)
+{
+    FrmCadControle *f = abre();
+    atualiza(f);
+    const struct {
+        const char *controle, *rotulo;
+        std::function<void(rqtest::SegundaEstacao &)> outra;
+        std::function<void(FrmCadControle *)> aqui;
+    } casos[] = {
+        {"txtTimeOut", "Time out",
+         [](rqtest::SegundaEstacao &o) { o.contas().exec("UPDATE Controle SET TimeOut = 9000 WHERE cod_controle = 1"); },
+         [](FrmCadControle *f) { f->txtTimeOut->setText("12000"); }},
+        {"cmbLiberarOSPrimeiraVia", "Libera 1ª Via de OS",
+         [this](rqtest::SegundaEstacao &o) { o.como([&] { grava("LiberaOSPrimeiraVia", 1, "SIM"); }); },
+         [](FrmCadControle *f) { f->lista("cmbLiberarOSPrimeiraVia")->setEditText("talvez"); }},
+    };
+    rqtest::SegundaEstacao outra(params);
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.controle);
+        ASSERT_TRUE(f->Carrega());
+        c.outra(outra);
+        c.aqui(f);
+        f->txtobs_PedidoLig->setText("mais uma");
+        const QString antes = retrato();
+        const QStringList caixas = atualiza(f);
+        ASSERT_EQ(caixas.size(), 1);
+        EXPECT_TRUE(caixas[0].contains(u("outra estação")) && caixas[0].contains(u(c.rotulo)))
+            << caixas[0].toStdString();
+        EXPECT_EQ(retrato(), antes);
+        EXPECT_NE(f->txtobs_PedidoLig->text(), "mais uma"); // reloaded
+    }
+    EXPECT_EQ(f->txtTimeOut->text(), "09000");
+    EXPECT_EQ(f->lista("cmbLiberarOSPrimeiraVia")->currentText(), "SIM");
 }
 
 TEST_F(CadControle, ATimeOutOfZeroReachesRegistersOpenedAfterwards)

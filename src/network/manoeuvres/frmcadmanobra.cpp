@@ -2,6 +2,7 @@
 
 #include "common/ampulheta.h"
 #include "common/caixa.h"
+#include "common/carga_tela.h"
 #include "common/erros.h"
 #include "common/estado/estado.h"
 #include "common/janelas.h"
@@ -274,13 +275,15 @@ void FrmCadManobra::Limpa_CamposManobra()
 void FrmCadManobra::Ve_se_existe()
 {
     Limpa_CamposManobra();
+    carregada_.reset();
     Ampulheta a;
     if (vvCodManobra <= 0)
         return;
     std::optional<Manobra> m;
     Ligacoes l;
+    db::Retrato retrato;
     Protecao p;
-    if (!p([&] { m = LeManobra(*estado().Conexao_Requerimento, vvCodManobra); }))
+    if (!p([&] { m = LeManobra(*estado().Conexao_Requerimento, vvCodManobra, &retrato); }))
         return;
     if (!m) {
         caixa::MsgBox(ut8("Nenhuma manobra cadastrada sobre o número passado [") + numero5(vvCodManobra) + "]",
@@ -301,10 +304,31 @@ void FrmCadManobra::Ve_se_existe()
     mostra(mskDataInicialExec, mskHoraInicialExec, m->inicioExec);
     mostra(mskDataFinalExec, mskHoraFinalExec, m->fimExec);
     txtObservacao->setPlainText(m->observacao);
-    if (p([&] { l = LeLigacoes(*estado().Conexao_Requerimento, m->cod); }))
+    const bool comLocais = p([&] { l = LeLigacoes(*estado().Conexao_Requerimento, m->cod); });
+    if (comLocais)
         locais->selecionaLigacoes(l);
     cmbSituacao->setCurrentIndex(m->situacao >= 0 && m->situacao <= 2 ? m->situacao : -1);
     modoConsulta(*m);
+    // Links not read: a save would not know what the lists showed.
+    if (!comLocais)
+        return;
+    // What a save compares with: the boxes and lists as shown now.
+    Manobra mostrada = ValoresDosCampos(campos());
+    mostrada.cod = m->cod;
+    carregada_ = Carregada{retrato, mostrada, l, locais->ligacoesSelecionadas()};
+}
+
+void FrmCadManobra::recarrega()
+{
+    std::optional<Manobra> m;
+    Protecao p;
+    p([&] { m = LeManobra(*estado().Conexao_Requerimento, vvCodManobra); });
+    if (m) {
+        Ve_se_existe();
+    } else {
+        carregada_.reset();
+        Limpa_CamposManobra();
+    }
 }
 
 Campos FrmCadManobra::campos() const
@@ -381,8 +405,14 @@ void FrmCadManobra::CmdAlterar_Click()
     if (!registroValido(m, l))
         return;
     m.cod = vvCodManobra;
+    if (!carregada_ || carregada_->mostrada.cod != m.cod) {
+        recarrega();
+        return;
+    }
     Protecao p;
-    if (!p([&] { AlteraManobra(*estado().Conexao_Requerimento, m, l, autor()); }))
+    if (!ProtegeCarga(
+            p, [&] { AlteraManobra(*estado().Conexao_Requerimento, m, l, autor(), &*carregada_); },
+            [this] { recarrega(); }, kTituloDados))
         return;
     if (caixa::MsgBox(ut8("Manobra alterada com sucesso!\n\nDeseja reimprimir a Manobra?"), caixa::SimNao,
                       kTituloDados) == caixa::Yes)

@@ -78,6 +78,10 @@ private:
     bool registroValido(Manobra &m, Ligacoes &l);
     Campos campos() const;
     Autor autor() const;
+    // Shows the manoeuvre as stored now, or empties the window when it is gone.
+    void recarrega();
+
+    std::optional<Carregada> carregada_; // what Ve_se_existe showed
 };
 
 } // namespace rq::manobras

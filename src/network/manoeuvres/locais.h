@@ -78,11 +78,16 @@ int ColunasRotas(int tipoRotaLeit, const QString &nivel);
 struct LigacaoRoteiro {
     Roteiro roteiro;
     QString tipo; // QUADRANTE, ROTA, SUBQTDE, SETOR or QUADRA
+    bool operator==(const LigacaoRoteiro &o) const { return roteiro == o.roteiro && tipo == o.tipo; }
 };
 struct Ligacoes {
     QVector<LigacaoRoteiro> roteiros;
     QVector<qint64> bairros, logradouros;
     bool vazia() const { return roteiros.isEmpty() && bairros.isEmpty() && logradouros.isEmpty(); }
+    bool operator==(const Ligacoes &o) const
+    {
+        return roteiros == o.roteiros && bairros == o.bairros && logradouros == o.logradouros;
+    }
 };
 
 // The link type of a selected route for the installation and level.

@@ -7,6 +7,7 @@
 #include "common/relatorio.h"
 #include "common/sqltexto.h"
 #include "platform/db/erro.h"
+#include "platform/db/retrato.h"
 
 #include <QRegularExpression>
 
@@ -148,12 +149,34 @@ Manobra ValoresDosCampos(const Campos &c)
     return m;
 }
 
-std::optional<Manobra> LeManobra(db::Connection &req, qint64 numero)
+namespace {
+
+// The record's columns a save writes, with the names the clerk knows them by.
+struct CampoManobra {
+    const char *coluna, *rotulo;
+};
+const CampoManobra kCampos[] = {
+    {"Motivo", "Motivo"},
+    {"Area", "Área"},
+    {"Registro", "Registro"},
+    {"DtInicioPrevisto", "Data inicial"},
+    {"DtFimPrevisto", "Data final"},
+    {"DtInicioExec", "Data inicial da execução"},
+    {"DtFimExec", "Data final da execução"},
+    {"Observacao", "Observação"},
+    {"Situacao", "Situação"},
+};
+
+QStringList colunasManobra()
 {
-    const db::Rows r = req.query("SELECT * FROM Manobra WHERE Cod_manobra = ?", {numero});
-    if (r.isEmpty())
-        return std::nullopt;
-    const db::Row &l = r.front();
+    QStringList c;
+    for (const CampoManobra &k : kCampos)
+        c << k.coluna;
+    return c;
+}
+
+Manobra manobraDaLinha(const db::Row &l)
+{
     Manobra m;
     m.cod = l.integer("Cod_manobra");
     m.ano = int(l.integer("Ano"));
@@ -170,6 +193,44 @@ std::optional<Manobra> LeManobra(db::Connection &req, qint64 numero)
     m.dtCadastro = l.wallClock("DtCadastro");
     m.operador = l.text("Operador").trimmed();
     return m;
+}
+
+db::Retrato retratoManobra(qint64 numero) { return db::Retrato("Manobra", "Cod_manobra = ?", {numero}); }
+
+void rotulaManobra(db::Retrato &r)
+{
+    for (const CampoManobra &k : kCampos)
+        r.rotulo(k.coluna, utf(k.rotulo));
+}
+
+// The fields of `m` the clerk changed from what the window showed, as the
+// columns and values the save writes (in the order of kCampos).
+QVector<db::Alteracao> alteradas(const Manobra &m, const Manobra &mostrada)
+{
+    const db::Binds novos = valores(m), antes = valores(mostrada);
+    QVector<db::Alteracao> out;
+    for (int i = 0; i < novos.size(); ++i)
+        if (novos[i] != antes[i])
+            out.push_back({kCampos[i].coluna, novos[i]});
+    // An unknown situation text leaves the stored one as it is.
+    if (m.situacao >= 0 && m.situacao != mostrada.situacao)
+        out.push_back({"Situacao", m.situacao});
+    return out;
+}
+
+} // namespace
+
+std::optional<Manobra> LeManobra(db::Connection &req, qint64 numero, db::Retrato *retrato)
+{
+    const db::Rows r = req.query("SELECT * FROM Manobra WHERE Cod_manobra = ?", {numero});
+    if (r.isEmpty())
+        return std::nullopt;
+    if (retrato) {
+        *retrato = retratoManobra(numero);
+        retrato->lembra(r.front(), colunasManobra());
+        rotulaManobra(*retrato);
+    }
+    return manobraDaLinha(r.front());
 }
 
 void InsereManobra(db::Connection &req, Manobra &m, const Ligacoes &l, const Autor &a)
@@ -193,24 +254,29 @@ void InsereManobra(db::Connection &req, Manobra &m, const Ligacoes &l, const Aut
     t.commit();
 }
 
-void AlteraManobra(db::Connection &req, Manobra &m, const Ligacoes &l, const Autor &a)
+void AlteraManobra(db::Connection &req, Manobra &m, const Ligacoes &l, const Autor &a, const Carregada *carregada)
 {
     db::Transaction t(req);
-    QString sql = "UPDATE Manobra SET Motivo = ?, Area = ?, Registro = ?, DtInicioPrevisto = ?, DtFimPrevisto = ?, "
-                  "DtInicioExec = ?, DtFimExec = ?, Observacao = ?";
-    db::Binds b = valores(m);
-    if (m.situacao >= 0) {
-        sql += ", Situacao = ?";
-        b << m.situacao;
+    Carregada agora;
+    if (!carregada) {
+        // No screen: what is stored now is what the record replaces.
+        agora.retrato = retratoManobra(m.cod);
+        rotulaManobra(agora.retrato);
+        const db::Row linha = agora.retrato.rele(req);
+        agora.retrato.lembra(linha, colunasManobra());
+        agora.mostrada = manobraDaLinha(linha);
+        agora.gravadas = agora.selecionadas = LeLigacoes(req, m.cod);
+        carregada = &agora;
     }
-    if (req.exec(sql + " WHERE Cod_manobra = ?", b << m.cod) != 1)
-        throw db::Error(db::ErrorKind::Other,
-                        utf("Nenhuma manobra cadastrada sobre o número passado [") +
-                            QString("%1").arg(m.cod, 5, 10, QChar('0')) + "]");
-    const db::Row r = req.query("SELECT Ano, Dv FROM Manobra WHERE Cod_manobra = ?", {m.cod}).front();
-    m.ano = int(r.integerAt(0));
-    m.dv = int(r.integerAt(1));
-    GravaLigacoes(req, m.cod, l);
+    const db::Gravacao g = carregada->retrato.grava(req, alteradas(m, carregada->mostrada));
+    if (!(l == carregada->selecionadas)) {
+        // The links are held through the record's row, locked above.
+        if (!(LeLigacoes(req, m.cod) == carregada->gravadas))
+            throw db::Desatualizado(db::Desatualizado::Motivo::Alterado, utf("Locais afetados"));
+        GravaLigacoes(req, m.cod, l);
+    }
+    m.ano = int(g.antes.integer("Ano"));
+    m.dv = int(g.antes.integer("Dv"));
     audita(req, "481", utf("Atualização de manobra ") + NumeroManobra(m.cod, m.ano, m.dv), a);
     t.commit();
 }

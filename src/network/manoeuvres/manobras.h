@@ -5,6 +5,7 @@
 
 #include "network/manoeuvres/locais.h"
 #include "platform/db/banco.h"
+#include "platform/db/retrato.h"
 
 #include <QDateTime>
 #include <QString>
@@ -73,7 +74,16 @@ struct Manobra {
 // moments not given as the zero date.
 Manobra ValoresDosCampos(const Campos &c);
 
-std::optional<Manobra> LeManobra(db::Connection &req, qint64 numero);
+// With `retrato`, the stored row is remembered there from the same read.
+std::optional<Manobra> LeManobra(db::Connection &req, qint64 numero, db::Retrato *retrato = nullptr);
+
+// What the register loaded of a manoeuvre: the stored row, the record as
+// its boxes showed it, and its links as stored and as the lists selected them.
+struct Carregada {
+    db::Retrato retrato;
+    Manobra mostrada;
+    Ligacoes gravadas, selecionadas;
+};
 
 // Who and where, for the audit rows.
 struct Autor {
@@ -84,9 +94,14 @@ struct Autor {
 // Inserts the record, its links and the audit row in one transaction on
 // `req`; the new number, its year and digit in `m`.
 void InsereManobra(db::Connection &req, Manobra &m, const Ligacoes &l, const Autor &a);
-// Rewrites record n, its links and the audit row in one transaction; a
-// missing record is refused and nothing changes.
-void AlteraManobra(db::Connection &req, Manobra &m, const Ligacoes &l, const Autor &a);
+// Saves record n, its links and the audit row in one transaction. With
+// `carregada` (what the window loaded), only the fields and links that
+// differ from what it showed are written, and one that another workstation
+// changed meanwhile too refuses the save (db::Desatualizado, nothing
+// written); without it, the record as stored now stands for what was shown.
+// A missing record is refused (db::Desatualizado) and nothing changes.
+void AlteraManobra(db::Connection &req, Manobra &m, const Ligacoes &l, const Autor &a,
+                   const Carregada *carregada = nullptr);
 // The print's audit row.
 void AuditaImpressao(db::Connection &req, const Manobra &m, const Autor &a);
 // The listing's audit row, with the whole filter description.
