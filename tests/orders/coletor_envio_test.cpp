@@ -4,6 +4,7 @@
 #include "orders/collector/monitoramento_coletor.h"
 #include "common/janelas.h"
 #include "orders/registra.h"
+#include "support/chave_os.h"
 #include "support/intercalacao.h"
 
 #include <QBuffer>
@@ -659,4 +660,35 @@ TEST_F(EnvioColetorTeste, AnOrderSentOnLineAgainWhileItsBatchIsCancelledNeverDea
     EXPECT_EQ(loteDaOS(101), "0/");
     EXPECT_EQ(situacaoLote(7, "202405"), "2|2|5");
     EXPECT_EQ(ordensDoLote(7, "202405"), QStringList({"100:2", "101:2"}));
+}
+
+// Number 100 issued to request 100 and, later, to request 50: the panel's
+// line names the number only, and the send tags the lowest request's order
+// alone, both by file and on-line.
+TEST_F(EnvioColetorTeste, AnOrderNumberIssuedTwiceTagsOnlyTheLowestRequestsOrder)
+{
+    for (const bool online : {false, true}) {
+        SCOPED_TRACE(online ? "on-line" : "by file");
+        recomeca();
+        tiraChaveOS(req());
+        lote(7, "202405", 5, 0, 1);
+        ordem(100);
+        insere(req(), "Requerimento", {{"Num_requerimento", 50}, {"Data_ref_requerimento", kRef},
+                                       {"Tipo_requerimento", 10}, {"Situacao", 3}});
+        insere(req(), "OS", {{"num_os", 100}, {"ano_os", kAno}, {"dv_os", 3}, {"num_requerimento", 50},
+                             {"data_ref_requerimento", kRef}, {"situacao", "0"}, {"observacao", "ANTES"},
+                             {"numarq", 0}, {"dataprocarq", ""}});
+        req().exec("UPDATE OS SET numarq = 0, dataprocarq = '' WHERE num_requerimento = 100");
+        caixa::Roteiro r;
+        online ? onLine("5") : porArquivo("5");
+        EXPECT_EQ(r.quantas(), 0) << r.textos().join("|").toStdString();
+        const auto ordemDe = [&](int numReq) {
+            const db::Row o =
+                req().query("SELECT numarq, dataprocarq, observacao FROM OS WHERE num_requerimento = ?", {numReq})
+                    .front();
+            return o.text("numarq") + "/" + o.text("dataprocarq") + "|" + o.text("observacao");
+        };
+        EXPECT_EQ(ordemDe(50), online ? "7/202405| " : "1/202407| ");
+        EXPECT_EQ(ordemDe(100), "0/|ANTES");
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "common/regras.h"
 #include "orders/supervision/emissao_supervisao.h"
+#include "support/chave_os.h"
 #include "support/textos.h"
 
 #include <functional>
@@ -215,4 +216,27 @@ TEST_F(EmissaoSupervisao, TheOpenSlipQuestionIsSkippedForARequestReleasedByHand)
         EXPECT_EQ(supervisao::PerguntaContasEmissaoSup(*supervisao::RequerimentoEmissaoSup(req(), 10, "202403")),
                   c.pergunta) << c.observacao << c.situacao;
     }
+}
+
+// The supervised number 100/2024 issued twice, first to request 5 for a
+// sewer inspection with another meter: the issue reads request 10's own
+// order only, on the new order's kind and meter.
+TEST_F(EmissaoSupervisao, AnInspectionNumberIssuedTwiceIsReadFromTheRequestsOwnOrder)
+{
+    tiraChaveOS(req());
+    req().exec("DELETE FROM OS");
+    const struct {
+        int numReq;
+        const char *natureza, *hidrometro;
+    } ordens[] = {{5, "VISTORIA 01/02: LIGACAO DE ESGOTO", "H9"}, {10, "VISTORIA 01/02: LIGACAO DE AGUA", "H1"}};
+    for (const auto &o : ordens)
+        insere(req(), "OS", {{"num_os", 100}, {"ano_os", 2024}, {"dv_os", 3}, {"Tipo", 0}, {"Situacao", "3"},
+                             {"num_requerimento", o.numReq}, {"data_ref_requerimento", "202403"},
+                             {"natureza", o.natureza}, {"data_os_emissao", dia(1, 3, 2024)},
+                             {"num_hidrometro", o.hidrometro}, {"leitura_hidrometro", 321}, {"Diametro_Hidr", "3/4"},
+                             {"numarq", 0}, {"dataprocarq", ""}, {"supervisao", "N"}, {"Cod_veiculo", 0}});
+    const auto s = emite("S");
+    ASSERT_EQ(s.resultado, ResultadoEmissaoSup::Emitida);
+    EXPECT_EQ(novas(), QStringList{"102:LIGACAO DE AGUA"});
+    EXPECT_EQ(req().scalar("SELECT num_hidrometro FROM OS WHERE num_os = 102").toString().trimmed(), "H1");
 }

@@ -131,14 +131,43 @@ void audita(db::Connection &c, const QDateTime &agora, const QString &texto)
                       e.NomeExecutavel, e.JanelaAtiva);
 }
 
+// The panel's work table names an order by number: of a number issued
+// twice, the order is the lowest request's (an order without request last),
+// the one a renumbering leaves the number to. The condition picks that
+// order alone.
+struct OrdemDoNumero {
+    QString onde;
+    db::Binds chave;
+};
+
+OrdemDoNumero ordemDoNumero(db::Connection &c, qint32 numOS, int anoOS)
+{
+    const db::Rows r = c.query("SELECT num_requerimento, data_ref_requerimento FROM " + tabReq(c, "os") +
+                                   " WHERE num_os = ? AND ano_os = ? ORDER BY num_requerimento NULLS LAST, "
+                                   "data_ref_requerimento NULLS LAST LIMIT 1",
+                               {numOS, anoOS});
+    OrdemDoNumero o{"num_os = ? AND ano_os = ?", {numOS, anoOS}};
+    if (r.isEmpty())
+        return o;
+    for (const char *campo : {"num_requerimento", "data_ref_requerimento"}) {
+        if (r.front().isNull(campo)) {
+            o.onde += QString(" AND %1 IS NULL").arg(campo);
+        } else {
+            o.onde += QString(" AND %1 = ?").arg(campo);
+            o.chave << r.front().value(campo);
+        }
+    }
+    return o;
+}
+
 // The work order tagged with its batch and listed in it. An order sent
 // on-line again to the same open batch (cancelled from the collector, or
 // after a failed send) finds its row there, left at 2: that row is reopened.
 void marcaOrdem(db::Connection &c, qint16 numArq, const QString &mes, qint32 numOS, int anoOS, int situacao)
 {
-    c.exec("UPDATE " + tabReq(c, "os") + " SET numarq = ?, dataprocarq = ?, observacao = ' ' "
-           "WHERE num_os = ? AND ano_os = ?",
-           {numArq, mes, numOS, anoOS});
+    const OrdemDoNumero ordem = ordemDoNumero(c, numOS, anoOS);
+    c.exec("UPDATE " + tabReq(c, "os") + " SET numarq = ?, dataprocarq = ?, observacao = ' ' WHERE " + ordem.onde,
+           db::Binds{numArq, mes} + ordem.chave);
     const db::Binds chave{numArq, mes, numOS, anoOS};
     if (c.exec("UPDATE " + tabReq(c, "os_coletor_os") + " SET situacao = ?, tipo = 0, baixada = 0 "
                "WHERE numarq = ? AND dataprocarq = ? AND num_os = ? AND ano_os = ?",
@@ -587,7 +616,8 @@ std::optional<LoteAberto> SomaOrdemLoteAberto(db::Connection &c, const QString &
     // The order, its row in the batch, then the batch: the order a batch's
     // cancelling takes them in, so the two never wait for each other. A
     // clerk's hold on the order refuses the send.
-    db::Reserva::releParaGravar(c, "OS", "num_os = ? AND ano_os = ?", {numOS, anoOS}, ConexaoRequerimento().ownDb());
+    const OrdemDoNumero ordem = ordemDoNumero(c, numOS, anoOS);
+    db::Reserva::releParaGravar(c, "OS", ordem.onde, ordem.chave, ConexaoRequerimento().ownDb());
     const db::Rows r = c.query("SELECT numarq, dataprocarq FROM " + tabela +
                                    " WHERE num_coletor = ? AND situacao = 0 ORDER BY dataprocarq DESC, numarq DESC "
                                    "LIMIT 1",

@@ -33,6 +33,13 @@ struct EstadoEmissaoSup {
     SaidaEmissaoSup &saida;
 };
 
+// An order number may have been issued twice: the supervised order is the
+// request's own.
+const QString kOndeOSDoPedido =
+    " WHERE num_os = ? AND ano_os = ? AND num_requerimento = ? AND data_ref_requerimento = ?";
+
+db::Binds supervisionadaDoPedido(const PedidoEmissaoSup &p) { return {p.numOSSup, p.anoOSSup, p.numReq, p.ref}; }
+
 QString contemSup(const QString &t) { return "%" + db::escapeLike(t) + "%"; }
 
 void Atualiza_OS(EstadoEmissaoSup &e)
@@ -42,18 +49,18 @@ void Atualiza_OS(EstadoEmissaoSup &e)
     ++e.numero;
     if (!ExisteOSRequerimento(c, p.numReq, p.ref, e.numero, qint16(e.ano))) {
         const db::Rows sup = c.query("SELECT num_hidrometro, leitura_hidrometro, leitura_hidrometro_antigo, "
-                                     "Diametro_Hidr FROM OS WHERE num_os = ? AND ano_os = ?",
-                                     {p.numOSSup, p.anoOSSup});
+                                     "Diametro_Hidr FROM OS" + kOndeOSDoPedido,
+                                     supervisionadaDoPedido(p));
         InsereLinhaOS(c, p.numReq, p.ref, e.numero, qint16(e.ano), e.natureza, QDateTime::currentDateTime());
         const db::Binds nova{e.numero, e.ano};
         const db::Binds supervisionada{p.numOSSup, p.anoOSSup};
         if (!sup.isEmpty()) {
             const db::Row &s = sup.front();
             c.exec("UPDATE OS SET num_hidrometro = ?, leitura_hidrometro = ?, leitura_hidrometro_antigo = ?, "
-                   "Diametro_Hidr = ? WHERE num_os = ? AND ano_os = ?",
+                   "Diametro_Hidr = ?" + kOndeOSDoPedido,
                    db::Binds{s.text("num_hidrometro"), s.integer("leitura_hidrometro"),
                              s.integer("leitura_hidrometro_antigo"), s.text("Diametro_Hidr")} +
-                       nova);
+                       nova + db::Binds{p.numReq, p.ref});
         }
         if (c.scalar("SELECT COUNT(*) FROM os_equipe WHERE num_os = ? AND ano_os = ?", nova).toInt() == 0)
             c.exec("INSERT INTO os_equipe (num_os, ano_os, cod_equipe, cod_membro, cod_membro_exec) "
@@ -106,7 +113,7 @@ void Busca_Natureza(EstadoEmissaoSup &e)
     const bool divide = p.divideNatureza == "S" || p.divideNatureza == "X";
     QString inspecionada;
     for (const db::Row &t : tipos) {
-        const db::Rows s = c.query("SELECT natureza FROM OS WHERE num_os = ? AND ano_os = ?", {p.numOSSup, p.anoOSSup});
+        const db::Rows s = c.query("SELECT natureza FROM OS" + kOndeOSDoPedido, supervisionadaDoPedido(p));
         if (!s.isEmpty())
             inspecionada = s.front().text("natureza").mid(15).trimmed();
         const qint64 cod = t.integer("cod_tipo_ligacao");
