@@ -144,9 +144,7 @@ TEST_F(BlocoProprio, ReadIndexesAndNarrowSurveyColumnsAreMendedAfterTheLastCheck
     contas().exec("CREATE INDEX Auditoria_Idx_Index01 ON Auditoria (operacao)");
     altera("nome_usuario", schema::VarChar(50));
     altera("Situacao", schema::Char(1));
-    // SQLite keeps any whole number in either: only the server tells them apart.
-    if (contas().backend() == db::Backend::PostgreSQL)
-        ASSERT_NE(diferencas(contas(), Modelo::doRegistro(schema::Banco::Contas)).join("\n").toStdString(), "");
+    ASSERT_NE(diferencas(contas(), Modelo::doRegistro(schema::Banco::Contas)).join("\n").toStdString(), "");
     versao("6.0.31");
     int flag = 0;
     EXPECT_TRUE(converte(flag));
@@ -179,7 +177,9 @@ TEST_F(BlocoProprio, CountsAndLinksNarrowerThanWhatTheyHoldAreWidened)
     for (const auto &[t, c] : colunas)
         alteraColuna(t, colunaAntes(t, c, schema::SmallInt()), colunaAtual(contas(), t, c)->coluna)->executa(ctx);
     contas().exec("INSERT INTO TEMPORARIO2 (Indice, valor11, valor12, valor13) VALUES ('0000000001', 7, 8, 9)");
-    ASSERT_NE(diferencas(contas(), Modelo::doRegistro(schema::Banco::Contas)).join("\n").toStdString(), "");
+    // SQLite keeps any whole number in either: only the server tells them apart.
+    if (contas().backend() == db::Backend::PostgreSQL)
+        ASSERT_NE(diferencas(contas(), Modelo::doRegistro(schema::Banco::Contas)).join("\n").toStdString(), "");
     versao("6.0.31");
     int flag = 0;
     EXPECT_TRUE(converte(flag));
