@@ -5,6 +5,7 @@
 #include "common/erros.h"
 #include "common/estado/estado.h"
 #include "common/externos.h"
+#include "common/limites.h"
 #include "common/mensagens.h"
 #include "common/pix.h"
 #include "common/relatorio.h"
@@ -44,6 +45,13 @@ void avisaFalhaSuporte(int codigo)
     caixa::MsgBox(u("Não foi possível concluir a entrega das mensagens.\n") + motivo, caixa::Critico, kTitulo);
 }
 
+// What MensagemLog.Email holds.
+int larguraEmailLog()
+{
+    static const int n = limiteDaColuna(schema::Banco::Contas, "MensagemLog", "Email").largura;
+    return n;
+}
+
 qint32 ligacaoDaColuna(const QString &coluna) { return coluna.trimmed().left(5).toInt(); }
 
 // The gateway's status: the first three characters as a number.
@@ -77,6 +85,8 @@ private:
     void entregaApp();
     void entregaEmails();
     void resumo();
+    void recarrega();
+    void avisaRecusados();
 
     db::Connection &c_;
     const QVector<LinhaFila> &linhas_;
@@ -97,7 +107,11 @@ private:
     } aplicadas_;
     QStringList chavesTemp_;
     QList<qint64> emailsFila_;    // queued e-mails set to 1, back to 0 if the program cannot run
+    QStringList recusados_;       // work-table e-mails whose address the log cannot hold
     QString emailAtual_;
+    // ctrl_temporario, held from the start of a work-table run; given up
+    // before any reload, which takes it again on a connection of its own.
+    std::unique_ptr<db::Reserva> trava_;
     int barra_ = 0, barraMax_ = 0;
 };
 
@@ -251,6 +265,17 @@ Execucao::Fim Execucao::passoEmail(const LinhaFila &l)
         destinos << qMakePair(l.emailProp(), 1);
     else
         destinos << qMakePair(l.emailUsu, 0) << qMakePair(l.emailProp(), 1);
+    if (!l.daFila()) {
+        // An address the log cannot hold whole is not sent cut: the row
+        // stays in the work table and the run names it.
+        for (const auto &d : destinos) {
+            const QString e = d.first.trimmed();
+            if (e.size() > larguraEmailLog()) {
+                recusados_ << u("ligação %1: %2").arg(ligacaoDaColuna(l.ligacao()), 5, 10, QChar('0')).arg(e);
+                return Segue;
+            }
+        }
+    }
     bool algum = false;
     for (const auto &[coluna, tipoLigacao] : destinos) {
         const QString e = coluna.trimmed();
@@ -365,9 +390,30 @@ void Execucao::saidaSemInternet()
     caixa::Beep();
     caixa::MsgBox(msgSemInternet(), caixa::Critico, kTitulo);
     aplicaPendentes(false);
-    if (p_.recarrega && (p_.opcao == OpSMS || p_.opcao == OpEmail || p_.opcao == OpGeral))
-        p_.recarrega();
+    avisaRecusados();
+    if (p_.opcao == OpSMS || p_.opcao == OpEmail || p_.opcao == OpGeral)
+        recarrega();
     avisaFora();
+}
+
+void Execucao::recarrega()
+{
+    trava_.reset();
+    if (p_.recarrega)
+        p_.recarrega();
+}
+
+void Execucao::avisaRecusados()
+{
+    if (recusados_.isEmpty())
+        return;
+    caixa::Beep();
+    caixa::MsgBox(u("Os e-mails abaixo não foram enviados: o endereço passa de %1 caracteres, o que a fila de "
+                    "mensagens guarda. Corrija o cadastro e envie-os novamente.\r\r")
+                          .arg(larguraEmailLog()) +
+                      recusados_.join("\r"),
+                  caixa::Exclamacao, kTitulo);
+    recusados_.clear();
 }
 
 void Execucao::entregaApp()
@@ -445,10 +491,9 @@ ResultadoEnvio Execucao::roda()
         caixa::MsgBox("Nenhum registro selecionado. Verifique...!", caixa::Informacao, kTitulo);
         return r_;
     }
-    std::unique_ptr<db::Reserva> trava;
     if (p_.modo != ModoRequerimento) {
         Protecao prot;
-        if (!prot([&] { trava = BloqTemporario(c_); }))
+        if (!prot([&] { trava_ = BloqTemporario(c_); }))
             return r_;
     }
     {
@@ -493,8 +538,7 @@ ResultadoEnvio Execucao::roda()
         if (f == Abandona) {
             // Delivered SMS stay committed; the rest of the run is dropped.
             r_.interrompido = true;
-            if (p_.recarrega)
-                p_.recarrega();
+            recarrega();
             avisaFora();
             return r_;
         }
@@ -504,14 +548,14 @@ ResultadoEnvio Execucao::roda()
         r_.interrompido = true;
         return r_;
     }
-    trava.reset();
+    trava_.reset();
+    avisaRecusados();
     barra_ = barraMax_;
     if (p_.progresso)
         p_.progresso(barra_, barraMax_);
     if (r_.app > 0 && p_.opcao != OpEmail && p_.opcao != OpSMS)
         entregaApp();
-    if (p_.recarrega)
-        p_.recarrega();
+    recarrega();
     avisaFora();
     if (r_.emails)
         entregaEmails();
@@ -630,10 +674,15 @@ qint64 Preenche_MensagemLOG(db::Connection &c, int tipo, qint32 ligacao, const Q
                             const QString &email, int tipoLigacao, int tipoDestinatario, qint64 conteudoId,
                             const QString &mesProc, const QDateTime &quando)
 {
+    // Never recorded as sent to an address cut short.
+    if (email.size() > larguraEmailLog())
+        throw db::Error(db::ErrorKind::Other, u("O campo Email da fila de mensagens aceita até %1 caracteres (\"%2\").")
+                                                  .arg(larguraEmailLog())
+                                                  .arg(email));
     return c.scalar("INSERT INTO MensagemLog (Cod_ligacao, Data_proc, num_requerimento, Data_ref_requerimento, "
                     "DataHoraEnvio, Celular, Email, TipoMensagem, TipoLigacao, MensagemConteudoId, TipoDestinatario, "
                     "Situacao) VALUES (?, ?, 0, '', ?, ?, ?, ?, ?, ?, ?, ?) RETURNING ControleLogId",
-                    {ligacao, NaoNulo(mesProc), quando, NaoNulo(numero.left(14)), NaoNulo(email.left(50)), tipo, tipoLigacao, conteudoId,
+                    {ligacao, NaoNulo(mesProc), quando, NaoNulo(numero.left(14)), NaoNulo(email), tipo, tipoLigacao, conteudoId,
                      tipoDestinatario, situacao})
         .toLongLong();
 }

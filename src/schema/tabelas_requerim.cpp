@@ -89,9 +89,9 @@ void requerimParte1(Registro &r)
         .col("Data_Ref_Requerimento", VarChar(6), true)
         .col("tipo", SmallInt(), true)
         .col("indice", SmallInt(), true)
-        .col("cod_ligacao", SmallInt(), true)
+        .col("cod_ligacao", Int(), true)
         .col("Data_Ref", VarChar(6), true)
-        .col("cod_servico", SmallInt(), true)
+        .col("cod_servico", Int(), true)
         .col("valor", Money())
         .col("situacao", VarChar(1))
         .chave({"num_requerimento", "Data_Ref_Requerimento", "tipo", "indice", "cod_ligacao", "Data_Ref", "cod_servico"});
@@ -316,7 +316,7 @@ void requerimParte1(Registro &r)
         .col("PorEquipeMembro", VarChar(1), false, "''")
         .col("hora_inicio", DateTime())
         .col("hora_termino", DateTime())
-        .col("tipo_requerimento", SmallInt(), true, "0")
+        .col("tipo_requerimento", Int(), true, "0")
         .col("tipo_corte", SmallInt(), true, "0")
         .col("numarq", Int(), true, "0")
         .col("dataprocarq", VarChar(6), true, "''")
@@ -632,7 +632,7 @@ void requerimParte2(Registro &r)
         .col("codigo", Identity())
         .col("num_requerimento", Int(), true)
         .col("data_ref_requerimento", VarChar(6), true)
-        .col("tipo_requerimento", SmallInt(), true)
+        .col("tipo_requerimento", Int(), true)
         .col("situacao", SmallInt(), true, "0")
         .col("cod_supervisor_autorizacao", SmallInt(), true, "0")
         .chave({"codigo"});
@@ -879,8 +879,8 @@ void requerimParte2(Registro &r)
         .chave({"num_requerimento", "data_ref_requerimento", "DataGravacao"});
 
     r.tabela(Banco::Requerim, "REQUERIMENTO_OS")
-        .col("cod_requerimento", SmallInt(), true)
-        .col("cod_requerimento_OS", SmallInt(), true)
+        .col("cod_requerimento", Int(), true)
+        .col("cod_requerimento_OS", Int(), true)
         .chave({"cod_requerimento", "cod_requerimento_OS"});
 
     r.tabela(Banco::Requerim, "Requerimento_posicionamento")
@@ -1509,7 +1509,7 @@ void requerimParte3(Registro &r)
         .chave({"Cod_requerimento"});
 
     r.tabela(Banco::Requerim, "TIPO_REQUERIMENTO_MATERIAL_OS")
-        .col("cod_requerimento", SmallInt(), true)
+        .col("cod_requerimento", Int(), true)
         .col("cod_servico_e_outros", SmallInt(), true)
         .chave({"cod_requerimento", "cod_servico_e_outros"});
 

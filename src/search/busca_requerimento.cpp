@@ -32,12 +32,32 @@ QString ClausulaRequerimento(const ContextoRequerente &c, db::Binds &b)
            " loc ON b.cod_localidade = loc.cod_localidade WHERE loc.cod_municipio" + ListaIn(c.municipios, b) + ")";
 }
 
-QString ClausulaRua(const ContextoRequerente &c, db::Binds &b)
+// The family filter of `passa`, in the query: a capped list keeps the rows it shows.
+QString ClausulaFamilia(const ContextoRequerente &c, db::Binds &b)
 {
-    if (!c.restringe)
-        return {};
-    return " AND bairro.cod_localidade IN (SELECT cod_localidade FROM localidade WHERE cod_municipio" +
-           ListaIn(c.municipios, b) + ")";
+    if (c.tipoLoc == 9)
+        return c.concluidos ? QString() : QString(" AND COALESCE(requerimento.situacao, 0) NOT IN (6, 7)");
+    b << c.tipoLoc;
+    return " AND COALESCE(tipo_requerimento.tipo, 0) = ?";
+}
+
+// One order on both backends past the cap: the text shown (folded, then
+// as stored, by character codes), then the request's key.
+QString OrdemPor(const db::Dialect &d, const QString &texto)
+{
+    const QString t = "COALESCE(" + texto + ", '')";
+    return " ORDER BY " + d.binaryOrder(d.fold(t)) + ", " + d.binaryOrder(t);
+}
+
+const QString kChaveReq = ", requerimento.data_ref_requerimento, requerimento.num_requerimento";
+
+// The rows up to the cap, and whether there were more.
+void Corta(ResultadoRequerente &r, db::Rows &rows, const ContextoRequerente &c)
+{
+    if (rows.size() > c.limite) {
+        rows.resize(c.limite);
+        r.cortado = true;
+    }
 }
 
 // The request of a connection or work order, then its line.
@@ -155,16 +175,18 @@ ResultadoRequerente BuscaNomeRequerente(const ContextoRequerente &c, const QStri
         return RecusaRequerente(QString::fromUtf8("É necessário indicar o nome do requerente. Verifique...!"));
     // A picked request line searches again by its first ten characters.
     const QString criterio = t.size() == 42 ? t.left(10).trimmed() : t;
+    const db::Dialect &d = c.requerim->dialect();
     db::Binds b;
     QString sql = "SELECT " + kReq + kDe + " WHERE 1 = 1" +
-                  CondicaoLike(c.requerim->dialect(), "requerimento.nome_requerente", PadraoPrefixo(criterio), b);
-    sql += ClausulaRequerimento(c, b);
-    const db::Rows rows = c.requerim->query(sql, b);
+                  CondicaoLike(d, "requerimento.nome_requerente", PadraoPrefixo(criterio), b);
+    sql += ClausulaRequerimento(c, b) + ClausulaFamilia(c, b) + OrdemPor(d, "requerimento.nome_requerente") + kChaveReq +
+           " LIMIT " + QString::number(c.limite + 1);
+    db::Rows rows = c.requerim->query(sql, b);
     ResultadoRequerente r;
     r.nadaEncontrado = rows.isEmpty();
+    Corta(r, rows, c);
     for (const db::Row &req : rows)
-        if (c.passa(req.integer("tipo"), req.integer("situacao")))
-            r.linhas << LinhaRequerimento(req);
+        r.linhas << LinhaRequerimento(req);
     return r;
 }
 
@@ -181,27 +203,36 @@ ResultadoRequerente BuscaEnderecoRequerimento(const ContextoRequerente &c, const
     QString criterio = t;
     if (t.size() == 85 && t.contains(','))
         criterio = t.left(t.indexOf(',')).trimmed();
+    // The streets (accounts tables) and their requests in one query; a
+    // street without requests of the family gives one empty row, so a
+    // street found tells apart from none.
+    const db::Dialect &d = c.requerim->dialect();
+    auto contas = [&](const char *n) { return c.requerim->tableName(c.nomeBancoContas, n); };
     db::Binds b;
-    QString sql = "SELECT logradouro.cod_logradouro, logradouro.tipo, logradouro.nome_logradouro, bairro.nome_bairro "
-                  "FROM logradouro INNER JOIN bairro ON logradouro.cod_bairro = bairro.cod_bairro WHERE 1 = 1";
+    QString porRua = "SELECT " + kReq +
+                     ", requerimento.end_num_requerente, requerimento.end_compl_requerente, "
+                     "requerimento.end_num_servico, requerimento.end_compl_servico, " +
+                     QString(requerente ? "requerimento.end_requerente" : "requerimento.end_servico") + " AS rua_req" + kDe +
+                     " WHERE 1 = 1" + ClausulaFamilia(c, b);
+    QString sql = "SELECT logradouro.cod_logradouro, logradouro.tipo AS tipo_rua, logradouro.nome_logradouro, "
+                  "bairro.nome_bairro, r.* FROM " + contas("logradouro") + " logradouro INNER JOIN " + contas("bairro") +
+                  " bairro ON logradouro.cod_bairro = bairro.cod_bairro LEFT JOIN (" + porRua +
+                  ") r ON r.rua_req = logradouro.cod_logradouro WHERE 1 = 1";
     if (requerente)
         sql += " AND UPPER(logradouro.situacao) = 'A'";
-    sql += CondicaoLike(c.contas->dialect(), "logradouro.nome_logradouro", PadraoPrefixo(criterio), b);
-    sql += ClausulaRua(c, b);
-    const db::Rows ruas = c.contas->query(sql, b);
+    sql += CondicaoLike(d, "logradouro.nome_logradouro", PadraoPrefixo(criterio), b);
+    if (c.restringe)
+        sql += " AND bairro.cod_localidade IN (SELECT cod_localidade FROM " + contas("localidade") + " WHERE cod_municipio" +
+               ListaIn(c.municipios, b) + ")";
+    sql += OrdemPor(d, "logradouro.nome_logradouro") + ", logradouro.cod_logradouro, r.data_ref_requerimento, r.num_requerimento"
+           " LIMIT " + QString::number(c.limite + 1);
+    db::Rows rows = c.requerim->query(sql, b);
     ResultadoRequerente r;
-    if (ruas.isEmpty()) {
-        r.nadaEncontrado = true;
-        return r;
-    }
-    const QString porRua = "SELECT " + kReq +
-                           ", requerimento.end_num_requerente, requerimento.end_compl_requerente, "
-                           "requerimento.end_num_servico, requerimento.end_compl_servico" +
-                           kDe + (requerente ? " WHERE requerimento.end_requerente = ?" : " WHERE requerimento.end_servico = ?");
-    for (const db::Row &rua : ruas)
-        for (const db::Row &req : c.requerim->query(porRua, {rua.integer("cod_logradouro")}))
-            if (c.passa(req.integer("tipo"), req.integer("situacao")))
-                r.linhas << LinhaEnderecoRequerimento(rua, req, requerente);
+    r.nadaEncontrado = rows.isEmpty();
+    Corta(r, rows, c);
+    for (const db::Row &req : rows)
+        if (!req.isNull("num_requerimento"))
+            r.linhas << LinhaEnderecoRequerimento(req, req, requerente);
     return r;
 }
 

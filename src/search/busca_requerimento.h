@@ -3,6 +3,7 @@
 // frmlocalizar_Requerente, over the request database (streets over the
 // accounts database). Only requests of the caller's family are listed.
 
+#include "search/busca_usuario.h"
 #include "search/padrao.h"
 
 #include <QStringList>
@@ -23,6 +24,7 @@ struct ContextoRequerente {
     int tipoReservado = 0;              // request type of the accounts side; 0 none
     bool restringe = false;
     QList<qint64> municipios;
+    int limite = kLimiteLinhas; // the name and address lists hold at most this many lines
 
     // The family filter of one listed row.
     bool passa(qint64 tipo, qint64 situacao) const;
@@ -34,6 +36,7 @@ struct ResultadoRequerente {
     bool nadaEncontrado = false;
     QStringList linhas;
     bool exibir = false;       // hand the single hit back at once
+    bool cortado = false;      // more rows than the list holds
 };
 
 ResultadoRequerente BuscaRequerimento(const ContextoRequerente &c, const QString &texto);

@@ -22,6 +22,20 @@ QString Limite(int n)
     return " LIMIT " + QString::number(n + 1);
 }
 
+// The list's order past its cap is the same on both backends: the texts
+// shown (folded, then as stored, by character codes), then the connection,
+// which is unique.
+QString Ordem(const ContextoBusca &c, std::initializer_list<QString> textos)
+{
+    const db::Dialect &d = c.contas->dialect();
+    QString sql = " ORDER BY ";
+    for (const QString &t : textos) {
+        const QString e = "COALESCE(" + t + ", '')";
+        sql += d.binaryOrder(d.fold(e)) + ", " + d.binaryOrder(e) + ", ";
+    }
+    return sql + "usuario.cod_ligacao";
+}
+
 Resultado Recusa(const QString &mensagem, bool limpaLista = false)
 {
     Resultado r;
@@ -71,6 +85,13 @@ void Lista(Resultado &r, const db::Rows &rows, const ContextoBusca &c, F &&linha
 
 } // namespace
 
+QString TextoCortado()
+{
+    return QString::fromUtf8("Foram encontrados mais de %1 registros; somente os primeiros %1 estão na lista. Especifique "
+                             "melhor o que está procurando...!")
+        .arg(kLimiteLinhas);
+}
+
 LinhaMatriz NovaLinhaMatriz()
 {
     return LinhaMatriz(12);
@@ -114,7 +135,7 @@ Consulta ConsultaNome(const ContextoBusca &c, const QString &criterio, bool prop
     const QString coluna = proprietario ? "usuario.nome_proprietario" : "usuario.nome";
     q.sql = "SELECT " + kBase + kEndereco + kLote + kJuncao + " WHERE 1 = 1" +
             CondicaoLike(c.contas->dialect(), coluna, PadraoPrefixo(criterio), q.binds) + c.filtro.cancelados();
-    q.sql += c.filtro.situacao(q.binds) + Limite(c.limite);
+    q.sql += c.filtro.situacao(q.binds) + Ordem(c, {coluna}) + Limite(c.limite);
     return q;
 }
 
@@ -124,7 +145,9 @@ Consulta ConsultaEndereco(const ContextoBusca &c, const QString &criterio)
     q.sql = "SELECT " + kBase + kEndereco + kLote + kJuncao + " WHERE UPPER(logradouro.situacao) = 'A'" +
             CondicaoLike(c.contas->dialect(), "logradouro.nome_logradouro", PadraoPrefixo(criterio), q.binds) +
             c.filtro.cancelados();
-    q.sql += c.filtro.situacao(q.binds) + Limite(c.limite);
+    q.sql += c.filtro.situacao(q.binds) +
+             Ordem(c, {"logradouro.nome_logradouro", "usuario.num_imo", "usuario.compl_imo"}) +
+             Limite(c.limite);
     return q;
 }
 

@@ -22,6 +22,9 @@ enum Aba {
 // A list holds at most this many lines (the row counter of the listing).
 constexpr int kLimiteLinhas = 32767;
 
+// The box of a list cut at its cap.
+QString TextoCortado();
+
 // One row of the listing matrix, columns 0 to 11 (0 unused).
 using LinhaMatriz = QStringList;
 LinhaMatriz NovaLinhaMatriz();

@@ -448,6 +448,8 @@ void frmlocalizar_Requerente::CmdAtualizar_Click()
         combo->lista()->setFocus();
         break;
     }
+    if (r.cortado)
+        caixa::MsgBox(TextoCortado(), caixa::Informacao, "Controle de Localizar");
     if (r.nadaEncontrado)
         caixa::MsgBox(QString::fromUtf8("Nenhum registro encontrado com a especificação indicada...!"),
                       caixa::Pergunta, "Controle de Localizar");

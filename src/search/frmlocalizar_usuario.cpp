@@ -592,10 +592,7 @@ void frmlocalizar_Usuario::aplica(int aba, const Resultado &r)
         break;
     }
     if (r.cortado)
-        caixa::MsgBox(QString::fromUtf8("Foram encontrados mais de %1 registros; somente os primeiros %1 estão na "
-                                        "lista. Especifique melhor o que está procurando...!")
-                          .arg(kLimiteLinhas),
-                      caixa::Informacao, "Controle de Localizar");
+        caixa::MsgBox(TextoCortado(), caixa::Informacao, "Controle de Localizar");
     if (r.nadaEncontrado)
         caixa::MsgBox(QString::fromUtf8("Nenhum registro encontrado com a especificação indicada...!"),
                       caixa::Pergunta, "Controle de Localizar");

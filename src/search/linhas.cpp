@@ -233,7 +233,9 @@ QString LinhaEnderecoRequerimento(const db::Row &rua, const db::Row &req, bool r
     if (!complemento.isEmpty())
         endereco += " " + complemento;
     // Cut to its column, so the request number stays where the hand-back reads it.
-    return Ajusta(endereco, 39) + " - " + Ajusta(rua.text("tipo"), 8) + " - " +
+    // The street's kind, named apart where one row holds the request's too.
+    const QString tipo = rua.has(QStringLiteral("tipo_rua")) ? rua.text(QStringLiteral("tipo_rua")) : rua.text(QStringLiteral("tipo"));
+    return Ajusta(endereco, 39) + " - " + Ajusta(tipo, 8) + " - " +
            Ajusta(rua.text("nome_bairro").left(15), 15) + " - " + NumeroRequerimento(req);
 }
 

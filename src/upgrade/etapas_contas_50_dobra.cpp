@@ -15,13 +15,13 @@ using schema::Tabela;
 
 namespace {
 
-Op tabela(const QString &nome) { return criaTabela(registrada(nome)); }
+Op tabela(const QString &nome) { return criaTabela(registradaAnterior(nome)); }
 
 // The registry's table as a block made it: without the columns and
 // indexes later blocks add (an index over such a column goes with it).
 Tabela sem(const QString &nome, const QStringList &objetos)
 {
-    Tabela t = registrada(nome);
+    Tabela t = registradaAnterior(nome);
     const auto nomeado = [&](const QString &x) {
         return std::any_of(objetos.begin(), objetos.end(), [&](const QString &o) { return mesmoNome(o, x); });
     };

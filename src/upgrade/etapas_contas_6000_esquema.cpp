@@ -17,10 +17,8 @@ const QString kVEsquema = "6.0.00 ";
 
 Op colunaEsquema(const char *tabela, const char *nome, const Preenchimento &p = Preenchimento::padrao())
 {
-    const schema::Coluna *c = registrada(tabela).coluna(nome);
-    if (!c)
-        throw db::Error(db::ErrorKind::Other, QString::fromUtf8("A coluna %1.%2 não está no esquema do programa.").arg(tabela, nome));
-    return adicionaColuna(tabela, *c, p);
+    // As the step made it: a column our own last block widens goes in narrower.
+    return adicionaColuna(tabela, colunaRegistradaAnterior(tabela, nome), p);
 }
 
 // A step that adds columns when its probe column is missing.

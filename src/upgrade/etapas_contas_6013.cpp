@@ -2,6 +2,7 @@
 // social-tariff flag of the tariff annex and its function, and the cut-off
 // notice columns. Also the frame the steps of blocks 6.0.13 to 6.0.16 share.
 #include "upgrade/etapas_contas_6013_apoio.h"
+#include "upgrade/etapas_contas_603.h"
 #include "common/sqltexto.h"
 #include "upgrade/sondas.h"
 
@@ -21,7 +22,7 @@ schema::Coluna colunaRegistrada(const QString &tabela, const QString &nome)
 
 Op coluna(const QString &tabela, const QString &nome, const Preenchimento &p)
 {
-    return adicionaColuna(registrada(tabela).nome, colunaRegistrada(tabela, nome), p);
+    return adicionaColuna(registrada(tabela).nome, colunaRegistradaAnterior(tabela, nome), p);
 }
 
 Op retipa(const QString &tabela, const QString &nome, const schema::Tipo &anterior, bool notNullAntes, bool assumida)

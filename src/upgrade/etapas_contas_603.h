@@ -97,6 +97,10 @@ struct ProprioColuna {
     const char *tabela, *coluna;
 };
 QStringList diferencasProprias();
+// The registry's table, or column, with the counts and links our own last
+// block widens as the steps made them (narrower).
+schema::Tabela registradaAnterior(const QString &tabela);
+schema::Coluna colunaRegistradaAnterior(const QString &tabela, const QString &coluna);
 // Our own last block's indexes, keys and settings, after 6.0.31's steps: undone first.
 Bloco blocoContasProprio();
 

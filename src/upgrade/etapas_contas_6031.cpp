@@ -570,6 +570,54 @@ const ProprioIndice kIndicesProprios[] = {
     {"MENSAGEMCONTEUDO", "Idx_ConteudoMsg"}};
 const ProprioColuna kColunasProprias[] = {{"DADOSADICIONAISUSUARIO", "nome_usuario"}, {"DADOSADICIONAISUSUARIO", "Situacao"}};
 
+// Counts and links narrower than what they hold (a work table's per-kind
+// counts, service, request-type, reader and support-user codes): as the
+// steps made them, widened to the registry's type where still narrower.
+struct ColunaAlargada {
+    const char *tabela, *coluna;
+    schema::Tipo anterior;
+};
+const ColunaAlargada kColunasAlargadas[] = {
+    {"TEMPORARIO2", "valor11", schema::SmallInt()},        {"TEMPORARIO2", "valor12", schema::SmallInt()},
+    {"TEMPORARIO2", "valor13", schema::SmallInt()},        {"ContaArraste_Guias", "Cod_servico", schema::SmallInt()},
+    {"ControleParc", "cod_requerimento", schema::SmallInt()}, {"LEITURA_TEMP", "cod_leiturista", schema::SmallInt()},
+    {"LEITURAS", "Cod_leiturista", schema::SmallInt()},    {"ROTA_LEITURA", "cod_leiturista", schema::SmallInt()},
+    {"VAND_CARGO", "codcargo", schema::SmallInt()},        {"VAND_CARGOACESSO", "codcargo", schema::SmallInt()},
+    {"VAND_OPERADOR", "codoperador", schema::SmallInt()},  {"ESTORNO", "cod_servico", schema::SmallInt()},
+    {"Servico_aux", "cod_servico", schema::SmallInt()}};
+
+} // namespace
+
+schema::Tabela registradaAnterior(const QString &tabela)
+{
+    schema::Tabela t = registrada(tabela);
+    for (const ColunaAlargada &a : kColunasAlargadas)
+        if (mesmoNome(a.tabela, t.nome))
+            for (schema::Coluna &c : t.colunas)
+                if (mesmoNome(c.nome, a.coluna))
+                    c.tipo = a.anterior;
+    return t;
+}
+
+schema::Coluna colunaRegistradaAnterior(const QString &tabela, const QString &coluna)
+{
+    schema::Coluna c = colunaRegistrada(tabela, coluna);
+    for (const ColunaAlargada &a : kColunasAlargadas)
+        if (mesmoNome(a.tabela, registrada(tabela).nome) && mesmoNome(a.coluna, c.nome))
+            c.tipo = a.anterior;
+    return c;
+}
+
+namespace {
+
+// Already as wide as the registry's: an INT where it has INT, a text as long.
+bool naoMaisEstreita(const schema::Coluna &atual, const schema::Coluna &registro)
+{
+    if (registro.tipo.kind == schema::Kind::VarChar)
+        return atual.tipo.kind != schema::Kind::VarChar || atual.tipo.tamanho <= 0 || atual.tipo.tamanho >= registro.tipo.tamanho;
+    return !(atual.tipo.kind == schema::Kind::SmallInt && registro.tipo.kind == schema::Kind::Int);
+}
+
 // Keys no version's step makes.
 const char *const kChavesProprias[] = {"DadosAdicionaisUsuario06b"};
 
@@ -654,6 +702,10 @@ void objetosProprios(int &flag, int modo, const QString &banco)
     for (const ProprioColuna &c : kColunasProprias) {
         const int tamanho = colunaRegistrada(c.tabela, c.coluna).tipo.tamanho;
         partes << parteAlteraColuna({}, c.tabela, c.coluna, [tamanho](const schema::Coluna &a) { return a.tipo.tamanho >= tamanho; }, ctx);
+    }
+    for (const ColunaAlargada &a : kColunasAlargadas) {
+        const schema::Coluna registro = colunaRegistrada(a.tabela, a.coluna);
+        partes << parteAlteraColuna({}, a.tabela, a.coluna, [registro](const schema::Coluna &c) { return naoMaisEstreita(c, registro); }, ctx);
     }
     for (const char *t : kChavesProprias) {
         Parte603 p = parteOp({}, chavePropria(t), ctx);
@@ -797,6 +849,8 @@ Bloco blocoContasProprio()
     for (const char *t : kChavesProprias)
         b.ops << chavePropria(t);
     b.ops << apagaIndice("Auditoria", kIndiceAuditoria5004) << criaIndice("Auditoria", indiceAuditoria());
+    for (const ColunaAlargada &a : kColunasAlargadas)
+        b.ops << alteraColuna(registrada(a.tabela).nome, colunaRegistrada(a.tabela, a.coluna), colunaAntes(a.tabela, a.coluna, a.anterior));
     return b;
 }
 
@@ -811,6 +865,8 @@ QStringList diferencasProprias()
         out << QString::fromUtf8("índice %1: índice").arg(i.nome);
     for (const ProprioColuna &c : kColunasProprias)
         out << registrada(c.tabela).nome + "." + colunaRegistrada(c.tabela, c.coluna).nome;
+    for (const ColunaAlargada &a : kColunasAlargadas)
+        out << registrada(a.tabela).nome + "." + colunaRegistrada(a.tabela, a.coluna).nome;
     for (const schema::Linha &l : configuracoesProprias())
         out << Semente{l.tabela, l.chave, l.valores}.texto();
     for (const char *t : kChavesProprias)

@@ -154,11 +154,35 @@ const QVector<ColunaAnterior> &ligacoesManobraAnteriores()
     return c;
 }
 
+const QVector<ColunaAnterior> &codigosReqAnteriores()
+{
+    static const QVector<ColunaAnterior> c = {{"DetalhamentoReq_Guias", "cod_ligacao", schema::SmallInt()},
+                                              {"DetalhamentoReq_Guias", "cod_servico", schema::SmallInt()},
+                                              {"REQUERIMENTO_OS", "cod_requerimento", schema::SmallInt()},
+                                              {"REQUERIMENTO_OS", "cod_requerimento_OS", schema::SmallInt()},
+                                              {"TIPO_REQUERIMENTO_MATERIAL_OS", "cod_requerimento", schema::SmallInt()},
+                                              {"OS", "tipo_requerimento", schema::SmallInt()},
+                                              {"OS_RELACIONAMENTO", "tipo_requerimento", schema::SmallInt()}};
+    return c;
+}
+
+schema::Tabela tabelaReqAnterior(const char *nome)
+{
+    schema::Tabela t = tabelaReq(nome);
+    for (const ColunaAnterior &a : codigosReqAnteriores())
+        if (mesmoNome(a.tabela, nome))
+            for (schema::Coluna &c : t.colunas)
+                if (mesmoNome(c.nome, a.coluna))
+                    c.tipo = a.tipo;
+    return t;
+}
+
 QStringList diferencasPropriasReq()
 {
     QStringList out;
-    for (const ColunaAnterior &a : ligacoesManobraAnteriores())
-        out << tabelaReq(a.tabela).nome + "." + colunaReq(a.tabela, a.coluna).nome;
+    for (const QVector<ColunaAnterior> *l : {&ligacoesManobraAnteriores(), &codigosReqAnteriores()})
+        for (const ColunaAnterior &a : *l)
+            out << tabelaReq(a.tabela).nome + "." + colunaReq(a.tabela, a.coluna).nome;
     // A search index missing (one that differs, it cannot mend).
     for (const schema::IndiceBusca &i : indicesBuscaRegistrados(schema::Banco::Requerim))
         out << QString::fromUtf8("índice %1: índice").arg(i.nome);
@@ -211,7 +235,10 @@ Op comDados(Op op, std::function<void(Contexto &)> dados) { return std::make_sha
 
 Op colunaSoPrincipal(const QString &tabela, const QString &coluna)
 {
-    const schema::Coluna c = colunaReq(tabela, coluna);
+    schema::Coluna c = colunaReq(tabela, coluna);
+    for (const ColunaAnterior &a : codigosReqAnteriores())
+        if (mesmoNome(a.tabela, tabela) && mesmoNome(a.coluna, c.nome))
+            c.tipo = a.tipo;
     schema::Coluna solta = c;
     solta.notNull = false;
     solta.padrao.clear();

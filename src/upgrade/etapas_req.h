@@ -60,6 +60,11 @@ struct ColunaAnterior {
     schema::Tipo tipo;
 };
 const QVector<ColunaAnterior> &ligacoesManobraAnteriores();
+// The request-type, service and connection codes some request tables hold
+// narrower than their keys, as the steps made them; widened by that block too.
+const QVector<ColunaAnterior> &codigosReqAnteriores();
+// A request table as its step makes it: those codes with their former types.
+schema::Tabela tabelaReqAnterior(const char *nome);
 // What that block mends after the last version's check ("table.column").
 QStringList diferencasPropriasReq();
 

@@ -138,7 +138,7 @@ void etapasReq29(EtapasReq &e)
     e["req3500_CriaTabela_DetalhamentoReq_Guias"] = {
         passo("req3500_CriaTabela_DetalhamentoReq_Guias", "3.5.00 ", " - Criando tab. DetalhamentoReq_Guias",
               "Erro na criação da tab. DetalhamentoReq_Guias - BD Requerim (Versão 3.5.00). "),
-        {criaTabela(tabelaReq("DetalhamentoReq_Guias"))}};
+        {criaTabela(tabelaReqAnterior("DetalhamentoReq_Guias"))}};
     e["req3502_CriaTabelas_TEMPORARIOREQ3"] = {
         passo("req3502_CriaTabelas_TEMPORARIOREQ3", "3.5.02 ", " - Criando tab. TemporarioReq",
               "Erro na criação da tab. TemporarioReq3 - BD Requerim (Versão 3.5.03). ",

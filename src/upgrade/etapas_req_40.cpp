@@ -7,7 +7,7 @@ namespace upgrade::detalhe {
 
 namespace {
 
-Op tabela(const char *nome) { return criaTabela(tabelaReq(nome)); }
+Op tabela(const char *nome) { return criaTabela(tabelaReqAnterior(nome)); }
 
 // A request type lists the services that are materials converted by hours
 // when one of its two-character work-order codes is "01".
@@ -198,7 +198,7 @@ void etapasReq40(EtapasReq &e)
               "Erro no ajuste da tabela Orçamento - BD Requerim (Versão 4.0.11). "),
         {chaveOrcamento()}};
     {
-        QVector<Op> ops{criaTabela(tabelaReq("OS_SUPERVISAO")), criaTabela(tabelaReq("OS_RELACIONAMENTO")),
+        QVector<Op> ops{criaTabela(tabelaReq("OS_SUPERVISAO")), criaTabela(tabelaReqAnterior("OS_RELACIONAMENTO")),
                         adicionaColuna("equipe_membro", colunaReq("equipe_membro", "supervisor_os"), Preenchimento::padrao()),
                         adicionaColuna("TIPO_REQUERIMENTO", colunaReq("TIPO_REQUERIMENTO", "cod_supervisor_os"), Preenchimento::padrao()),
                         adicionaColuna("TIPO_REQUERIMENTO", colunaReq("TIPO_REQUERIMENTO", "supervisionar"), Preenchimento::padrao())};

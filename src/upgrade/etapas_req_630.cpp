@@ -33,18 +33,18 @@ bool maisEstreita(Contexto &ctx, const ColunaAnterior &a)
     return c->tipoModelo->kind == schema::Kind::SmallInt && nova.kind == schema::Kind::Int;
 }
 
-// The manoeuvre place links widened to the keys they hold, where a database
-// still has them as 6.0.00 made them.
-EtapaReq ligacoesManobra()
+// Columns widened to the keys they hold, where a database still has them
+// as the steps made them.
+EtapaReq alarga(const char *nome, const char *erro, const QVector<ColunaAnterior> &colunas)
 {
     QVector<Op> ops;
-    for (const ColunaAnterior &a : ligacoesManobraAnteriores())
+    for (const ColunaAnterior &a : colunas)
         ops << seNecessario(alteraColuna(tabelaReq(a.tabela).nome, colunaReq(a.tabela, a.coluna),
                                          colunaReq(a.tabela, a.coluna, a.tipo)),
                             [a](Contexto &ctx) { return maisEstreita(ctx, a); });
-    return {passo("rq0003_AlargaLigacoesManobra", "", "", "Erro no ajuste das tabelas de manobras. BD Requerim. "), ops,
-            [](Contexto &ctx) {
-                for (const ColunaAnterior &a : ligacoesManobraAnteriores())
+    return {passo(nome, "", "", QString::fromUtf8(erro)), ops,
+            [colunas](Contexto &ctx) {
+                for (const ColunaAnterior &a : colunas)
                     if (maisEstreita(ctx, a))
                         return false;
                 return true;
@@ -56,7 +56,11 @@ EtapaReq ligacoesManobra()
 
 void etapasReq630(EtapasReq &e)
 {
-    e["rq0003_AlargaLigacoesManobra"] = ligacoesManobra();
+    // The manoeuvre place links as 6.0.00 made them.
+    e["rq0003_AlargaLigacoesManobra"] =
+        alarga("rq0003_AlargaLigacoesManobra", "Erro no ajuste das tabelas de manobras. BD Requerim. ", ligacoesManobraAnteriores());
+    e["rq0005_AlargaCodigosReq"] = alarga("rq0005_AlargaCodigosReq", "Erro no ajuste dos códigos das tabelas de requerimentos. ",
+                                          codigosReqAnteriores());
     // The registry's search indexes, on a request database made before
     // them (the accounts side has its own step).
     {

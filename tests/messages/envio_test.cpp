@@ -392,6 +392,63 @@ TEST_F(Envio, WorkTableRowsBecomeLogRowsAndLeaveTheTable)
     EXPECT_EQ(chamadas().size(), 1);
 }
 
+// A cut-notice run that stops early (the gateway fails, the internet goes)
+// gives its lock up before the list comes back: the grid shows the notices
+// not sent, and no box says the workstation's own lock holds them.
+TEST_F(Envio, ACutNoticeRunThatStopsEarlyListsTheNoticesNotSent)
+{
+    LeGrava_ControleTelas(true, estado().Sistema_Contas, kTelaSMSEmail, 15, "Corte amanha");
+    for (int i = 0; i < 2; ++i) {
+        const bool semInternet = i == 1;
+        SCOPED_TRACE(semInternet ? "internet down" : "gateway failure");
+        contas().exec("DELETE FROM tbTempOrdemCorte");
+        contas().exec("DELETE FROM TEMPORARIO");
+        for (int lig = 10; lig <= 12; ++lig) {
+            usuario(lig + 10 * i, "ANA", "11999998888", "");
+            contas().exec("INSERT INTO tbTempOrdemCorte (Cod_lig) VALUES (?)", {lig + 10 * i});
+        }
+        gateway.respostas = {"000", "HTTP500"};
+        quedaApos = semInternet ? 1 : -1;
+        delete j.data();
+        j = new FrmMonitoraCorrespondencia;
+        ASSERT_TRUE(j->PreencheComunicadoCorte(true, false));
+        ASSERT_EQ(j->modelo().rowCount(), 3);
+        caixa::Roteiro r;
+        r.responde(caixa::Cancel);
+        j->cmdEnviar_Click();
+        EXPECT_TRUE(semInternet ? j->ultimoEnvio().semInternet : j->ultimoEnvio().interrompido);
+        EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM TEMPORARIO").toInt(), 2);
+        EXPECT_EQ(j->modelo().rowCount(), 2);
+        EXPECT_TRUE(r.textos().filter("bloqueado").isEmpty()) << r.textos().join("\n").toStdString();
+    }
+}
+
+// A cut-notice e-mail whose address the log cannot hold whole is not
+// recorded as sent to the address cut short: the row stays and is named.
+TEST_F(Envio, ACutNoticeEmailTooLongForTheLogIsKeptAndNamed)
+{
+    const QString longo = QString(60, QChar('a')) + "@x.com";
+    usuario(10, "ANA", "", longo);
+    usuario(11, "BIA", "", "bia@x.com");
+    contas().exec("INSERT INTO tbTempOrdemCorte (Cod_lig) VALUES (10), (11)");
+    LeGrava_ControleTelas(true, estado().Sistema_Contas, kTelaSMSEmail, 17, "Corte amanha email");
+    j = new FrmMonitoraCorrespondencia;
+    ASSERT_TRUE(j->PreencheComunicadoCorte(false, true));
+    ASSERT_EQ(j->marcadas(), 2);
+    caixa::Roteiro r;
+    j->cmdEnviar_Click();
+    const db::Rows log = contas().query("SELECT Email, Situacao FROM MensagemLog ORDER BY ControleLogId");
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_EQ(log[0].text("Email"), "bia@x.com");
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM TEMPORARIO").toInt(), 1);
+    EXPECT_EQ(j->modelo().rowCount(), 1);
+    ASSERT_EQ(r.textos().filter(longo).size(), 1) << r.textos().join("\n").toStdString();
+    EXPECT_TRUE(r.textos().filter(longo).front().contains("00010"));
+    // Nor does the log take it cut from any other caller.
+    EXPECT_THROW(Preenche_MensagemLOG(contas(), 2, 10, {}, 1, longo, 0, 0, 0, "202402", QDateTime::currentDateTime()),
+                 db::Error);
+}
+
 TEST_F(Envio, PrintedWorkTableRowsNeedTheCallersPrinting)
 {
     contas().exec("INSERT INTO TEMPORARIO (Indice, valor06, campo03, valor25, valor11, valor14, Memo01) "

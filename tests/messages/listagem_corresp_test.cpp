@@ -221,6 +221,26 @@ TEST_F(Listagem, SummaryRowsAreDaysInDateOrderOrMonthsOfTheYear)
     EXPECT_EQ(t[2].text("Campo01"), "12");
 }
 
+// A month of more SMS than a SMALLINT holds: the summary's counts fit
+// (PostgreSQL refused the row before).
+TEST_F(Listagem, ASummaryCountPast32767Fits)
+{
+    enviada(101, QDateTime(QDate(2024, 3, 5), QTime(8, 0)), 1, 1);
+    const QString cols = "Cod_ligacao, Data_proc, num_requerimento, Data_ref_requerimento, DataHoraEnvio, Celular, Email, "
+                         "TipoMensagem, TipoLigacao, MensagemConteudoId, TipoDestinatario, Situacao";
+    for (int i = 0; i < 15; ++i) // doubled up to 32768
+        contas().exec("INSERT INTO MensagemLog (" + cols + ") SELECT " + cols + " FROM MensagemLog");
+    enviada(101, QDateTime(QDate(2024, 3, 6), QTime(8, 0)), 2, 1);
+    const FiltrosListagem f = DefineFiltros(TipoFiltroData::PorAno, {}, "2024", {}, {}, true, true, true, false);
+    int contador = 0;
+    ASSERT_EQ(PreencheResumo(contas(), SelecaoZonas({" 1"}, true), f, false, contador), 1);
+    const db::Rows t = temporario();
+    ASSERT_EQ(t.size(), 1);
+    EXPECT_EQ(t[0].integer("valor12"), 32768);
+    EXPECT_EQ(t[0].integer("valor13"), 1);
+    EXPECT_EQ(t[0].integer("valor10"), 32769);
+}
+
 TEST_F(Listagem, WithoutAControleRowTheListsShowZoneAndRouteAndNoDates)
 {
     caixa::Roteiro r;

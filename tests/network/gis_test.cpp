@@ -374,6 +374,32 @@ TEST_F(Gis, TheLocationPrintHoldsTheLockOnlyWhileItFillsAndPrints)
     EXPECT_TRUE(livre());
 }
 
+// A program folder that is missing or refuses the map's picture: the print
+// names the failure, prints nothing, fills nothing and does not say it ended.
+TEST_F(Gis, TheLocationPrintWithoutItsPictureNamesTheFailureAndPrintsNothing)
+{
+    ruaDeQuarenta();
+    contas().exec("INSERT INTO TEMPORARIO (Indice, valor06) VALUES ('7', 99)");
+    FrmExibePelvora *f = FrmExibePelvora::Abre();
+    f->vvCodLigacaoAtiva = 7;
+    f->exibirLigacaoPelvora();
+    QTemporaryDir d;
+    estado().ImpressoraArquivo = d.filePath("mapa.pdf");
+    const QString pasta = estado().DirExe_Contas;
+    estado().DirExe_Contas = d.filePath("sem-pasta");
+    caixa::Roteiro r;
+    r.responde(caixa::Yes);
+    f->ImprimeLocalizacao_Pelvora();
+    estado().DirExe_Contas = pasta;
+    ASSERT_EQ(r.quantas(), 2) << r.textos().join("\n").toStdString();
+    EXPECT_TRUE(r.ultima().texto.startsWith(u8("Não foi possível gravar a imagem do mapa"))) << r.ultima().texto.toStdString();
+    EXPECT_TRUE(r.ultima().texto.contains("sem-pasta"));
+    EXPECT_FALSE(r.textos().contains(u8("Final de impressão.")));
+    EXPECT_FALSE(QFile::exists(d.filePath("mapa.pdf")));
+    EXPECT_EQ(conta(contas(), "SELECT COUNT(*) FROM TEMPORARIO WHERE valor06 = 99"), 1);
+    EXPECT_FALSE(f->segurando());
+}
+
 TEST_F(Gis, ThePrintButtonWithoutConnectionSaysSoAndLocksNothing)
 {
     FrmExibePelvora *f = FrmExibePelvora::Abre();

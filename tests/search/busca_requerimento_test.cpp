@@ -137,3 +137,31 @@ TEST_F(BuscaRequerimentos, EnderecosMapaEHidrometro)
     EXPECT_EQ(Nums(BuscaNomeRequerente(c, "j")), L{125});
     EXPECT_EQ(Nums(BuscaEnderecoRequerimento(c, "s", true), 72), L{}); // SÃO JOÃO lies in municipality 1
 }
+
+// The name and address lists are capped as the customer search is, in one
+// order on both backends (name or street, then the request), counting only
+// requests of the caller's family.
+TEST_F(BuscaRequerimentos, NameAndAddressListsAreCappedInOneOrder)
+{
+    for (int n = 0; n < 5; ++n)
+        req().exec("INSERT INTO requerimento (num_requerimento, data_ref_requerimento, dv_requerimento, nome_requerente, "
+                   "situacao, cod_ligacao, tipo_requerimento, end_requerente, end_num_requerente, end_servico, "
+                   "end_num_servico) VALUES (?, '202403', 1, ?, 1, 0, ?, 2, 9, 2, 9)",
+                   {300 - n, n % 2 ? u8("JOSÉ REQUERENTE") : "JOSE REQUERENTE", n == 4 ? 10 : 20});
+    c.limite = 3;
+    ResultadoRequerente r = BuscaNomeRequerente(c, "jose r");
+    EXPECT_TRUE(r.cortado);
+    // JOSE before JOSÉ when folded alike; then reference and number.
+    EXPECT_EQ(Nums(r), (L{296, 298, 300}));
+    r = BuscaEnderecoRequerimento(c, "bras", true);
+    EXPECT_TRUE(r.cortado);
+    EXPECT_EQ(Nums(r, 72), (L{124, 126, 296}));
+    c.tipoLoc = 2; // the family's rows fill the list: 296 is of another family
+    r = BuscaEnderecoRequerimento(c, "bras", true);
+    EXPECT_TRUE(r.cortado);
+    EXPECT_EQ(Nums(r, 72), (L{124, 126, 297}));
+    c.limite = 10;
+    r = BuscaNomeRequerente(c, "jose r");
+    EXPECT_FALSE(r.cortado);
+    EXPECT_EQ(Nums(r), (L{298, 300, 297, 299}));
+}

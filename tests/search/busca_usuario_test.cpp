@@ -288,6 +288,39 @@ TEST_F(BuscaUsuario, RestricaoDeMunicipiosELimite)
     EXPECT_TRUE(r.cortado);
 }
 
+// Past the cap both backends keep the same customers, in the order the
+// list shows them: by name (folded, then as written), by street, number and
+// complement, the connection breaking ties.
+TEST_F(BuscaUsuario, PastTheCapTheNameAndStreetListsKeepOneOrder)
+{
+    struct U {
+        int cod;
+        const char *nome;
+        int num;
+        const char *compl_;
+    };
+    const U us[] = {{901, "MARIZA A", 7, ""}, {902, "MARIZÁ A", 3, "B"}, {903, "MARIZA A", 3, "A"},
+                    {904, "mariza b", 3, "A"}, {905, "MARIZA C", 1, ""}, {906, "MARIZA A", 3, "A"}};
+    contas().exec("INSERT INTO logradouro (cod_logradouro, tipo, nome_logradouro, cod_bairro, cep, situacao) "
+                  "VALUES (4, 'RUA', 'MARIZAS', 100, '13500001', 'A')");
+    for (const U &u : us)
+        rqtest::InsereUsuario(contas(), {{"cod_ligacao", u.cod}, {"nome", u8(u.nome)}, {"end_imo", 4}, {"num_imo", u.num},
+                                         {"compl_imo", u.compl_}});
+    const auto ordem = [](const Resultado &r) {
+        QList<int> out;
+        for (const LinhaMatriz &m : r.matriz)
+            out << m[2].toInt();
+        return out;
+    };
+    c.limite = 4;
+    Resultado r = BuscaNome(c, "mariz", false);
+    EXPECT_TRUE(r.cortado);
+    EXPECT_EQ(ordem(r), (L{901, 903, 906, 902}));
+    r = BuscaEndereco(c, "marizas");
+    EXPECT_TRUE(r.cortado);
+    EXPECT_EQ(ordem(r), (L{905, 903, 904, 906}));
+}
+
 TEST_F(BuscaUsuario, ReleituraPelaLinhaEscolhida)
 {
     c.filtro.ocultaCancelados = false;

@@ -158,6 +158,41 @@ TEST_F(BlocoProprio, ReadIndexesAndNarrowSurveyColumnsAreMendedAfterTheLastCheck
     EXPECT_EQ(tamanho("nome_usuario"), 100);
 }
 
+// Counts and links narrower than what they hold: a fresh database has them
+// as wide as their keys, and one the former installation left at 6.0.31
+// with the narrower types gets them widened by our own last block, keeping
+// its rows; a count past 32767 then fits.
+TEST_F(BlocoProprio, CountsAndLinksNarrowerThanWhatTheyHoldAreWidened)
+{
+    const std::pair<const char *, const char *> colunas[] = {
+        {"TEMPORARIO2", "valor11"},          {"TEMPORARIO2", "valor12"},      {"TEMPORARIO2", "valor13"},
+        {"ContaArraste_Guias", "Cod_servico"}, {"ControleParc", "cod_requerimento"}, {"LEITURA_TEMP", "cod_leiturista"},
+        {"LEITURAS", "Cod_leiturista"},      {"ROTA_LEITURA", "cod_leiturista"}, {"VAND_CARGO", "codcargo"},
+        {"VAND_CARGOACESSO", "codcargo"},    {"VAND_OPERADOR", "codoperador"}, {"ESTORNO", "cod_servico"},
+        {"Servico_aux", "cod_servico"}};
+    const auto tipo = [this](const char *t, const char *c) { return colunaAtual(contas(), t, c)->coluna.tipo.kind; };
+    for (const auto &[t, c] : colunas)
+        EXPECT_EQ(tipo(t, c), schema::Kind::Int) << t << "." << c << " (fresh)";
+    Contexto ctx{contas(), nullptr, "CONTAS", true};
+    for (const auto &[t, c] : colunas)
+        alteraColuna(t, colunaAntes(t, c, schema::SmallInt()), colunaAtual(contas(), t, c)->coluna)->executa(ctx);
+    contas().exec("INSERT INTO TEMPORARIO2 (Indice, valor11, valor12, valor13) VALUES ('0000000001', 7, 8, 9)");
+    // SQLite keeps any whole number in either: only the server tells them apart.
+    if (contas().backend() == db::Backend::PostgreSQL)
+        ASSERT_NE(diferencas(contas(), Modelo::doRegistro(schema::Banco::Contas)).join("\n").toStdString(), "");
+    versao("6.0.31");
+    int flag = 0;
+    EXPECT_TRUE(converte(flag));
+    EXPECT_EQ(flag, 0);
+    EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(diferencas(contas(), Modelo::doRegistro(schema::Banco::Contas)).join("\n").toStdString(), "");
+    for (const auto &[t, c] : colunas)
+        EXPECT_EQ(tipo(t, c), schema::Kind::Int) << t << "." << c << " (upgraded)";
+    EXPECT_EQ(linhas("SELECT valor11, valor12, valor13 FROM TEMPORARIO2"), "7|8|9");
+    contas().exec("UPDATE TEMPORARIO2 SET valor12 = 40000");
+    EXPECT_EQ(linhas("SELECT valor12 FROM TEMPORARIO2"), "40000");
+}
+
 // The transfers' lookups that cut the blanks of a column (the meter at
 // another connection, the sequences taken at a map place): a database
 // upgraded before their indexes gets them from our own last block, and each

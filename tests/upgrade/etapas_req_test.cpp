@@ -496,3 +496,30 @@ TEST_F(EtapasRequerimento, AManoeuvreLinksEveryDistrictStreetAndZoneTheRegisters
     EXPECT_EQ(valor("SELECT Quadrante_zona FROM Manobra_roteiro WHERE Cod_manobra = 1").toString(), " 1");
     salvaELe("upgraded from the narrower links");
 }
+
+// Request-type, service and connection codes the request tables held
+// narrower than their keys: a fresh installation has them as wide, and one
+// the former installation left with them narrower gets them widened by our
+// own last block, its rows kept.
+TEST_F(EtapasRequerimento, RequestCodesNarrowerThanTheirKeysAreWidened)
+{
+    const auto tipo = [this](const ColunaAnterior &a) { return colunaAtual(req(), a.tabela, a.coluna)->coluna.tipo.kind; };
+    for (const ColunaAnterior &a : codigosReqAnteriores())
+        EXPECT_EQ(tipo(a), schema::Kind::Int) << a.tabela << "." << a.coluna << " (fresh)";
+    reqEm(schema::kVersaoAtual);
+    Contexto ctx{req()};
+    for (const ColunaAnterior &a : codigosReqAnteriores())
+        alteraColuna(a.tabela, colunaReq(a.tabela, a.coluna, a.tipo), colunaReq(a.tabela, a.coluna))->executa(ctx);
+    insere("REQUERIMENTO_OS", {{"cod_requerimento", 7}, {"cod_requerimento_OS", 8}});
+    // SQLite keeps any whole number in either: only the server tells them apart.
+    if (req().backend() == db::Backend::PostgreSQL)
+        EXPECT_NE(diferencas(req(), em(schema::kVersaoAtual)).join("\n").toStdString(), "");
+    int flag = 0;
+    ASSERT_TRUE(converte(flag)) << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(diferencas(req(), em(schema::kVersaoAtual)).join("\n").toStdString(), "");
+    for (const ColunaAnterior &a : codigosReqAnteriores())
+        EXPECT_EQ(tipo(a), schema::Kind::Int) << a.tabela << "." << a.coluna << " (upgraded)";
+    EXPECT_EQ(valor("SELECT cod_requerimento_OS FROM REQUERIMENTO_OS WHERE cod_requerimento = 7").toInt(), 8);
+    req().exec("UPDATE REQUERIMENTO_OS SET cod_requerimento_OS = 40000");
+    EXPECT_EQ(valor("SELECT cod_requerimento_OS FROM REQUERIMENTO_OS WHERE cod_requerimento = 7").toInt(), 40000);
+}

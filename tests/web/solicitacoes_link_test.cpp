@@ -505,6 +505,27 @@ TEST_F(SolicitacoesLink, APhoneOrEmailLongerThanItsColumnIsStoredCutOnBothBacken
     EXPECT_TRUE(req().scalar("SELECT Arquivo FROM ReqLink_Arquivos").toString().contains(faturaLonga));
 }
 
+// A note the portal sends past what a solicitation keeps (1 MB here) is not
+// stored: the solicitation is refused and named in the summary, the others
+// go in, and the stored document keeps the whole text.
+TEST_F(SolicitacoesLink, ASolicitationNoteLongerThanItsLimitIsRefusedAndNamed)
+{
+    const QString longa = QString(1000 * 1000, 'x');
+    caixa::Roteiro r;
+    QString res;
+    ASSERT_TRUE(busca(res, doc(arquivo(3) + sols({sol(1, 0, longa, 71), sol(1, 0, "CURTA", 72),
+                                                   sol(2, 0, QString(web::kTamanhoMaximoTextoLink, 'y'), 73)}))));
+    EXPECT_EQ(r.quantas(), 0);
+    const db::Rows s = req().query("SELECT cod_solicitacao, LENGTH(Observacao) AS n FROM ReqLink_requerimentos "
+                                   "ORDER BY cod_solicitacao");
+    ASSERT_EQ(s.size(), 2);
+    EXPECT_EQ(s[0].integer("cod_solicitacao"), 72);
+    EXPECT_EQ(s[1].integer("n"), web::kTamanhoMaximoTextoLink);
+    EXPECT_EQ(res, resumo(3) + u8("\r\n\r\nSolicitações recusadas, observação maior que 32000 caracteres (inteira no "
+                                  "arquivo recebido): ligação 1 (solicitação 71)"));
+    EXPECT_TRUE(req().scalar("SELECT Arquivo FROM ReqLink_Arquivos").toString().contains(longa));
+}
+
 TEST_F(SolicitacoesLink, CertificationsAndAccessesAreAuditedWithTheFile)
 {
     caixa::Roteiro r;

@@ -16,7 +16,9 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -286,15 +288,30 @@ void FrmExibePelvora::ImprimeLocalizacao_Pelvora()
         QFile::remove(jpg);
     };
     apaga();
+    // Without the map's picture there is nothing to print: the failure is
+    // named, nothing is printed and no closing message follows.
+    bool temImagem = false;
+    QByteArray bytes;
     {
         Ampulheta a;
         Protecao p;
-        if (TeCanvas1->gravaImagem(bmp) && p([&] { Converte_Imagem(bmp, jpg, "JPEG", 80, "LZW"); }) &&
-            BloqTemporario(true)) {
+        temImagem = TeCanvas1->gravaImagem(bmp) && p([&] { Converte_Imagem(bmp, jpg, "JPEG", 80, "LZW"); }) &&
+                    Le_ArquivoTexto(bytes, jpg) && !bytes.isEmpty();
+    }
+    if (!temImagem) {
+        apaga();
+        caixa::Beep();
+        caixa::MsgBox(u("Não foi possível gravar a imagem do mapa em \"%1\": verifique se a pasta do programa existe "
+                        "e aceita gravação. Nada foi impresso.")
+                          .arg(QDir::toNativeSeparators(QFileInfo(jpg).absolutePath())),
+                      caixa::Critico, u("Controle de Impressão"));
+        return;
+    }
+    {
+        Ampulheta a;
+        Protecao p;
+        if (BloqTemporario(true)) {
             p([&] {
-                QByteArray bytes;
-                if (!Le_ArquivoTexto(bytes, jpg))
-                    return;
                 const Estado &e = estado();
                 PreencheTemporarioMapa(*e.Conexao_Contas, vvCodLigacaoAtiva, jpg, bytes);
                 // Reset leaves every formula value empty.

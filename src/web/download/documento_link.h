@@ -77,6 +77,9 @@ inline constexpr int kNiveisMaximosLink = 64;
 
 // The largest answer read (16 MB): a larger one is refused, not stored.
 inline constexpr qsizetype kTamanhoMaximoLink = 16 * 1024 * 1024;
+// The longest note of a solicitation stored (its column has no length of
+// its own): the widest a clerk's box hands over. A longer one is refused.
+inline constexpr qsizetype kTamanhoMaximoTextoLink = 32000;
 
 // How a document is read: plain UTF-8 documents of the portal's own shape
 // straight over their text, others by Qt's XML stream reader (Completa:

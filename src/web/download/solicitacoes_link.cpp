@@ -392,7 +392,7 @@ bool BaixaAnexosLink(const QString &tabela)
 }
 
 QString ArmazenaDocumentoLink(db::Connection &c, const DocumentoLink &doc, const QString &referencia,
-                              const QString &janela, QList<qint32> *cortados)
+                              const QString &janela, QList<qint32> *cortados, QStringList *recusadas)
 {
     const ArquivoLink &arq = doc.arquivo;
     const qsizetype nSol = doc.solicitacoes.size(), nCert = doc.certificacoes.size(), nAcesso = doc.acessos.size();
@@ -401,8 +401,13 @@ QString ArmazenaDocumentoLink(db::Connection &c, const DocumentoLink &doc, const
     // download, one statement each would cost most of its time.
     QVector<db::Binds> linhas;
     linhas.reserve(nSol);
+    QStringList recusas;
     db::Transaction t(c);
     for (const SolicitacaoLink &s : doc.solicitacoes) {
+        if (s.Observacao.trimmed().size() > kTamanhoMaximoTextoLink) {
+            recusas << u("ligação %1 (solicitação %2)").arg(s.Cod_ligacao).arg(s.cod_solicitacao);
+            continue;
+        }
         bool cortado = false;
         switch (s.Tipo_requerimento) {
         case 0: linhas << linhaSolicitacao(arq.Cod_Arquivo, s, "R", cortado); break;
@@ -439,6 +444,8 @@ QString ArmazenaDocumentoLink(db::Connection &c, const DocumentoLink &doc, const
     t.commit();
     if (cortados)
         *cortados = cortes;
+    if (recusadas)
+        *recusadas = recusas;
     return situacao;
 }
 
@@ -514,8 +521,9 @@ bool BuscaSolicitacoesLink(const QString &janela, QString &resultado)
 
     // A step of its own: retrying the copy must not store the file again.
     QList<qint32> cortados;
+    QStringList recusadas;
     const bool gravou = p([&] { GravaCopiaReqLink(arq, resp.corpo); }) &&
-                        p([&] { ArmazenaDocumentoLink(c, doc, referencia, janela, &cortados); });
+                        p([&] { ArmazenaDocumentoLink(c, doc, referencia, janela, &cortados, &recusadas); });
     if (!gravou) {
         resultado = u("2Os dados recebidos não foram gravados; o arquivo REQLINK_") + zeros(arq.Num_Arquivo, 4) +
                     u(" ficou cancelado.");
@@ -551,6 +559,11 @@ bool BuscaSolicitacoesLink(const QString &janela, QString &resultado)
                        "arquivo recebido): ligação ") +
                      ligacoes.join(", ");
     }
+    if (!recusadas.isEmpty())
+        resultado += u("\r\n\r\nSolicitações recusadas, observação maior que %1 caracteres (inteira no arquivo "
+                       "recebido): ")
+                         .arg(kTamanhoMaximoTextoLink) +
+                     recusadas.join(", ");
     if (doc.qteErros > 0)
         resultado += "\r\n\r\nErros informados pelo Autoatendimento:\r\n" + doc.erros.trimmed();
     return true;

@@ -14,6 +14,7 @@
 #include "web/download/documento_link.h"
 
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <QUrl>
 #include <functional>
@@ -91,9 +92,12 @@ bool BaixaAnexosLink(const QString &tabela);
 
 // Everything the document brings for its stored file (`doc.arquivo.Cod_Arquivo`),
 // and the file's state, in one transaction; gives the state. Throws on a failure.
-// `cortados` gets the connections whose phone or e-mail was stored cut.
+// `cortados` gets the connections whose phone or e-mail was stored cut;
+// `recusadas`, the solicitations not stored because a text passes what its
+// column keeps (connection and the portal's number; the whole text stays in
+// the stored document).
 QString ArmazenaDocumentoLink(db::Connection &c, const DocumentoLink &doc, const QString &referencia,
-                              const QString &janela, QList<qint32> *cortados = nullptr);
+                              const QString &janela, QList<qint32> *cortados = nullptr, QStringList *recusadas = nullptr);
 
 // The download. `resultado` is coded: "0" + summary, "1" + information,
 // "2" + error; empty when the settings are missing or a step was abandoned.
