@@ -1568,12 +1568,17 @@ void FrmRequerimentoConsulta::cmdGravarTramite_Click()
     p.operacao = cmbAssuntoTramite->currentText();
     p.departamento = cmbDepartamentoTramite->currentText();
     p.observacao = txtObservacaoTramite->text();
+    if (p.codigo != 0)
+        p.carregado = passoCarregado_;
     ResultadoTramite r = ResultadoTramite::Gravado;
     Protecao protecao;
-    if (!protecao([&] {
-            r = GravaTramite(EscritaRequerimento(), chave->num, chave->dataRef, p, estado().DadosOperador,
-                             QDate::currentDate());
-        }))
+    if (!ProtegeCarga(
+            protecao,
+            [&] {
+                r = GravaTramite(EscritaRequerimento(), chave->num, chave->dataRef, p, estado().DadosOperador,
+                                 QDate::currentDate());
+            },
+            [&] { recarregaTramites(); }))
         return;
     switch (r) {
     case ResultadoTramite::SemOperacao:
@@ -1605,6 +1610,7 @@ void FrmRequerimentoConsulta::lstListTramites_Click()
     if (!p.achado)
         return;
     codtramite->setText(zeros(codigo, 6));
+    passoCarregado_ = p.linha;
     cmbAssuntoTramite->setEditText(p.operacao);
     cmbDepartamentoTramite->setEditText(p.departamento);
     mskDataTramite->setText(p.data.toString("dd/MM/yyyy"));
@@ -1624,10 +1630,17 @@ void FrmRequerimentoConsulta::cmdExcluirTramite_Click()
     if (codigo == 0)
         return;
     Protecao p;
-    if (!p([&] { ApagaTramite(EscritaRequerimento(), codigo); }))
+    if (!ProtegeCarga(p, [&] { ApagaTramite(EscritaRequerimento(), codigo, passoCarregado_); },
+                      [&] { recarregaTramites(); }))
         return;
     delete sel.front();
     LimpaCampos_Tramites();
+}
+
+void FrmRequerimentoConsulta::recarregaTramites()
+{
+    LimpaCampos_Tramites();
+    PreecheTramitacoes();
 }
 
 void FrmRequerimentoConsulta::cmdRemessa_Click()

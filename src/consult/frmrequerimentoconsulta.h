@@ -146,6 +146,8 @@ public slots:
     void txtCadMacro_DblClick();
     void PreecheTramitacoes();
     void LimpaCampos_Tramites();
+    // The steps as stored now, none chosen.
+    void recarregaTramites();
     void cmdGravarTramite_Click();
     void lstListTramites_Click();
     void cmdExcluirTramite_Click();
@@ -158,6 +160,7 @@ protected:
 
 private:
     FrmRequerimentoConsulta();
+    db::Row passoCarregado_; // the routing step as read when chosen
     void montaTela();
     void Form_Load();
     void Form_Unload();

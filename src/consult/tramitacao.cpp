@@ -3,6 +3,7 @@
 #include "common/digitos.h"
 #include "common/regras.h"
 #include "common/utf8.h"
+#include "platform/db/retrato.h"
 
 #include <QDateTime>
 
@@ -59,6 +60,44 @@ Tramites PreecheTramitacoes(db::Connection &req, qint32 num, const QString &ref)
     return t;
 }
 
+namespace {
+
+db::Retrato retratoTramite(qint64 codigo, const db::Row &carregado)
+{
+    db::Retrato r("REQUERIMENTO_TRAMITACAO", "cod_tramitacao = ?", {codigo});
+    r.lembra(carregado, {"operacao", "departamento", "observacao"});
+    r.rotulo("operacao", u("Operação")).rotulo("departamento", "Departamento").rotulo("observacao", u("Observação"));
+    return r;
+}
+
+// `valores` as GravaTramite binds them: the date, department, observation,
+// operator and operation from the third on.
+ResultadoTramite alteraTramite(db::Connection &req, const PassoTramite &p, const db::Binds &valores)
+{
+    QVector<db::Alteracao> mudou;
+    for (const auto &[coluna, i] : {std::pair<QString, int>{"departamento", 3}, {"observacao", 4}, {"operacao", 6}})
+        if (!db::mesmoValor(valores[i], p.carregado.value(coluna)))
+            mudou.push_back({coluna, valores[i]});
+    // The date and operator are those of the change, when there is one; a
+    // step gone is not found even with nothing changed.
+    if (!mudou.isEmpty()) {
+        mudou.push_back({"data", valores[2]});
+        mudou.push_back({"operador", valores[5]});
+    }
+    db::Transaction t(req);
+    try {
+        retratoTramite(p.codigo, p.carregado).grava(req, mudou);
+    } catch (const db::Desatualizado &d) {
+        if (d.motivo() == db::Desatualizado::Motivo::Removido)
+            return ResultadoTramite::NaoEncontrado;
+        throw;
+    }
+    t.commit();
+    return ResultadoTramite::Gravado;
+}
+
+} // namespace
+
 ResultadoTramite GravaTramite(db::Connection &req, qint32 num, const QString &ref, const PassoTramite &p,
                               const QString &operador, const QDate &hoje)
 {
@@ -76,6 +115,8 @@ ResultadoTramite GravaTramite(db::Connection &req, qint32 num, const QString &re
                  valores);
         return ResultadoTramite::Gravado;
     }
+    if (p.carregado.size() > 0)
+        return alteraTramite(req, p, valores);
     db::Binds b = valores;
     b << p.codigo;
     if (req.exec("UPDATE " + tab +
@@ -100,13 +141,18 @@ PassoLido LeTramite(db::Connection &req, qint64 codigo)
     p.observacao = r.front().text("observacao").trimmed();
     p.operador = r.front().text("operador").toUpper();
     p.data = ParaDataHora(r.front().value("data")).date();
+    p.linha = r.front();
     return p;
 }
 
-void ApagaTramite(db::Connection &req, qint64 codigo)
+void ApagaTramite(db::Connection &req, qint64 codigo, const db::Row &carregado)
 {
+    db::Transaction t(req);
+    if (carregado.size() > 0)
+        retratoTramite(codigo, carregado).confere(req);
     req.exec("DELETE FROM " + TabelaRequerimento(req, "REQUERIMENTO_TRAMITACAO") + " WHERE cod_tramitacao = ?",
              {codigo});
+    t.commit();
 }
 
 } // namespace rq::consulta

@@ -30,18 +30,25 @@ Tramites PreecheTramitacoes(db::Connection &req, qint32 num, const QString &ref)
 struct PassoTramite {
     qint64 codigo = 0; // 0: a new step
     QString operacao, departamento, observacao;
+    db::Row carregado; // the step as the screen read it (empty: not compared)
 };
 enum class ResultadoTramite { Gravado, SemOperacao, SemDepartamento, NaoEncontrado };
 // Writes a step of the request on `hoje`; the department is kept to 20
-// characters, texts upper-cased.
+// characters, texts upper-cased. A change of a step read by the screen
+// (`carregado`) writes only the fields the clerk changed, with the date and
+// operator of the change, and throws db::Desatualizado, writing nothing,
+// when one of them was changed on another workstation since.
 ResultadoTramite GravaTramite(db::Connection &req, qint32 num, const QString &ref, const PassoTramite &p,
                               const QString &operador, const QDate &hoje);
 struct PassoLido {
     bool achado = false;
     QString operacao, departamento, observacao, operador;
     QDate data;
+    db::Row linha;
 };
 PassoLido LeTramite(db::Connection &req, qint64 codigo);
-void ApagaTramite(db::Connection &req, qint64 codigo);
+// With the step as the screen read it, the delete goes on only while the
+// step is still so (else db::Desatualizado, also when it is gone).
+void ApagaTramite(db::Connection &req, qint64 codigo, const db::Row &carregado = {});
 
 } // namespace rq::consulta

@@ -2,6 +2,7 @@
 
 #include "common/controletelas.h"
 #include "common/estado/estado.h"
+#include "platform/db/retrato.h"
 #include "platform/db/trava.h"
 
 #include <QDateTime>
@@ -217,8 +218,10 @@ bool altera(db::Reserva &r, const Definicao &d, const Valores &novos, const Audi
         }
         b << codigo;
         seguraPais(c, d, novos);
-        if (!sets.isEmpty())
-            c.exec("UPDATE " + nomeTabela(c, d) + " SET " + sets.join(", ") + " WHERE " + d.colCodigo + " = ?", b);
+        // A row deleted meanwhile is not found, never a save.
+        if (!sets.isEmpty() &&
+            c.exec("UPDATE " + nomeTabela(c, d) + " SET " + sets.join(", ") + " WHERE " + d.colCodigo + " = ?", b) == 0)
+            throw db::Desatualizado(db::Desatualizado::Motivo::Removido);
         if (extras)
             extras(c, codigo);
         t.commit();
@@ -238,7 +241,8 @@ int exclui(db::Reserva &r, const Definicao &d, const Auditoria &a, const Extras 
         // the row locked for its delete first: a writer that holds it for
         // a child writes first, or finds it gone.
         db::Transaction t(c);
-        db::holdForDelete(c, nomeTabela(c, d), d.colCodigo + " = ?", {codigo});
+        if (!db::holdForDelete(c, nomeTabela(c, d), d.colCodigo + " = ?", {codigo}))
+            throw db::Desatualizado(db::Desatualizado::Motivo::Removido);
         const int ref = referenciaEmUso(c, d, codigo);
         if (ref >= 0)
             return ref;

@@ -122,11 +122,12 @@ qint64 insere(db::Connection &c, const Definicao &d, const QString &nome, const 
 // with one audit row per audited column that changed, then gives the
 // row up. Through the holder's connection. False (nothing written, the
 // row still held) when the register keeps keys unique and another row
-// has taken the new key.
+// has taken the new key. Throws db::Desatualizado when the row is gone.
 bool altera(db::Reserva &r, const Definicao &d, const Valores &novos, const Auditoria &a, const Extras &extras = {});
 
 // Deletes the held row with its audit row unless a reference names it;
-// returns the index of that reference (nothing written) or -1.
+// returns the index of that reference (nothing written) or -1. Throws
+// db::Desatualizado when the row is gone.
 int exclui(db::Reserva &r, const Definicao &d, const Auditoria &a, const Extras &extras = {});
 
 // One audit row of the register (print), on the program's connections;

@@ -161,17 +161,23 @@ const OperadorLocal *FrmCadGrupoPorOp::operadorEscolhido() const
     return i >= 0 && i < operadores_.size() && cmbOperador->currentIndex() >= 0 ? &operadores_[i] : nullptr;
 }
 
-void FrmCadGrupoPorOp::cmbOperador_Change() { Limpa_Selecoes(); }
+void FrmCadGrupoPorOp::cmbOperador_Change()
+{
+    Limpa_Selecoes();
+    carregados_.clear();
+}
 
 void FrmCadGrupoPorOp::cmbOperador_LostFocus()
 {
     Limpa_Selecoes();
+    carregados_ = QVector<QVector<qint64>>(ItItens);
     if (const OperadorLocal *o = operadorEscolhido()) {
         Protecao p;
         for (int item = 0; item < ItItens; ++item) {
             QVector<qint64> codigos;
             if (!p([&] { codigos = codigosGrupoOperador(*estado().Conexao_Requerimento, o->codigo, item); }))
                 break;
+            carregados_[item] = codigos;
             for (qint64 c : codigos)
                 Marca_Item(lista(item), c);
         }
@@ -208,8 +214,10 @@ void FrmCadGrupoPorOp::CmdAtualizar_Click()
     const QString auditoria = u("Cadastro/Atualização de dados do Cadastro de GrupoImp_Operador (") +
                               texto.left(qMax(0, int(texto.size()) - 5)).trimmed() + ")";
     Protecao p;
-    if (!p([&] { atualizaGruposOperador(*estado().Conexao_Requerimento, *o, escolhidos, auditoria); }))
+    if (!p([&] { alteraGruposOperador(*estado().Conexao_Requerimento, *o, carregados_, escolhidos, auditoria); }))
         return;
+    // What is stored now is what the next update starts from.
+    cmbOperador_LostFocus();
     caixa::MsgBox(u("Dados atualizados com sucesso!"), caixa::Informacao, kDadosGrupoOp);
     SSTab1->setCurrentIndex(0);
 }

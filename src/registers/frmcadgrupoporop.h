@@ -52,6 +52,8 @@ private:
     void selecionaTudoOuNada(QListWidget *l);
 
     QVector<OperadorLocal> operadores_;
+    // The chosen operator's codes per kind as read when he was chosen.
+    QVector<QVector<qint64>> carregados_;
 };
 
 } // namespace rq::registers

@@ -5,6 +5,7 @@
 
 #include "common/limites.h"
 #include "common/caixa.h"
+#include "common/carga_tela.h"
 #include "common/utf8.h"
 #include "common/erros.h"
 #include "common/janelas.h"
@@ -118,6 +119,16 @@ void FrmCadImpedimentosLeituraOS::recomeca()
     CmbImpedimento->setFocus();
 }
 
+void FrmCadImpedimentosLeituraOS::mostraImpedimento(qint32 codigo)
+{
+    recomeca();
+    for (int i = 0; i < CmbImpedimento->count(); ++i)
+        if (CmbImpedimento->lista()->item(i)->data(Qt::UserRole).toInt() == codigo) {
+            CmbImpedimento->setCurrentIndex(i);
+            return;
+        }
+}
+
 void FrmCadImpedimentosLeituraOS::CmbImpedimento_Click()
 {
     const int i = CmbImpedimento->currentIndex();
@@ -129,6 +140,7 @@ void FrmCadImpedimentosLeituraOS::CmbImpedimento_Click()
     if (!p([&] { imp = ImpedimentoPorCodigo(reqImpedimento(), codigo); }) || !imp)
         return;
     codEscolhido_ = codigo;
+    carregado_ = *imp;
     CmdInserir->setEnabled(false);
     CmdAlterar->setEnabled(true);
     CmdExcluir->setEnabled(true);
@@ -179,9 +191,13 @@ void FrmCadImpedimentosLeituraOS::CmdAlterar_Click()
     if (!Valida_Impedimento() || !cabe(CmbImpedimento->text()))
         return;
     Protecao p;
-    if (!p([&] {
-            AlteraImpedimento(reqImpedimento(), codEscolhido_, CmbImpedimento->text(), CmbAplicacao->currentIndex(), kNomeImpedimento);
-        }))
+    if (!ProtegeCarga(
+            p,
+            [&] {
+                AlteraImpedimento(reqImpedimento(), carregado_, CmbImpedimento->text(), CmbAplicacao->currentIndex(),
+                                  kNomeImpedimento);
+            },
+            [&] { mostraImpedimento(carregado_.codigo); }))
         return;
     recomeca();
 }

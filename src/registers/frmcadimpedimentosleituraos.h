@@ -5,6 +5,7 @@
 // code it carries, never by its text.
 
 #include "platform/report/relatorio.h"
+#include "registers/impedimentos.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -43,8 +44,11 @@ private:
     bool Valida_Impedimento();
     bool cabe(const QString &texto);
     void recomeca();
+    // The impediment as stored now, on screen again (the list when it is gone).
+    void mostraImpedimento(qint32 codigo);
 
     qint32 codEscolhido_ = 0;
+    cadastros::Impedimento carregado_; // as read when chosen: the save writes what differs from it
 };
 
 } // namespace rq

@@ -4,6 +4,7 @@
 #include "registers/membros.h"
 
 #include "common/caixa.h"
+#include "common/carga_tela.h"
 #include "common/utf8.h"
 #include "common/erros.h"
 #include "common/externos.h"
@@ -178,6 +179,20 @@ void FrmCadMembros::recomeca()
     foca(CmbMembro);
 }
 
+void FrmCadMembros::mostraMembro(qint32 codigo)
+{
+    recomeca();
+    std::optional<Membro> m;
+    Protecao p;
+    if (!p([&] { m = MembroPorCodigo(reqMembros(), codigo); }) || !m)
+        return;
+    for (int i = 0; i < CmbMembro->count(); ++i)
+        if (CmbMembro->itemText(i) == m->nome.trimmed()) {
+            CmbMembro->setCurrentIndex(i);
+            return;
+        }
+}
+
 void FrmCadMembros::CmbMembro_GotFocus()
 {
     Limpa_Membro();
@@ -203,6 +218,7 @@ void FrmCadMembros::CmbMembro_Click()
     if (!p([&] { m = MembroPorNome(reqMembros(), CmbMembro->text().toUpper()); }) || !m)
         return;
     codMembro_ = m->codigo;
+    carregado_ = *m;
     cmdinserir->setEnabled(false);
     CmdAlterar->setEnabled(true);
     cmdExcluir->setEnabled(true);
@@ -348,9 +364,10 @@ void FrmCadMembros::CmdAlterar_Click()
     if (inativacaoRecusada() || !Valida_Membro())
         return;
     Membro m = membroDaJanela(*this);
-    Alteracao r = Alteracao::NaoEncontrado;
+    Alteracao r = Alteracao::Feita;
     Protecao p;
-    if (!p([&] { r = AlteraMembro(reqMembros(), m, kNomeMembros); }))
+    if (!ProtegeCarga(p, [&] { r = AlteraMembro(reqMembros(), carregado_, m, kNomeMembros); },
+                      [&] { mostraMembro(carregado_.codigo); }))
         return;
     if (r == Alteracao::NomeEmUso)
         caixa::MsgBox(u("Nome já cadastrado. Verifique...!"), caixa::Critico, "Controle de Dados");

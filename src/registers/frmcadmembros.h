@@ -5,6 +5,7 @@
 // back. Picking a name shows the member; a typed name is a new one.
 
 #include "platform/report/relatorio.h"
+#include "registers/membros.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -60,10 +61,13 @@ private:
     bool Valida_Membro();
     bool inativacaoRecusada();
     void recomeca();
+    // The member as stored now, on screen again (the list when he is gone).
+    void mostraMembro(qint32 codigo);
     void foca(QWidget *w);
 
     cadastros::Focos *focoNome_ = nullptr;
     qint32 codMembro_ = 0;
+    cadastros::Membro carregado_; // as read when chosen: the save writes what differs from it
     QStringList equipes_;
     bool temEquipe_ = false;
 };

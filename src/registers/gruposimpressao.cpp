@@ -214,6 +214,27 @@ QVector<qint64> codigosGrupoOperador(db::Connection &c, qint64 operador, int ite
     return out;
 }
 
+namespace {
+
+void insereGrupoOperador(db::Connection &c, const OperadorLocal &o, int item, qint64 codigo)
+{
+    db::Binds b{0, 0, 0, 0, 0};
+    b[item] = codigo;
+    b << o.codigo << o.nome.left(kLarguraNomeOperador) << o.identificador.left(kLarguraIdentificador);
+    c.exec("INSERT INTO " + tabReq(c, "GrupoImp_Operador") +
+               " (cod_requerimento, origem_os, origem_os_sub, cod_grupoOSBairro, cod_equipe, Cod_operador, "
+               "Nome_operador, Identificador) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+           b);
+}
+
+void auditaGruposOperador(db::Connection &c, const QString &textoAuditoria)
+{
+    Grava_AuditoriaEm(c, "0", "550", " ", " ", " ", agoraAuditoria(), textoAuditoria, "0", "N",
+                      operadorAuditoria(), estado().NomeExecutavel, "FrmCadGrupoPorOp");
+}
+
+} // namespace
+
 void atualizaGruposOperador(db::Connection &c, const OperadorLocal &o, const QVector<QVector<qint64>> &escolhidos,
                             const QString &textoAuditoria)
 {
@@ -221,17 +242,30 @@ void atualizaGruposOperador(db::Connection &c, const OperadorLocal &o, const QVe
     db::Transaction t(c);
     c.exec("DELETE FROM " + tabela + " WHERE Cod_operador = ?", {o.codigo});
     for (int item = 0; item < ItItens && item < escolhidos.size(); ++item)
-        for (qint64 codigo : escolhidos[item]) {
-            db::Binds b{0, 0, 0, 0, 0};
-            b[item] = codigo;
-            b << o.codigo << o.nome.left(kLarguraNomeOperador) << o.identificador.left(kLarguraIdentificador);
-            c.exec("INSERT INTO " + tabela +
-                       " (cod_requerimento, origem_os, origem_os_sub, cod_grupoOSBairro, cod_equipe, Cod_operador, "
-                       "Nome_operador, Identificador) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                   b);
-        }
-    Grava_AuditoriaEm(c, "0", "550", " ", " ", " ", agoraAuditoria(), textoAuditoria, "0", "N",
-                      operadorAuditoria(), estado().NomeExecutavel, "FrmCadGrupoPorOp");
+        for (qint64 codigo : escolhidos[item])
+            insereGrupoOperador(c, o, item, codigo);
+    auditaGruposOperador(c, textoAuditoria);
+    t.commit();
+}
+
+void alteraGruposOperador(db::Connection &c, const OperadorLocal &o, const QVector<QVector<qint64>> &carregados,
+                          const QVector<QVector<qint64>> &escolhidos, const QString &textoAuditoria)
+{
+    const QString tabela = tabReq(c, "GrupoImp_Operador");
+    db::Transaction t(c);
+    // Two workstations adding one code at once cannot both find it missing.
+    db::lockTable(c, tabela);
+    for (int item = 0; item < ItItens; ++item) {
+        const QVector<qint64> antes = carregados.value(item), agora = escolhidos.value(item);
+        const QString onde = QString(" WHERE Cod_operador = ? AND ") + colunaItemGrupo(item) + " = ?";
+        for (qint64 codigo : antes)
+            if (!agora.contains(codigo))
+                c.exec("DELETE FROM " + tabela + onde, {o.codigo, codigo});
+        for (qint64 codigo : agora)
+            if (!antes.contains(codigo) && !c.scalar("SELECT 1 FROM " + tabela + onde, {o.codigo, codigo}).isValid())
+                insereGrupoOperador(c, o, item, codigo);
+    }
+    auditaGruposOperador(c, textoAuditoria);
     t.commit();
 }
 

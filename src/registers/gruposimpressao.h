@@ -86,5 +86,11 @@ QVector<qint64> codigosGrupoOperador(db::Connection &c, qint64 operador, int ite
 // audit row 550, in one transaction.
 void atualizaGruposOperador(db::Connection &c, const OperadorLocal &o,
                             const QVector<QVector<qint64>> &escolhidos, const QString &textoAuditoria);
+// The window's update: only what the clerk changed since the operator's
+// codes were read (`carregados`, per kind) is written, the codes he added
+// and those he took out, so what another workstation gave or took from the
+// operator meanwhile stays as it left it. Audit row 550, one transaction.
+void alteraGruposOperador(db::Connection &c, const OperadorLocal &o, const QVector<QVector<qint64>> &carregados,
+                          const QVector<QVector<qint64>> &escolhidos, const QString &textoAuditoria);
 
 } // namespace rq::registers

@@ -1,6 +1,8 @@
 #include "registers/impedimentos.h"
 #include "registers/cadastros.h"
 
+#include "common/utf8.h"
+#include "platform/db/retrato.h"
 #include "platform/db/trava.h"
 
 namespace rq::cadastros {
@@ -10,7 +12,7 @@ const int kOperacaoImpedimento = 416;
 
 Impedimento impedimento(const db::Row &r)
 {
-    return {qint32(r.integer("CodImpedimento")), r.text("Descricao"), int(r.integer("Tipo"))};
+    return {qint32(r.integer("CodImpedimento")), r.text("Descricao"), int(r.integer("Tipo")), r};
 }
 } // namespace
 
@@ -42,16 +44,23 @@ qint32 InsereImpedimento(db::Connection &c, const QString &descricao, int tipo, 
     return codigo;
 }
 
-bool AlteraImpedimento(db::Connection &c, qint32 codigo, const QString &descricao, int tipo, const QString &janela)
+void AlteraImpedimento(db::Connection &c, const Impedimento &carregado, const QString &descricao, int tipo,
+                       const QString &janela)
 {
     const QString d = descricao.toUpper();
     confereLargura(d, kLarguraImpedimento, "Descricao");
+    QVector<db::Alteracao> mudou;
+    if (!db::mesmoValor(d, carregado.descricao))
+        mudou.push_back({"Descricao", d});
+    if (tipo != carregado.tipo)
+        mudou.push_back({"Tipo", tipo});
+    db::Retrato r("impedimento", "codimpedimento = ?", {carregado.codigo});
+    r.lembra(carregado.linha, {"Descricao", "Tipo"});
+    r.rotulo("Descricao", u("Descrição")).rotulo("Tipo", u("Aplicação"));
     db::Transaction t(c);
-    if (c.exec("UPDATE impedimento SET Descricao = ?, Tipo = ? WHERE codimpedimento = ?", {d, tipo, codigo}) == 0)
-        return false;
+    r.grava(c, mudou);
     audita(c, kOperacaoImpedimento, QString::fromUtf8("Alteração do cadastro de impedimentos: ") + d.trimmed(), janela);
     t.commit();
-    return true;
 }
 
 ExclusaoImpedimento ExcluiImpedimento(db::Connection &c, qint32 codigo, const QString &descricao,

@@ -15,6 +15,7 @@ struct Impedimento {
     qint32 codigo = 0;
     QString descricao;
     int tipo = 0;
+    db::Row linha; // as read
 };
 
 const int kLarguraImpedimento = 30;
@@ -25,8 +26,11 @@ std::optional<Impedimento> ImpedimentoPorCodigo(db::Connection &c, qint32 codigo
 // Each one transaction with its audit row (416); a description wider than
 // its column is refused (TextoLongo) before anything is written.
 qint32 InsereImpedimento(db::Connection &c, const QString &descricao, int tipo, const QString &janela);
-// False when the row is gone.
-bool AlteraImpedimento(db::Connection &c, qint32 codigo, const QString &descricao, int tipo, const QString &janela);
+// Writes what differs from `carregado` (the row as the window read it) and
+// no other column. Throws db::Desatualizado when a column written was
+// changed on another workstation since, or the row is gone.
+void AlteraImpedimento(db::Connection &c, const Impedimento &carregado, const QString &descricao, int tipo,
+                       const QString &janela);
 
 enum class ExclusaoImpedimento { Feita, NaoEncontrado, EmUso };
 // Refused while closed work orders record the impediment.

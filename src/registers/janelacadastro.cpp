@@ -3,6 +3,7 @@
 
 #include "common/limites.h"
 #include "common/caixa.h"
+#include "common/carga_tela.h"
 #include "common/erros.h"
 #include "common/externos.h"
 #include "common/janelas.h"
@@ -604,10 +605,13 @@ void JanelaCadastro::cmdalterar_Click()
     Protecao p;
     bool feito = false;
     std::optional<QString> recusa;
-    const bool ok = p([&] {
-        recusa = recusaDe(
-            [&] { feito = altera(*reserva_, def_, novos, {textoAuditoria(codigo), objectName()}, extrasAltera()); });
-    });
+    const bool ok = ProtegeCarga(
+        p,
+        [&] {
+            recusa = recusaDe(
+                [&] { feito = altera(*reserva_, def_, novos, {textoAuditoria(codigo), objectName()}, extrasAltera()); });
+        },
+        [this] { recarregaNomes(); }, kTituloCadastro);
     resposta_ = p.resposta;
     if (ok && recusa) {
         caixa::MsgBox(*recusa, caixa::Critico, kTituloCadastro);
@@ -648,7 +652,9 @@ void JanelaCadastro::cmdexcluir_Click()
     const QString nome = cmbNome->currentText();
     int ref = -1;
     Protecao p;
-    const bool ok = p([&] { ref = exclui(*reserva_, def_, {textoAuditoria(codigo), objectName()}, extrasExclui()); });
+    const bool ok = ProtegeCarga(
+        p, [&] { ref = exclui(*reserva_, def_, {textoAuditoria(codigo), objectName()}, extrasExclui()); },
+        [this] { recarregaNomes(); }, kTituloCadastro);
     resposta_ = p.resposta;
     if (ok && ref >= 0) {
         const Referencia &r = def_.referencias[ref];
@@ -751,7 +757,9 @@ void JanelaCadastro::cmdAlt_descricao_Click()
         caixa::MsgBox(textos_.renomeiaJaCadastrado, caixa::Critico, kTituloDados);
     } else if (ok) {
         bool feito = false;
-        ok = p([&] { feito = altera(*reserva_, def_, {{def_.colNome, novo}}, {textoAuditoria(codigo), objectName()}); });
+        ok = ProtegeCarga(
+            p, [&] { feito = altera(*reserva_, def_, {{def_.colNome, novo}}, {textoAuditoria(codigo), objectName()}); },
+            [this] { recarregaNomes(); }, kTituloDados);
         if (ok && !feito) {
             caixa::Beep();
             caixa::MsgBox(textos_.renomeiaJaCadastrado, caixa::Critico, kTituloDados);

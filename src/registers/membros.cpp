@@ -2,6 +2,8 @@
 #include "registers/cadastros.h"
 
 #include "common/arquivolocal.h"
+#include "common/utf8.h"
+#include "platform/db/retrato.h"
 #include "platform/db/trava.h"
 
 namespace rq::cadastros {
@@ -21,6 +23,7 @@ Membro membroDaLinha(const db::Row &r)
     m.supervisor = r.text("supervisor_os") == "S";
     m.espelhar = r.text("supervisor_espelhar") == "S";
     m.codEspelhar = qint32(r.integer("cod_supervisor_espelhar"));
+    m.linha = r;
     return m;
 }
 
@@ -115,22 +118,35 @@ qint32 InsereMembro(db::Connection &c, const Membro &m, const QString &janela)
     return codigo;
 }
 
-Alteracao AlteraMembro(db::Connection &c, const Membro &m, const QString &janela)
+Alteracao AlteraMembro(db::Connection &c, const Membro &carregado, const Membro &m, const QString &janela)
 {
     confere(m);
+    static const QStringList colunas{"nome",           "data_contratacao",    "situacao",
+                                     "motivo_suspenso", "supervisor_os",       "supervisor_espelhar",
+                                     "cod_supervisor_espelhar"};
+    static const QStringList rotulos{u("Nome"), u("Data contratação"), u("Situação"), u("Motivo suspenso"),
+                                     u("Supervisor de Ordem de Serviço"), u("Espelhar supervisões para"),
+                                     u("Espelhar supervisões para")};
+    // Only what the clerk changed on screen is written: the rest stays as
+    // another workstation may have left it.
+    const db::Binds novos = valores(m), lidos = valores(carregado);
+    QVector<db::Alteracao> mudou;
+    for (int i = 0; i < colunas.size(); ++i)
+        if (!db::mesmoValor(novos[i], lidos[i]))
+            mudou.push_back({colunas[i], novos[i]});
+    db::Retrato r("equipe_membro", "cod_membro = ?", {carregado.codigo});
+    r.lembra(carregado.linha, colunas);
+    for (int i = 0; i < colunas.size(); ++i)
+        r.rotulo(colunas[i], rotulos[i]);
     db::Transaction t(c);
     // Held as an insert holds it (proximoCodigo): a name another workstation
     // saves meanwhile is seen, not saved twice.
     db::lockTable(c, c.tableName({}, "equipe_membro"));
-    if (!c.scalar("SELECT 1 FROM equipe_membro WHERE cod_membro = ?", {m.codigo}).isValid())
-        return Alteracao::NaoEncontrado;
     if (c.scalar("SELECT 1 FROM equipe_membro WHERE " + nomeIgual(c) + " AND cod_membro <> ? LIMIT 1",
-                 {m.nome.trimmed().toUpper(), m.codigo})
+                 {m.nome.trimmed().toUpper(), carregado.codigo})
             .isValid())
         return Alteracao::NomeEmUso;
-    c.exec("UPDATE equipe_membro SET nome = ?, data_contratacao = ?, situacao = ?, motivo_suspenso = ?, "
-           "supervisor_os = ?, supervisor_espelhar = ?, cod_supervisor_espelhar = ? WHERE cod_membro = ?",
-           valores(m) + db::Binds{m.codigo});
+    r.grava(c, mudou);
     audita(c, kOperacaoMembros, QString::fromUtf8("Alteração do cadastro de membro da equipe: ") + m.nome.toUpper(), janela);
     t.commit();
     return Alteracao::Feita;

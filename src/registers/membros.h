@@ -22,6 +22,7 @@ struct Membro {
     bool supervisor = false;
     bool espelhar = false;
     qint32 codEspelhar = 0;  // the supervisor the supervisions go to
+    db::Row linha;           // the row as read (empty for a new member)
 };
 
 // Every member's trimmed name, in code order.
@@ -51,8 +52,11 @@ bool NomeDeOperador(const QString &nome);
 // new code; a name another member bears is taken.
 qint32 InsereMembro(db::Connection &c, const Membro &m, const QString &janela);
 
-enum class Alteracao { Feita, NaoEncontrado, NomeEmUso };
-Alteracao AlteraMembro(db::Connection &c, const Membro &m, const QString &janela);
+// Writes the fields of `m` that differ from `carregado` (the member as the
+// window read him) and no other. Throws db::Desatualizado when one of them
+// was changed on another workstation since, or the member is gone.
+enum class Alteracao { Feita, NomeEmUso };
+Alteracao AlteraMembro(db::Connection &c, const Membro &carregado, const Membro &m, const QString &janela);
 
 enum class Exclusao { Feita, NaoEncontrado, EmUso };
 // Refused while a team names him (responsible or executing) or a work

@@ -4,6 +4,7 @@
 #include "common/regras_test.h"
 #include "consult/frmrequerimentoconsulta.h"
 #include "consult/registra.h"
+#include "support/duas_estacoes.h"
 #include "support/textos.h"
 
 #include <QComboBox>
@@ -146,4 +147,61 @@ TEST_F(TramitacaoTeste, GuideMovementsAndTheGuideButton)
     j->lstListTramites->item(0)->setSelected(true);
     j->cmdRemessa_Click();
     EXPECT_EQ(guias, (QStringList{"9", "7"}));
+}
+
+// A step chosen, then changed or deleted on another workstation: a change
+// here of another field keeps the other's, one of the same field is refused
+// naming it, a delete of a step changed meanwhile is refused; refusals
+// write nothing and show the steps as stored now.
+TEST_F(TramitacaoTeste, AStepChangedElsewhereWhileChosenIsNeverOverwrittenNorDeletedUnseen)
+{
+    insere(req(), "REQUERIMENTO_TRAMITACAO", {{"num_requerimento", 1}, {"data_ref_requerimento", "202403"},
+                                              {"data", QDateTime(QDate(2024, 1, 2), QTime(0, 0))},
+                                              {"departamento", "JURIDICO"}, {"operacao", "PARECER"},
+                                              {"observacao", "INICIO"}, {"operador", "ANA"}});
+    const qint64 codigo = req().scalar("SELECT cod_tramitacao FROM REQUERIMENTO_TRAMITACAO").toLongLong();
+    auto passo = [&] {
+        const db::Row p = req().query("SELECT * FROM REQUERIMENTO_TRAMITACAO WHERE cod_tramitacao = ?", {codigo}).front();
+        return p.text("operacao").trimmed() + "|" + p.text("departamento").trimmed() + "|" +
+               p.text("observacao").trimmed();
+    };
+    auto outra = [&](const char *sql) {
+        SegundaEstacao b(params);
+        b.req().exec(sql, {codigo});
+    };
+    caixa::Roteiro r;
+    FrmRequerimentoConsulta *j = FrmRequerimentoConsulta::Consulta("000001.032024-1");
+    auto escolhe = [&] {
+        j->lstListTramites->item(0)->setSelected(true);
+        j->lstListTramites_Click();
+        ASSERT_EQ(j->cmdGravarTramite->text(), "&Atualizar");
+    };
+
+    escolhe();
+    outra("UPDATE REQUERIMENTO_TRAMITACAO SET observacao = 'DO OUTRO' WHERE cod_tramitacao = ?");
+    j->cmbAssuntoTramite->setEditText("vistoria");
+    j->cmdGravarTramite_Click();
+    EXPECT_EQ(r.quantas(), 0) << r.textos().join("|").toStdString();
+    EXPECT_EQ(passo(), "VISTORIA|JURIDICO|DO OUTRO");
+
+    escolhe();
+    outra("UPDATE REQUERIMENTO_TRAMITACAO SET operacao = 'ARQUIVO' WHERE cod_tramitacao = ?");
+    j->cmbAssuntoTramite->setEditText("recurso");
+    j->cmdGravarTramite_Click();
+    EXPECT_EQ(r.textos(), QStringList{u8("O campo \"Operação\" foi alterado em outra estação depois de carregado nesta "
+                                         "tela. Nada foi gravado e a tela foi recarregada com o que está gravado "
+                                         "agora: confira e refaça a alteração.")});
+    EXPECT_EQ(passo(), "ARQUIVO|JURIDICO|DO OUTRO");
+    EXPECT_EQ(j->cmdGravarTramite->text(), "&Inserir");
+    EXPECT_TRUE(j->lstListTramites->item(0)->text().contains("OP: ARQUIVO"));
+
+    r.limpa();
+    escolhe();
+    outra("UPDATE REQUERIMENTO_TRAMITACAO SET departamento = 'OBRAS' WHERE cod_tramitacao = ?");
+    j->cmdExcluirTramite_Click();
+    EXPECT_EQ(r.textos(), QStringList{u8("Este registro foi alterado em outra estação depois de carregado nesta tela. "
+                                         "Nada foi feito e a tela foi recarregada com o que está gravado agora: "
+                                         "confira antes de repetir a operação.")});
+    EXPECT_EQ(passo(), "ARQUIVO|OBRAS|DO OUTRO");
+    EXPECT_TRUE(j->lstListTramites->item(0)->text().contains("DEP: OBRAS"));
 }

@@ -279,6 +279,38 @@ TEST_F(OrdemExecucao, SavingReleasesTheFirstInOrderUpdatesOnlyTheOrderOfAnIssued
     EXPECT_FALSE(j->VerificaModificacao());
 }
 
+// Lines changed on another workstation after the search: one the clerk
+// left alone keeps the other's change while the clerk's lines are saved;
+// one the clerk changed too refuses the save, nothing written, and the
+// grid shows the lines as stored now.
+TEST_F(OrdemExecucao, ASaveOverALineChangedElsewhereIsRefusedAndTheGridShowsItAnew)
+{
+    caixa::Roteiro r;
+    j->CmdAtualizar->click();
+    estadoOE(100, "AUTORIZADA");
+    {
+        SegundaEstacao b(params);
+        b.req().exec("UPDATE OS_ORDEMEXEC SET situacao = 2 WHERE num_requerimento = 200");
+    }
+    j->cmdGravar_Click();
+    EXPECT_EQ(r.quantas(), 0) << r.textos().join("|").toStdString();
+    EXPECT_EQ(pedidoTexto(100), u8("S|* Liberação da OS. obs|1|1"));
+    EXPECT_EQ(pedidoTexto(200), "N|obs|1|2");
+
+    estadoOE(101, "IMEDIATA");
+    {
+        SegundaEstacao b(params);
+        b.req().exec("UPDATE OS_ORDEMEXEC SET situacao = 1 WHERE num_requerimento = 101");
+    }
+    j->cmdGravar_Click();
+    EXPECT_EQ(r.textos(), QStringList{u8("Este registro foi alterado em outra estação depois de carregado nesta tela. "
+                                         "Nada foi feito e a tela foi recarregada com o que está gravado agora: "
+                                         "confira antes de repetir a operação.")});
+    EXPECT_EQ(pedidoTexto(101), u8("N|* Liberação da OS. já liberada|2|1"));
+    EXPECT_EQ(j->Grid->item(linhaOE(101), 5)->text(), "AUTORIZADA");
+    EXPECT_FALSE(j->VerificaModificacao());
+}
+
 // A writer holding the request and then its execution-order row, as the
 // work-order issue does: the save waits on the request, no deadlock.
 TEST_F(OrdemExecucao, ASaveWaitsOnTheRequestBeforeItsExecutionOrderRow)

@@ -185,6 +185,38 @@ TEST_F(RegistroSeguintes, TwoSavesOfOneTypeAtOnceLeaveTheSecondsSetWhole)
     EXPECT_EQ(auditorias(), QStringList({"ATUALIZAR - A", "ATUALIZAR - B"}));
 }
 
+// A type's set changed on another workstation after it was chosen: a save
+// writes only what the clerk marked or unmarked, keeping the other's
+// change; a delete of a set changed meanwhile is refused and the set shown
+// as stored now.
+TEST_F(RegistroSeguintes, ASetChangedElsewhereAfterItWasChosenKeepsTheOtherWorkstationsChange)
+{
+    insere(req(), "REQUERIMENTO_OS", {{"cod_requerimento", 20}, {"cod_requerimento_OS", 21}});
+    caixa::Roteiro r;
+    escolhe(20);
+    {
+        SegundaEstacao b(params);
+        b.req().exec("INSERT INTO REQUERIMENTO_OS (cod_requerimento, cod_requerimento_OS) VALUES (20, 30)");
+    }
+    marca(20);
+    j->CmdAtualizar->click();
+    EXPECT_EQ(r.quantas(), 0) << r.textos().join("|").toStdString();
+    EXPECT_EQ(registro(), QStringList({"20>20", "20>21", "20>30"}));
+
+    escolhe(20);
+    {
+        SegundaEstacao b(params);
+        b.req().exec("DELETE FROM REQUERIMENTO_OS WHERE cod_requerimento_OS = 20");
+    }
+    r.responde(caixa::Yes);
+    j->cmdExcluir->click();
+    EXPECT_EQ(r.ultima().texto, u8("Este registro foi alterado em outra estação depois de carregado nesta tela. Nada "
+                                   "foi feito e a tela foi recarregada com o que está gravado agora: confira antes de "
+                                   "repetir a operação."));
+    EXPECT_EQ(registro(), QStringList({"20>21", "20>30"}));
+    EXPECT_EQ(j->marcados(), QList<int>({21, 30}));
+}
+
 TEST_F(RegistroSeguintes, DeletingAsksAndAuditsAndPrintingListsTheRegister)
 {
     caixa::Roteiro r;

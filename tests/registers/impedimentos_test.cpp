@@ -1,4 +1,5 @@
 #include "campo.h"
+#include "support/duas_estacoes.h"
 
 #include "registers/frmcadimpedimentosleituraos.h"
 #include "registers/impedimentos.h"
@@ -111,4 +112,50 @@ TEST_F(Impedimentos, AnImpedimentRecordedByWorkOrdersIsNotDeleted)
     // The freed highest code is given again.
     insere(w, "NOVO", 0);
     EXPECT_EQ(linhas().last(), "2|NOVO|0");
+}
+
+// An impediment shown, then changed or deleted on another workstation, then
+// saved here: only what the clerk changed is written, a field changed on
+// both is refused naming it, a row gone is not found.
+TEST_F(Impedimentos, ASaveFromAStaleScreenKeepsTheOtherWorkstationsWork)
+{
+    struct Caso {
+        const char *nome;
+        const char *outra;   // the other workstation's statement on impediment 5
+        const char *texto;   // what the clerk types
+        const char *gravada; // the row after the save ("" when gone)
+        QString aviso;
+    };
+    const QVector<Caso> casos = {
+        {"other field", "UPDATE impedimento SET Tipo = 2 WHERE CodImpedimento = 5", "PORTAO FECHADO",
+         "5|PORTAO FECHADO|2", {}},
+        {"same field", "UPDATE impedimento SET Descricao = 'CAO BRAVO' WHERE CodImpedimento = 5", "PORTAO FECHADO",
+         "5|CAO BRAVO|0",
+         u("O campo \"Descrição\" foi alterado em outra estação depois de carregado nesta tela. Nada foi gravado e a "
+           "tela foi recarregada com o que está gravado agora: confira e refaça a alteração.")},
+        {"gone", "DELETE FROM impedimento WHERE CodImpedimento = 5", "PORTAO FECHADO", "",
+         u("Registro não encontrado: foi excluído em outra estação depois de carregado nesta tela. Nada foi gravado e "
+           "a tela foi recarregada.")},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        req().exec("DELETE FROM impedimento");
+        contas().exec("DELETE FROM auditoria");
+        req().exec("INSERT INTO impedimento (CodImpedimento, Descricao, Tipo) VALUES (5, 'MURO', 0)");
+        caixa::Roteiro r;
+        FrmCadImpedimentosLeituraOS *w = abre();
+        w->CmbImpedimento->setCurrentIndex(0);
+        ASSERT_TRUE(w->CmdAlterar->isEnabled());
+        {
+            SegundaEstacao b(params);
+            b.req().exec(k.outra);
+        }
+        w->CmbImpedimento->setText(k.texto);
+        w->CmdAlterar->click();
+        EXPECT_EQ(r.textos(), k.aviso.isEmpty() ? QStringList{} : QStringList{k.aviso});
+        EXPECT_EQ(linhas(), QString(k.gravada).isEmpty() ? QStringList{} : QStringList{k.gravada});
+        EXPECT_EQ(auditoria(416).size(), k.aviso.isEmpty() ? 1 : 0);
+        w->close();
+        QApplication::processEvents();
+    }
 }

@@ -255,7 +255,10 @@ TEST_F(Membros, ARenameWaitingForANewMemberOfItsNameIsRefused)
     const Intercalado r = intercala(
         b, "INSERT INTO (\\w+\\.)?equipe_membro",
         [&] { novo = rq::cadastros::InsereMembro(*rq::estado().Conexao_Requerimento, membroDe(0), "t"); },
-        [&] { alterado = rq::cadastros::AlteraMembro(*rq::estado().Conexao_Requerimento, membroDe(1), "t"); });
+        [&] {
+            auto &c = *rq::estado().Conexao_Requerimento;
+            alterado = rq::cadastros::AlteraMembro(c, *rq::cadastros::MembroPorCodigo(c, 1), membroDe(1), "t");
+        });
     EXPECT_TRUE(r.parou);
     EXPECT_TRUE(r.bEsperou);
     EXPECT_EQ(novo, 2);
@@ -328,4 +331,68 @@ TEST_F(Membros, AnInvalidDateTypedIsEmptiedOnLeavingTheBox)
     EXPECT_EQ(r.ultima().texto, u("Data inválida...!"));
     EXPECT_EQ(r.ultima().estilo, caixa::Critico);
     EXPECT_TRUE(rq::Somente_Numeros(w->mskdatacontratacao->text()).isEmpty());
+}
+
+// A member shown, then changed or deleted on another workstation, then
+// saved here: only the fields the clerk changed are written, one changed
+// on both is refused naming it, a member gone is not found; refused saves
+// write nothing and show the member as stored now.
+TEST_F(Membros, ASaveFromAStaleScreenKeepsTheOtherWorkstationsWork)
+{
+    struct Caso {
+        const char *nome;
+        const char *outra;    // the other workstation's statement on member 1
+        const char *data;     // the date the clerk types
+        const char *situacao; // stored after the save
+        QDate gravada;        // stored date after the save
+        QString aviso;        // the box (empty: none)
+        bool auditada;
+    };
+    const QString campo = u("O campo \"Data contratação\" foi alterado em outra estação depois de carregado nesta "
+                            "tela. Nada foi gravado e a tela foi recarregada com o que está gravado agora: confira e "
+                            "refaça a alteração.");
+    const QString sumiu = u("Registro não encontrado: foi excluído em outra estação depois de carregado nesta tela. "
+                            "Nada foi gravado e a tela foi recarregada.");
+    const QVector<Caso> casos = {
+        {"other field", "UPDATE equipe_membro SET situacao = 'I' WHERE cod_membro = 1", "05/06/2022", "I",
+         QDate(2022, 6, 5), {}, true},
+        {"same field", "UPDATE equipe_membro SET data_contratacao = ? WHERE cod_membro = 1", "05/06/2022", "A",
+         QDate(2019, 1, 2), campo, false},
+        {"gone", "DELETE FROM equipe_membro WHERE cod_membro = 1", "05/06/2022", "", QDate(), sumiu, false},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        req().exec("DELETE FROM equipe_membro");
+        contas().exec("DELETE FROM auditoria");
+        membro(1, "ANA");
+        caixa::Roteiro r;
+        FrmCadMembros *w = abre();
+        escolhe(w->CmbMembro, "ANA");
+        {
+            SegundaEstacao b(params);
+            const QString sql = k.outra;
+            b.req().exec(sql, sql.contains('?') ? db::Binds{QDate(2019, 1, 2).startOfDay()} : db::Binds{});
+        }
+        w->mskdatacontratacao->setText(k.data);
+        w->CmdAlterar->click();
+        if (k.aviso.isEmpty()) {
+            EXPECT_EQ(r.quantas(), 0) << r.textos().join("|").toStdString();
+        } else {
+            ASSERT_EQ(r.quantas(), 1);
+            EXPECT_EQ(r.ultima().texto, k.aviso);
+        }
+        const db::Rows m = req().query("SELECT * FROM equipe_membro WHERE cod_membro = 1");
+        if (QString(k.situacao).isEmpty()) {
+            EXPECT_TRUE(m.isEmpty());
+        } else {
+            ASSERT_EQ(m.size(), 1);
+            EXPECT_EQ(m[0].text("situacao"), k.situacao);
+            EXPECT_EQ(m[0].dateTime("data_contratacao").date(), k.gravada);
+        }
+        EXPECT_EQ(auditoria(415).size(), k.auditada ? 1 : 0);
+        if (k.aviso == campo) // the screen shows the member as stored now
+            EXPECT_EQ(w->mskdatacontratacao->text(), "02/01/2019");
+        w->close();
+        QApplication::processEvents();
+    }
 }

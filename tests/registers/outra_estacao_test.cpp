@@ -3,6 +3,7 @@
 // drawn again after a delete grants no right of the deleted one.
 
 #include "cadastro_teste.h"
+#include "support/duas_estacoes.h"
 #include "campo.h"
 
 #include "common/caixa.h"
@@ -144,6 +145,50 @@ TEST_F(OutraEstacao, ARenameToANameSavedElsewhereMeanwhileIsRefused)
     EXPECT_EQ(contas().scalar("SELECT nome_municipio FROM municipio WHERE cod_municipio = 2").toString().trimmed(),
               "NORTE");
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM municipio WHERE TRIM(nome_municipio) = 'SUL'").toLongLong(), 1);
+}
+
+// A row shown, then deleted on another workstation, then saved or deleted
+// here: not found, nothing written, no audit row. The window holds the row
+// while shown; on PostgreSQL the hold keeps the other workstation's delete
+// out, and the button then does its work.
+TEST_F(OutraEstacao, ARowDeletedElsewhereWhileShownIsNotFound)
+{
+    const QString sumiu = u("Registro não encontrado: foi excluído em outra estação depois de carregado nesta tela. "
+                            "Nada foi gravado e a tela foi recarregada.");
+    for (const CasoRegistro &c : casos())
+        for (const bool exclui : {false, true}) {
+            SCOPED_TRACE(std::string(c.nome) + (exclui ? " delete" : " save"));
+            banco(c.requerim).exec(c.outraLinha);
+            caixa::Roteiro r;
+            JanelaCadastro *j = abre(c.acao);
+            digita(j, "centro");
+            ASSERT_TRUE(j->cmdexcluir->isEnabled());
+            const qint64 auditadas = contas().scalar("SELECT COUNT(*) FROM auditoria", {}, 0).toLongLong();
+            bool apagou = true;
+            {
+                SegundaEstacao b(params);
+                const QString sql = QString("DELETE FROM ") + c.tabela + " WHERE TRIM(" + c.colNome + ") = 'CENTRO'";
+                try {
+                    (c.requerim ? b.req() : b.contas()).exec(sql);
+                } catch (const db::Error &e) {
+                    EXPECT_EQ(e.kind(), db::ErrorKind::Lock);
+                    apagou = false;
+                }
+            }
+            EXPECT_EQ(apagou, !usaPostgres());
+            (exclui ? j->cmdexcluir : j->cmdalterar)->click();
+            if (apagou) {
+                EXPECT_EQ(r.textos(), QStringList{sumiu});
+                EXPECT_EQ(linhas(c, "CENTRO"), 0);
+                EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria", {}, 0).toLongLong(), auditadas);
+                EXPECT_LT(j->cmbNome->findText("CENTRO"), 0);
+            } else {
+                EXPECT_EQ(linhas(c, "CENTRO"), exclui ? 0 : 1);
+            }
+            banco(c.requerim).exec(QString("DELETE FROM ") + c.tabela + " WHERE TRIM(" + c.colNome + ") = 'CENTRO'");
+            area->closeAllSubWindows();
+            QCoreApplication::processEvents();
+        }
 }
 
 class OutraEstacaoCampo : public CampoTeste {};

@@ -1,3 +1,4 @@
+#include "support/duas_estacoes.h"
 #include "cadastro_teste.h"
 
 #include "common/arquivolocal.h"
@@ -954,6 +955,41 @@ TEST_F(GrupoPorOpJanela, AnOrdinaryOperatorsRowsAreReplacedByTheChoice)
     j->CmdAtualizar_Click();
     EXPECT_EQ(r.textos(), QStringList{u8("Nenhum grupo de impressão selecionado!")});
     EXPECT_EQ(linhas(7).size(), 5);
+}
+
+// Rights given and taken on another workstation after the operator was
+// chosen stay as it left them: the update writes only what the clerk
+// changed here.
+TEST_F(GrupoPorOpJanela, AnUpdateKeepsWhatAnotherWorkstationChangedMeanwhile)
+{
+    auto direito = [&](db::Connection &c, const char *coluna, int codigo) {
+        c.exec(QString("INSERT INTO GrupoImp_Operador (cod_requerimento, origem_os, origem_os_sub, cod_grupoOSBairro, "
+                       "cod_equipe, Cod_operador, Nome_operador, Identificador) VALUES (0, 0, 0, 0, 0, 7, "
+                       "'BETO D''AVILA', 'BETO')"));
+        c.exec(QString("UPDATE GrupoImp_Operador SET ") + coluna + " = ? WHERE Cod_operador = 7 AND "
+                   "cod_requerimento = 0 AND origem_os = 0 AND origem_os_sub = 0 AND cod_grupoOSBairro = 0 AND "
+                   "cod_equipe = 0",
+               {codigo});
+    };
+    direito(req(), "cod_requerimento", 1);
+    direito(req(), "origem_os", 90);
+    caixa::Roteiro r;
+    auto *j = abreOp();
+    ASSERT_NE(j, nullptr);
+    j->cmbOperador->setCurrentIndex(j->cmbOperador->findText("BETO D'AVILA [BETO]", Qt::MatchStartsWith));
+    j->cmbOperador_LostFocus();
+    ASSERT_EQ(j->LstTipo->selectedItems().size(), 1);
+    {
+        SegundaEstacao b(params);
+        direito(b.req(), "cod_equipe", 3); // given there
+        b.req().exec("DELETE FROM GrupoImp_Operador WHERE Cod_operador = 7 AND origem_os = 90"); // taken there
+    }
+    j->LstOrigem_OS->item(0)->setSelected(true); // group 1 given here
+    j->CmdAtualizar_Click();
+    EXPECT_EQ(r.textos(), QStringList{u8("Dados atualizados com sucesso!")});
+    EXPECT_EQ(linhas(7), (QStringList{"0/0/0/0/3 BETO D'AVILA BETO", "0/1/0/0/0 BETO D'AVILA BETO",
+                                      "1/0/0/0/0 BETO D'AVILA BETO"}));
+    EXPECT_TRUE(j->LstEquipe_OS->item(0)->isSelected()); // the screen shows what is stored now
 }
 
 TEST_F(GrupoPorOpJanela, ACabOperatorSeesGroup90AloneAndItsTypes)

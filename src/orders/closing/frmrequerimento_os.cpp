@@ -2,6 +2,7 @@
 
 #include "common/ampulheta.h"
 #include "common/caixa.h"
+#include "common/carga_tela.h"
 #include "common/erros.h"
 #include "common/estado/estado.h"
 #include "common/janelas.h"
@@ -153,9 +154,17 @@ void FrmRequerimento_OS::Limpa_campos()
     CmdAtualizar->setText("&Atualizar");
     cmdExcluir->setEnabled(false);
     cmbRequerimentos->setCurrentIndex(-1);
+    carregados_.clear();
 }
 
 void FrmRequerimento_OS::cmbRequerimentos_GotFocus() { Limpa_campos(); }
+
+void FrmRequerimento_OS::mostraTipo(int codigo)
+{
+    Limpa_campos();
+    cmbRequerimentos->setCurrentIndex(cmbRequerimentos->findData(codigo));
+    cmbRequerimentos_LostFocus();
+}
 
 void FrmRequerimento_OS::cmbRequerimentos_LostFocus()
 {
@@ -166,6 +175,7 @@ void FrmRequerimento_OS::cmbRequerimentos_LostFocus()
     Protecao p;
     if (!p([&] { registrados = baixa::TiposRelacionados(ConexaoRequerimento(), codigo.toInt()); }))
         return;
+    carregados_ = registrados;
     CmdAtualizar->setText(registrados.isEmpty() ? "&Inserir" : "&Atualizar");
     cmdExcluir->setEnabled(!registrados.isEmpty());
     for (int s : registrados)
@@ -220,7 +230,8 @@ void FrmRequerimento_OS::CmdAtualizar_Click()
                           ": " + descricoes.join(", ");
     Protecao p;
     if (!p([&] {
-            baixa::GravaRequerimento_OS(ConexaoRequerimento(), codigo.toInt(), seguintes, texto, objectName());
+            baixa::AlteraRequerimento_OS(ConexaoRequerimento(), codigo.toInt(), carregados_, seguintes, texto,
+                                         objectName());
         }))
         return;
     Limpa_campos();
@@ -234,10 +245,13 @@ void FrmRequerimento_OS::cmdExcluir_Click()
     if (caixa::MsgBox("Deseja realmente excluir?", caixa::SimNao, u("Controle de Impressão")) != caixa::Yes)
         return;
     Protecao p;
-    if (!p([&] {
-            baixa::ExcluiRequerimento_OS(ConexaoRequerimento(), codigo.toInt(), textoAuditoria("EXCLUIR - "),
-                                         objectName());
-        }))
+    if (!ProtegeCarga(
+            p,
+            [&] {
+                baixa::ExcluiRequerimento_OS(ConexaoRequerimento(), codigo.toInt(), textoAuditoria("EXCLUIR - "),
+                                             objectName(), carregados_);
+            },
+            [&] { mostraTipo(codigo.toInt()); }, kDadosRelOS))
         return;
     Limpa_campos();
 }

@@ -45,6 +45,10 @@ private:
     FrmRequerimento_OS();
     void Configura_Grid();
     QString textoAuditoria(const QString &acao) const;
+    // The type's set as stored now, on screen again.
+    void mostraTipo(int codigo);
+
+    QList<int> carregados_; // the chosen type's set as read when chosen
 };
 
 } // namespace rq

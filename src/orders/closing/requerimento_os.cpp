@@ -5,9 +5,12 @@
 #include "common/estado/estado.h"
 #include "common/utf8.h"
 #include "platform/db/banco.h"
+#include "platform/db/retrato.h"
 #include "platform/db/trava.h"
 
 #include <QDateTime>
+
+#include <algorithm>
 
 namespace rq::baixa {
 
@@ -67,10 +70,36 @@ void GravaRequerimento_OS(db::Connection &c, int codigo, const QList<int> &segui
     t.commit();
 }
 
-void ExcluiRequerimento_OS(db::Connection &c, int codigo, const QString &texto, const QString &janela)
+void AlteraRequerimento_OS(db::Connection &c, int codigo, const QList<int> &carregados, const QList<int> &seguintes,
+                           const QString &texto, const QString &janela)
 {
     db::Transaction t(c);
     seguraRequerimento_OS(c);
+    const QList<int> agora = TiposRelacionados(c, codigo);
+    for (int s : carregados)
+        if (!seguintes.contains(s))
+            c.exec("DELETE FROM REQUERIMENTO_OS WHERE cod_requerimento = ? AND cod_requerimento_OS = ?", {codigo, s});
+    for (int s : seguintes)
+        if (!carregados.contains(s) && !agora.contains(s))
+            c.exec("INSERT INTO REQUERIMENTO_OS (cod_requerimento, cod_requerimento_OS) VALUES (?, ?)", {codigo, s});
+    auditaRequerimento_OS(c, texto, janela);
+    t.commit();
+}
+
+void ExcluiRequerimento_OS(db::Connection &c, int codigo, const QString &texto, const QString &janela,
+                           const std::optional<QList<int>> &carregados)
+{
+    db::Transaction t(c);
+    seguraRequerimento_OS(c);
+    // A set changed elsewhere since the screen showed it is not deleted unseen.
+    if (carregados) {
+        QList<int> lidos = *carregados, agora = TiposRelacionados(c, codigo);
+        std::sort(lidos.begin(), lidos.end());
+        std::sort(agora.begin(), agora.end());
+        if (lidos != agora)
+            throw db::Desatualizado(agora.isEmpty() ? db::Desatualizado::Motivo::Removido
+                                                    : db::Desatualizado::Motivo::Alterado);
+    }
     c.exec("DELETE FROM REQUERIMENTO_OS WHERE cod_requerimento = ?", {codigo});
     auditaRequerimento_OS(c, texto, janela);
     t.commit();

@@ -5,6 +5,7 @@
 // row (operation 410), so the register and the audit never disagree.
 
 #include <QList>
+#include <optional>
 #include <QString>
 
 namespace db { class Connection; }
@@ -34,7 +35,15 @@ QList<int> TiposRelacionados(db::Connection &c, int codigo);
 // with `texto`, in one transaction on `c`.
 void GravaRequerimento_OS(db::Connection &c, int codigo, const QList<int> &seguintes, const QString &texto,
                           const QString &janela);
-// Deletes the set of `codigo` with its audit row, in one transaction.
-void ExcluiRequerimento_OS(db::Connection &c, int codigo, const QString &texto, const QString &janela);
+// The window's save: only what the clerk changed since the set was read
+// (`carregados`), the types he marked and those he unmarked, so a type
+// another workstation added or took out meanwhile stays as it left it.
+void AlteraRequerimento_OS(db::Connection &c, int codigo, const QList<int> &carregados, const QList<int> &seguintes,
+                           const QString &texto, const QString &janela);
+// Deletes the set of `codigo` with its audit row, in one transaction. With
+// the set as the window read it, throws db::Desatualizado (nothing deleted)
+// when the set stored now is another.
+void ExcluiRequerimento_OS(db::Connection &c, int codigo, const QString &texto, const QString &janela,
+                           const std::optional<QList<int>> &carregados = std::nullopt);
 
 } // namespace rq::baixa

@@ -2,6 +2,7 @@
 
 #include "common/ampulheta.h"
 #include "common/caixa.h"
+#include "common/carga_tela.h"
 #include "common/digitos.h"
 #include "common/erros.h"
 #include "common/estado/estado.h"
@@ -380,9 +381,11 @@ void FrmOS_Autorizacao::cmdGravar_Click()
     QList<AlteracaoOrdemExec> alteracoes;
     for (const Linha &l : linhas)
         if (l.preenchida && (l.pedido.estado != l.estadoCarregado || l.ordem != l.ordemCarregada))
-            alteracoes.append({l.pedido.num, l.pedido.ref, l.pedido.estado, l.ordem, l.pedido.debito});
+            alteracoes.append({l.pedido.num, l.pedido.ref, l.pedido.estado, l.ordem, l.pedido.debito,
+                               l.ordemCarregada, l.pedido.situacaoLida});
     Protecao p;
-    if (!p([&] { GravaOrdemExec(ConexaoRequerimento(), alteracoes); }))
+    if (!ProtegeCarga(p, [&] { GravaOrdemExec(ConexaoRequerimento(), alteracoes); }, [&] { CmdAtualizar_Click(); },
+                      kDadosAutOE))
         return;
     CmdAtualizar_Click();
 }

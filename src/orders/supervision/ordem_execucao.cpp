@@ -6,9 +6,11 @@
 #include "common/utf8.h"
 #include "platform/db/banco.h"
 #include "platform/db/dialeto.h"
+#include "platform/db/retrato.h"
 
 #include <QStringList>
 #include <optional>
+#include <map>
 #include <set>
 
 namespace rq::supervisao {
@@ -132,6 +134,7 @@ QList<GrupoOrdemExec> BuscaOrdemExec(db::Connection &c, const FiltroOrdemExec &f
                      r.text("nome_bairro").trimmed();
         l.ordem = int(r.integer("ordem_execucao"));
         l.servico = r.text("descricao").trimmed();
+        l.situacaoLida = int(r.integer("situacao"));
         switch (r.integer("situacao")) {
         case 0:
             l.estado = "AGUARDANDO";
@@ -179,8 +182,22 @@ int GravaOrdemExec(db::Connection &c, const QList<AlteracaoOrdemExec> &alteracoe
     }
     for (const auto &[num, ref] : requerimentos)
         c.query("SELECT OSConfirmada FROM REQUERIMENTO" + ondeOE + c.dialect().forUpdate(), {num, ref});
-    for (const auto &[num, ref] : linhas)
-        c.query("SELECT situacao FROM OS_ORDEMEXEC" + ondeOE + c.dialect().forUpdate(), {num, ref});
+    // A line another supervisor moved or set since the screen read it is
+    // not overwritten: the save is refused and the screen shows it anew.
+    std::map<std::pair<qint32, QString>, const AlteracaoOrdemExec *> lidas;
+    for (const AlteracaoOrdemExec &a : alteracoes)
+        if (a.ordemLida && a.situacaoLida)
+            lidas[{a.num, a.ref}] = &a;
+    for (const auto &[num, ref] : linhas) {
+        const auto l = lidas.find({num, ref});
+        if (l == lidas.end()) {
+            c.query("SELECT situacao FROM OS_ORDEMEXEC" + ondeOE + c.dialect().forUpdate(), {num, ref});
+            continue;
+        }
+        db::Retrato r("OS_ORDEMEXEC", "num_requerimento = ? AND data_ref_requerimento = ?", {num, ref});
+        r.lembra(db::Row({"ordem_execucao", "situacao"}, {*l->second->ordemLida, *l->second->situacaoLida}));
+        r.confere(c);
+    }
     for (const AlteracaoOrdemExec &a : alteracoes) {
         const db::Binds chave{a.num, a.ref};
         if (a.estado == "EMITIDA") {

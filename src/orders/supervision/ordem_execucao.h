@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace db { class Connection; }
 
@@ -30,6 +31,7 @@ struct LinhaOrdemExec {
     CorOrdemExec cor = CorOrdemExec::Nenhuma;
     QString os;          // "000123/2024-5", or "-"
     bool debito = false; // AGUARDANDO in a group with an unpaid slip
+    int situacaoLida = 0; // OS_ORDEMEXEC.situacao as read
 };
 using GrupoOrdemExec = QList<LinhaOrdemExec>;
 
@@ -55,11 +57,17 @@ struct AlteracaoOrdemExec {
     QString estado;
     int ordem = 0;
     bool debito = false;
+    // The line's execution order and situation as the screen read them
+    // (none: not compared).
+    std::optional<int> ordemLida = {}, situacaoLida = {};
 };
 
 // Writes the changes in one transaction on `c`. A request that has a work
 // order by now (issued meanwhile elsewhere) is left untouched, save the
-// order of an "EMITIDA" line. Returns the requests written.
+// order of an "EMITIDA" line. Returns the requests written. Throws
+// db::Desatualizado, writing nothing, when a line's order or situation is
+// no longer what the screen read (changed on another workstation), or the
+// line is gone.
 int GravaOrdemExec(db::Connection &c, const QList<AlteracaoOrdemExec> &alteracoes);
 
 } // namespace rq::supervisao
