@@ -8,6 +8,7 @@
 #include "orders/collector/monitoramento_coletor.h"
 #include "platform/db/reserva.h"
 #include "suporte_teste.h"
+#include "support/chave_os.h"
 #include "support/duas_estacoes.h"
 #include "support/intercalacao.h"
 #include "support/textos.h"
@@ -135,6 +136,57 @@ TEST_F(MonitoramentoColetorTeste, ACancellationHonoursAnotherWorkstationsHoldOnT
     ASSERT_TRUE(Cancela_OSColetor(os(100), false));
     EXPECT_EQ(situacaoOS(100), "2");
     EXPECT_EQ(loteOS(100), "0//0");
+}
+
+// Number 100 issued to requests 50 and 100, one of the two orders in the
+// batch: the cancelling takes that order out and frees its request alone,
+// whichever request is the lower, and another clerk's hold on the other
+// request does not stop it.
+TEST_F(MonitoramentoColetorTeste, AnOrderNumberIssuedTwiceCancelsOnlyTheOrderInTheBatch)
+{
+    struct Caso {
+        int noLote, outra;
+        bool outraSegura;
+    };
+    for (const Caso &k : {Caso{100, 50, false}, Caso{50, 100, false}, Caso{100, 50, true}}) {
+        SCOPED_TRACE(QString("in the batch %1, held %2").arg(k.noLote).arg(k.outraSegura).toStdString());
+        recomeca();
+        tiraChaveOS(req());
+        lote(2, "202407", 5, 0, 2);
+        ordemNoLote(101, 2, 0);
+        for (const int numReq : {k.noLote, k.outra}) {
+            insere(req(), "Requerimento", {{"Num_requerimento", numReq}, {"Data_ref_requerimento", kRef},
+                                           {"Tipo_requerimento", 10}, {"Situacao", 3}, {"cod_equipe", 5}});
+            const bool noLote = numReq == k.noLote;
+            insere(req(), "OS", {{"num_os", 100}, {"ano_os", kAno}, {"dv_os", 3}, {"num_requerimento", numReq},
+                                 {"data_ref_requerimento", kRef}, {"situacao", "0"}, {"observacao", "ANTES"},
+                                 {"numarq", noLote ? 2 : 0}, {"dataprocarq", noLote ? "202407" : ""}});
+        }
+        insere(req(), "OS_COLETOR_OS", {{"numarq", 2}, {"dataprocarq", "202407"}, {"num_os", 100},
+                                        {"ano_os", kAno}, {"situacao", 0}});
+        cria(pasta("arquivos/24070002.EOS"));
+        cria(interface() + "/24070002.EOS");
+        SegundaEstacao outra(params);
+        db::Reserva dela(outra.req());
+        if (k.outraSegura) {
+            ASSERT_TRUE(dela.segura("Requerimento", "num_requerimento = ?", {k.outra}));
+        }
+        caixa::Roteiro r;
+        ASSERT_TRUE(Cancela_OSColetor(os(100), false));
+        EXPECT_EQ(r.quantas(), 0) << r.textos().join("|").toStdString();
+        const auto doRequerimento = [&](int numReq) {
+            const db::Row o = req().query("SELECT o.numarq, o.dataprocarq, r.cod_equipe FROM OS o JOIN Requerimento "
+                                          "r ON r.Num_requerimento = o.num_requerimento WHERE o.num_requerimento = ?",
+                                          {numReq})
+                                  .front();
+            return o.text("numarq") + "/" + o.text("dataprocarq").trimmed() + "/" + o.text("cod_equipe");
+        };
+        EXPECT_EQ(doRequerimento(k.noLote), "0//0");
+        EXPECT_EQ(doRequerimento(k.outra), "0//5");
+        EXPECT_EQ(situacaoOS(100), "2");
+        EXPECT_EQ(loteOS(101), "2/202407/5");
+        dela.libera();
+    }
 }
 
 TEST_F(MonitoramentoColetorTeste, CancellingOnLineTellsTheServiceManager)

@@ -131,35 +131,6 @@ void audita(db::Connection &c, const QDateTime &agora, const QString &texto)
                       e.NomeExecutavel, e.JanelaAtiva);
 }
 
-// The panel's work table names an order by number: of a number issued
-// twice, the order is the lowest request's (an order without request last),
-// the one a renumbering leaves the number to. The condition picks that
-// order alone.
-struct OrdemDoNumero {
-    QString onde;
-    db::Binds chave;
-};
-
-OrdemDoNumero ordemDoNumero(db::Connection &c, qint32 numOS, int anoOS)
-{
-    const db::Rows r = c.query("SELECT num_requerimento, data_ref_requerimento FROM " + tabReq(c, "os") +
-                                   " WHERE num_os = ? AND ano_os = ? ORDER BY num_requerimento NULLS LAST, "
-                                   "data_ref_requerimento NULLS LAST LIMIT 1",
-                               {numOS, anoOS});
-    OrdemDoNumero o{"num_os = ? AND ano_os = ?", {numOS, anoOS}};
-    if (r.isEmpty())
-        return o;
-    for (const char *campo : {"num_requerimento", "data_ref_requerimento"}) {
-        if (r.front().isNull(campo)) {
-            o.onde += QString(" AND %1 IS NULL").arg(campo);
-        } else {
-            o.onde += QString(" AND %1 = ?").arg(campo);
-            o.chave << r.front().value(campo);
-        }
-    }
-    return o;
-}
-
 // The work order tagged with its batch and listed in it. An order sent
 // on-line again to the same open batch (cancelled from the collector, or
 // after a failed send) finds its row there, left at 2: that row is reopened.
@@ -807,6 +778,33 @@ bool RenomeiaArquivoCancelado(int vTipoTransf, int vTipoErro, int vNumArq, const
     if (QFile::exists(baseInterface + ".EOS"))
         renomeia(baseInterface + ".EOS", nomeLivre(baseInterface + marca));
     return true;
+}
+
+OrdemDoNumero ordemDoNumero(db::Connection &c, qint32 numOS, int anoOS, const QString &filtro,
+                            const db::Binds &filtroBinds)
+{
+    const QString selecao = "SELECT num_requerimento, data_ref_requerimento FROM " + tabReq(c, "os") +
+                            " WHERE num_os = ? AND ano_os = ?";
+    const QString ordem = " ORDER BY num_requerimento NULLS LAST, data_ref_requerimento NULLS LAST LIMIT 1";
+    db::Rows r;
+    if (!filtro.isEmpty())
+        r = c.query(selecao + " AND " + filtro + ordem, db::Binds{numOS, anoOS} + filtroBinds);
+    if (r.isEmpty())
+        r = c.query(selecao + ordem, {numOS, anoOS});
+    OrdemDoNumero o{"num_os = ? AND ano_os = ?", {numOS, anoOS}, {}, {}};
+    if (r.isEmpty())
+        return o;
+    o.numRequerimento = r.front().value("num_requerimento");
+    o.dataRefRequerimento = r.front().value("data_ref_requerimento");
+    for (const char *campo : {"num_requerimento", "data_ref_requerimento"}) {
+        if (r.front().isNull(campo)) {
+            o.onde += QString(" AND %1 IS NULL").arg(campo);
+        } else {
+            o.onde += QString(" AND %1 = ?").arg(campo);
+            o.chave << r.front().value(campo);
+        }
+    }
+    return o;
 }
 
 } // namespace rq::coletor

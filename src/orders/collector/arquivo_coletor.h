@@ -111,4 +111,18 @@ void CancelaEnvioGradeErroTransmissao(int vTipo, int vNumArq, const QString &vDa
 bool RenomeiaArquivoCancelado(int vTipoTransf, int vTipoErro, int vNumArq, const QString &vDataProcArq,
                               qint32 vNumos, qint16 vAnoOS);
 
+// The panel's work table and the batch rows name an order by number: of a
+// number issued twice, the order is the lowest request's (an order without
+// request last), the one a renumbering leaves the number to. `filtro`
+// (with its binds) narrows the choice first, e.g. to the order tagged with a
+// batch; when no order passes it the rule above picks. `onde`/`chave` pick
+// that order alone; the request is null for an order without one.
+struct OrdemDoNumero {
+    QString onde;
+    db::Binds chave;
+    QVariant numRequerimento, dataRefRequerimento;
+};
+OrdemDoNumero ordemDoNumero(db::Connection &c, qint32 numOS, int anoOS, const QString &filtro = {},
+                            const db::Binds &filtroBinds = {});
+
 } // namespace rq::coletor

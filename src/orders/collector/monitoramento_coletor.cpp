@@ -124,25 +124,29 @@ bool Cancela_OSColetor(const QString &vNumos, bool coletorOnLine)
         return true;
     }
 
+    // The order is the one tagged with the batch row found: of a number
+    // issued twice, the other request's order is left alone.
+    const qint64 numArq = antes.front().integer("numarq");
+    const QString mes = antes.front().text("dataprocarq").trimmed();
+    const OrdemDoNumero ordem = ordemDoNumero(c, numOS, anoOS, "numarq = ? AND dataprocarq = ?", {numArq, mes});
+
     std::optional<db::Transaction> t(std::in_place, c);
     // The request's row, then the order's, then the batch's: the program's
     // one lock order. A clerk's hold on the request or the order (its lease
     // on SQLite) refuses as "registro bloqueado", thrown with the
     // transaction rolled back.
     const QString requerim = ConexaoRequerimento().ownDb();
-    for (const db::Row &r : c.query("SELECT num_requerimento, data_ref_requerimento FROM " + tabReq(c, "OS") +
-                                        " WHERE num_os = ? AND ano_os = ?",
-                                    chaveOS))
+    const bool temRequerimento = !ordem.numRequerimento.isNull() && !ordem.dataRefRequerimento.isNull();
+    if (temRequerimento)
         db::Reserva::releParaGravar(c, "Requerimento", "num_requerimento = ? AND data_ref_requerimento = ?",
-                                    {r.value("num_requerimento"), r.value("data_ref_requerimento")}, requerim);
-    db::Reserva::releParaGravar(c, "OS", "num_os = ? AND ano_os = ?", chaveOS, requerim);
-    const db::Rows linha = c.query(selecao + c.dialect().forUpdate(), chaveOS);
+                                    {ordem.numRequerimento, ordem.dataRefRequerimento}, requerim);
+    db::Reserva::releParaGravar(c, "OS", ordem.onde, ordem.chave, requerim);
+    const db::Rows linha = c.query(selecao + " AND numarq = ? AND dataprocarq = ?" + c.dialect().forUpdate(),
+                                   chaveOS + db::Binds{numArq, mes});
     if (linha.isEmpty()) {
         t.reset();
         return naoEncontrada();
     }
-    const qint64 numArq = linha.front().integer("numarq");
-    const QString mes = linha.front().text("dataprocarq").trimmed();
     const int situacao = int(linha.front().integer("situacao"));
     const bool online = situacao == 3 || situacao == 4;
     // The batch held too: an order sent on-line to it meanwhile waits, so
@@ -153,13 +157,11 @@ bool Cancela_OSColetor(const QString &vNumos, bool coletorOnLine)
     c.exec("UPDATE " + tabOSColetor + " SET situacao = 2 WHERE num_os = ? AND ano_os = ? AND numarq = ? AND "
            "dataprocarq = ? AND situacao = ?",
            {numOS, anoOS, numArq, mes, situacao});
-    c.exec("UPDATE " + tabReq(c, "OS") + " SET numarq = 0, dataprocarq = '' WHERE num_os = ? AND ano_os = ?", chaveOS);
-    for (const db::Row &r : c.query("SELECT num_requerimento, data_ref_requerimento FROM " + tabReq(c, "OS") +
-                                        " WHERE num_os = ? AND ano_os = ?",
-                                    chaveOS))
+    c.exec("UPDATE " + tabReq(c, "OS") + " SET numarq = 0, dataprocarq = '' WHERE " + ordem.onde, ordem.chave);
+    if (temRequerimento)
         c.exec("UPDATE " + tabReq(c, "REQUERIMENTO") +
                    " SET cod_equipe = 0 WHERE num_requerimento = ? AND data_ref_requerimento = ?",
-               {r.value("num_requerimento"), r.value("data_ref_requerimento")});
+               {ordem.numRequerimento, ordem.dataRefRequerimento});
     const QString nomeArquivo = NomeArquivoLote(mes, int(numArq));
     if (coletorOnLine) {
         const db::Rows lote = c.query("SELECT num_coletor FROM " + tabReq(c, "OS_COLETOR") +
