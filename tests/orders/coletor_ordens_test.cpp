@@ -2,6 +2,7 @@
 #include "orders/collector/arquivo_coletor.h"
 #include "orders/collector/geocodificacao.h"
 #include "orders/collector/registros_os.h"
+#include "support/chave_os.h"
 #include "support/textos.h"
 
 #include <QPointer>
@@ -240,6 +241,35 @@ TEST_F(OrdensColetor, ARecordIsItsWidthInTheFileWithAnEmojiOrACedilla)
         EXPECT_EQ(l.mid(70, 40), u8(caso.noArquivo).leftJustified(40));
         EXPECT_EQ(l.mid(150, 6), "000012") << "the fields after the name stay in place";
         EXPECT_EQ(l.mid(156, 15), u8(caso.noArquivo).left(7).leftJustified(15));
+    }
+}
+
+// Number 100 issued to requests 50 and 100: the order's line carries the
+// lowest request's data, the order the send tags, whichever was issued first.
+TEST_F(OrdensColetor, AnOrderNumberIssuedTwiceIsWrittenFromTheLowestRequestsOrder)
+{
+    for (const bool menorPrimeiro : {true, false}) {
+        SCOPED_TRACE(menorPrimeiro ? "lowest request first" : "lowest request last");
+        recomeca();
+        tiraChaveOS(req());
+        tipo(11, "CORTE A PEDIDO", "0125");
+        const auto outra = [&](qint32 numReq) {
+            insere(req(), "Requerimento",
+                   {{"Num_requerimento", numReq}, {"Data_ref_requerimento", kRef}, {"Tipo_requerimento", 11},
+                    {"Situacao", 3}, {"cod_ligacao", 0}, {"end_servico", 10}, {"end_num_servico", 12},
+                    {"nome_requerente", "REQUERENTE " + QString::number(numReq)}});
+            insere(req(), "OS", {{"num_os", 100}, {"ano_os", kAno}, {"dv_os", 3}, {"num_requerimento", numReq},
+                                 {"data_ref_requerimento", kRef}, {"situacao", "0"}, {"natureza", "CORTE"},
+                                 {"data_os_emissao", dia(6, 3, 2024)}});
+        };
+        if (menorPrimeiro)
+            outra(50);
+        pedido(100, 0, 11, {{"nome_requerente", "REQUERENTE 100"}});
+        if (!menorPrimeiro)
+            outra(50);
+        const QStringList a10 = envia("A10");
+        ASSERT_EQ(a10.size(), 1);
+        EXPECT_EQ(a10.front().mid(70, 40), bl("REQUERENTE 50", 40));
     }
 }
 

@@ -107,7 +107,7 @@ const QHash<QString, db::Row> &OrdensDoEnvio(ContextoArquivo &ctx)
     QHash<QString, db::Row> out;
     for (const db::Row &r : LinhasEmLotes(
              ctx.c,
-             "SELECT o.num_os, o.ano_os, o.dv_os, o.natureza, o.data_os_emissao, o.observacao, r.data_requerimento, "
+             "SELECT o.num_os, o.ano_os, o.dv_os, o.num_requerimento, o.data_ref_requerimento, o.natureza, o.data_os_emissao, o.observacao, r.data_requerimento, "
              "r.tipo_requerimento, r.end_servico, r.nome_requerente, r.end_compl_servico, r.end_num_servico, "
              "r.telefone, r.cod_ligacao, r.end_requerente, r.end_num_requerente, t.cod_requerimento AS "
              "tipo_cadastrado, t.descricao, t.tipo_os, t.servico_triagem FROM " + req(ctx, "os") +
@@ -115,8 +115,17 @@ const QHash<QString, db::Row> &OrdensDoEnvio(ContextoArquivo &ctx)
                  " r ON r.num_requerimento = o.num_requerimento AND r.data_ref_requerimento = o.data_ref_requerimento "
                  "LEFT JOIN " + req(ctx, "tipo_requerimento") +
                  " t ON t.cod_requerimento = r.tipo_requerimento WHERE o.num_os IN (%1)",
-             nums))
-        out.insert(ChaveNumAnoColetor(r.integer("num_os"), r.integer("ano_os")), r);
+             nums)) {
+        // Of a number issued twice, the lowest request's order: the one the
+        // send tags with the batch.
+        const QString chave = ChaveNumAnoColetor(r.integer("num_os"), r.integer("ano_os"));
+        const auto ja = out.constFind(chave);
+        if (ja != out.constEnd() &&
+            std::pair(ja->integer("num_requerimento"), ja->text("data_ref_requerimento")) <=
+                std::pair(r.integer("num_requerimento"), r.text("data_ref_requerimento")))
+            continue;
+        out.insert(chave, r);
+    }
     k.ordens = std::move(out);
     return *k.ordens;
 }
