@@ -609,6 +609,35 @@ TEST_F(EnvioColetorTeste, AnOrderSentOnLineWhileItsBatchsLastOrderIsCancelledDoe
     EXPECT_EQ(roteiro.textos(), QStringList({"Erro ao pesquisar os dados do arquivo."}));
 }
 
+// The team's batch cancelled on another workstation after an on-line send
+// found it open and before the send counts the order in: the send reads the
+// batch again under its lock and stops, so the order joins no cancelled
+// batch (SQLite: the cancelling waits for the send, then takes the order out
+// with the batch).
+TEST_F(EnvioColetorTeste, ABatchCancelledBetweenAnOnLineSendsLookAndItsWriteTakesNoOrder)
+{
+    loteDeUmaOrdem();
+    caixa::Roteiro roteiro;
+    SegundaEstacao b(params);
+    const Intercalado r = intercala(
+        b, "^SELECT situacao FROM \\S*os_coletor_os", [&] { onLine("5"); },
+        [] { CancelaEnvioGradeErroTransmissao(0, 7, "202405", NomeArquivoLote("202405", 7)); });
+    EXPECT_TRUE(r.parou);
+    EXPECT_EQ(r.bEsperou, !usaPostgres());
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_EQ(loteDaOS(100), "0/");
+    EXPECT_EQ(loteDaOS(101), "0/");
+    if (usaPostgres()) {
+        EXPECT_FALSE(envio().EnvioColetorOK);
+        EXPECT_EQ(situacaoLote(7, "202405"), "2|1|5");
+        EXPECT_EQ(ordensDoLote(7, "202405"), QStringList({"101:2"}));
+        EXPECT_EQ(roteiro.textos(), QStringList({"Erro ao pesquisar os dados do arquivo."}));
+    } else {
+        EXPECT_EQ(situacaoLote(7, "202405"), "2|2|5");
+        EXPECT_EQ(ordensDoLote(7, "202405"), QStringList({"100:2", "101:2"}));
+    }
+}
+
 // A batch's send cancelled while another workstation cancels one of its
 // orders: both take the order's rows before the batch's, so the order's
 // cancelling waits for the batch's and then finds its order cancelled

@@ -380,6 +380,34 @@ TEST_F(EncerramentoLote, ABatchClosedFromTwoWindowsIsClosedOnce)
     EXPECT_TRUE(dela.isNull());
 }
 
+// A batch with no open orders closed on another workstation while this one
+// closes it too: the closing reads the batch again under its lock and finds
+// it closed, so it is closed and audited once (SQLite: the other waits, then
+// finds it closed).
+TEST_F(EncerramentoLote, ABatchWithoutOpenOrdersClosedFromTwoWorkstationsAtOnceIsClosedOnce)
+{
+    req().exec("UPDATE OS_COLETOR_OS SET situacao = 1 WHERE numarq = 12 AND situacao <> 6");
+    SegundaEstacao b(params);
+    rq::retorno::LoteEncerramento l;
+    l.numarq = 12;
+    l.dataprocarq = "202407";
+    int na = -2, nb = -2;
+    auto encerra = [&l](const QString &quando) {
+        return rq::retorno::EncerraLote(*rq::estado().Conexao_Requerimento, l, quando);
+    };
+    const Intercalado r = intercala(
+        b, "SELECT num_os FROM \\S*OS WHERE numarq", [&] { na = encerra("01/08/2024 10:00:00"); },
+        [&] { nb = encerra("01/08/2024 10:05:00"); });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_EQ(r.bEsperou, !usaPostgres());
+    // The one that went second finds the batch closed.
+    EXPECT_EQ(usaPostgres() ? na : nb, -1);
+    EXPECT_EQ(usaPostgres() ? nb : na, 0);
+    EXPECT_EQ(conta_req("SELECT situacao FROM Os_coletor WHERE numarq = 12"), 3);
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria WHERE Operacao = 502").toInt(), 1);
+}
+
 // An open order closed by hand while its batch is closed: the batch's
 // closing takes the open orders it found first and keeps every one of them
 // to its end (listed as not visited and taken out of the batch), and the

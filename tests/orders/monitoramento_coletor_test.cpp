@@ -6,6 +6,7 @@
 #include "common/externos.h"
 #include "orders/collector/arquivo_coletor.h"
 #include "orders/collector/monitoramento_coletor.h"
+#include "orders/returns/encerramento_lote.h"
 #include "platform/db/reserva.h"
 #include "suporte_teste.h"
 #include "support/chave_os.h"
@@ -384,6 +385,42 @@ TEST_F(MonitoramentoColetorTeste, AnOrderCancelledElsewhereDuringARefreshIsTaken
                               "visitada: foi baixada ou cancelada em outra estação.");
         EXPECT_EQ(roteiro.textos(), esperou ? QStringList() : QStringList{aviso});
     }
+}
+
+// An order reported visited whose one open row is in an earlier batch (the
+// order itself no longer names that batch), while that batch is closed on
+// another workstation: the closing takes the batch's open rows without the
+// order, so the refresh holds the rows it decides from. The closing waits,
+// then finds the row visited; the order is marked and nothing is written off
+// (PostgreSQL: the closing committed between the refresh's read and its
+// write, the order written off as not visited and the clerk told nothing).
+TEST_F(MonitoramentoColetorTeste, AnEarlierBatchClosedDuringARefreshFindsItsOrderVisited)
+{
+    lote(11, "202407", 5, 0, 1);
+    ordemNoLote(330, 11, 0);
+    req().exec("UPDATE OS SET numarq = 0, dataprocarq = '' WHERE num_os = 330");
+    cria(pasta("online") + "/RETORNO01000330" "2024X.SOS");
+    SegundaEstacao b(params);
+    caixa::Roteiro roteiro;
+    bool atualizou = false;
+    int fechadas = -2;
+    const Intercalado r = intercala(
+        b, "UPDATE \\S*OS_COLETOR_OS SET situacao = 4", [&] { atualizou = AtualizaMonitoramentoGerenciador(); },
+        [&] {
+            rq::retorno::LoteEncerramento l;
+            l.numarq = 11;
+            l.dataprocarq = "202407";
+            fechadas = rq::retorno::EncerraLote(*rq::estado().Conexao_Requerimento, l, "01/08/2024 10:00:00");
+        });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_TRUE(atualizou);
+    EXPECT_EQ(fechadas, 0);
+    EXPECT_EQ(situacaoOS(330), "4");
+    EXPECT_EQ(numero("SELECT COUNT(*) FROM OS_COLETORBAIXA_PROBL"), 0);
+    EXPECT_EQ(numero("SELECT situacao FROM OS_COLETOR WHERE numarq = 11"), 1);
+    EXPECT_TRUE(roteiro.textos().isEmpty()) << roteiro.textos().join("|").toStdString();
 }
 
 } // namespace
