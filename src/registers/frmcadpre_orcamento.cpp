@@ -5,6 +5,7 @@
 #include "requests/common/valores.h"
 
 #include "common/caixa.h"
+#include "common/carga_tela.h"
 #include "common/erros.h"
 #include "common/janelas.h"
 #include "common/limites.h"
@@ -122,6 +123,7 @@ void FrmCadPre_orcamento::Enche_combo_listas()
 void FrmCadPre_orcamento::Limpar_Variaveis(int modo)
 {
     pre_.limpa();
+    carregadas_.clear();
     mostraLista();
     PnlValorTotal->clear();
     if (modo == 0) {
@@ -219,6 +221,7 @@ void FrmCadPre_orcamento::Preenche_Lista()
         for (const auto &[codigo, qtde] : lePreOrcamento(c, tipoReq, tipoLig))
             pre_.Atualiza_Orcamento(c, QString::fromUtf8("Inclusão"), codigo, qtde);
     });
+    carregadas_ = pre_.linhas();
     mostraLista();
     for (QWidget *w : std::initializer_list<QWidget *>{CmdAdicionar, CmdRemover, LstServicos_e_Materiais, CmdAtualizar})
         w->setEnabled(true);
@@ -265,9 +268,21 @@ void FrmCadPre_orcamento::CmdAtualizar_Click()
         texto += ", LIG.: " + cmbTipoLigacao->currentText().trimmed();
     texto += ", VALOR: " + PnlValorTotal->text();
     Protecao p;
-    if (!p([&] {
-            gravaPreOrcamento(*rq::estado().Conexao_Requerimento, tipoReq, tipoLig, pre_.linhas(), texto, kJanelaPre);
-        })) {
+    bool recusada = false;
+    if (!ProtegeCarga(
+            p,
+            [&] {
+                gravaPreOrcamento(*rq::estado().Conexao_Requerimento, tipoReq, tipoLig, carregadas_, pre_.linhas(),
+                                  texto, kJanelaPre);
+            },
+            [&] {
+                recusada = true;
+                Preenche_Lista();
+            },
+            kDadosPre)) {
+        // Refused as changed elsewhere: the screen shows the stored lines now.
+        if (recusada)
+            return;
         caixa::MsgBox(QString::fromUtf8("Processo interrompido...!"), caixa::Informacao, kDadosPre);
         Limpar_Variaveis(0);
         CmbTipoRequerimento->setFocus();

@@ -2,7 +2,7 @@
 // FrmCadPre_orcamento: the pre-budgets of request types (and, for a
 // connection-request type, per connection type). Items come from the values
 // pop-up (FrmAdicionar_Valores, vTipo 1), which hands each one to
-// Atualiza_Orcamento; Atualizar replaces the stored pre-budget as a whole;
+// Atualiza_Orcamento; Atualizar writes the lines changed since loading;
 // Imprimir prints every pre-budget. Opened from the menu entry
 // mnupreorcamento.
 
@@ -63,6 +63,8 @@ private:
     bool tiposEscolhidos(qint64 &tipoReq, qint64 &tipoLig);
 
     PreOrcamento pre_;
+    // The lines as loaded: the save writes only what differs from them.
+    QVector<LinhaPreOrcamento> carregadas_;
     std::unique_ptr<db::Reserva> bloqueio_;
     bool fechando_ = false;
 };

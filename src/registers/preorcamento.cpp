@@ -4,10 +4,13 @@
 #include "common/regras.h"
 #include "common/estado/estado.h"
 #include "registers/cadastro.h"
+#include "platform/db/retrato.h"
 #include "platform/db/trava.h"
 #include "requests/common/orcamento_requerimento.h"
 
+#include <QMap>
 #include <algorithm>
+#include <optional>
 
 namespace rq::registers {
 
@@ -125,26 +128,70 @@ QVector<QPair<qint64, db::Dinheiro>> lePreOrcamento(db::Connection &c, qint64 ti
     return out;
 }
 
-void gravaPreOrcamento(db::Connection &c, qint64 tipoReq, qint64 tipoLig, const QVector<LinhaPreOrcamento> &linhas,
-                       const QString &texto, const QString &janela)
+void gravaPreOrcamento(db::Connection &c, qint64 tipoReq, qint64 tipoLig, const QVector<LinhaPreOrcamento> &carregadas,
+                       const QVector<LinhaPreOrcamento> &linhas, const QString &texto, const QString &janela)
 {
+    const QString tab = tabReqPre(c, "Pre_Orcamento");
     db::Transaction t(c);
-    // Held before the delete: a save of the same pre-budget meanwhile
-    // waits and then replaces these lines, instead of adding to them (or
-    // failing on the key) past a delete that could not see them.
-    db::lockTable(c, tabReqPre(c, "Pre_Orcamento"));
+    // Held before the re-read: a save of the same pre-budget meanwhile
+    // waits and then sees these lines, instead of adding to them (or
+    // failing on the key) past a read that could not see them.
+    db::lockTable(c, tab);
     // Held so a delete of the connection type or of an item waits for this
     // save and finds it in use.
     if (tipoLig > 0)
         db::holdParent(c, tabReqPre(c, "Tipo_ligacao"), "cod_tipo_ligacao = ?", {tipoLig});
-    for (const LinhaPreOrcamento &l : linhas)
-        requests::SeguraServico(c, l.codigo);
-    c.exec("DELETE FROM " + tabReqPre(c, "Pre_Orcamento") + " WHERE cod_Requerimento = ? AND cod_tipo_ligacao = ?",
-           {tipoReq, tipoLig});
-    for (const LinhaPreOrcamento &l : linhas)
-        c.exec("INSERT INTO " + tabReqPre(c, "Pre_Orcamento") +
-                   " (cod_Requerimento, cod_tipo_ligacao, cod_servico_e_outros, qtde) VALUES (?, ?, ?, ?)",
-               {tipoReq, tipoLig, l.codigo, l.qtde.paraBanco()});
+    auto quantidades = [](const QVector<LinhaPreOrcamento> &ls) {
+        QMap<qint64, db::Dinheiro> m;
+        for (const LinhaPreOrcamento &l : ls)
+            m.insert(l.codigo, l.qtde);
+        return m;
+    };
+    const QMap<qint64, db::Dinheiro> antes = quantidades(carregadas), depois = quantidades(linhas);
+    QMap<qint64, db::Dinheiro> agora;
+    for (const auto &[codigo, qtde] : lePreOrcamento(c, tipoReq, tipoLig))
+        agora.insert(codigo, qtde);
+    auto nomeDe = [&](qint64 codigo) {
+        for (const QVector<LinhaPreOrcamento> *ls : {&linhas, &carregadas})
+            for (const LinhaPreOrcamento &l : *ls)
+                if (l.codigo == codigo)
+                    return l.nome.trimmed();
+        return QString::number(codigo);
+    };
+    // Only the lines the clerk added, removed or changed; each one as
+    // stored now must still be as loaded, unless it already is what the
+    // clerk wants.
+    QList<qint64> codigos = antes.keys();
+    for (qint64 k : depois.keys())
+        if (!antes.contains(k))
+            codigos << k;
+    QList<qint64> mudou;
+    for (qint64 k : codigos) {
+        const std::optional<db::Dinheiro> lido = antes.contains(k) ? std::optional(antes.value(k)) : std::nullopt,
+                                          quer = depois.contains(k) ? std::optional(depois.value(k)) : std::nullopt,
+                                          guardado = agora.contains(k) ? std::optional(agora.value(k)) : std::nullopt;
+        if (quer == lido || quer == guardado)
+            continue;
+        if (guardado != lido)
+            throw db::Desatualizado(db::Desatualizado::Motivo::Alterado, nomeDe(k));
+        mudou << k;
+    }
+    for (qint64 k : mudou) {
+        if (!depois.contains(k)) {
+            c.exec("DELETE FROM " + tab + " WHERE cod_Requerimento = ? AND cod_tipo_ligacao = ? AND cod_servico_e_outros = ?",
+                   {tipoReq, tipoLig, k});
+            continue;
+        }
+        requests::SeguraServico(c, k);
+        if (agora.contains(k))
+            c.exec("UPDATE " + tab +
+                       " SET qtde = ? WHERE cod_Requerimento = ? AND cod_tipo_ligacao = ? AND cod_servico_e_outros = ?",
+                   {depois.value(k).paraBanco(), tipoReq, tipoLig, k});
+        else
+            c.exec("INSERT INTO " + tab +
+                       " (cod_Requerimento, cod_tipo_ligacao, cod_servico_e_outros, qtde) VALUES (?, ?, ?, ?)",
+                   {tipoReq, tipoLig, k, depois.value(k).paraBanco()});
+    }
     Grava_AuditoriaEm(c, "0", "283", " ", " ", " ", agoraAuditoria(), texto, "0", "N", operadorAuditoria(),
                       estado().NomeExecutavel, janela);
     t.commit();

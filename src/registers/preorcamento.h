@@ -56,10 +56,14 @@ QStringList tiposLigacaoAtivos(db::Connection &c);
 
 // The stored lines of a pre-budget: (code, quantity), in code order.
 QVector<QPair<qint64, db::Dinheiro>> lePreOrcamento(db::Connection &c, qint64 tipoReq, qint64 tipoLig);
-// Replaces the pre-budget's rows and writes audit row 283 with `texto`, in
-// one transaction.
-void gravaPreOrcamento(db::Connection &c, qint64 tipoReq, qint64 tipoLig, const QVector<LinhaPreOrcamento> &linhas,
-                       const QString &texto, const QString &janela);
+// Writes what the screen changed of the pre-budget since it loaded
+// `carregadas` (lines added, removed or with another quantity in `linhas`),
+// leaving the other stored lines as they are, and audit row 283 with
+// `texto`, in one transaction. A line changed here that another workstation
+// changed meanwhile (to something else) refuses the whole save with
+// db::Desatualizado naming the item, nothing written.
+void gravaPreOrcamento(db::Connection &c, qint64 tipoReq, qint64 tipoLig, const QVector<LinhaPreOrcamento> &carregadas,
+                       const QVector<LinhaPreOrcamento> &linhas, const QString &texto, const QString &janela);
 
 // Takes the ctrl_temporarioreq2 row on the holder's connection (adding it
 // when the table is empty). Throws db::Error(Lock) when another holds it.

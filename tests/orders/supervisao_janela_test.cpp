@@ -8,6 +8,8 @@
 #include "orders/supervision/dados_os_supervisao.h"
 #include "orders/supervision/frmsupervisao_os.h"
 #include "orders/supervisao_teste.h"
+#include "platform/db/retrato.h"
+#include "support/duas_estacoes.h"
 #include "support/textos.h"
 
 #include <QApplication>
@@ -740,4 +742,47 @@ TEST_F(JanelaSupervisao, SearchBoxesStopAtWhatTheFieldsTheySearchHold)
         QTest::keyClicks(c.caixa, c.digitado);
         EXPECT_EQ(c.caixa->text(), c.esperado);
     }
+}
+
+// A recorded step open on this screen while another workstation changes it:
+// rewriting it from the screen is refused, the step stays as the other left
+// it and the screen reloads.
+TEST_F(JanelaSupervisao, ARecordedStepChangedElsewhereIsNotRewrittenFromAStaleScreen)
+{
+    ordem(1, {}, {{"cod_supervisor", "123"}});
+    caixa::Roteiro r;
+    abre("PEDRO");
+    f->cmdPesquisar_Click();
+    f->Grid_Click(0);
+    f->txtParecer->setPlainText("FEITO");
+    f->optConcluido->setChecked(true);
+    r.responde(caixa::Yes);
+    f->CmdAtualizar_Click();
+    ASSERT_EQ(passos(), QStringList({"0:2:123:0:FEITO"}));
+
+    f->Grid_Click(0);
+    f->lstSupervisoes->setCurrentRow(0);
+    f->lstSupervisoes_Click();
+    ASSERT_EQ(f->CmdAtualizar->text(), "&Atualizar");
+    SegundaEstacao outra(params);
+    outra.req().exec("UPDATE OS_SUPERVISAO SET observacoes = 'CONFERIDO NA OUTRA' WHERE indice = 0 AND num_os = 1");
+    f->txtParecer->setPlainText("FEITO E REVISTO");
+    r.limpa();
+    r.responde(caixa::Yes);
+    f->CmdAtualizar_Click();
+    EXPECT_EQ(r.textos(), QStringList({u8("Deseja concluir o processo de supervisão para a O.S 000001.2024-3?"),
+                                       db::Desatualizado(db::Desatualizado::Motivo::Alterado).texto()}));
+    EXPECT_EQ(passos(), QStringList({"0:2:123:0:CONFERIDO NA OUTRA"}));
+    EXPECT_EQ(auditorias(437), 1);
+
+    // Reloaded, the same change goes through.
+    f->lstSupervisoes->setCurrentRow(0);
+    f->lstSupervisoes_Click();
+    EXPECT_EQ(f->txtParecer->toPlainText(), "CONFERIDO NA OUTRA");
+    f->txtParecer->setPlainText("FEITO E REVISTO");
+    r.limpa();
+    r.responde(caixa::Yes);
+    f->CmdAtualizar_Click();
+    EXPECT_EQ(passos(), QStringList({"0:2:123:0:FEITO E REVISTO"}));
+    EXPECT_EQ(auditorias(437), 2);
 }

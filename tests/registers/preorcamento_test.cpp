@@ -4,6 +4,7 @@
 #include "common/janelas.h"
 #include "common/estado/estado.h"
 #include "platform/db/reserva.h"
+#include "platform/db/retrato.h"
 #include "registers/cadservico.h"
 #include "registers/frmcadpre_orcamento.h"
 #include "registers/frmcadtipoligacao.h"
@@ -104,24 +105,27 @@ TEST_F(PreOrc, AFeeFollowsItsServicesAndRemovedLinesLeaveTheTotalWhateverTheirSi
     EXPECT_EQ(p.linhas().size(), 1);
 }
 
-// Two workstations save the pre-budget of one type at once: the second
-// waits for the first, then replaces its lines whole (not a union of both,
-// nor a key error).
-TEST_F(PreOrc, TwoSavesOfOnePreBudgetAtOnceLeaveTheSecondsLinesWhole)
+// Two workstations save the pre-budget of one type at once, each from the
+// lines both loaded: the second waits for the first, then adds its own line
+// to the first's (no key error, neither clerk's line lost).
+TEST_F(PreOrc, TwoSavesOfOnePreBudgetAtOnceKeepEachClerksLines)
 {
-    PreOrcamento a, b;
-    a.Atualiza_Orcamento(req(), kIncl, 1, dinPre("1"));
+    PreOrcamento antes, a, b;
+    antes.Atualiza_Orcamento(req(), kIncl, 1, dinPre("1"));
+    a = antes;
+    b = antes;
     a.Atualiza_Orcamento(req(), kIncl, 3, dinPre("2"));
-    b.Atualiza_Orcamento(req(), kIncl, 3, dinPre("5"));
-    gravaPreOrcamento(req(), 1, 4, a.linhas(), "ANTES", "t");
+    b.Atualiza_Orcamento(req(), kIncl, 5, dinPre("5"));
+    gravaPreOrcamento(req(), 1, 4, {}, antes.linhas(), "ANTES", "t");
     SegundaEstacao outra(params);
     const Intercalado r = intercala(
-        outra, "INSERT INTO (\\w+\\.)?Pre_Orcamento", [&] { gravaPreOrcamento(req(), 1, 4, a.linhas(), "A", "t"); },
-        [&] { gravaPreOrcamento(req(), 1, 4, b.linhas(), "B", "t"); });
+        outra, "INSERT INTO (\\w+\\.)?Pre_Orcamento",
+        [&] { gravaPreOrcamento(req(), 1, 4, antes.linhas(), a.linhas(), "A", "t"); },
+        [&] { gravaPreOrcamento(req(), 1, 4, antes.linhas(), b.linhas(), "B", "t"); });
     EXPECT_TRUE(r.parou);
     EXPECT_TRUE(r.bEsperou);
     EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
-    EXPECT_EQ(guardado(1, 4), "3x5.00");
+    EXPECT_EQ(guardado(1, 4), "1x1.00,3x2.00,5x5.00");
 }
 
 // The connection type or an item of a pre-budget deleted on another
@@ -142,12 +146,14 @@ TEST_F(PreOrc, AConnectionTypeOrItemDeletedWhileAPreBudgetIsSavedIsInUse)
     a.Atualiza_Orcamento(req(), kIncl, 3, dinPre("2"));
     for (const Caso &k : casos) {
         SCOPED_TRACE(k.tabela);
+        // Each case saves the line anew.
+        req().exec("DELETE FROM Pre_Orcamento");
         SegundaEstacao outra(params);
         db::Reserva janelaB(outra.req());
         ASSERT_TRUE(janelaB.segura(k.tabela, k.onde));
         bool recusada = false;
         const Intercalado r = intercala(
-            outra, "INSERT INTO (\\w+\\.)?Pre_Orcamento", [&] { gravaPreOrcamento(req(), 1, 4, a.linhas(), "A", "t"); },
+            outra, "INSERT INTO (\\w+\\.)?Pre_Orcamento", [&] { gravaPreOrcamento(req(), 1, 4, {}, a.linhas(), "A", "t"); },
             [&] { recusada = k.recusada(janelaB); });
         EXPECT_TRUE(r.parou);
         EXPECT_TRUE(r.bEsperou);
@@ -240,4 +246,49 @@ TEST_F(PreOrc, APrintLockHeldElsewhereIsRefusedWithRetry)
     db::Reserva terceira(*outra);
     seguraTemporarioReq2(terceira);
     EXPECT_TRUE(terceira.ativa());
+}
+
+// A pre-budget window left open while another workstation saves the same
+// pre-budget: the save writes only the lines this clerk added, removed or
+// changed; a line changed on both is refused, nothing written, and the
+// screen shows the stored lines.
+TEST_F(PreOrc, AStaleScreenWritesOnlyItsOwnLinesAndRefusesALineChangedElsewhere)
+{
+    req().exec("INSERT INTO Pre_Orcamento (cod_Requerimento, cod_tipo_ligacao, cod_servico_e_outros, qtde) VALUES "
+               "(1, 4, 1, 1), (1, 4, 3, 2)");
+    caixa::Roteiro r;
+    auto *j = abrePre();
+    SegundaEstacao outra(params);
+    auto outraGrava = [&](const char *sql) { outra.req().exec(QString::fromLatin1(sql)); };
+
+    tipoPre(j, "LIGACAO DE AGUA", "NORMAL");
+    ASSERT_EQ(j->LstServicos_e_Materiais->count(), 2);
+    outraGrava("UPDATE Pre_Orcamento SET qtde = 7 WHERE cod_Requerimento = 1 AND cod_tipo_ligacao = 4 AND "
+               "cod_servico_e_outros = 3");
+    outraGrava("INSERT INTO Pre_Orcamento (cod_Requerimento, cod_tipo_ligacao, cod_servico_e_outros, qtde) VALUES "
+               "(1, 4, 5, 1)");
+    requests::entregaValores(1, kIncl, 2, requests::quantidadeHoras(1, 30));
+    requests::entregaValores(1, kExcl, 1, dinPre("1"));
+    j->CmdAtualizar->click();
+    EXPECT_EQ(r.ultima().texto, QString::fromUtf8("Atualização realizada com sucesso."));
+    EXPECT_EQ(guardado(1, 4), "2x1.30,3x7.00,5x1.00");
+
+    r.limpa();
+    tipoPre(j, "LIGACAO DE AGUA", "NORMAL");
+    outraGrava("UPDATE Pre_Orcamento SET qtde = 8 WHERE cod_Requerimento = 1 AND cod_tipo_ligacao = 4 AND "
+               "cod_servico_e_outros = 3");
+    requests::entregaValores(1, kIncl, 3, dinPre("4"));
+    requests::entregaValores(1, kExcl, 5, dinPre("1"));
+    j->CmdAtualizar->click();
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_EQ(r.ultima().texto, db::Desatualizado(db::Desatualizado::Motivo::Alterado, "TUBO").texto());
+    EXPECT_EQ(guardado(1, 4), "2x1.30,3x8.00,5x1.00");
+    EXPECT_EQ(auditoria(283).size(), 1);
+    ASSERT_EQ(j->orcamento().linhas().size(), 3);
+    EXPECT_TRUE(j->CmdAtualizar->isEnabled());
+    for (const LinhaPreOrcamento &l : j->orcamento().linhas()) {
+        if (l.codigo == 3) {
+            EXPECT_EQ(l.qtde.texto(2), "8.00");
+        }
+    }
 }

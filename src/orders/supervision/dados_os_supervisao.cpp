@@ -355,7 +355,7 @@ std::optional<PassoGravado> PassoSupervisao(db::Connection &c, qint32 numOS, int
     const db::Row &p = r.front();
     return PassoGravado{indice, {}, ParaDataHora(p.value("data")), int(p.integer("situacao")),
                         int(p.integer("cod_supervisor_encaminhado")), p.text("observacoes"),
-                        p.text("cod_supervisor").trimmed()};
+                        p.text("cod_supervisor").trimmed(), p};
 }
 
 int PassoPendente(db::Connection &c, qint32 numOS, int anoOS)

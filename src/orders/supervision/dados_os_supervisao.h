@@ -59,6 +59,7 @@ struct PassoGravado {
     int codEncaminhado = 0;
     QString observacoes;
     QString codSupervisor;
+    db::Row linha; // as read, for a change of the step to be checked against
 };
 // The recorded steps (state above 0) of an order, by step number.
 QList<PassoGravado> PassosGravados(db::Connection &c, qint32 numOS, int anoOS);

@@ -4,6 +4,7 @@
 #include "orders/supervision/frmsupervisao_os.h"
 
 #include "common/caixa.h"
+#include "common/carga_tela.h"
 #include "common/digitos.h"
 #include "common/erros.h"
 #include "common/estado/estado.h"
@@ -298,6 +299,7 @@ void FrmSupervisao_OS::CmdAtualizar_Click()
             return;
     } else {
         d.indice = passoEscolhido_->indice;
+        d.mostrado = passoEscolhido_->linha;
     }
     QList<int> criados;
     d.seguintes = [&](db::Connection &c) {
@@ -320,14 +322,17 @@ void FrmSupervisao_OS::CmdAtualizar_Click()
     };
     ResultadoDecisao r = ResultadoDecisao::PassoNaoEncontrado;
     QString recusa;
-    if (!p([&] {
-            recusa.clear();
-            try {
-                r = DecideSupervisao(ConexaoRequerimento(), d);
-            } catch (const baixa::RecusaSeguinte &e) {
-                recusa = e.texto();
-            }
-        }))
+    if (!ProtegeCarga(
+            p,
+            [&] {
+                recusa.clear();
+                try {
+                    r = DecideSupervisao(ConexaoRequerimento(), d);
+                } catch (const baixa::RecusaSeguinte &e) {
+                    recusa = e.texto();
+                }
+            },
+            [&] { Grid_Click(linhaAtual_); }, kDadosPassos))
         return;
     if (!recusa.isEmpty()) {
         caixa::Beep();

@@ -7,6 +7,7 @@
 #include "orders/supervision/situacao_os.h"
 #include "platform/db/banco.h"
 #include "platform/db/dialeto.h"
+#include "platform/db/retrato.h"
 
 #include <QDateTime>
 
@@ -48,6 +49,13 @@ ResultadoDecisao DecideSupervisao(db::Connection &c, const PedidoDecisao &p)
 {
     db::Transaction t(c);
     const db::Binds chave{p.indice, p.numOS, p.anoOS};
+    if (p.editado && p.mostrado) {
+        // The edit rewrites the whole step from the screen: only over the
+        // step the screen showed.
+        db::Retrato r("OS_SUPERVISAO", "indice = ? AND num_os = ? AND ano_os = ?", chave);
+        r.lembra(*p.mostrado, {"situacao", "observacoes", "cod_supervisor", "cod_supervisor_encaminhado", "data"});
+        r.confere(c);
+    }
     // The step is read again under lock: one decided meanwhile elsewhere is
     // no longer pending.
     const db::Rows passo =

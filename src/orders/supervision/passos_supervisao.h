@@ -6,10 +6,11 @@
 // databases, with its audit row (437 decision, 438 deletion) and, for a
 // decision, the follow-up requests it raises.
 
+#include "platform/db/banco.h"
+
 #include <QString>
 #include <functional>
-
-namespace db { class Connection; }
+#include <optional>
 
 namespace rq::supervisao {
 
@@ -24,6 +25,9 @@ struct PedidoDecisao {
     // being changed (`editado`).
     int indice = 0;
     bool editado = false;
+    // The changed step as the screen loaded it: a step changed or removed
+    // elsewhere since is refused (db::Desatualizado), nothing written.
+    std::optional<db::Row> mostrado;
     DecisaoSupervisao decisao = DecisaoSupervisao::Concluir;
     QString parecer;
     int codOperador = 0;     // member code; 0 the administrator
