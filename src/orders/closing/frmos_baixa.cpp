@@ -91,10 +91,31 @@ void esvazia(QLineEdit *w)
         w->clear();
 }
 
+// Items dropped or unselected are not repainted one by one: the view
+// would lay out every item of a list filled since it was last painted for
+// that alone. The whole list is repainted once after.
+template <class F>
+void deUmaVez(QListWidget *w, F &&f)
+{
+    if (!w->updatesEnabled()) {
+        f();
+        return;
+    }
+    w->setUpdatesEnabled(false);
+    f();
+    w->setUpdatesEnabled(true);
+}
+
 void esvazia(QListWidget *w)
 {
     if (w->count() > 0)
-        w->clear();
+        deUmaVez(w, [w] { w->clear(); });
+}
+
+void desseleciona(QListWidget *w)
+{
+    if (w->selectionModel()->hasSelection())
+        deUmaVez(w, [w] { w->clearSelection(); });
 }
 
 void desmarca(QComboBox *c)
@@ -933,7 +954,7 @@ void FrmOS_Baixa::Limpar_Variaveis()
     PnlSituacao->setText("Desconto: 0,00%   -   Parcelas: 01");
 
     if (!ChkManterEquipeSel->isChecked())
-        LstEquipeExec->clearSelection();
+        desseleciona(LstEquipeExec);
 
     CmbDeferimento->setEnabled(false);
     for (QWidget *w : {static_cast<QWidget *>(LblMapaCad), static_cast<QWidget *>(Txtquadrante_zona),

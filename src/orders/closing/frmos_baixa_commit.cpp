@@ -611,9 +611,10 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
         if (!it->isSelected())
             continue;
         const qint64 codigo = codigoItem(it);
-        // Held so a delete of the team or member waits for this order.
-        db::holdParent(c, c.tableName({}, "equipe"), OptPorEquipe->isChecked() ? "cod_equipe = ?" : "cod_membro_exec = ?",
-                       {codigo});
+        // Held so a delete of the team or member waits for this order (the
+        // hold goes in the round trip of the members' read).
+        db::holdParentAhead(c, c.tableName({}, "equipe"),
+                            OptPorEquipe->isChecked() ? "cod_equipe = ?" : "cod_membro_exec = ?", {codigo});
         const db::Rows membros =
             OptPorEquipe->isChecked()
                 ? c.query("SELECT cod_equipe, cod_membro, cod_membro_exec FROM equipe WHERE cod_equipe = ?", {codigo})
@@ -766,7 +767,7 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
     }
     // 27: the order saved; its vehicle held so a delete of it waits.
     if (novos["cod_veiculo"].toLongLong() > 0)
-        db::holdParent(c, c.tableName({}, "veiculo"), "cod_veiculo = ?", {novos["cod_veiculo"]});
+        db::holdParentAhead(c, c.tableName({}, "veiculo"), "cod_veiculo = ?", {novos["cod_veiculo"]});
     c.write("UPDATE OS SET PorEquipeMembro = ?, data_os_executado = ?, data_os_termino = ?, hora_inicio = ?, "
            "hora_termino = ?, num_hidrometro = ?, Diametro_Hidr = ?, Cod_veiculo = ?, VeiculoKm = ?, LacreHD = ?, "
            "leitura_hidrometro = ?, duracao = ?, observacao = ?, situacao = ?, supervisao = ?, numarq = 0, "
@@ -785,7 +786,7 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
             classificacoes.insert(codigoItem(LstOS_Classif->item(i), 2));
     // Held so a delete of a classification waits for this order.
     for (qint64 cod : classificacoes)
-        db::holdParent(c, c.tableName({}, "OS_CadClassif"), "cod_classif = ?", {cod});
+        db::holdParentAhead(c, c.tableName({}, "OS_CadClassif"), "cod_classif = ?", {cod});
     for (qint64 cod : classificacoes)
         c.write("INSERT INTO OS_Classif (num_os, ano_os, cod_classif) VALUES (?, ?, ?)", {nOS, aOS, cod});
 
@@ -816,7 +817,7 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
             continue;
         servicos.insert(l.codigo);
         // Held so a delete of the item waits for this order.
-        db::holdParent(c, c.tableName({}, "Servico"), "cod_servico = ?", {l.codigo});
+        db::holdParentAhead(c, c.tableName({}, "Servico"), "cod_servico = ?", {l.codigo});
         c.write("INSERT INTO Orcamento (num_requerimento, data_ref_requerimento, cod_servico_e_outros, origem, num_os, "
                "ano_os, qtde, valor, valor_parcelado, Valor_PrimeiraParc, cod_tipo_ligacao, Situacao) VALUES "
                "(?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, 2)",

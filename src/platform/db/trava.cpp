@@ -38,13 +38,21 @@ bool holdParent(Connection &c, const QString &table, const QString &where, const
 
 void holdParentAhead(Connection &c, const QString &table, const QString &where, const Binds &binds)
 {
-    if (c.dialect().isSQLite() || c.transactionDepth() == 0) {
+    if (c.transactionDepth() == 0) {
         holdParent(c, table, where, binds);
+        return;
+    }
+    const QString sql = "SELECT 1 FROM " + table + " WHERE " + where + " FOR KEY SHARE";
+    if (c.dialect().isSQLite()) {
+        // The write transaction holds the file until it ends, so no delete
+        // comes between; with nobody reading the answer the read would be
+        // an engine call for nothing. The recorder still sees the hold.
+        if (travas::ligado())
+            travas::comando(c, sql, binds);
         return;
     }
     // Both reads, in their place among the writes: the second costs the
     // server a look at a row already held.
-    const QString sql = "SELECT 1 FROM " + table + " WHERE " + where + " FOR KEY SHARE";
     c.write(sql, binds);
     c.write(sql, binds);
 }

@@ -24,7 +24,8 @@ bool holdParent(Connection &c, const QString &table, const QString &where, const
 // holdParent for a writer that does not read the answer: on PostgreSQL
 // inside a transaction both reads go as writes do (without waiting, where
 // writes are sent so), the hold taken in the same place among the
-// transaction's statements.
+// transaction's statements; on SQLite inside a transaction no read at all
+// (the file is held already).
 void holdParentAhead(Connection &c, const QString &table, const QString &where, const Binds &binds);
 
 } // namespace db
