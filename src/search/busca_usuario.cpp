@@ -44,23 +44,40 @@ Resultado Recusa(const QString &mensagem, bool limpaLista = false)
     return r;
 }
 
+// Where the matrix row's columns sit in the rows of one result.
+struct ColunasMatriz {
+    ColunasMatriz(const db::Row &u, bool comSituacao)
+        : codLigacao(Coluna(u, QStringLiteral("cod_ligacao"))),
+          situacao(comSituacao ? Coluna(u, QStringLiteral("situacao")) : -1),
+          servico(comSituacao ? Coluna(u, QStringLiteral("servico")) : -1)
+    {
+    }
+    int codLigacao, situacao, servico;
+};
+
 LinhaMatriz Matriz(const QString &numero, const db::Row &u, const QString &coluna3, const ContextoBusca &c,
-                   bool situacao)
+                   const ColunasMatriz &k)
 {
     // Built for every listed row: the fixed texts are made once.
     static const QString kSituacao = QString::fromUtf8("Situação"), kServico = QString::fromUtf8("Serviço");
     LinhaMatriz m = NovaLinhaMatriz();
     m[1] = numero;
-    m[2] = Zeros(u.integer(QStringLiteral("cod_ligacao")), 5);
+    m[2] = Zeros(u.integerAt(k.codLigacao), 5);
     m[3] = coluna3;
-    if (situacao) {
+    if (k.situacao >= 0) {
         m[4] = kSituacao;
         m[5] = kServico;
-        m[6] = u.text(QStringLiteral("situacao"));
-        m[7] = TextoServico(u.integer(QStringLiteral("servico")));
+        m[6] = u.textAt(k.situacao);
+        m[7] = TextoServico(u.integerAt(k.servico));
     }
     m[10] = c.tipoRotaLeitura;
     return m;
+}
+
+LinhaMatriz Matriz(const QString &numero, const db::Row &u, const QString &coluna3, const ContextoBusca &c,
+                   bool situacao)
+{
+    return Matriz(numero, u, coluna3, c, ColunasMatriz(u, situacao));
 }
 
 // Lists the rows of one query, at most up to the limit of the list.
@@ -163,10 +180,20 @@ Resultado BuscaNome(const ContextoBusca &c, const QString &texto, bool proprieta
     const QString criterio = texto.size() > 25 ? texto.left(25).trimmed() : t;
     const Consulta q = ConsultaNome(c, criterio, proprietario);
     Resultado r;
-    const QString titulo = proprietario ? QString::fromUtf8("Por nome do proprietário: ") : QString("Por nome: ");
+    const QString coluna3 =
+        (proprietario ? QString::fromUtf8("Por nome do proprietário: ") : QString("Por nome: ")) + texto;
+    // The columns' positions, found on the first row.
+    std::optional<ColunasEndereco> colunas;
+    std::optional<ColunasMatriz> matriz;
+    int nome = -1;
     Lista(r, c.contas->query(q.sql, q.binds), c, [&](const db::Row &u, const QString &n) {
-        r.linhas << LinhaNomeEndereco(u, u.text(proprietario ? "nome_proprietario" : "nome"), c.exibeLote);
-        r.matriz << Matriz(n, u, titulo + texto, c, true);
+        if (!colunas) {
+            colunas.emplace(u, c.exibeLote);
+            matriz.emplace(u, true);
+            nome = proprietario ? Coluna(u, QStringLiteral("nome_proprietario")) : colunas->nome;
+        }
+        r.linhas << LinhaNomeEndereco(u, *colunas, u.textAt(nome), c.exibeLote);
+        r.matriz << Matriz(n, u, coluna3, c, *matriz);
     });
     return r;
 }
@@ -230,11 +257,14 @@ Resultado BuscaEndereco(const ContextoBusca &c, const QString &texto)
     Resultado r;
     const QString coluna3 = "Por logradouro: " + texto;
     std::optional<ColunasEndereco> colunas;
+    std::optional<ColunasMatriz> matriz;
     Lista(r, c.contas->query(q.sql, q.binds), c, [&](const db::Row &u, const QString &n) {
-        if (!colunas)
+        if (!colunas) {
             colunas.emplace(u, c.exibeLote);
+            matriz.emplace(u, true);
+        }
         r.linhas << LinhaEndereco(u, *colunas, c.exibeLote);
-        r.matriz << Matriz(n, u, coluna3, c, true);
+        r.matriz << Matriz(n, u, coluna3, c, *matriz);
     });
     return r;
 }

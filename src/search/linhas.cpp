@@ -2,6 +2,8 @@
 
 #include "common/limites.h"
 
+#include <algorithm>
+
 namespace rq::search {
 
 QString Nome25(const QString &nome)
@@ -44,15 +46,53 @@ QString LinhaHidrometro(const db::Row &u)
     return Nome25(u.text("nome")) + " - " + CodigoDv(u) + " - " + AlinhaDireita(u.text("hidrometro").trimmed(), 15);
 }
 
-namespace {
-
-// A column the line needs: a missing one fails as a read by name does.
 int Coluna(const db::Row &r, const QString &nome)
 {
     const int i = r.index(nome);
     if (i < 0)
         r.value(nome);
     return i;
+}
+
+namespace {
+
+bool NaPagina(QStringView t)
+{
+    return std::all_of(t.begin(), t.end(),
+                       [](QChar c) { return c.unicode() < 0x80 || (c.unicode() >= 0xA0 && c.unicode() <= 0xFF); });
+}
+
+// l += Ajusta(t, largura) without the copies: the lists build thousands of
+// lines.
+void AcrescentaAjustado(QString &l, QStringView t, int largura)
+{
+    if (!NaPagina(t)) {
+        l += Ajusta(t.toString(), largura);
+        return;
+    }
+    t = t.left(largura);
+    l += t;
+    if (t.size() < largura)
+        l.resize(l.size() + largura - t.size(), u' ');
+}
+
+// l += AlinhaDireita(t, largura), the same way.
+void AcrescentaADireita(QString &l, QStringView t, int largura)
+{
+    if (!NaPagina(t)) {
+        l += AlinhaDireita(t.toString(), largura);
+        return;
+    }
+    t = t.left(largura);
+    if (t.size() < largura)
+        l.resize(l.size() + largura - t.size(), u' ');
+    l += t;
+}
+
+QStringView NumeroImovel(QStringView numero)
+{
+    const QStringView n = numero.trimmed();
+    return n == u"0" ? QStringView(u"S/N") : n;
 }
 
 void PosicoesLote(const db::Row &u, int (&lote)[5])
@@ -71,21 +111,24 @@ QString ParteLoteEm(const db::Row &u, const int (&lote)[5])
            Ajusta(u.textAt(lote[4]).trimmed(), 3) + ")";
 }
 
-QString NumeroImovel(const QString &numero)
+// Street type and district.
+void Cauda(QString &l, const db::Row &r, const ColunasEndereco &c)
 {
-    const QString n = numero.trimmed();
-    return n == QLatin1String("0") ? QStringLiteral("S/N") : n;
+    l += u" - ";
+    AcrescentaAjustado(l, r.textAt(c.tipo), 8);
+    l += u" - ";
+    AcrescentaAjustado(l, QStringView(r.textAt(c.nomeBairro)).left(15), 15);
 }
 
-// Street type, district and the tail that ends in the code.
-QString Cauda(const db::Row &r)
+// The meter and the code the line ends in.
+void Final(QString &l, const db::Row &r, const ColunasEndereco &c)
 {
-    return " - " + Ajusta(r.text("tipo"), 8) + " - " + Ajusta(r.text("nome_bairro").left(15), 15);
-}
-
-QString Final(const db::Row &r)
-{
-    return " - " + r.text("hidrometro").trimmed() + " - " + CodigoDv(r);
+    l += u" - ";
+    l += QStringView(r.textAt(c.hidrometro)).trimmed();
+    l += u" - ";
+    l += Zeros(r.integerAt(c.codLigacao), 5);
+    l += u'-';
+    l += QString::number(r.integerAt(c.dvLigacao));
 }
 
 } // namespace
@@ -99,15 +142,36 @@ QString ParteLote(const db::Row &u)
 
 QString LinhaNomeEndereco(const db::Row &r, const QString &nome, bool exibeLote)
 {
-    const QString rua = r.text("nome_logradouro").left(21).trimmed();
-    const QString complemento = r.text("compl_imo").left(15).trimmed();
-    const QString numero = NumeroImovel(r.text("num_imo"));
-    QString endereco = rua + ", " + numero + " " + complemento;
+    return LinhaNomeEndereco(r, ColunasEndereco(r, exibeLote), nome, exibeLote);
+}
+
+QString LinhaNomeEndereco(const db::Row &r, const ColunasEndereco &c, const QString &nome, bool exibeLote)
+{
+    // One buffer for the whole line, as the street search's.
+    QString l;
+    l.reserve(200);
+    AcrescentaAjustado(l, QStringView(nome).left(25).trimmed(), 25);
+    l += u" - ";
+    const QString ruaLida = r.textAt(c.nomeLogradouro), complementoLido = r.textAt(c.complImo),
+                  numeroLido = r.textAt(c.numImo);
+    const QStringView rua = QStringView(ruaLida).left(21).trimmed();
+    const QStringView complemento = QStringView(complementoLido).left(15).trimmed();
+    const QStringView numero = NumeroImovel(numeroLido);
+    l += rua;
+    l += u", ";
+    l += numero;
+    l += u' ';
+    l += complemento;
     // The blanks are counted with at most ten characters of complement, so
     // a longer complement pushes the columns behind it (by up to five).
-    const int contado = int((rua + ", " + numero + " " + complemento.left(10)).size());
-    endereco += QString(qMax(0, 39 - contado), ' ');
-    return Nome25(nome) + " - " + endereco + (exibeLote ? ParteLote(r) : QString()) + Cauda(r) + Final(r);
+    const qsizetype contado = rua.size() + 2 + numero.size() + 1 + qMin<qsizetype>(complemento.size(), 10);
+    if (contado < 39)
+        l.resize(l.size() + 39 - contado, u' ');
+    if (exibeLote)
+        l += ParteLoteEm(r, c.lote);
+    Cauda(l, r, c);
+    Final(l, r, c);
+    return l;
 }
 
 ColunasEndereco::ColunasEndereco(const db::Row &r, bool exibeLote)
@@ -135,27 +199,19 @@ QString LinhaEndereco(const db::Row &r, const ColunasEndereco &c, bool exibeLote
     // One buffer for the whole line: a search builds thousands of them.
     QString l;
     l.reserve(200);
-    l += r.textAt(c.nomeLogradouro).left(21).trimmed();
+    l += QStringView(r.textAt(c.nomeLogradouro)).left(21).trimmed();
     l += u", ";
-    l += AlinhaDireita(NumeroImovel(r.textAt(c.numImo)), 5);
+    AcrescentaADireita(l, NumeroImovel(r.textAt(c.numImo)), 5);
     l += u' ';
-    l += r.textAt(c.complImo).left(15).trimmed();
+    l += QStringView(r.textAt(c.complImo)).left(15).trimmed();
     if (l.size() < 45)
         l.resize(45, u' ');
     if (exibeLote)
         l += ParteLoteEm(r, c.lote);
+    Cauda(l, r, c);
     l += u" - ";
-    l += Ajusta(r.textAt(c.tipo), 8);
-    l += u" - ";
-    l += Ajusta(r.textAt(c.nomeBairro).left(15), 15);
-    l += u" - ";
-    l += Ajusta(r.textAt(c.nome).left(34).trimmed(), 34);
-    l += u" - ";
-    l += r.textAt(c.hidrometro).trimmed();
-    l += u" - ";
-    l += Zeros(r.integerAt(c.codLigacao), 5);
-    l += u'-';
-    l += QString::number(r.integerAt(c.dvLigacao));
+    AcrescentaAjustado(l, QStringView(r.textAt(c.nome)).left(34).trimmed(), 34);
+    Final(l, r, c);
     return l;
 }
 

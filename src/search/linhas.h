@@ -42,6 +42,10 @@ struct ColunasEndereco {
     int lote[5] = {-1, -1, -1, -1, -1};
 };
 QString LinhaEndereco(const db::Row &r, const ColunasEndereco &c, bool exibeLote);
+// The name line read by the positions of the address line's columns.
+QString LinhaNomeEndereco(const db::Row &r, const ColunasEndereco &c, const QString &nome, bool exibeLote);
+// A column's position in a row; a missing one fails as a read by name does.
+int Coluna(const db::Row &r, const QString &nome);
 QString LinhaRota(const db::Row &u, const QString &tipoRota);
 QString LinhaInscricao(const db::Row &r);                            // 58
 QString LinhaCodAntigo(const db::Row &u);

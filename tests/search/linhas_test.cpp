@@ -83,6 +83,19 @@ TEST(Linhas, EnderecoDaAbaDeLogradouro)
     EXPECT_GT(l.trimmed().size(), 69);
 }
 
+TEST(Linhas, ALetterOutsideTheFilesPageIsAQuestionMarkAndTheColumnsStay)
+{
+    // "Ř" is outside the file's page; "𝔸" also takes two UTF-16 units.
+    const db::Row u = Usuario({{"tipo", u8("ŘUA")}, {"nome_bairro", u8("B𝔸IRRO Ř")}, {"nome", u8("JOSÉ Ř")}});
+    const QString meio = " - " + QString("?UA").leftJustified(8) + " - " + QString("B?IRRO ?").leftJustified(15);
+    const QString nome = LinhaNomeEndereco(u, "X", false);
+    EXPECT_EQ(nome.size(), LinhaNomeEndereco(Usuario(), "X", false).size());
+    EXPECT_EQ(Pedaco(nome, 68, 29), meio);
+    const QString rua = LinhaEndereco(u, false);
+    EXPECT_EQ(Pedaco(rua, 46, 29), meio);
+    EXPECT_EQ(Pedaco(rua, 75, 37), u8(" - JOSÉ ?").leftJustified(37));
+}
+
 TEST(Linhas, RotaInscricaoLoteEItemDeRota)
 {
     const db::Row u = Usuario({{"quadrante_zona", "A"}, {"sub_quadrante_rota", 1}, {"setor", 2}, {"quadra", 3},
