@@ -62,13 +62,13 @@ LinhaMatriz Matriz(const QString &numero, const db::Row &u, const QString &colun
     static const QString kSituacao = QString::fromUtf8("Situação"), kServico = QString::fromUtf8("Serviço");
     LinhaMatriz m = NovaLinhaMatriz();
     m[1] = numero;
-    m[2] = Zeros(u.integerAt(k.codLigacao), 5);
+    m[2] = Zeros(InteiroEm(u, k.codLigacao), 5);
     m[3] = coluna3;
     if (k.situacao >= 0) {
         m[4] = kSituacao;
         m[5] = kServico;
         m[6] = u.textAt(k.situacao);
-        m[7] = TextoServico(u.integerAt(k.servico));
+        m[7] = TextoServico(InteiroEm(u, k.servico));
     }
     m[10] = c.tipoRotaLeitura;
     return m;

@@ -54,6 +54,18 @@ int Coluna(const db::Row &r, const QString &nome)
     return i;
 }
 
+qint64 InteiroEm(const db::Row &r, int i)
+{
+    const QVariant &v = r.at(i);
+    if (!v.isNull())
+        switch (v.typeId()) {
+        case QMetaType::Int: return *static_cast<const int *>(v.constData());
+        case QMetaType::LongLong: return *static_cast<const qlonglong *>(v.constData());
+        default: break;
+        }
+    return r.integerAt(i);
+}
+
 namespace {
 
 bool NaPagina(QStringView t)
@@ -126,9 +138,9 @@ void Final(QString &l, const db::Row &r, const ColunasEndereco &c)
     l += u" - ";
     l += QStringView(r.textAt(c.hidrometro)).trimmed();
     l += u" - ";
-    l += Zeros(r.integerAt(c.codLigacao), 5);
+    l += Zeros(InteiroEm(r, c.codLigacao), 5);
     l += u'-';
-    l += QString::number(r.integerAt(c.dvLigacao));
+    l += QString::number(InteiroEm(r, c.dvLigacao));
 }
 
 } // namespace

@@ -46,6 +46,9 @@ QString LinhaEndereco(const db::Row &r, const ColunasEndereco &c, bool exibeLote
 QString LinhaNomeEndereco(const db::Row &r, const ColunasEndereco &c, const QString &nome, bool exibeLote);
 // A column's position in a row; a missing one fails as a read by name does.
 int Coluna(const db::Row &r, const QString &nome);
+// Row::integerAt without the general conversion for the integers a driver
+// gives (a search reads some per listed row).
+qint64 InteiroEm(const db::Row &r, int i);
 QString LinhaRota(const db::Row &u, const QString &tipoRota);
 QString LinhaInscricao(const db::Row &r);                            // 58
 QString LinhaCodAntigo(const db::Row &u);
