@@ -11,6 +11,7 @@
 #include "common/regras.h"
 #include "finance/writeoff/atualizacao.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include "parametros.h"
 
@@ -68,6 +69,43 @@ struct AmbienteAtualizacao {
     ~AmbienteAtualizacao() { fechaBancosBench(p); }
 };
 
+// PostgreSQL: the CPU time (user and system) of the server process of the
+// connection during the timed part, which the machine's load does not
+// stretch as it does the wall time. Nothing on SQLite, where all of it is
+// the program's own CPU time.
+class CpuServidor {
+public:
+    explicit CpuServidor(db::Connection &c)
+    {
+        if (!c.dialect().isSQLite())
+            stat_ = QString("/proc/%1/stat").arg(c.scalar("SELECT pg_backend_pid()").toLongLong());
+    }
+    void comeca() { inicio_ = agora(); }
+    void para() { total_ += agora() - inicio_; }
+    void anota(benchmark::State &state) const
+    {
+        if (!stat_.isEmpty())
+            state.counters["cpu_servidor_ms"] = benchmark::Counter(total_, benchmark::Counter::kAvgIterations);
+    }
+
+private:
+    double agora() const
+    {
+        QFile f(stat_);
+        if (stat_.isEmpty() || !f.open(QIODevice::ReadOnly))
+            return 0;
+        const QByteArray s = f.readAll();
+        // After the command's closing parenthesis: the state (3rd field),
+        // ..., utime and stime (14th and 15th), in clock ticks.
+        const QList<QByteArray> campos = s.mid(s.lastIndexOf(')') + 2).split(' ');
+        if (campos.size() < 13)
+            return 0;
+        return double(campos[11].toLongLong() + campos[12].toLongLong()) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+    }
+    QString stat_;
+    double inicio_ = 0, total_ = 0;
+};
+
 // Back to the written-off date, outside the timing; the content rows up
 // to `manter` (earlier notices) stay.
 void volta(db::Connection &r, qint64 manter = 0)
@@ -83,16 +121,33 @@ void volta(db::Connection &r, qint64 manter = 0)
     t.commit();
 }
 
-void AtualizaData(benchmark::State &state)
+// Each round from the written-off date (untimed), `rodada` timed, with
+// its statements, round trips and the server's CPU time.
+template <class Rodada>
+void rodadas(benchmark::State &state, Rodada &&rodada)
 {
     db::Connection &r = *rq::estado().Conexao_Requerimento;
-    for (auto _ : state) {
-        state.PauseTiming();
-        volta(r);
-        state.ResumeTiming();
+    CpuServidor servidor(r);
+    {
+        ContagemBench conta(state);
+        for (auto _ : state) {
+            conta.pausa();
+            volta(r);
+            conta.retoma();
+            servidor.comeca();
+            rodada(r);
+            servidor.para();
+        }
+    }
+    servidor.anota(state);
+}
+
+void AtualizaData(benchmark::State &state)
+{
+    rodadas(state, [&](db::Connection &r) {
         const rq::baixa::Atualizacao a = rq::baixa::AtualizaData(r, kDia, true, true);
         state.counters["pagos"] = double(a.pagos.size());
-    }
+    });
 }
 
 // The same with the texts of earlier notices already stored, as in a
@@ -154,13 +209,7 @@ void sqlDireto(db::Connection &r)
 
 void SqlDireto(benchmark::State &state)
 {
-    db::Connection &r = *rq::estado().Conexao_Requerimento;
-    for (auto _ : state) {
-        state.PauseTiming();
-        volta(r);
-        state.ResumeTiming();
-        sqlDireto(r);
-    }
+    rodadas(state, [](db::Connection &r) { sqlDireto(r); });
 }
 
 void Razao(benchmark::State &state)

@@ -6,6 +6,7 @@
 #include "common/regras.h"
 #include "common/utf8.h"
 #include "platform/db/reserva.h"
+#include "platform/db/trava.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -128,6 +129,11 @@ QString chaveDe(const db::Row &r)
     return ChaveRequerimento(qint32(r.integer("num_requerimento")), r.text("data_ref_requerimento"));
 }
 
+// A request as the held set and the paid rows compare it: number, then
+// reference (the two first columns read).
+using ChaveLida = std::pair<qint64, QString>;
+ChaveLida chaveLida(const db::Row &r) { return {r.integerAt(0), r.textAt(1).trimmed()}; }
+
 // One run of the update; nullopt when a request it would pay was not among
 // those it held first.
 std::optional<Atualizacao> atualizaUmaVez(db::Connection &c, const QDate &d, bool sms, bool email)
@@ -141,17 +147,18 @@ std::optional<Atualizacao> atualizaUmaVez(db::Connection &c, const QDate &d, boo
     // covers: the requests to be paid first, in one order, then their
     // lines, then the covers. A clerk's hold on one of them (its lease on
     // SQLite) is honoured.
-    QSet<QString> seguros;
+    // Their keys alone: what the paid requests are checked against.
+    QSet<ChaveLida> seguros;
     for (const db::Row &r : db::Reserva::releParaGravar(
              c, "Requerimento",
              "situacao IN (0, 1) AND EXISTS (" + guiasDoDia + chave.arg(tabReq(c, "Requerimento")) +
                  ") ORDER BY num_requerimento, data_ref_requerimento",
-             {diaSql(d)}, ConexaoRequerimento().ownDb()))
-        seguros.insert(chaveDe(r));
-    c.query("SELECT 1 FROM " + tabReq(c, "faturamento") + " f WHERE f.situacao IN ('1', 'I', '2') AND EXISTS (" +
-                guiasDoDia + chave.arg("f") + " AND f.tipo = g.tipo AND f.indice = g.indice)" +
-                c.dialect().forUpdate(),
-            {diaSql(d)});
+             {diaSql(d)}, ConexaoRequerimento().ownDb(), nullptr, "num_requerimento, data_ref_requerimento"))
+        seguros.insert(chaveLida(r));
+    db::lockRows(c,
+                 "SELECT 1 FROM " + tabReq(c, "faturamento") + " f WHERE f.situacao IN ('1', 'I', '2') AND EXISTS (" +
+                     guiasDoDia + chave.arg("f") + " AND f.tipo = g.tipo AND f.indice = g.indice)",
+                 {diaSql(d)});
     // No guide joins or leaves these batches until this commits.
     const GradeCapas capas = leCapas(c, d, true);
     if (capas.divergente) {
@@ -164,17 +171,19 @@ std::optional<Atualizacao> atualizaUmaVez(db::Connection &c, const QDate &d, boo
     }
     const Lotes g = lotesTravados(d, capas.linhas, "g.");
     const Lotes lotes = lotesTravados(d, capas.linhas, QString());
-    if (!c.scalar("SELECT 1 FROM " + tabReq(c, "espelho_conta") + " g WHERE g.situacao = 'D' AND " + g.cond + " LIMIT 1",
-                  g.binds)
-             .isValid()) {
+    // Both looks in one round trip (PostgreSQL).
+    const std::vector<db::Rows> achados = c.reads(
+        {{"SELECT 1 FROM " + tabReq(c, "espelho_conta") + " g WHERE g.situacao = 'D' AND " + g.cond + " LIMIT 1",
+          g.binds},
+         {"SELECT 1 FROM " + tabReq(c, "espelho_conta") + " g WHERE g.situacao = 'D' AND " + g.cond +
+              " AND NOT EXISTS (SELECT 1 FROM " + tabReq(c, "Requerimento") + " r WHERE " + chave.arg("r") +
+              ") LIMIT 1",
+          g.binds}});
+    if (achados[0].isEmpty()) {
         a.fim = Atualizacao::NenhumRegistro;
         return a;
     }
-    if (c.scalar("SELECT 1 FROM " + tabReq(c, "espelho_conta") + " g WHERE g.situacao = 'D' AND " + g.cond +
-                     " AND NOT EXISTS (SELECT 1 FROM " + tabReq(c, "Requerimento") + " r WHERE " + chave.arg("r") +
-                     ") LIMIT 1",
-                 g.binds)
-            .isValid()) {
+    if (!achados[1].isEmpty()) {
         a.fim = Atualizacao::RequerimentoAusente;
         return a;
     }
@@ -186,20 +195,21 @@ std::optional<Atualizacao> atualizaUmaVez(db::Connection &c, const QDate &d, boo
                     guiasDosLotes(c, g, "r", chave) + ") ORDER BY r.data_ref_requerimento, r.num_requerimento",
                 g.binds);
     for (const db::Row &r : pagos)
-        if (!seguros.contains(chaveDe(r)))
+        if (!seguros.contains(chaveLida(r)))
             return std::nullopt;
-    c.exec("UPDATE " + tabReq(c, "capa_lote") + " SET situacao = 1 WHERE " + lotes.cond, lotes.binds);
-    c.exec("UPDATE " + tabReq(c, "faturamento") +
-               " SET situacao = CASE situacao WHEN '1' THEN 'B' WHEN 'I' THEN 'X' ELSE 'b' END "
-               "WHERE situacao IN ('1', 'I', '2') AND EXISTS (" +
-               guiasDosLotes(c, g, tabReq(c, "faturamento"), chave + " AND %1.tipo = g.tipo AND %1.indice = g.indice") +
-               ")",
-           g.binds);
-    c.exec("UPDATE " + tabReq(c, "Requerimento") + " SET situacao = 2 WHERE situacao IN (0, 1) AND EXISTS (" +
-               guiasDosLotes(c, g, tabReq(c, "Requerimento"), chave) + ")",
-           g.binds);
-    c.exec("UPDATE " + tabReq(c, "espelho_conta") + " SET situacao = 'B' WHERE situacao = 'D' AND " + lotes.cond,
-           lotes.binds);
+    // Nobody reads their counts: on PostgreSQL they go without waiting.
+    c.write("UPDATE " + tabReq(c, "capa_lote") + " SET situacao = 1 WHERE " + lotes.cond, lotes.binds);
+    c.write("UPDATE " + tabReq(c, "faturamento") +
+                " SET situacao = CASE situacao WHEN '1' THEN 'B' WHEN 'I' THEN 'X' ELSE 'b' END "
+                "WHERE situacao IN ('1', 'I', '2') AND EXISTS (" +
+                guiasDosLotes(c, g, tabReq(c, "faturamento"), chave + " AND %1.tipo = g.tipo AND %1.indice = g.indice") +
+                ")",
+            g.binds);
+    c.write("UPDATE " + tabReq(c, "Requerimento") + " SET situacao = 2 WHERE situacao IN (0, 1) AND EXISTS (" +
+                guiasDosLotes(c, g, tabReq(c, "Requerimento"), chave) + ")",
+            g.binds);
+    c.write("UPDATE " + tabReq(c, "espelho_conta") + " SET situacao = 'B' WHERE situacao = 'D' AND " + lotes.cond,
+            lotes.binds);
     EnfileiraAvisosPagos(c, pagos, sms, email);
     for (const db::Row &r : pagos)
         a.pagos << chaveDe(r);

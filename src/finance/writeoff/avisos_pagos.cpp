@@ -101,6 +101,11 @@ public:
         t_ += t_.isEmpty() ? u"[]" : u"]]";
         return std::move(t_);
     }
+    // The values alone, as one flat array (no linha()).
+    QString fechaPlano()
+    {
+        return "[" + std::move(t_) + "]";
+    }
 
 private:
     void virgula()
@@ -130,61 +135,103 @@ QString selecaoJson(const db::Connection &c, int colunas)
            " FROM json_array_elements(CAST(? AS json)) WITH ORDINALITY AS j(e, k)";
 }
 
-QString linhasJson(const db::Connection &c, int colunas) { return "(" + selecaoJson(c, colunas) + ") AS linhas"; }
+// Texts as one bound JSON array of strings, read back as rows chave (0,
+// 1, ... in their order), texto: each text is taken from the array's one
+// parse, where a column of rows (selecaoJson) parses its row again.
+QString textosJson(const db::Connection &c)
+{
+    if (c.dialect().isSQLite())
+        return "SELECT key AS chave, value AS texto FROM json_each(?)";
+    return "SELECT k - 1 AS chave, value AS texto FROM json_array_elements_text(CAST(? AS json)) WITH ORDINALITY "
+           "AS j(value, k)";
+}
+
+QString arrayJson(const QStringList &textos)
+{
+    LinhasJson a;
+    for (const QString &t : textos)
+        a.texto(t);
+    return a.fechaPlano();
+}
 
 // The row of each text: the lowest stored one (of its subject, for
-// e-mail), else a new one. One JSON text, bound to every statement.
+// e-mail), else a new one. The texts of one kind and subject go as one
+// array, bound to every statement.
 void numeraConteudos(db::Connection &c, QVector<Conteudo> &conteudos)
 {
     if (conteudos.isEmpty())
         return;
     const QString tabela = tabContas(c, "MENSAGEMCONTEUDO");
-    LinhasJson linhas;
-    for (const Conteudo &t : conteudos) {
-        linhas.linha();
-        linhas.texto(t.assunto);
-        linhas.texto(t.texto);
-        linhas.texto(t.email ? QStringLiteral("E") : QStringLiteral("S"));
+    struct Grupo {
+        bool email = false;
+        QString assunto;
+        QVector<int> itens; // indexes in conteudos
+    };
+    QVector<Grupo> grupos;
+    for (int i = 0; i < conteudos.size(); ++i) {
+        const Conteudo &t = conteudos[i];
+        const QString assunto = t.email ? naoNulo(t.assunto) : QString(QLatin1String(""));
+        auto g = std::find_if(grupos.begin(), grupos.end(),
+                              [&](const Grupo &x) { return x.email == t.email && x.assunto == assunto; });
+        if (g == grupos.end())
+            g = grupos.insert(grupos.end(), Grupo{t.email, assunto, {}});
+        g->itens << i;
     }
-    const QString json = linhas.fecha();
     // Held until the caller's transaction ends, as every writer of the texts
     // and of the queue holds it: another workstation storing one of these
     // texts, or queueing one of these notices, waits and then finds it.
     db::lockTable(c, tabela);
     // By the indexed part, so the look-up does not read every text; the
     // whole text through a cast, as the single writer compares it.
-    const QString igual = ChaveConteudoMsg("m.ConteudoMsg") + " = " + ChaveConteudoMsg("linhas.c1") +
-                          " AND CAST(m.ConteudoMsg AS TEXT) = linhas.c1 AND (linhas.c2 = 'S' OR m.Assunto = linhas.c0)";
     auto procura = [&] {
-        for (const db::Row &r : c.query("SELECT linhas.key, MIN(m.MensagemConteudoId) FROM " + linhasJson(c, 3) +
-                                            " JOIN " + tabela + " m ON " + igual + " GROUP BY linhas.key",
-                                        {json})) {
-            const qint64 k = r.integerAt(0);
-            if (k >= 0 && k < conteudos.size())
-                conteudos[k].id = r.integerAt(1);
+        QStringList partes;
+        db::Binds b;
+        for (int g = 0; g < grupos.size(); ++g) {
+            QStringList textos;
+            for (const int i : grupos[g].itens)
+                textos << conteudos[i].texto;
+            partes << QString("SELECT %1 AS grupo, t.chave, MIN(m.MensagemConteudoId) AS id FROM (").arg(g) +
+                          textosJson(c) + ") AS t JOIN " + tabela + " m ON " + ChaveConteudoMsg("m.ConteudoMsg") +
+                          " = " + ChaveConteudoMsg("t.texto") + " AND CAST(m.ConteudoMsg AS TEXT) = t.texto" +
+                          (grupos[g].email ? " AND m.Assunto = ?" : "") + " GROUP BY t.chave";
+            b << arrayJson(textos);
+            if (grupos[g].email)
+                b << grupos[g].assunto;
+        }
+        for (const db::Row &r : c.query(partes.join(" UNION ALL "), b)) {
+            const qint64 g = r.integerAt(0), k = r.integerAt(1);
+            if (g >= 0 && g < grupos.size() && k >= 0 && k < grupos[g].itens.size())
+                conteudos[grupos[g].itens[k]].id = r.integerAt(2);
         }
     };
     procura();
+    // Made in the groups' and texts' order, so their ids (a sequence,
+    // SQLite's next rowid) come in that order; each checked by its text's
+    // length, else looked up as the stored ones were.
     QVector<int> faltam;
-    QStringList chaves;
-    for (int i = 0; i < conteudos.size(); ++i)
-        if (!conteudos[i].id) {
-            faltam << i;
-            chaves << QString::number(i);
-        }
+    QStringList partes;
+    db::Binds b;
+    for (int g = 0; g < grupos.size(); ++g) {
+        QStringList textos;
+        for (const int i : grupos[g].itens)
+            if (!conteudos[i].id) {
+                faltam << i;
+                textos << conteudos[i].texto;
+            }
+        if (textos.isEmpty())
+            continue;
+        partes << QString("SELECT %1 AS grupo, chave, CAST(? AS TEXT) AS assunto, texto FROM (").arg(g) +
+                      textosJson(c) + ") AS t" + QString::number(g);
+        b << grupos[g].assunto << arrayJson(textos);
+    }
     if (faltam.isEmpty())
         return;
-    const QString emFaltam = c.dialect().isSQLite()
-                                 ? "SELECT value FROM json_each(?)"
-                                 : "SELECT CAST(value AS bigint) FROM json_array_elements_text(CAST(? AS json))";
-    // Made in the texts' order, so their ids (a sequence, SQLite's next
-    // rowid) come in that order; each checked by its text's length, else
-    // looked up as the stored ones were.
     QVector<std::pair<qint64, qint64>> feitos; // id, length
-    for (const db::Row &r : c.query("INSERT INTO " + tabela + " (Assunto, ConteudoMsg) SELECT c0, c1 FROM " +
-                                        linhasJson(c, 3) + " WHERE key IN (" + emFaltam +
-                                        ") ORDER BY key RETURNING MensagemConteudoId, LENGTH(ConteudoMsg)",
-                                    {json, "[" + chaves.join(',') + "]"}))
+    for (const db::Row &r : c.query("INSERT INTO " + tabela + " (Assunto, ConteudoMsg) SELECT assunto, texto FROM (" +
+                                        partes.join(" UNION ALL ") +
+                                        ") AS novos ORDER BY grupo, chave RETURNING MensagemConteudoId, "
+                                        "LENGTH(ConteudoMsg)",
+                                    b))
         feitos.append({r.integerAt(0), r.integerAt(1)});
     std::sort(feitos.begin(), feitos.end());
     bool emOrdem = feitos.size() == faltam.size();
@@ -413,14 +460,14 @@ void EnfileiraAvisosPagos(db::Connection &c, const db::Rows &pagos, bool sms, bo
     if (!algum)
         return;
     const QString id = "CASE canal WHEN 1 THEN c5 ELSE c6 END";
-    c.exec("WITH linhas AS MATERIALIZED (" + selecaoJson(c, 7) + ") INSERT INTO " + tabContas(c, "MensagemLog") +
-               " (Cod_ligacao, Data_proc, Num_requerimento, Data_ref_requerimento, DataHoraEnvio, Celular, Email, "
-               "TipoMensagem, TipoLigacao, MensagemConteudoId, Situacao, TipoDestinatario) "
-               "SELECT CAST(c0 AS INTEGER), '', CAST(c1 AS INTEGER), c2, ?, CASE canal WHEN 1 THEN c3 ELSE '' END, "
-               "CASE canal WHEN 1 THEN '' ELSE c4 END, canal, 0, CAST(" + id + " AS INTEGER), 0, 0 "
-               "FROM linhas, (SELECT 1 AS canal UNION ALL SELECT 2) AS canais WHERE " + id +
-               " IS NOT NULL ORDER BY key, canal",
-           {linhas.fecha(), QDateTime::currentDateTime()});
+    c.write("WITH linhas AS MATERIALIZED (" + selecaoJson(c, 7) + ") INSERT INTO " + tabContas(c, "MensagemLog") +
+                " (Cod_ligacao, Data_proc, Num_requerimento, Data_ref_requerimento, DataHoraEnvio, Celular, Email, "
+                "TipoMensagem, TipoLigacao, MensagemConteudoId, Situacao, TipoDestinatario) "
+                "SELECT CAST(c0 AS INTEGER), '', CAST(c1 AS INTEGER), c2, ?, CASE canal WHEN 1 THEN c3 ELSE '' END, "
+                "CASE canal WHEN 1 THEN '' ELSE c4 END, canal, 0, CAST(" + id + " AS INTEGER), 0, 0 "
+                "FROM linhas, (SELECT 1 AS canal UNION ALL SELECT 2) AS canais WHERE " + id +
+                " IS NOT NULL ORDER BY key, canal",
+            {linhas.fecha(), QDateTime::currentDateTime()});
 }
 
 } // namespace rq::baixa

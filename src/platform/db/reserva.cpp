@@ -179,18 +179,18 @@ Rows Reserva::semRowid(const Rows &rows, int fim)
 }
 
 Rows Reserva::releParaGravar(Connection &c, const QString &tabela, const QString &onde, const Binds &binds,
-                             const QString &banco, const Reserva *propria)
+                             const QString &banco, const Reserva *propria, const QString &colunas)
 {
     if (c.backend() == Backend::PostgreSQL) {
         std::vector<Rows> nada;
-        return releParaGravar(c, tabela, onde, binds, banco, {}, nada);
+        return releParaGravar(c, tabela, onde, binds, banco, {}, nada, colunas);
     }
     const QString nome = c.tableName(banco, tabela);
     const QString filtro = onde.trimmed().isEmpty() ? QString() : " WHERE " + onde;
     const QString db = banco.isEmpty() ? c.ownDb() : banco.toUpper();
     const QString esquema = db == c.ownDb() ? QString("main") : db;
     const QString dono = propria && propria->ativa_ ? propria->dono_ : QString();
-    const QString lerLinhas = "SELECT rowid AS rq_rowid, * FROM " + nome + filtro;
+    const QString lerLinhas = "SELECT rowid AS rq_rowid, " + colunas + " FROM " + nome + filtro;
     // What PostgreSQL locks here, for the tests' lock-order record.
     if (travas::ligado())
         travas::comando(c, lerLinhas + " FOR UPDATE", binds);
@@ -217,15 +217,16 @@ Rows Reserva::releParaGravar(Connection &c, const QString &tabela, const QString
 }
 
 Rows Reserva::releParaGravar(Connection &c, const QString &tabela, const QString &onde, const Binds &binds,
-                             const QString &banco, const std::vector<Read> &junto, std::vector<Rows> &lidos)
+                             const QString &banco, const std::vector<Read> &junto, std::vector<Rows> &lidos,
+                             const QString &colunas)
 {
     if (c.backend() != Backend::PostgreSQL) {
-        Rows rows = releParaGravar(c, tabela, onde, binds, banco);
+        Rows rows = releParaGravar(c, tabela, onde, binds, banco, nullptr, colunas);
         lidos = c.reads(junto);
         return rows;
     }
     const QString filtro = onde.trimmed().isEmpty() ? QString() : " WHERE " + onde;
-    std::vector<Read> todas{{"SELECT * FROM " + c.tableName(banco, tabela) + filtro + " FOR UPDATE", binds}};
+    std::vector<Read> todas{{"SELECT " + colunas + " FROM " + c.tableName(banco, tabela) + filtro + " FOR UPDATE", binds}};
     todas.insert(todas.end(), junto.begin(), junto.end());
     std::vector<Rows> r = c.reads(todas);
     Rows rows = std::move(r.front());

@@ -62,13 +62,17 @@ public:
     // writers out, and a lease another holder keeps on one of the rows
     // refuses as Error(Lock) naming its workstation, as a refused hold
     // would. `propria`: the writer's own hold, whose lease is no refusal.
+    // `colunas`: what is read of each row (a writer of many rows that needs
+    // only their keys reads only those).
     static Rows releParaGravar(Connection &c, const QString &tabela, const QString &onde, const Binds &binds = {},
-                               const QString &banco = {}, const Reserva *propria = nullptr);
+                               const QString &banco = {}, const Reserva *propria = nullptr,
+                               const QString &colunas = QStringLiteral("*"));
     // The same, with reads of the transaction that do not depend on the
     // rows, answered in `lidos` (PostgreSQL: in the same round trip; they
     // are not read when the rows are refused).
     static Rows releParaGravar(Connection &c, const QString &tabela, const QString &onde, const Binds &binds,
-                               const QString &banco, const std::vector<Read> &junto, std::vector<Rows> &lidos);
+                               const QString &banco, const std::vector<Read> &junto, std::vector<Rows> &lidos,
+                               const QString &colunas = QStringLiteral("*"));
 
     // How long a SQLite lease lives without renewal (renewed while the
     // program's event loop runs).

@@ -57,4 +57,12 @@ void holdParentAhead(Connection &c, const QString &table, const QString &where, 
     c.write(sql, binds);
 }
 
+void lockRows(Connection &c, const QString &select, const Binds &binds)
+{
+    if (!c.dialect().isSQLite())
+        c.write(select + " FOR UPDATE", binds);
+    else if (travas::ligado())
+        travas::comando(c, select + " FOR UPDATE", binds);
+}
+
 } // namespace db

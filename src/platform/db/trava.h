@@ -28,4 +28,10 @@ bool holdParent(Connection &c, const QString &table, const QString &where, const
 // (the file is held already).
 void holdParentAhead(Connection &c, const QString &table, const QString &where, const Binds &binds);
 
+// Locks the rows `select` reads (FOR UPDATE) until the transaction open on
+// `c` ends, for a writer that reads nothing from them: on PostgreSQL sent
+// as a write is (Connection::write). SQLite: nothing is read, its write
+// transaction holds the file already.
+void lockRows(Connection &c, const QString &select, const Binds &binds);
+
 } // namespace db
