@@ -542,6 +542,40 @@ TEST_F(EmissaoOS, AnIssueHoldsItsRequestBeforeItsExecutionOrderRow)
     EXPECT_EQ(linhas(req(), "SELECT situacao FROM OS_ORDEMEXEC WHERE num_requerimento = 60"), 3);
 }
 
+// A supervisor saves the release of a request's execution-order line while
+// the issue is between its order and the line: the save holds the request
+// before the line, so it waits for the issue, finds the order issued and
+// leaves the line as the issue marked it (PostgreSQL: taking the line
+// first, the save then waited for the request the issue held while the
+// issue waited for the line, a deadlock).
+TEST_F(EmissaoOS, ASupervisorsSaveDuringAnIssueWaitsForTheRequestAndLeavesTheLineIssued)
+{
+    tipo(kTipoEm, 2, "CONSERTO", "00");
+    requerimento(61, 2, "S");
+    insere(req(), "OS_ORDEMEXEC", {{"num_requerimento", 61}, {"data_ref_requerimento", kRefEm},
+                                   {"num_requerimento_orig", 61}, {"data_ref_requerimento_orig", kRefEm},
+                                   {"ordem_execucao", 1}, {"situacao", 1}});
+    ContextoEmissao ctx = contexto(61);
+    SegundaEstacao b(params);
+    int gravados = -1;
+    const Intercalado r = intercala(
+        b, "UPDATE \\S*OS_ORDEMEXEC",
+        [&] {
+            db::Transaction tr(req());
+            Atualiza_Tabelas(req(), ctx);
+            tr.commit();
+        },
+        [&] { gravados = supervisao::GravaOrdemExec(*estado().Conexao_Requerimento, {{61, kRefEm, "AUTORIZADA", 1, false}}); });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_TRUE(ctx.falha.isEmpty()) << ctx.falha.toStdString();
+    EXPECT_EQ(gravados, 0);
+    EXPECT_EQ(situacao(61), 3);
+    EXPECT_EQ(linhas(req(), "SELECT situacao FROM OS_ORDEMEXEC WHERE num_requerimento = 61"), 3);
+    EXPECT_EQ(linhas(req(), "SELECT COUNT(*) FROM OS WHERE num_requerimento = 61"), 1);
+}
+
 TEST_F(EmissaoOS, AKindMissingFromItsRegisterUndoesTheRequestsOrders)
 {
     tipo(kTipoEm, 1, "LIGACAO", "00");
