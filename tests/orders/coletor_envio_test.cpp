@@ -3,6 +3,7 @@
 #include "orders/collector/gerenciador_coletor.h"
 #include "orders/collector/monitoramento_coletor.h"
 #include "common/janelas.h"
+#include "common/regras.h"
 #include "orders/registra.h"
 #include "support/chave_os.h"
 #include "support/intercalacao.h"
@@ -607,6 +608,36 @@ TEST_F(EnvioColetorTeste, AnOrderSentOnLineWhileItsBatchsLastOrderIsCancelledDoe
     EXPECT_EQ(situacaoLote(7, "202405").left(2), "2|");
     EXPECT_EQ(ordensDoLote(7, "202405"), QStringList({"101:2"}));
     EXPECT_EQ(roteiro.textos(), QStringList({"Erro ao pesquisar os dados do arquivo."}));
+}
+
+// The same, with the other workstation's batch count pinned between the
+// cancelling's look for live orders and its closing of the batch: the
+// count waits for the batch the cancelling holds and finds it closed, so
+// the closed batch counts no order it does not have (PostgreSQL: counted
+// in, the batch was then closed with it).
+TEST_F(EnvioColetorTeste, ABatchCountedInWhileItsLastOrderIsCancelledIsClosedWithoutIt)
+{
+    loteDeUmaOrdem();
+    caixa::Roteiro roteiro;
+    SegundaEstacao b(params);
+    bool cancelou = false;
+    std::optional<LoteAberto> contado;
+    const Intercalado r = intercala(
+        b, "UPDATE \\S*OS_COLETOR SET situacao = 2", [&] { cancelou = Cancela_OSColetor("000101.2024-4", false); },
+        [&] {
+            db::Connection &c = rq::ConexaoRequerimento();
+            db::Transaction t(c);
+            contado = SomaOrdemLoteAberto(c, "5", 100, kAno, QDateTime::currentDateTime());
+            t.commit();
+        });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_TRUE(cancelou);
+    EXPECT_FALSE(contado.has_value());
+    EXPECT_EQ(situacaoLote(7, "202405"), "2|1|5");
+    EXPECT_EQ(ordensDoLote(7, "202405"), QStringList({"101:2"}));
+    EXPECT_TRUE(roteiro.textos().isEmpty()) << roteiro.textos().join("|").toStdString();
 }
 
 // The team's batch cancelled on another workstation after an on-line send

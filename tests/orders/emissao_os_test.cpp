@@ -129,6 +129,27 @@ protected:
     }
     qint32 ultimoNumOS = 100;
     int linhas(db::Connection &c, const QString &sql, const db::Binds &b = {}) { return c.scalar(sql, b).toInt(); }
+    // Request `num`'s issue stopped before `antesDe` while another
+    // workstation saves the release of its execution-order line (first in
+    // order, authorised); `gravados` is what the save wrote.
+    Intercalado emiteEnquantoSupervisorGrava(qint32 num, ContextoEmissao &ctx, const QString &antesDe, int &gravados)
+    {
+        tipo(kTipoEm, 2, "CONSERTO", "00");
+        requerimento(num, 2, "S");
+        insere(req(), "OS_ORDEMEXEC", {{"num_requerimento", num}, {"data_ref_requerimento", kRefEm},
+                                       {"num_requerimento_orig", num}, {"data_ref_requerimento_orig", kRefEm},
+                                       {"ordem_execucao", 1}, {"situacao", 1}});
+        ctx = contexto(num);
+        SegundaEstacao b(params);
+        return intercala(
+            b, antesDe,
+            [&] {
+                db::Transaction tr(req());
+                Atualiza_Tabelas(req(), ctx);
+                tr.commit();
+            },
+            [&] { gravados = supervisao::GravaOrdemExec(*estado().Conexao_Requerimento, {{num, kRefEm, "AUTORIZADA", 1, false}}); });
+    }
 };
 
 class SituacoesEmissao : public EmissaoOS, public ::testing::WithParamInterface<CasoSituacao> {};
@@ -518,21 +539,9 @@ INSTANTIATE_TEST_SUITE_P(Conexoes, EmissaoInterrompida, ::testing::Values(false,
 // and neither is a deadlock's victim.
 TEST_F(EmissaoOS, AnIssueHoldsItsRequestBeforeItsExecutionOrderRow)
 {
-    tipo(kTipoEm, 2, "CONSERTO", "00");
-    requerimento(60, 2, "S");
-    insere(req(), "OS_ORDEMEXEC", {{"num_requerimento", 60}, {"data_ref_requerimento", kRefEm},
-                                   {"num_requerimento_orig", 60}, {"data_ref_requerimento_orig", kRefEm},
-                                   {"ordem_execucao", 1}, {"situacao", 1}});
-    ContextoEmissao ctx = contexto(60);
-    SegundaEstacao b(params);
-    const Intercalado r = intercala(
-        b, "UPDATE \\S*Requerimento SET",
-        [&] {
-            db::Transaction tr(req());
-            Atualiza_Tabelas(req(), ctx);
-            tr.commit();
-        },
-        [&] { supervisao::GravaOrdemExec(*estado().Conexao_Requerimento, {{60, kRefEm, "AUTORIZADA", 1, false}}); });
+    ContextoEmissao ctx;
+    int gravados = -1;
+    const Intercalado r = emiteEnquantoSupervisorGrava(60, ctx, "UPDATE \\S*Requerimento SET", gravados);
     EXPECT_TRUE(r.parou);
     EXPECT_TRUE(r.bEsperou);
     EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
@@ -540,6 +549,27 @@ TEST_F(EmissaoOS, AnIssueHoldsItsRequestBeforeItsExecutionOrderRow)
     EXPECT_EQ(situacao(60), 3);
     // The save found the order issued and left the row as the issue marked it.
     EXPECT_EQ(linhas(req(), "SELECT situacao FROM OS_ORDEMEXEC WHERE num_requerimento = 60"), 3);
+}
+
+// A supervisor saves the release of a request's execution-order line while
+// the issue is between its order and the line: the save holds the request
+// before the line, so it waits for the issue, finds the order issued and
+// leaves the line as the issue marked it (PostgreSQL: taking the line
+// first, the save then waited for the request the issue held while the
+// issue waited for the line, a deadlock).
+TEST_F(EmissaoOS, ASupervisorsSaveDuringAnIssueWaitsForTheRequestAndLeavesTheLineIssued)
+{
+    ContextoEmissao ctx;
+    int gravados = -1;
+    const Intercalado r = emiteEnquantoSupervisorGrava(61, ctx, "UPDATE \\S*OS_ORDEMEXEC", gravados);
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_TRUE(ctx.falha.isEmpty()) << ctx.falha.toStdString();
+    EXPECT_EQ(gravados, 0);
+    EXPECT_EQ(situacao(61), 3);
+    EXPECT_EQ(linhas(req(), "SELECT situacao FROM OS_ORDEMEXEC WHERE num_requerimento = 61"), 3);
+    EXPECT_EQ(linhas(req(), "SELECT COUNT(*) FROM OS WHERE num_requerimento = 61"), 1);
 }
 
 TEST_F(EmissaoOS, AKindMissingFromItsRegisterUndoesTheRequestsOrders)
