@@ -81,8 +81,8 @@ ResultadoTramite alteraTramite(db::Connection &req, const PassoTramite &p, const
     // The date and operator are those of the change, when there is one; a
     // step gone is not found even with nothing changed.
     if (!mudou.isEmpty()) {
-        mudou.push_back({"data", valores[2]});
-        mudou.push_back({"operador", valores[5]});
+        mudou.push_back({"data", valores[2], true});
+        mudou.push_back({"operador", valores[5], true});
     }
     db::Transaction t(req);
     try {

@@ -3,6 +3,7 @@
 #include "registers/lacres.h"
 
 #include "common/caixa.h"
+#include "common/carga_tela.h"
 #include "common/utf8.h"
 #include "common/erros.h"
 #include "common/janelas.h"
@@ -103,8 +104,22 @@ void FrmCad_LacreHd::Form_Load()
 {
     if (!hLacreAux.trimmed().isEmpty())
         txtLacreHD->setText(hLacreAux.trimmed().toUpper());
-    TxtIdTipoLacre->setText("0");
+    mostraTipo(std::nullopt);
     encheTipos();
+}
+
+void FrmCad_LacreHd::mostraTipo(const std::optional<db::Row> &tipo)
+{
+    if (!tipo) {
+        TxtIdTipoLacre->setText("0");
+        tipoMostrado_.esquece();
+        return;
+    }
+    const qint64 id = tipo->integer("id_tipo");
+    TxtIdTipoLacre->setText(QString::number(id));
+    tipoMostrado_ = db::Retrato("cad_tipolacre", "id_tipo = ?", {id});
+    tipoMostrado_.lembra(*tipo, {"descricao"});
+    tipoMostrado_.rotulo("descricao", "Tipo de Lacre");
 }
 
 void FrmCad_LacreHd::encheTipos()
@@ -148,12 +163,12 @@ void FrmCad_LacreHd::CmbTipodeLacre_LostFocus()
     const QString t = CmbTipodeLacre->currentText();
     if (t.trimmed().isEmpty())
         return;
-    std::optional<qint64> tipo;
+    std::optional<db::Row> tipo;
     Protecao p;
-    if (!p([&] { tipo = TipoPorDescricao(contas(), t); }))
+    if (!p([&] { tipo = TipoLacre(contas(), t); }))
         return;
     if (tipo)
-        TxtIdTipoLacre->setText(QString::number(*tipo));
+        mostraTipo(tipo);
     habilita(tipo.has_value());
 }
 
@@ -162,21 +177,34 @@ void FrmCad_LacreHd::CmdAdicionarTipoLacre_Click()
     const QString t = CmbTipodeLacre->currentText();
     if (t.trimmed().isEmpty())
         return;
-    const qint64 atual = TxtIdTipoLacre->text().trimmed().toLongLong();
     TipoGravado r = TipoGravado::JaExiste;
     Protecao p;
-    if (!p([&] { r = GravaTipoLacre(contas(), atual, t); }))
+    // A refused rename shows the type as stored now, still chosen; one
+    // removed meanwhile leaves none chosen.
+    const auto recarrega = [&] {
+        const qint64 id = TxtIdTipoLacre->text().trimmed().toLongLong();
+        std::optional<db::Row> agora;
+        Protecao p2;
+        p2([&] { agora = TipoLacre(contas(), id); });
+        encheTipos();
+        mostraTipo(agora);
+        if (agora)
+            CmbTipodeLacre->setEditText(agora->text("descricao").toUpper());
+        habilita(agora.has_value());
+    };
+    if (!ProtegeCarga(p, [&] { r = GravaTipoLacre(contas(), tipoMostrado_, t); }, recarrega, titulo()))
         return;
     if (r == TipoGravado::JaExiste) {
         habilita(false);
         return;
     }
     encheTipos();
-    TxtIdTipoLacre->setText("0");
+    mostraTipo(std::nullopt);
     habilita(true);
-    caixa::MsgBox(r == TipoGravado::Adicionado ? u(" Tipo de Lacre adicionado com sucesso!")
-                                               : u(" Descrição alterado com sucesso!"),
-                  0, titulo());
+    if (r != TipoGravado::SemAlteracao)
+        caixa::MsgBox(r == TipoGravado::Adicionado ? u(" Tipo de Lacre adicionado com sucesso!")
+                                                   : u(" Descrição alterado com sucesso!"),
+                      0, titulo());
 }
 
 void FrmCad_LacreHd::BtnInserir_Click()

@@ -5,8 +5,11 @@
 // (hLacreAux). An open one is closed first. Not modal; hands nothing back
 // (the caller reads cad_lacre again).
 
+#include "platform/db/retrato.h"
+
 #include <QPointer>
 #include <QWidget>
+#include <optional>
 
 class QComboBox;
 class QLineEdit;
@@ -40,6 +43,11 @@ private:
     void Form_Load();
     void encheTipos();
     void habilita(bool sim);
+    // The type found (TxtIdTipoLacre and what its description was), or none.
+    void mostraTipo(const std::optional<db::Row> &tipo);
+
+    // The type TxtIdTipoLacre names, as found: a rename is checked against it.
+    db::Retrato tipoMostrado_;
 };
 
 } // namespace rq

@@ -19,11 +19,28 @@ QStringList TiposLacre(db::Connection &c)
 
 std::optional<qint64> TipoPorDescricao(db::Connection &c, const QString &descricao)
 {
-    const QVariant v = c.scalar("SELECT id_tipo FROM cad_tipolacre WHERE " + descricaoIgual(c) + " ORDER BY id_tipo LIMIT 1",
-                                {descricao.trimmed()});
-    if (!v.isValid())
+    const std::optional<db::Row> r = TipoLacre(c, descricao);
+    if (!r)
         return std::nullopt;
-    return v.toLongLong();
+    return r->integer("id_tipo");
+}
+
+std::optional<db::Row> TipoLacre(db::Connection &c, const QString &descricao)
+{
+    const db::Rows r = c.query("SELECT id_tipo, descricao FROM cad_tipolacre WHERE " + descricaoIgual(c) +
+                                   " ORDER BY id_tipo LIMIT 1",
+                               {descricao.trimmed()});
+    if (r.isEmpty())
+        return std::nullopt;
+    return r.front();
+}
+
+std::optional<db::Row> TipoLacre(db::Connection &c, qint64 tipo)
+{
+    const db::Rows r = c.query("SELECT id_tipo, descricao FROM cad_tipolacre WHERE id_tipo = ?", {tipo});
+    if (r.isEmpty())
+        return std::nullopt;
+    return r.front();
 }
 
 std::optional<Lacre> LacrePorNumero(db::Connection &c, const QString &numero)
@@ -38,7 +55,7 @@ std::optional<Lacre> LacrePorNumero(db::Connection &c, const QString &numero)
                  r.front().text("descricao")};
 }
 
-TipoGravado GravaTipoLacre(db::Connection &c, qint64 tipo, const QString &descricao)
+TipoGravado GravaTipoLacre(db::Connection &c, const db::Retrato &mostrado, const QString &descricao)
 {
     const QString d = descricao.toUpper();
     confereLargura(d, kLarguraTipoLacre, "Descricao");
@@ -46,16 +63,22 @@ TipoGravado GravaTipoLacre(db::Connection &c, qint64 tipo, const QString &descri
     // Held until the commit: two workstations adding one description at
     // once cannot both find it free.
     db::lockTable(c, "cad_tipolacre");
-    if (tipo == 0) {
+    if (!mostrado.carregado()) {
         if (TipoPorDescricao(c, d))
             return TipoGravado::JaExiste;
         c.exec("INSERT INTO cad_tipolacre (Descricao) VALUES (?)", {d});
         t.commit();
         return TipoGravado::Adicionado;
     }
-    c.exec("UPDATE cad_tipolacre SET descricao = ? WHERE id_tipo = ?", {d, tipo});
+    // The window found the type by its description (blanks and case aside):
+    // the clerk changed it only when the text now differs so.
+    QVector<db::Alteracao> mudou;
+    if (d.trimmed() != mostrado.carregada("descricao").toString().trimmed().toUpper())
+        mudou.push_back({"descricao", d});
+    mostrado.grava(c, mudou);
     t.commit();
-    return TipoGravado::Alterado;
+    // Written, or already stored so by another workstation.
+    return mudou.isEmpty() ? TipoGravado::SemAlteracao : TipoGravado::Alterado;
 }
 
 LacreGravado GravaLacre(db::Connection &c, const QString &numero, qint64 tipo)

@@ -4,6 +4,7 @@
 // (frmcad_lacrehd.h) calls these.
 
 #include "platform/db/banco.h"
+#include "platform/db/retrato.h"
 
 #include <QString>
 #include <QStringList>
@@ -24,12 +25,20 @@ const int kLarguraLacre = 15, kLarguraTipoLacre = 50;
 QStringList TiposLacre(db::Connection &c);
 // The type of this description (blanks around it and case aside).
 std::optional<qint64> TipoPorDescricao(db::Connection &c, const QString &descricao);
+// A type as stored (id_tipo, descricao): the one of this description as
+// above, or of this code.
+std::optional<db::Row> TipoLacre(db::Connection &c, const QString &descricao);
+std::optional<db::Row> TipoLacre(db::Connection &c, qint64 tipo);
 // A seal of this number with a registered type.
 std::optional<Lacre> LacrePorNumero(db::Connection &c, const QString &numero);
 
-enum class TipoGravado { Adicionado, JaExiste, Alterado };
-// tipo 0: adds the description unless it exists; otherwise renames type `tipo`.
-TipoGravado GravaTipoLacre(db::Connection &c, qint64 tipo, const QString &descricao);
+enum class TipoGravado { Adicionado, JaExiste, Alterado, SemAlteracao };
+// `mostrado` not loaded: adds the description unless it exists. Otherwise
+// renames the type the window found (`mostrado`: its row, "descricao"
+// remembered, as found), and only when the clerk changed its description
+// (SemAlteracao: nothing written); one renamed elsewhere since to another
+// text, or removed, is refused (db::Desatualizado), nothing written.
+TipoGravado GravaTipoLacre(db::Connection &c, const db::Retrato &mostrado, const QString &descricao);
 
 enum class LacreGravado { Adicionado, Alterado, TipoInexistente };
 // Adds the seal, or gives a registered one this type; a type that does not

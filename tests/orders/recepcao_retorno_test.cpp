@@ -8,6 +8,7 @@
 #include "orders/returns/frmos_recebearqmanual.h"
 #include "orders/returns/recepcao_retorno.h"
 #include "suporte_teste.h"
+#include "support/duas_estacoes.h"
 #include "support/textos.h"
 
 #include <QCheckBox>
@@ -490,6 +491,42 @@ TEST_F(RecepcaoImportacao, TheManualWindowsSecondPressFindsTheBatchReceived)
     EXPECT_TRUE(chamadas().isEmpty());
     EXPECT_EQ(le(marcaTab()), "ARQUIVO de OS ENVIADO\r\n");
     m->close();
+}
+
+// The manual window's list loaded, then another workstation cancels or
+// receives the ticked batch: the press says so and applies, audits and
+// marks nothing; the order stays as it was.
+TEST_F(RecepcaoImportacao, ABatchCancelledOrReceivedElsewhereAfterTheListIsNotReceivedFromIt)
+{
+    escreve(marcaTab(), "ARQUIVO de OS ENVIADO\r\n");
+    escreve(QDir(pasta("arquivos")).filePath("24070012.SOS"), retorno());
+    const QString ordem = req().scalar("SELECT situacao FROM OS WHERE num_os = 12").toString();
+    caixa::Roteiro roteiro;
+    semImpressao(roteiro);
+    abre(true);
+    janela->cmdManual_0->show();
+    for (const auto &[situacao, texto] : {std::pair{2, "Arquivo CANCELADO.Verifique!"},
+                                          std::pair{1, "Arquivo BAIXADO.Verifique!"}}) {
+        SCOPED_TRACE(situacao);
+        SegundaEstacao outra(params);
+        outra.req().exec("UPDATE Os_coletor SET situacao = 0 WHERE numarq = 12");
+        roteiro.limpa();
+        janela->cmdManual_0->click();
+        QPointer<rq::FrmOS_RecebeArqManual> m = janela->vRecebeManual;
+        ASSERT_FALSE(m.isNull()) << roteiro.textos().join("\n").toStdString();
+        ASSERT_EQ(m->LstArquivoOS->count(), 1);
+        m->LstArquivoOS->item(0)->setCheckState(Qt::Checked);
+        outra.req().exec("UPDATE Os_coletor SET situacao = ? WHERE numarq = 12", {situacao});
+        roteiro.limpa();
+        m->CmdAtualizar->click();
+        EXPECT_EQ(roteiro.textos(), QStringList{texto});
+        EXPECT_EQ(situacaoLote(), situacao);
+        EXPECT_EQ(req().scalar("SELECT situacao FROM OS WHERE num_os = 12").toString(), ordem);
+        EXPECT_TRUE(auditorias().isEmpty());
+        EXPECT_TRUE(chamadas().isEmpty());
+        EXPECT_EQ(le(marcaTab()), "ARQUIVO de OS ENVIADO\r\n");
+        m->close();
+    }
 }
 
 TEST_F(RecepcaoImportacao, TheWebReceptionAppliesTheFetchAndClearsTheTab)

@@ -140,6 +140,22 @@ protected:
     {
         return contas().scalar("SELECT COUNT(*) FROM auditoria WHERE operacao = ?", {operacao}).toInt();
     }
+    // PEDRO concludes order 1's step and opens it again as recorded.
+    void passoConcluidoAberto(caixa::Roteiro &r)
+    {
+        ordem(1, {}, {{"cod_supervisor", "123"}});
+        abre("PEDRO");
+        f->cmdPesquisar_Click();
+        f->Grid_Click(0);
+        f->txtParecer->setPlainText("FEITO");
+        f->optConcluido->setChecked(true);
+        r.responde(caixa::Yes);
+        f->CmdAtualizar_Click();
+        ASSERT_EQ(passos(), QStringList({"0:2:123:0:FEITO"}));
+        f->Grid_Click(0);
+        f->lstSupervisoes->setCurrentRow(0);
+        f->lstSupervisoes_Click();
+    }
     QPointer<FrmSupervisao_OS> f;
 };
 
@@ -749,20 +765,8 @@ TEST_F(JanelaSupervisao, SearchBoxesStopAtWhatTheFieldsTheySearchHold)
 // it and the screen reloads.
 TEST_F(JanelaSupervisao, ARecordedStepChangedElsewhereIsNotRewrittenFromAStaleScreen)
 {
-    ordem(1, {}, {{"cod_supervisor", "123"}});
     caixa::Roteiro r;
-    abre("PEDRO");
-    f->cmdPesquisar_Click();
-    f->Grid_Click(0);
-    f->txtParecer->setPlainText("FEITO");
-    f->optConcluido->setChecked(true);
-    r.responde(caixa::Yes);
-    f->CmdAtualizar_Click();
-    ASSERT_EQ(passos(), QStringList({"0:2:123:0:FEITO"}));
-
-    f->Grid_Click(0);
-    f->lstSupervisoes->setCurrentRow(0);
-    f->lstSupervisoes_Click();
+    ASSERT_NO_FATAL_FAILURE(passoConcluidoAberto(r));
     ASSERT_EQ(f->CmdAtualizar->text(), "&Atualizar");
     SegundaEstacao outra(params);
     outra.req().exec("UPDATE OS_SUPERVISAO SET observacoes = 'CONFERIDO NA OUTRA' WHERE indice = 0 AND num_os = 1");
@@ -785,4 +789,57 @@ TEST_F(JanelaSupervisao, ARecordedStepChangedElsewhereIsNotRewrittenFromAStaleSc
     f->CmdAtualizar_Click();
     EXPECT_EQ(passos(), QStringList({"0:2:123:0:FEITO E REVISTO"}));
     EXPECT_EQ(auditorias(437), 2);
+}
+
+// A recorded step open on this screen while another workstation changes or
+// removes it: the delete is refused (changed elsewhere, or not found), the
+// step and the order's other steps stay as the other left them, nothing is
+// audited, and the screen reloads.
+TEST_F(JanelaSupervisao, ARecordedStepChangedOrRemovedElsewhereIsNotDeletedFromAStaleScreen)
+{
+    struct Caso {
+        const char *nome, *outra;
+        QStringList passos;
+        db::Desatualizado::Motivo motivo;
+    };
+    const Caso casos[] = {
+        {"changed", "UPDATE OS_SUPERVISAO SET observacoes = 'CONFERIDO NA OUTRA' WHERE indice = 0 AND num_os = 1",
+         {"0:2:123:0:CONFERIDO NA OUTRA"}, db::Desatualizado::Motivo::Alterado},
+        {"removed", "DELETE FROM OS_SUPERVISAO WHERE indice = 0 AND num_os = 1", {},
+         db::Desatualizado::Motivo::Removido},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        req().exec("DELETE FROM OS_SUPERVISAO");
+        req().exec("DELETE FROM OS_EQUIPE");
+        req().exec("DELETE FROM OS");
+        req().exec("DELETE FROM Requerimento");
+        contas().exec("DELETE FROM auditoria");
+        caixa::Roteiro r;
+        ASSERT_NO_FATAL_FAILURE(passoConcluidoAberto(r));
+        ASSERT_TRUE(f->cmdExcluir->isEnabled());
+        {
+            SegundaEstacao outra(params);
+            outra.req().exec(c.outra);
+        }
+        r.limpa();
+        r.responde(caixa::Yes);
+        f->cmdExcluir_Click();
+        EXPECT_EQ(r.textos(), QStringList({u8("Deseja excluir a supervisão selecionada?"),
+                                           db::Desatualizado(c.motivo).texto()}));
+        EXPECT_EQ(passos(), c.passos);
+        EXPECT_EQ(auditorias(438), 0);
+        if (c.motivo != db::Desatualizado::Motivo::Alterado)
+            continue;
+        // Chosen again as stored now, the delete goes through.
+        f->lstSupervisoes->setCurrentRow(0);
+        f->lstSupervisoes_Click();
+        EXPECT_EQ(f->txtParecer->toPlainText(), "CONFERIDO NA OUTRA");
+        r.limpa();
+        r.responde(caixa::Yes);
+        f->cmdExcluir_Click();
+        EXPECT_EQ(r.textos(), QStringList({u8("Deseja excluir a supervisão selecionada?")}));
+        EXPECT_EQ(passos(), QStringList({"0:0:123:0:"}));
+        EXPECT_EQ(auditorias(438), 1);
+    }
 }

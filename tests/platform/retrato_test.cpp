@@ -2,6 +2,9 @@
 #include "platform/db/retrato.h"
 #include "support/fixture.h"
 
+#include <functional>
+#include <stdexcept>
+
 using namespace rqtest;
 
 // A screen's row: two fields a clerk edits and a state an action checks.
@@ -120,4 +123,31 @@ TEST_F(Retrato, AnotherClerksHoldOnTheRowIsHonoured)
     EXPECT_EQ(linha(), "um|x|P");
     grava({{"a", "dois"}});
     EXPECT_EQ(linha(), "dois|x|P");
+}
+
+// A column written or checked that the screen never remembered could not
+// be found changed elsewhere: the caller's mistake stops the save or action
+// before anything is written, even while another workstation changed it;
+// a stamp of the change (its date, its operator) is written unchecked.
+TEST_F(Retrato, AColumnNotRememberedIsAProgrammingErrorAndAStampIsWrittenUnchecked)
+{
+    contas().exec("ALTER TABLE rt_linha ADD COLUMN quando VARCHAR(20)");
+    retrato.lembra(contas().query("SELECT a, situacao FROM rt_linha WHERE id = 1").front());
+    outra->exec("UPDATE rt_linha SET b = 'dela', quando = 'ontem' WHERE id = 1");
+    for (const auto &[nome, passo] :
+         {std::pair<const char *, std::function<void()>>{"save", [&] { grava({{"a", "dois"}, {"b", "minha"}}); }},
+          {"action", [&] { confere({"situacao", "b"}); }}}) {
+        SCOPED_TRACE(nome);
+        try {
+            passo();
+            ADD_FAILURE() << "went through";
+        } catch (const std::logic_error &e) {
+            EXPECT_TRUE(QString(e.what()).contains("column b of rt_linha was not remembered")) << e.what();
+        }
+        EXPECT_EQ(linha(), "um|dela|P");
+    }
+    const db::Gravacao g = grava({{"a", "dois"}, {"quando", "hoje", true}});
+    EXPECT_EQ(g.gravadas, (QStringList{"a", "quando"}));
+    EXPECT_EQ(linha(), "dois|dela|P");
+    EXPECT_EQ(contas().scalar("SELECT quando FROM rt_linha WHERE id = 1").toString(), "hoje");
 }

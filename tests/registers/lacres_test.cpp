@@ -5,6 +5,7 @@
 
 #include "common/janelas.h"
 #include "registers/janelas_campo.h"
+#include "support/duas_estacoes.h"
 #include "support/intercalacao.h"
 
 #include <QComboBox>
@@ -156,8 +157,8 @@ TEST_F(Lacres, TwoWorkstationsAddingOneTypeOrOneNumberAtOnceKeepOneRow)
     auto c = []() -> db::Connection & { return *rq::estado().Conexao_Contas; };
     std::optional<rq::cadastros::TipoGravado> tipoA, tipoB;
     Intercalado r = intercala(b, "INSERT INTO cad_tipolacre",
-                              [&] { tipoA = rq::cadastros::GravaTipoLacre(c(), 0, "METAL"); },
-                              [&] { tipoB = rq::cadastros::GravaTipoLacre(c(), 0, "METAL"); });
+                              [&] { tipoA = rq::cadastros::GravaTipoLacre(c(), db::Retrato(), "METAL"); },
+                              [&] { tipoB = rq::cadastros::GravaTipoLacre(c(), db::Retrato(), "METAL"); });
     EXPECT_TRUE(r.parou);
     EXPECT_TRUE(r.bEsperou);
     EXPECT_EQ(tipoA, rq::cadastros::TipoGravado::Adicionado);
@@ -173,4 +174,67 @@ TEST_F(Lacres, TwoWorkstationsAddingOneTypeOrOneNumberAtOnceKeepOneRow)
     EXPECT_EQ(lacreA, rq::cadastros::LacreGravado::Adicionado);
     EXPECT_EQ(lacreB, rq::cadastros::LacreGravado::Alterado);
     EXPECT_EQ(lacres(), QStringList{"L-1/" + QString::number(metal)});
+}
+
+// A type found on this screen while another workstation renames or removes
+// it: the rename writes only a description the clerk changed, refuses one
+// changed here and elsewhere, and finds a removed type gone; the screen
+// shows the type as stored now.
+TEST_F(Lacres, ATypeRenamedOrRemovedElsewhereIsNeverWrittenBackFromAStaleScreen)
+{
+    struct Caso {
+        const char *nome, *outra, *digitado;
+        QString caixa, gravado, mostrado;
+    };
+    const Caso casos[] = {
+        {"changed here and elsewhere", "UPDATE cad_tipolacre SET Descricao = 'ARAME GROSSO'", "ARAME FINO",
+         db::Desatualizado(db::Desatualizado::Motivo::Alterado, "Tipo de Lacre").texto(), "ARAME GROSSO",
+         "ARAME GROSSO"},
+        {"changed elsewhere only", "UPDATE cad_tipolacre SET Descricao = 'ARAME GROSSO'", "arame", {}, "ARAME GROSSO",
+         "0"},
+        {"same text on both", "UPDATE cad_tipolacre SET Descricao = 'ARAME FINO'", "ARAME FINO",
+         u(" Descrição alterado com sucesso!"), "ARAME FINO", "0"},
+        {"removed", "DELETE FROM cad_tipolacre", "ARAME FINO",
+         db::Desatualizado(db::Desatualizado::Motivo::Removido).texto(), "", "0"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        contas().exec("DELETE FROM cad_tipolacre");
+        contas().exec("INSERT INTO cad_tipolacre (Descricao) VALUES ('ARAME')");
+        const QString arame = contas().scalar("SELECT id_tipo FROM cad_tipolacre").toString();
+        caixa::Roteiro r;
+        FrmCad_LacreHd *w = FrmCad_LacreHd::Abre();
+        tipo(w, "arame");
+        ASSERT_EQ(w->TxtIdTipoLacre->text(), arame);
+        {
+            SegundaEstacao outra(params);
+            outra.contas().exec(c.outra);
+        }
+        w->CmbTipodeLacre->setEditText(c.digitado);
+        w->CmdAdicionarTipoLacre->click();
+        EXPECT_EQ(r.textos(), c.caixa.isEmpty() ? QStringList() : QStringList{c.caixa});
+        EXPECT_EQ(contas().scalar("SELECT Descricao FROM cad_tipolacre").toString().trimmed(), c.gravado);
+        EXPECT_EQ(conta(contas(), "SELECT COUNT(*) FROM cad_tipolacre"), c.gravado.isEmpty() ? 0 : 1);
+        // The refused rename leaves the type chosen as stored now.
+        EXPECT_EQ(w->TxtIdTipoLacre->text(), c.mostrado == "0" ? "0" : arame);
+        if (c.mostrado != "0")
+            EXPECT_EQ(w->CmbTipodeLacre->currentText(), c.mostrado);
+    }
+
+    // Shown again as stored, the clerk's rename goes through.
+    FrmCad_LacreHd *w = FrmCad_LacreHd::aberta();
+    contas().exec("DELETE FROM cad_tipolacre");
+    contas().exec("INSERT INTO cad_tipolacre (Descricao) VALUES ('ARAME')");
+    caixa::Roteiro r;
+    tipo(w, "arame");
+    {
+        SegundaEstacao outra(params);
+        outra.contas().exec("UPDATE cad_tipolacre SET Descricao = 'ARAME GROSSO'");
+    }
+    w->CmbTipodeLacre->setEditText("ARAME FINO");
+    w->CmdAdicionarTipoLacre->click();
+    w->CmbTipodeLacre->setEditText("ARAME FINO");
+    w->CmdAdicionarTipoLacre->click();
+    EXPECT_EQ(r.ultima().texto, u(" Descrição alterado com sucesso!"));
+    EXPECT_EQ(contas().scalar("SELECT Descricao FROM cad_tipolacre").toString().trimmed(), "ARAME FINO");
 }

@@ -382,10 +382,14 @@ void FrmSupervisao_OS::cmdExcluir_Click()
                                                                     : DecisaoSupervisao::Autorizar;
     bool excluiu = false;
     Protecao p;
-    if (!p([&] {
-            excluiu = ExcluiSupervisao(ConexaoRequerimento(), l->numOS, l->anoOS, l->dvOS, passoEscolhido_->indice,
-                                       mostrada, txtParecer->toPlainText(), kJanelaPassos);
-        }))
+    if (!ProtegeCarga(
+            p,
+            [&] {
+                excluiu = ExcluiSupervisao(ConexaoRequerimento(), l->numOS, l->anoOS, l->dvOS,
+                                           passoEscolhido_->indice, mostrada, txtParecer->toPlainText(),
+                                           kJanelaPassos, passoEscolhido_->linha);
+            },
+            [&] { Grid_Click(linhaAtual_); }, kDadosPassos))
         return;
     if (!excluiu) {
         caixa::MsgBox(u("Erro ao excluir supervisão! Entre em contato com o suporte técnico."), caixa::Critico,

@@ -43,19 +43,25 @@ void excluiPendentes(db::Connection &c, qint32 numOS, int anoOS)
     c.exec("DELETE FROM OS_SUPERVISAO WHERE situacao = 0 AND num_os = ? AND ano_os = ?", {numOS, anoOS});
 }
 
+// A recorded step is changed or deleted only while it is as the screen
+// showed it: throws db::Desatualizado otherwise (or when it is gone).
+void confereMostrado(db::Connection &c, const db::Binds &chave, const db::Row &mostrado)
+{
+    db::Retrato r("OS_SUPERVISAO", "indice = ? AND num_os = ? AND ano_os = ?", chave);
+    r.lembra(mostrado, {"situacao", "observacoes", "cod_supervisor", "cod_supervisor_encaminhado", "data"});
+    r.confere(c);
+}
+
 } // namespace
 
 ResultadoDecisao DecideSupervisao(db::Connection &c, const PedidoDecisao &p)
 {
     db::Transaction t(c);
     const db::Binds chave{p.indice, p.numOS, p.anoOS};
-    if (p.editado && p.mostrado) {
-        // The edit rewrites the whole step from the screen: only over the
-        // step the screen showed.
-        db::Retrato r("OS_SUPERVISAO", "indice = ? AND num_os = ? AND ano_os = ?", chave);
-        r.lembra(*p.mostrado, {"situacao", "observacoes", "cod_supervisor", "cod_supervisor_encaminhado", "data"});
-        r.confere(c);
-    }
+    // The edit rewrites the whole step from the screen: only over the step
+    // the screen showed.
+    if (p.editado && p.mostrado)
+        confereMostrado(c, chave, *p.mostrado);
     // The step is read again under lock: one decided meanwhile elsewhere is
     // no longer pending.
     const db::Rows passo =
@@ -100,9 +106,13 @@ ResultadoDecisao DecideSupervisao(db::Connection &c, const PedidoDecisao &p)
 }
 
 bool ExcluiSupervisao(db::Connection &c, qint32 numOS, int anoOS, int dvOS, int indice, DecisaoSupervisao mostrada,
-                      const QString &parecer, const QString &janela)
+                      const QString &parecer, const QString &janela, const std::optional<db::Row> &mostrado)
 {
     db::Transaction t(c);
+    // The delete undoes the step the screen showed, and the pending steps
+    // that followed it: never one decided or changed elsewhere since.
+    if (mostrado)
+        confereMostrado(c, {indice, numOS, anoOS}, *mostrado);
     excluiPendentes(c, numOS, anoOS);
     const int n = c.exec(QString("UPDATE OS_SUPERVISAO SET situacao = 0, data = ?, cod_supervisor_encaminhado = 0, "
                                  "observacoes = ''") + kOndePasso,

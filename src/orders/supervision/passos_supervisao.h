@@ -43,8 +43,10 @@ ResultadoDecisao DecideSupervisao(db::Connection &c, const PedidoDecisao &p);
 
 // Makes a recorded step pending again for its author and removes the
 // order's other pending steps. False (nothing written) when the step is
-// not there.
+// not there. `mostrado`: the step as the screen loaded it; one changed or
+// removed elsewhere since is refused (db::Desatualizado), nothing written.
 bool ExcluiSupervisao(db::Connection &c, qint32 numOS, int anoOS, int dvOS, int indice, DecisaoSupervisao mostrada,
-                      const QString &parecer, const QString &janela);
+                      const QString &parecer, const QString &janela,
+                      const std::optional<db::Row> &mostrado = std::nullopt);
 
 } // namespace rq::supervisao

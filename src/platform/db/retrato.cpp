@@ -1,6 +1,8 @@
 #include "platform/db/retrato.h"
 #include "platform/db/reserva.h"
 
+#include <stdexcept>
+
 namespace db {
 
 namespace {
@@ -91,6 +93,18 @@ QVariant Retrato::carregada(const QString &coluna) const { return valores_.value
 
 QString Retrato::rotuloDe(const QString &coluna) const { return rotulos_.value(coluna.toLower(), coluna); }
 
+// Without the value loaded a change made elsewhere cannot be seen: a
+// screen that forgot to remember a column it writes or checks would
+// overwrite or act unseen, so it fails loudly instead.
+void Retrato::exigeLembrada(const QString &coluna, const char *uso) const
+{
+    if (!valores_.contains(coluna.toLower()))
+        throw std::logic_error(QString("db::Retrato::%1: column %2 of %3 was not remembered when the screen loaded "
+                                       "the row (lembra), so a change made elsewhere could not be seen")
+                                   .arg(QString::fromLatin1(uso), coluna, tabela_)
+                                   .toStdString());
+}
+
 Row Retrato::rele(Connection &c, const Reserva *propria) const
 {
     const Rows r = Reserva::releParaGravar(c, tabela_, onde_, chave_, banco_, propria);
@@ -110,6 +124,9 @@ QStringList Retrato::mudadas(const Row &atual) const
 
 Gravacao Retrato::grava(Connection &c, const QVector<Alteracao> &alteradas, const Reserva *propria) const
 {
+    for (const Alteracao &a : alteradas)
+        if (!a.carimbo)
+            exigeLembrada(a.coluna, "grava");
     Gravacao g;
     g.antes = rele(c, propria);
     g.mudadasFora = mudadas(g.antes);
@@ -119,7 +136,7 @@ Gravacao Retrato::grava(Connection &c, const QVector<Alteracao> &alteradas, cons
         // Both workstations wrote the same value: nothing is lost.
         if (mesmoValor(g.antes.value(a.coluna), a.valor))
             continue;
-        if (g.mudadasFora.contains(a.coluna, Qt::CaseInsensitive))
+        if (!a.carimbo && g.mudadasFora.contains(a.coluna, Qt::CaseInsensitive))
             throw Desatualizado(Desatualizado::Motivo::Alterado, rotuloDe(a.coluna));
         sets << a.coluna + " = ?";
         binds << a.valor;
@@ -133,6 +150,8 @@ Gravacao Retrato::grava(Connection &c, const QVector<Alteracao> &alteradas, cons
 
 Row Retrato::confere(Connection &c, const QStringList &estado, const Reserva *propria) const
 {
+    for (const QString &col : estado)
+        exigeLembrada(col, "confere");
     const Row agora = rele(c, propria);
     const QStringList fora = mudadas(agora);
     for (const QString &col : estado.isEmpty() ? colunas_ : estado)

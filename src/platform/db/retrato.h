@@ -63,9 +63,13 @@ private:
 };
 
 // A column a clerk changed and the value the save writes into it.
+// `carimbo`: the change's own stamp (its date, its operator), written with
+// it and never compared; every other column a save writes must have been
+// remembered at load (Retrato::grava refuses one that was not).
 struct Alteracao {
     QString coluna;
     QVariant valor;
+    bool carimbo = false;
 };
 
 struct Gravacao {
@@ -119,15 +123,21 @@ public:
     // else writes them alone (nothing when `alteradas` is empty or all
     // equal what is stored). Once the transaction commits, the screen
     // reloads or remembers the row anew (a rollback leaves this one right).
+    // A column written that was not remembered (and is no stamp) could
+    // never be found changed elsewhere: that is the caller's fault, thrown
+    // as std::logic_error before anything is read or written.
     Gravacao grava(Connection &c, const QVector<Alteracao> &alteradas, const Reserva *propria = nullptr) const;
 
     // An action's check: re-reads the row (rele) and refuses with
     // Desatualizado(Alterado) unless the columns `estado` (every
     // remembered one when empty) still hold what was loaded. The row now.
+    // A column of `estado` not remembered is the caller's fault
+    // (std::logic_error, nothing read).
     Row confere(Connection &c, const QStringList &estado = {}, const Reserva *propria = nullptr) const;
 
 private:
     QString rotuloDe(const QString &coluna) const;
+    void exigeLembrada(const QString &coluna, const char *uso) const;
 
     QString tabela_, onde_, banco_;
     Binds chave_;
