@@ -1129,6 +1129,22 @@ TEST_F(ReimpressaoOSTeste, AnOrderNumberIssuedTwiceIsPrintedAndUnmarkedOnlyForIt
     EXPECT_EQ(req().scalar("SELECT observacao FROM OS WHERE num_requerimento = 4").toString(), "");
 }
 
+// Number 300 issued to requests 3 and 4, both waiting to be printed: the
+// print run prints each request's order and takes each one's mark.
+TEST_F(ReimpressaoOSTeste, BothWaitingOrdersOfANumberIssuedTwiceArePrintedByTheRun)
+{
+    tiraChaveOS(req());
+    tipo(20, "OS A REVELIA", 1, {{"emite_os", "O"}});
+    req().exec("UPDATE Requerimento SET tipo_requerimento = 20 WHERE num_requerimento IN (3, 4)");
+    os(300, 2024, 3, "0", hojeMais(-1), "IMPRIMIR");
+    os(300, 2024, 4, "0", hojeMais(-1), "IMPRIMIR");
+    ExecucaoOS e = execucao();
+    OS_Impressao(req(), e);
+    ASSERT_FALSE(e.ctx.vInterrompido) << e.ctx.falha.toStdString();
+    EXPECT_EQ(impressas(), (QList<int>{300, 300}));
+    EXPECT_EQ(linhas("SELECT COUNT(*) FROM OS WHERE observacao = 'IMPRIMIR'"), 0);
+}
+
 TEST_F(ReimpressaoOSTeste, WaitingOrdersWithoutRequestJoinTheFirstIssueAndLoseTheirMarkOnlyOnCommit)
 {
     tipo(20, "OS A REVELIA", 1, {{"emite_os", "O"}});
