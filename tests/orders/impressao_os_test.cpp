@@ -1125,8 +1125,8 @@ TEST_F(ReimpressaoOSTeste, AnOrderNumberIssuedTwiceIsPrintedAndUnmarkedOnlyForIt
     TabelaImpressaoOS t;
     ASSERT_TRUE(supervisao::PreparaImpressaoSupervisao(req(), t, pedido, false, 300, 2024, 4, kRefImpOS));
     EXPECT_EQ(linhas("SELECT COUNT(*) FROM " + tabela + " WHERE valor15 = 1"), 1);
-    EXPECT_EQ(req().scalar("SELECT observacao FROM OS WHERE num_requerimento = 3").toString(), "IMPRIMIR");
-    EXPECT_EQ(req().scalar("SELECT observacao FROM OS WHERE num_requerimento = 4").toString(), "");
+    EXPECT_EQ(req().scalar("SELECT observacao FROM OS WHERE num_os = 300 AND num_requerimento = 3").toString(), "IMPRIMIR");
+    EXPECT_EQ(req().scalar("SELECT observacao FROM OS WHERE num_os = 300 AND num_requerimento = 4").toString(), "");
 }
 
 // Number 300 issued to requests 3 and 4, both waiting to be printed: the
