@@ -227,6 +227,8 @@ PaginaOS LePaginaOS(db::Connection &req, db::Connection &contas, qint32 num, con
         OSConsulta l;
         l.num = qint32(o.integer("num_os"));
         l.ano = int(o.integer("ano_os"));
+        l.numRequerimento = o.value("num_requerimento");
+        l.dataRefRequerimento = o.value("data_ref_requerimento");
         const ChaveOSC k{l.num, l.ano};
         const int dv = int(o.integer("dv_os"));
         auto &c = l.celulas;

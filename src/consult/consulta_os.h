@@ -36,6 +36,8 @@ constexpr int kColunasOS = 14;
 struct OSConsulta {
     qint32 num = 0;
     int ano = 0;
+    // The order's request: a number issued twice names an order of each.
+    QVariant numRequerimento, dataRefRequerimento;
     std::array<QString, kColunasOS> celulas;
     QString situacao;
     QString observacao; // cleaned, for the bill-review box

@@ -1086,10 +1086,13 @@ void FrmRequerimentoConsulta::Grade_DblClick(int linha, int coluna)
     if (coluna != 4 && texto.trimmed().size() > 30) {
         QString mostra = texto;
         if (coluna == 11) {
-            const QString num = Grade->item(linha, 0)->text();
-            const db::Rows o = ConexaoRequerimento().query(
-                "SELECT Observacao FROM OS WHERE num_os = ? AND ano_os = ? LIMIT 1",
-                {num.left(6).toInt(), num.mid(7, 4).toInt()});
+            const db::Rows o =
+                linha < ordensOS_.size()
+                    ? ConexaoRequerimento().query("SELECT Observacao FROM OS WHERE num_os = ? AND ano_os = ? AND "
+                                                  "num_requerimento = ? AND data_ref_requerimento = ?",
+                                                  {ordensOS_[linha].num, ordensOS_[linha].ano,
+                                                   ordensOS_[linha].numRequerimento, ordensOS_[linha].dataRefRequerimento})
+                    : db::Rows();
             if (!o.isEmpty())
                 mostra = o.front().text("Observacao").trimmed();
         }
@@ -1192,11 +1195,14 @@ void FrmRequerimentoConsulta::CmdOS_Imprimir_Click()
             }
             if (!Grade->item(r, 3) || Grade->item(r, 3)->text().isEmpty())
                 continue;
+            if (r >= ordensOS_.size())
+                break;
             const QString numero = Grade->item(r, 0)->text();
+            const OSConsulta &o = ordensOS_[r];
             bool feito = false;
             if (!p([&] {
                     SelecionaResultadoOS(RptPrint, numero,
-                                         ExecutadoPor(req, numero.left(6).toInt(), numero.mid(7, 4).toInt()));
+                                         ExecutadoPor(req, o.num, o.ano, o.numRequerimento, o.dataRefRequerimento));
                     RptPrint.PrintReport();
                     feito = true;
                 }))

@@ -71,9 +71,15 @@ void PreencheCadLote(db::Connection &req, db::Connection &contas, const QString 
              {zeros(contador, 10), grade, texto, numOS, codLigacao, anoOS});
 }
 
-QString ExecutadoPor(db::Connection &req, qint32 numOS, int anoOS)
+QString ExecutadoPor(db::Connection &req, qint32 numOS, int anoOS, const QVariant &numRequerimento,
+                     const QVariant &dataRef)
 {
-    const db::Rows os = req.query("SELECT executado_por FROM OS WHERE num_os = ? AND ano_os = ? LIMIT 1", {numOS, anoOS});
+    const bool semRequerimento = numRequerimento.isNull();
+    const db::Rows os =
+        req.query("SELECT executado_por FROM OS WHERE num_os = ? AND ano_os = ? AND " +
+                      QString(semRequerimento ? "num_requerimento IS NULL"
+                                              : "num_requerimento = ? AND data_ref_requerimento = ?"),
+                  semRequerimento ? db::Binds{numOS, anoOS} : db::Binds{numOS, anoOS, numRequerimento, dataRef});
     QString texto;
     if (!os.isEmpty() && !os.front().text("executado_por").trimmed().isEmpty()) {
         texto = os.front().text("executado_por");

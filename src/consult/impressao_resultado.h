@@ -24,9 +24,11 @@ void PreencheCadLote(db::Connection &req, db::Connection &contas, const QString 
                      int tipoRequerimento, qint32 numRequerimento, qint32 codLigacao, const QString &dataRef,
                      qint32 numOS, int anoOS);
 
-// Who executed the order: its `executado_por`, else "EQUIPE: " team
-// " - MEMBRO: " and its members; at most 250 characters.
-QString ExecutadoPor(db::Connection &req, qint32 numOS, int anoOS);
+// Who executed the order of that request (null: the order without one):
+// its `executado_por`, else "EQUIPE: " team " - MEMBRO: " and its
+// members; at most 250 characters.
+QString ExecutadoPor(db::Connection &req, qint32 numOS, int anoOS, const QVariant &numRequerimento,
+                     const QVariant &dataRef);
 
 // A picture as the result prints it: stretched to 7314 x 4139 twips and
 // made JPEG of quality 50, in memory. Empty (and `erro` set) when the file

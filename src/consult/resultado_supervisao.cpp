@@ -72,7 +72,13 @@ bool ImprimeResultadoSupervisao(rpt::Relatorio &RptPrint, qint32 numOS, int anoO
                            QString::number(anoOS).rightJustified(4, '0') + "-" + QString::number(dvOS);
     Protecao p;
     db::Rows os;
-    if (!p([&] { os = req.query("SELECT * FROM OS WHERE num_os = ? AND ano_os = ?", {numOS, anoOS}); }))
+    // The desk names the order by number: of a number issued twice, the
+    // lowest request's order (one without request last).
+    if (!p([&] {
+            os = req.query("SELECT * FROM OS WHERE num_os = ? AND ano_os = ? ORDER BY num_requerimento NULLS LAST, "
+                           "data_ref_requerimento NULLS LAST LIMIT 1",
+                           {numOS, anoOS});
+        }))
         return false;
     if (os.isEmpty()) {
         caixa::MsgBox(u("O.S não encontrada, entre em contato com o suporte técnico!"), caixa::Critico,
@@ -116,7 +122,9 @@ bool ImprimeResultadoSupervisao(rpt::Relatorio &RptPrint, qint32 numOS, int anoO
     if (!p([&] {
             ConfiguraResultadoOS(RptPrint, e.DirExe_Requerimento, false, vCodLigRpt, tabelaTemp);
             RptPrint.setDestination(destino);
-            SelecionaResultadoOS(RptPrint, numero, ExecutadoPor(req, numOS, anoOS));
+            SelecionaResultadoOS(RptPrint, numero,
+                                 ExecutadoPor(req, numOS, anoOS, o.value("num_requerimento"),
+                                              o.value("data_ref_requerimento")));
             RptPrint.PrintReport();
             impresso = true;
         }))

@@ -401,8 +401,10 @@ QVector<LinhaTransf> ImpressaoTransf::Imprimir_PreparaArquivo(const db::Rows &re
                     bool cobra = false;
                     if (item.integer("origem") == 0) {
                         const db::Rows os =
-                            p.c.query("SELECT natureza, situacao FROM OS WHERE num_os = ? AND ano_os = ?",
-                                      {item.integer("num_os"), item.integer("ano_os")});
+                            p.c.query("SELECT natureza, situacao FROM OS WHERE num_os = ? AND ano_os = ? AND "
+                                      "num_requerimento = ? AND data_ref_requerimento = ?",
+                                      {item.integer("num_os"), item.integer("ano_os"), item.value("num_requerimento"),
+                                       item.value("data_ref_requerimento")});
                         cobra = !os.isEmpty() && naturezaDeTrabalho(os.front().text("natureza")) &&
                                 QStringList{"1", "3"}.contains(os.front().text("situacao").trimmed());
                     } else {

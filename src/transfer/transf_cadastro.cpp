@@ -697,16 +697,17 @@ bool LocalizaCodTipoLigacao(MotorTransf &m, qint32 numOS, qint32 anoOS)
 {
     db::Connection &c = m.conexao();
     const QString tOS = m.tabReq("OS");
-    const db::Rows o = c.query("SELECT natureza, observacao FROM " + tOS + " WHERE num_os = ? AND ano_os = ?",
-                               {numOS, anoOS});
+    // A number issued twice: the request's own order alone.
+    const QString daOS = " WHERE num_os = ? AND ano_os = ? AND num_requerimento = ? AND data_ref_requerimento = ?";
+    const db::Binds chave{numOS, anoOS, numReq(m), refReq(m)};
+    const db::Rows o = c.query("SELECT natureza, observacao FROM " + tOS + daOS, chave);
     if (o.isEmpty())
         return false;
     const QString obs = o.front().text("observacao").trimmed();
     if (obs.right(3) != "[&]")
         return false;
     auto tiraMarca = [&] {
-        c.write("UPDATE " + tOS + " SET observacao = ? WHERE num_os = ? AND ano_os = ?",
-               {obs.left(obs.size() - 3).trimmed(), numOS, anoOS});
+        c.write("UPDATE " + tOS + " SET observacao = ?" + daOS, db::Binds{obs.left(obs.size() - 3).trimmed()} + chave);
     };
     const db::Rows tipo = c.query("SELECT cod_tipo_ligacao FROM " + m.tabReq("Tipo_ligacao") +
                                       " WHERE Situacao = 'A' AND Tipo <> '2' AND TRIM(descricao) = ? "
@@ -800,7 +801,8 @@ void Atualiza_CC_LeituraeOutros(MotorTransf &m)
     }
     sql += " AND (CASE WHEN o.num_os > 0 THEN (SELECT CASE WHEN os.situacao = '4' THEN 'I' ELSE 'D' END FROM " +
            m.tabReq("os") +
-           " os WHERE o.num_os = os.num_os AND o.ano_os = os.ano_os AND SUBSTR(os.natureza, 1, 10) <> ? "
+           " os WHERE o.num_os = os.num_os AND o.ano_os = os.ano_os AND o.num_requerimento = os.num_requerimento AND "
+           "o.data_ref_requerimento = os.data_ref_requerimento AND SUBSTR(os.natureza, 1, 10) <> ? "
            "AND SUBSTR(os.natureza, 1, 8) <> 'VISTORIA' LIMIT 1) ELSE 'D' END) = 'D'"
            " ORDER BY o.ano_os, o.num_os, o.origem, o.cod_servico_e_outros";
     b << QString::fromUtf8("ORÇAMENTO:");
@@ -839,8 +841,9 @@ void Atualiza_CC_LeituraeOutros(MotorTransf &m)
         bool somaDiferenca = false;
         if (l.integer("origem") == 0) {
             const db::Rows o = c.query("SELECT natureza, situacao FROM " + m.tabReq("OS") +
-                                           " WHERE num_os = ? AND ano_os = ?",
-                                       {nOS, aOS});
+                                           " WHERE num_os = ? AND ano_os = ? AND num_requerimento = ? AND "
+                                           "data_ref_requerimento = ?",
+                                       {nOS, aOS, num, ref});
             if (o.isEmpty() || o.front().text("natureza").left(10) == QString::fromUtf8("ORÇAMENTO:") ||
                 !QStringList{"1", "3"}.contains(o.front().text("situacao").trimmed()))
                 continue;

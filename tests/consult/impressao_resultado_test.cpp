@@ -6,6 +6,7 @@
 #include "consult/frmrequerimentoconsulta.h"
 #include "consult/impressao_resultado.h"
 #include "consult/registra.h"
+#include "support/chave_os.h"
 #include "support/textos.h"
 
 #include <QCoreApplication>
@@ -69,13 +70,13 @@ TEST_F(ResultadoOS, TheExecutedByTextIsTheOrdersOwnOrItsTeamCutTo250)
         insere(req(), "OS_Equipe", {{"num_os", 3}, {"ano_os", 2024}, {"cod_equipe", 2}, {"cod_membro", 1},
                                     {"cod_membro_exec", k}});
     }
-    EXPECT_EQ(ExecutadoPor(req(), 1, 2024), "FULANO ");
-    EXPECT_EQ(ExecutadoPor(req(), 2, 2024), "EQUIPE: CAMPO - MEMBRO: ZE");
-    const QString longo = ExecutadoPor(req(), 3, 2024);
+    EXPECT_EQ(ExecutadoPor(req(), 1, 2024, 9, "202403"), "FULANO ");
+    EXPECT_EQ(ExecutadoPor(req(), 2, 2024, 9, "202403"), "EQUIPE: CAMPO - MEMBRO: ZE");
+    const QString longo = ExecutadoPor(req(), 3, 2024, 9, "202403");
     EXPECT_EQ(longo.size(), 250);
     EXPECT_TRUE(longo.startsWith("EQUIPE: GRANDE - MEMBRO: AAA"));
     EXPECT_TRUE(longo.contains(", BBB"));
-    EXPECT_EQ(ExecutadoPor(req(), 4, 2024), "");
+    EXPECT_EQ(ExecutadoPor(req(), 4, 2024, 9, "202403"), "");
 }
 
 // Three executed orders give three reports and three audit rows, each with
@@ -145,6 +146,34 @@ TEST_F(ResultadoOS, EachExecutedOrderPrintsItsOwnReportPicturesAndAuditRow)
     EXPECT_GT(QFile(pdf).size(), 0);
     // Only the destination question was asked.
     EXPECT_EQ(r.quantas(), 1);
+}
+
+// Order number 1 issued to request 8 and then to request 9: the
+// consultation of request 9 shows and prints its own order's texts.
+TEST_F(ResultadoOS, AnOrderNumberIssuedTwiceShowsAndPrintsTheRequestsOwnOrder)
+{
+    tiraChaveOS(req());
+    insere(req(), "Requerimento", {{"num_requerimento", 8}, {"data_ref_requerimento", "202403"},
+                                   {"tipo_requerimento", 2}, {"Situacao", 4}, {"dv_requerimento", 1},
+                                   {"cod_ligacao", 77}});
+    insere(req(), "OS", {{"num_os", 1}, {"ano_os", 2024}, {"dv_os", 1}, {"num_requerimento", 8},
+                         {"data_ref_requerimento", "202403"}, {"natureza", "LIGACAO"}, {"situacao", "3"},
+                         {"tipo_requerimento", 2}, {"executado_por", "OUTRO"}, {"observacao", QString(40, 'Z')},
+                         {"data_os_termino", QDateTime(QDate(2024, 3, 8), QTime(10, 0))}});
+    ordem(1, true, "PROPRIO");
+    req().exec("UPDATE OS SET observacao = ? WHERE num_requerimento = 9", {QString(40, 'Y')});
+    caixa::Roteiro r;
+    r.responde(caixa::No);
+    FrmRequerimentoConsulta *j = FrmRequerimentoConsulta::Consulta("000009.032024-1");
+    ASSERT_EQ(j->Grade->item(0, 0)->text(), "000001/2024-1");
+    j->CmdOS_Imprimir_Click();
+    ASSERT_EQ(j->resultadosImpressos().size(), 1);
+    EXPECT_TRUE(j->resultadosImpressos()[0].texto().contains("Executado por: PROPRIO"))
+        << j->resultadosImpressos()[0].texto().toStdString();
+    const int perguntas = r.quantas();
+    j->Grade_DblClick(0, 11);
+    ASSERT_EQ(r.quantas(), perguntas + 1);
+    EXPECT_EQ(r.ultima().texto, QString(40, 'Y'));
 }
 
 // No executed order: nothing printed nor audited, "Nenhuma OS encontrada...!";

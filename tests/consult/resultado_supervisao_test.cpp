@@ -7,6 +7,7 @@
 #include "consult/impressao_resultado.h"
 #include "consult/resultado_supervisao.h"
 #include "common/trabalho.h"
+#include "support/chave_os.h"
 #include "support/intercalacao.h"
 #include "support/textos.h"
 
@@ -130,4 +131,36 @@ TEST_F(ResultadoSupervisao, TheHandOffPrintsTheOrdersResultWithItsPhotographsAnd
     executaAcaoValores("FrmSupervisao_OS.ResultadoOS", {"8", "2024", "3", tabela});
     EXPECT_EQ(r.ultima().texto, u8("O.S não encontrada, entre em contato com o suporte técnico!"));
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM Auditoria WHERE Operacao = '240'").toInt(), 2);
+}
+
+// Order number 1 issued to requests 9 and 5: the desk names the order by
+// number, so the result is the lowest request's order, whichever was
+// stored first.
+TEST_F(ResultadoSupervisao, AnOrderNumberIssuedTwicePrintsTheLowestRequestsOrder)
+{
+    tiraChaveOS(req());
+    insere(req(), "Requerimento", {{"num_requerimento", 5}, {"data_ref_requerimento", "202403"},
+                                   {"tipo_requerimento", 2}, {"Situacao", 4}, {"dv_requerimento", 1},
+                                   {"cod_ligacao", 77}});
+    for (const bool menorPrimeiro : {false, true}) {
+        SCOPED_TRACE(menorPrimeiro ? "lowest request stored first" : "lowest request stored last");
+        req().exec("DELETE FROM OS WHERE num_os = 1");
+        const auto daNove = [&] {
+            insere(req(), "OS", {{"num_os", 1}, {"ano_os", 2024}, {"dv_os", 3}, {"num_requerimento", 9},
+                                 {"data_ref_requerimento", "202403"}, {"natureza", "LIGACAO"}, {"situacao", "3"},
+                                 {"tipo_requerimento", 2}, {"executado_por", "PROPRIO"}});
+        };
+        if (!menorPrimeiro)
+            daNove();
+        insere(req(), "OS", {{"num_os", 1}, {"ano_os", 2024}, {"dv_os", 3}, {"num_requerimento", 5},
+                             {"data_ref_requerimento", "202403"}, {"natureza", "LIGACAO"}, {"situacao", "3"},
+                             {"tipo_requerimento", 2}, {"executado_por", "OUTRO"}});
+        if (menorPrimeiro)
+            daNove();
+        caixa::Roteiro r;
+        r.responde(caixa::No);
+        ASSERT_TRUE(executaAcaoValores("FrmSupervisao_OS.ResultadoOS", {"1", "2024", "3", tabela}));
+        const QString t = RelatorioResultadoSupervisao().ultimoDocumento().texto();
+        EXPECT_TRUE(t.contains("Executado por: OUTRO")) << t.toStdString();
+    }
 }

@@ -10,6 +10,7 @@
 #include "platform/report/relatorio.h"
 #include "registers/cadastro.h"
 #include "registers/frmcadveiculo.h"
+#include "support/chave_os.h"
 #include "support/duas_estacoes.h"
 #include "support/intercalacao.h"
 
@@ -246,6 +247,48 @@ TEST_F(Importacao, TheFirstReasonForSupervisionWinsAndAnAgentsReturnLeadsTheNote
         EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM OS_RELACIONAMENTO").toInt(),
                   k.d90 && k.retorno != "S" ? 1 : 0)
             << k.nome;
+    }
+}
+
+// Number 21 issued to request 121 and another one: the file's lines name
+// the number alone, so they go to the order tagged with the batch, else to
+// the lowest request's order; the other order, its budget line and its
+// request are left as they were.
+TEST_F(Importacao, AnOrderNumberIssuedTwiceIsAppliedToTheBatchsOrderOnly)
+{
+    struct Caso {
+        const char *nome;
+        int outra;
+    };
+    for (const Caso &k : {Caso{"batch's order the higher request", 50},
+                          Caso{"no order tagged: the lowest request's", 200}}) {
+        SCOPED_TRACE(k.nome);
+        recomeca();
+        tiraChaveOS(req());
+        lote({21});
+        if (k.outra > 121)
+            req().exec("UPDATE OS SET numarq = 0, dataprocarq = ''");
+        requerimento(k.outra, 1);
+        os(21, k.outra);
+        insere(req(), "Orcamento", {{"num_requerimento", k.outra}, {"data_ref_requerimento", kRef},
+                                    {"cod_servico_e_outros", 9}, {"origem", 0}, {"num_os", 21}, {"ano_os", kAno},
+                                    {"qtde", 1}, {"valor", 10}, {"Situacao", 2}});
+        CamposD10 a;
+        a.chave = chaveOS(21);
+        a.obs = "feito";
+        caixa::Roteiro roteiro;
+        ASSERT_TRUE(importa(arquivo({linhaD10(a), linhaRegistro("D15", chaveOS(21), "000050000300003"),
+                                     linhaRegistro("D50", chaveOS(21), "0000100001,00")})))
+            << roteiro.textos().join("|").toStdString();
+        EXPECT_EQ(consulta(req(), "SELECT num_requerimento, situacao, observacao, PorEquipeMembro FROM OS "
+                                  "ORDER BY num_requerimento"),
+                  (k.outra < 121 ? QStringList{QString("%1|0||").arg(k.outra), u8("121|3|FEITO|M")}
+                                 : QStringList{u8("121|3|FEITO|M"), QString("%1|0||").arg(k.outra)}));
+        EXPECT_EQ(consulta(req(), "SELECT num_requerimento, situacao FROM Requerimento ORDER BY num_requerimento"),
+                  (k.outra < 121 ? QStringList{QString("%1|3").arg(k.outra), "121|4"}
+                                 : QStringList{"121|4", QString("%1|3").arg(k.outra)}));
+        EXPECT_EQ(consulta(req(), "SELECT num_requerimento FROM Orcamento WHERE origem = 0 AND num_requerimento <> 121"),
+                  QStringList{QString::number(k.outra)});
     }
 }
 

@@ -11,6 +11,7 @@
 #include "orders/panel/numeracao_painel.h"
 #include "orders/supervision/impressao_supervisao.h"
 #include "common/trabalho.h"
+#include "support/chave_os.h"
 #include "support/intercalacao.h"
 #include "common/pontes_os.h"
 #include "support/caixa_em_transacao.h"
@@ -1098,7 +1099,7 @@ TEST_F(ReimpressaoOSTeste, AWaitingOrderPrintedElsewhereMeanwhileIsNotPrintedAga
     ExecucaoOS e = execucao();
     const Intercalado r = intercala(
         b, "SET observacao = '' WHERE num_os", [&] { OS_Impressao(req(), e); },
-        [&] { impressaB = supervisao::PreparaImpressaoSupervisao(req(), t, pedido, false, 300, 2024); });
+        [&] { impressaB = supervisao::PreparaImpressaoSupervisao(req(), t, pedido, false, 300, 2024, 30, kRefImpOS); });
     EXPECT_TRUE(r.parou);
     EXPECT_EQ(r.bEsperou, !usaPostgres());
     EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
@@ -1106,6 +1107,41 @@ TEST_F(ReimpressaoOSTeste, AWaitingOrderPrintedElsewhereMeanwhileIsNotPrintedAga
     EXPECT_TRUE(impressaB);
     EXPECT_EQ(impressas(), usaPostgres() ? QList<int>{} : QList<int>{300});
     EXPECT_EQ(e.ctx.vHaImpressao, !usaPostgres());
+    EXPECT_EQ(linhas("SELECT COUNT(*) FROM OS WHERE observacao = 'IMPRIMIR'"), 0);
+}
+
+// Number 300 issued to requests 3 and 4, both waiting to be printed: the
+// supervisor's print of request 4's order prints that order alone and
+// leaves the other one waiting.
+TEST_F(ReimpressaoOSTeste, AnOrderNumberIssuedTwiceIsPrintedAndUnmarkedOnlyForItsRequest)
+{
+    tiraChaveOS(req());
+    tipo(20, "OS A REVELIA", 1, {{"emite_os", "O"}});
+    req().exec("UPDATE Requerimento SET tipo_requerimento = 20 WHERE num_requerimento IN (3, 4)");
+    os(300, 2024, 3, "0", hojeMais(-1), "IMPRIMIR");
+    os(300, 2024, 4, "0", hojeMais(-1), "IMPRIMIR");
+    const QString tabela = Trata_TabelaTemp(false, true, "SUPERVISAOOS");
+    const supervisao::ImpressaoSupervisao pedido{tabela, "N", "1", [] { return false; }, [] { return true; }};
+    TabelaImpressaoOS t;
+    ASSERT_TRUE(supervisao::PreparaImpressaoSupervisao(req(), t, pedido, false, 300, 2024, 4, kRefImpOS));
+    EXPECT_EQ(linhas("SELECT COUNT(*) FROM " + tabela + " WHERE valor15 = 1"), 1);
+    EXPECT_EQ(req().scalar("SELECT observacao FROM OS WHERE num_os = 300 AND num_requerimento = 3").toString(), "IMPRIMIR");
+    EXPECT_EQ(req().scalar("SELECT observacao FROM OS WHERE num_os = 300 AND num_requerimento = 4").toString(), "");
+}
+
+// Number 300 issued to requests 3 and 4, both waiting to be printed: the
+// print run prints each request's order and takes each one's mark.
+TEST_F(ReimpressaoOSTeste, BothWaitingOrdersOfANumberIssuedTwiceArePrintedByTheRun)
+{
+    tiraChaveOS(req());
+    tipo(20, "OS A REVELIA", 1, {{"emite_os", "O"}});
+    req().exec("UPDATE Requerimento SET tipo_requerimento = 20 WHERE num_requerimento IN (3, 4)");
+    os(300, 2024, 3, "0", hojeMais(-1), "IMPRIMIR");
+    os(300, 2024, 4, "0", hojeMais(-1), "IMPRIMIR");
+    ExecucaoOS e = execucao();
+    OS_Impressao(req(), e);
+    ASSERT_FALSE(e.ctx.vInterrompido) << e.ctx.falha.toStdString();
+    EXPECT_EQ(impressas(), (QList<int>{300, 300}));
     EXPECT_EQ(linhas("SELECT COUNT(*) FROM OS WHERE observacao = 'IMPRIMIR'"), 0);
 }
 

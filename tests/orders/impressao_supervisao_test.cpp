@@ -57,7 +57,7 @@ TEST_F(ImpressaoSupervisao, TheFormFollowsTheSizeAndStubAndCarriesTheAdditionalL
     for (const Caso &c : casos) {
         tipo(c.tipoOS);
         rpt::Relatorio r;
-        ASSERT_TRUE(supervisao::Imprime_OSSupervisao(r, pedido(c.forma), true, 3, 2024)) << c.forma << c.tipoOS;
+        ASSERT_TRUE(supervisao::Imprime_OSSupervisao(r, pedido(c.forma), true, 3, 2024, 10, "202403")) << c.forma << c.tipoOS;
         EXPECT_TRUE(r.ReportFileName().endsWith(c.modelo)) << r.ReportFileName().toStdString();
         const QString texto = r.ultimoDocumento().texto();
         EXPECT_TRUE(texto.contains("000003")) << c.modelo << texto.toStdString();
@@ -84,13 +84,13 @@ TEST_F(ImpressaoSupervisao, ARefusedOrderAsksAndALongInspectionTextIsCut)
                          {"natureza", "VISTORIA 01/01: CONSERTO"}, {"observacao", QString(200, 'A')},
                          {"data_os_termino", dia(2, 3, 2024)}});
     rpt::Relatorio r;
-    ASSERT_TRUE(supervisao::Imprime_OSSupervisao(r, pedido("N"), true, 3, 2024));
+    ASSERT_TRUE(supervisao::Imprime_OSSupervisao(r, pedido("N"), true, 3, 2024, 10, "202403"));
     const QString campo10 = req().scalar("SELECT campo10 FROM " + tabela + " WHERE valor15 = 1").toString();
     EXPECT_EQ(campo10.size(), 150);
     EXPECT_TRUE(campo10.endsWith("...")) << campo10.toStdString();
     // The refused order itself: asked, and No prints nothing.
     req().exec("UPDATE OS SET situacao = '4' WHERE num_os = 3");
-    EXPECT_FALSE(supervisao::Imprime_OSSupervisao(r, pedido("N"), true, 3, 2024));
+    EXPECT_FALSE(supervisao::Imprime_OSSupervisao(r, pedido("N"), true, 3, 2024, 10, "202403"));
     EXPECT_EQ(perguntas, 1);
 }
 
@@ -107,7 +107,7 @@ TEST_F(ImpressaoSupervisao, AReconnectionPutsTheLastCutBeforeTheRefusedInspectio
                          {"natureza", "VISTORIA 01/01: CONSERTO"}, {"observacao", "SEM ACESSO"},
                          {"data_os_termino", dia(2, 3, 2024)}});
     rpt::Relatorio r;
-    ASSERT_TRUE(supervisao::Imprime_OSSupervisao(r, pedido("N"), true, 3, 2024));
+    ASSERT_TRUE(supervisao::Imprime_OSSupervisao(r, pedido("N"), true, 3, 2024, 10, "202403"));
     const QString campo10 = req().scalar("SELECT campo10 FROM " + tabela + " WHERE valor15 = 1").toString();
     EXPECT_TRUE(campo10.startsWith("TIPO DE CORTE: CAVALETE. VISTORIA 01/01")) << campo10.toStdString();
 }

@@ -8,6 +8,7 @@
 #include "common/mensagens.h"
 #include "common/trabalho.h"
 #include "orders/returns/retorno_webapi.h"
+#include "support/chave_os.h"
 #include "support/textos.h"
 
 #include <stdexcept>
@@ -206,6 +207,31 @@ TEST_F(RetornoWeb, TheCustomerIsToldWhetherTheOrderWasExecuted)
             EXPECT_TRUE(fila.first().endsWith("|77")) << fila.first().toStdString();
         }
     }
+}
+
+// Order number 12 issued to request 50 (still open, stored first) and to
+// request 100 (executed): request 100's customer is told from its own order.
+TEST_F(RetornoWeb, AnOrderNumberIssuedTwiceTellsTheCustomerFromTheRequestsOwnOrder)
+{
+    rqtest::tiraChaveOS(req());
+    tipo(1);
+    requerimento(50, 1, {{"telefone_celular_requerente", "11999997777"}, {"Cod_ligacao", 78}});
+    os(12, 50, {{"situacao", "0"}});
+    requerimento(100, 1, {{"telefone_celular_requerente", "11999998888"}, {"Cod_ligacao", 77}});
+    os(12, 100, {{"situacao", "3"}});
+    rq::LeGrava_ControleTelas(true, rq::estado().Sistema_Contas, rq::kTelaSMSEmail, 7, "300");
+    insere(req(), "TIPO_REQUERIMENTOSMSEMAIL",
+           {{"Cod_requerimento", 1}, {"Tipo", rq::CanalSMS}, {"Aplicacao", rq::EventoOSBaixada}, {"Mensagem", "OS EXECUTADA"}});
+    rq::EstadoBaixa e;
+    e.vNumOS = "00001220243";
+    e.rsRequerimento = req().query("SELECT * FROM Requerimento WHERE num_requerimento = 100").first();
+    e.vAvisaSMSEmail = true;
+    AvisaClienteOSWeb(e, req());
+    const QStringList fila = linhas(contas(), "SELECT C.ConteudoMsg, L.Cod_ligacao FROM MensagemLog L INNER JOIN "
+                                              "MENSAGEMCONTEUDO C ON C.MensagemConteudoId = L.MensagemConteudoId");
+    ASSERT_EQ(fila.size(), 1);
+    EXPECT_TRUE(fila.first().startsWith("OS EXECUTADA OS:000012/2024-3REQ.: 000100")) << fila.first().toStdString();
+    EXPECT_TRUE(fila.first().endsWith("|77")) << fila.first().toStdString();
 }
 
 TEST_F(RetornoWeb, AFailedTransferIsReportedWithItsRequestAndTheOthersGoOn)

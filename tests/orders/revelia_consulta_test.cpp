@@ -17,6 +17,7 @@
 #include "requests/registra.h"
 #include "search/frmlocalizar_requerente.h"
 #include "search/combosimples.h"
+#include "support/chave_os.h"
 #include "support/intercalacao.h"
 #include "support/textos.h"
 
@@ -386,6 +387,44 @@ TEST_F(ReveliaConsulta, ARequestGivenAnotherOrderSinceItWasShownIsNotCancelled)
     EXPECT_TRUE(r.ultima().texto.contains(u8("alterado em outra estação"))) << r.ultima().texto.toStdString();
     EXPECT_TRUE(j->TxtNum_requerimento->text().isEmpty());
     fecha(j);
+}
+
+// One order number issued to two requests: the window shows, holds and
+// saves the order of the request shown alone, while another workstation
+// may hold the other one.
+TEST_F(ReveliaConsulta, AnOrderNumberIssuedTwiceIsHeldAndSavedOnlyForTheRequestShown)
+{
+    tiraChaveOS(req());
+    struct Caso {
+        qint32 numOS, mostrado, outro;
+        bool outraSegura;
+    };
+    for (const Caso &k : {Caso{400, 10, 13, false}, Caso{401, 15, 14, true}}) {
+        SCOPED_TRACE(QString("order %1, held elsewhere %2").arg(k.numOS).arg(k.outraSegura).toStdString());
+        requerimentoRC(k.mostrado, 7);
+        requerimentoRC(k.outro, 7);
+        osRC(k.outro, k.numOS, 2023, "OUTRA");
+        osRC(k.mostrado, k.numOS, 2023, "CONSERTO: VAZAMENTO");
+        SegundaEstacao b(params);
+        db::Reserva dela(b.req());
+        if (k.outraSegura) {
+            ASSERT_TRUE(dela.segura("OS", "num_requerimento = ?", {k.outro}));
+        }
+        caixa::Roteiro r;
+        r.responde(caixa::Cancel); // no reprint
+        FrmOs_Revelia *j = mostra(k.mostrado);
+        EXPECT_TRUE(j->seguraOS()) << r.textos().join("|").toStdString();
+        j->CmdDiversos->click();
+        EXPECT_EQ(r.quantas(), 1) << r.textos().join("|").toStdString();
+        dela.libera();
+        const auto ordem = [&](qint32 numReq) {
+            return req().query("SELECT natureza, data_os_emissao FROM OS WHERE num_requerimento = ?", {numReq}).front();
+        };
+        EXPECT_EQ(ordem(k.outro).text("natureza"), "OUTRA");
+        EXPECT_TRUE(ordem(k.outro).isNull("data_os_emissao"));
+        EXPECT_FALSE(ordem(k.mostrado).isNull("data_os_emissao"));
+        fecha(j);
+    }
 }
 
 TEST_F(ReveliaConsulta, TheRemoteQueueLockIsOneHolderAtATimeAndDiesWithItsHolder)

@@ -3,6 +3,7 @@
 #include "common/estado/estado.h"
 #include "common/regras_test.h"
 #include "platform/db/reserva.h"
+#include "support/chave_os.h"
 #include "support/espera.h"
 #include "support/textos.h"
 #include "transfer/frmdadosparacontaseconsumo.h"
@@ -275,6 +276,30 @@ TEST_F(RelatorioTransf, LinesAddUpPerAccountingCodeAndCarryTheRequestsWork)
         imp.Imprimir_PreparaArquivo(req().query("SELECT * FROM Requerimento ORDER BY num_requerimento"));
     ASSERT_EQ(sem.size(), 2);
     EXPECT_EQ(sem[0].Indice, "0000000006");
+}
+
+// Order number 11 issued to request 2 (still open) and then to request 1
+// (done): request 1's budget line of its order is charged by its own
+// order's state.
+TEST_F(RelatorioTransf, ABudgetLineOfAnOrderNumberIssuedTwiceGoesByItsOwnRequestsOrder)
+{
+    tiraChaveOS(req());
+    controleR(0);
+    tipoR(20, 2, "N", "S");
+    servicoR(5, "4.1.1", "LIGACAO");
+    pedidoR(2, 20, 5, 78, "S", 1);
+    ordemR(2, 11, "0", "TROCA DE HIDROMETRO");
+    pedidoR(1, 20, 5, 77, "S", 1);
+    ordemR(1, 11, "1", "TROCA DE HIDROMETRO", dia(10, 3, 2024));
+    orcamentoR(1, 5, 0, 11, "10.50");
+    ImpressaoTransf imp;
+    ASSERT_TRUE(imp.BloqTemporario(true));
+    const QVector<LinhaTransf> linhas =
+        imp.Imprimir_PreparaArquivo(req().query("SELECT * FROM Requerimento WHERE num_requerimento = 1"));
+    ASSERT_FALSE(imp.vInterrompido);
+    imp.Grava_TemporarioReq2(linhas);
+    EXPECT_EQ(conta_req("SELECT COUNT(*) FROM TemporarioReq2"), 1);
+    EXPECT_EQ(db::Dinheiro::deVariant(req().scalar("SELECT valor01 FROM TemporarioReq2")).texto(), "10.50");
 }
 
 // Missing data stops the whole print with its message.

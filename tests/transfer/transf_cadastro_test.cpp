@@ -2,6 +2,7 @@
 #include "common/estado/estado.h"
 #include "common/regras_test.h"
 #include "platform/db/dinheiro.h"
+#include "support/chave_os.h"
 #include "support/duas_estacoes.h"
 #include "support/textos.h"
 #include "transfer/transf_cadastro.h"
@@ -445,8 +446,60 @@ TEST_F(CadastroTransf, BudgetLinesAreChargedInInstalmentsOnceAndOnlyOnce)
     EXPECT_EQ(contaC("SELECT COUNT(*) FROM auditoria WHERE operacao = 440"), marcas);
 }
 
+// Order number 1 issued to request 2 and then to request 1: the connection
+// type marked on request 1's order is read and unmarked there alone.
+TEST_F(CadastroTransf, TheConnectionTypeMarkOfAnOrderNumberIssuedTwiceIsTheRequestsOwn)
+{
+    rqtest::tiraChaveOS(req());
+    controleC();
+    tipoC(11, 2, "N");
+    pedidoC({2, 11, 802});
+    pedidoC({1, 11, 801});
+    insere(req(), "Tipo_ligacao", {{"cod_tipo_ligacao", 4}, {"Tipo", "1"}, {"descricao", "ESGOTO"}, {"Situacao", "A"}});
+    insere(req(), "Orcamento", {{"num_requerimento", 1}, {"data_ref_requerimento", kRefC}, {"cod_servico_e_outros", 5},
+                                {"origem", 0}, {"num_os", 1}, {"ano_os", 2024}, {"cod_tipo_ligacao", 4}});
+    osC(2, 1, "3", {{"observacao", "OUTRA [&]"}}, "PISCINA");
+    osC(1, 1, "3", {{"observacao", "FEITO [&]"}}, "ESGOTO");
+    MotorTransf m(InicioTransf{});
+    m.rsRequerimento = req().query("SELECT * FROM Requerimento WHERE num_requerimento = 1").front();
+    EXPECT_TRUE(LocalizaCodTipoLigacao(m, 1, 2024));
+    EXPECT_EQ(m.vCodTiposLigacao, "4");
+    EXPECT_EQ(req().scalar("SELECT observacao FROM OS WHERE num_requerimento = 1").toString(), "FEITO");
+    EXPECT_EQ(req().scalar("SELECT observacao FROM OS WHERE num_requerimento = 2").toString(), "OUTRA [&]");
+}
+
 // Two lines of one order share its mark: the first writes it, the second
 // finds it, and a second run charges neither.
+// Order number 50 issued to request 2 (refused or still open) and then to
+// request 1 (done): request 1's budget line of its order is charged, by
+// its own order's state.
+TEST_F(CadastroTransf, ABudgetLineOfAnOrderNumberIssuedTwiceGoesByItsOwnRequestsOrder)
+{
+    rqtest::tiraChaveOS(req());
+    controleC("202411");
+    insere(req(), "Servico", {{"cod_servico", 5}, {"nome_servico", "LIGACAO"}, {"cod_servicoCC", 70}});
+    tipoC(11, 2, "N");
+    int n = 0;
+    for (const char *outra : {"4", "0"}) {
+        SCOPED_TRACE(outra);
+        const qint32 num = ++n * 2 - 1, numOS = 50 + n, cod = 600 + n;
+        usuario(cod, {{"quadrante_zona", "1"}});
+        pedidoC({num + 1, 11, 700 + n, 2, 1});
+        osC(num + 1, numOS, outra, {}, "LIGACAO");
+        pedidoC({num, 11, cod, 2, 1});
+        osC(num, numOS, "3", {{"data_os_termino", dia(5, 3, 2024)}}, "LIGACAO");
+        insere(req(), "Orcamento",
+               {{"num_requerimento", num}, {"data_ref_requerimento", kRefC}, {"cod_servico_e_outros", 5},
+                {"origem", 0}, {"num_os", numOS}, {"ano_os", 2024}, {"valor_parcelado", "20"},
+                {"Valor_PrimeiraParc", "0"}, {"valor", "20"}});
+        caixa::Roteiro r;
+        roda(listaC({num}));
+        EXPECT_EQ(r.quantas(), 0) << r.textos().join("|").toStdString();
+        EXPECT_EQ(arq(num), "S");
+        EXPECT_EQ(linhasLO(cod), QStringList{"202412 70 20.00  "});
+    }
+}
+
 TEST_F(CadastroTransf, LinesOfOneOrderAreMarkedOnce)
 {
     controleC("202411");

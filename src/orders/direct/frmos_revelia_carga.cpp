@@ -109,7 +109,8 @@ void FrmOs_Revelia::Ve_se_existe()
     auto reservaOS = std::make_unique<db::Reserva>(ConexaoRequerimento());
     int ordens = -1;
     if (!p([&] {
-            reservaOS->segura("OS", "num_os = ? AND ano_os = ?", {carga.numOS, carga.anoOS});
+            reservaOS->segura("OS", "num_os = ? AND ano_os = ? AND num_requerimento = ? AND data_ref_requerimento = ?",
+                              {carga.numOS, carga.anoOS, numero, ref});
             db::Connection &c = ConexaoRequerimento();
             ordens = c.scalar("SELECT COUNT(*) FROM " + tabReq(c, "OS") +
                                   " WHERE num_requerimento = ? AND data_ref_requerimento = ?",

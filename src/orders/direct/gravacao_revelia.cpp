@@ -213,8 +213,11 @@ void grupoOS(db::Connection &c, const DadosOSRevelia &d)
     if (!emissao.isValid())
         falhaRevelia(u("Data inválida...!"));
     const QString natureza = d.natureza.trimmed().isEmpty() ? d.tipoOSTexto.trimmed() : d.natureza.trimmed();
-    c.exec("UPDATE " + tabReq(c, "OS") + " SET natureza = ?, data_os_emissao = ? WHERE num_os = ? AND ano_os = ?",
-           {natureza, emissao.startOfDay(), d.numOS, d.anoOS});
+    // A number issued twice: the request's own order alone.
+    c.exec("UPDATE " + tabReq(c, "OS") +
+               " SET natureza = ?, data_os_emissao = ? WHERE num_os = ? AND ano_os = ? AND num_requerimento = ? AND "
+               "data_ref_requerimento = ?",
+           {natureza, emissao.startOfDay(), d.numOS, d.anoOS, d.numRequerimento, d.dataRef.trimmed()});
 }
 
 } // namespace

@@ -214,11 +214,12 @@ void OS_ARevelia_Reimpressao(db::Connection &req, ExecucaoOS &e)
                 continue;
             // The order leaves the waiting list before its print line: one
             // printed or cancelled elsewhere since the list was read is not
-            // printed again.
+            // printed again. Of a number issued twice, this request's order.
             if (req.exec("UPDATE " + tabReq(req, "OS") +
-                             " SET observacao = '' WHERE num_os = ? AND ano_os = ? AND tipo = 0 AND situacao = '0' "
-                             "AND observacao = 'IMPRIMIR'",
-                         {os.value("num_os"), os.value("ano_os")}) == 0)
+                             " SET observacao = '' WHERE num_os = ? AND ano_os = ? AND num_requerimento = ? AND "
+                             "data_ref_requerimento = ? AND tipo = 0 AND situacao = '0' AND observacao = 'IMPRIMIR'",
+                         {os.value("num_os"), os.value("ano_os"), os.value("num_requerimento"),
+                          os.value("data_ref_requerimento")}) == 0)
                 continue;
             const DadosLinhaOS d = dadosLinhaReimp(os, *lido);
             ctx.vHaImpressao = true;

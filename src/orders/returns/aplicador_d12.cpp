@@ -78,8 +78,9 @@ void AtualizaD12_WebAPI(EstadoBaixa &e, db::Connection &c, const FonteLinhas &f)
             qtde = requests::quantidadeHoras(horas, minutos);
         }
         if (c.scalar("SELECT 1 FROM " + orcamento +
-                         " WHERE num_os = ? AND ano_os = ? AND cod_servico_e_outros = ? AND origem = 0 LIMIT 1",
-                     {num, ano, servico})
+                         " WHERE num_os = ? AND ano_os = ? AND num_requerimento = ? AND data_ref_requerimento = ? AND "
+                         "cod_servico_e_outros = ? AND origem = 0 LIMIT 1",
+                     {num, ano, numReq, refReq, servico})
                 .isValid())
             continue;
         // Held so a delete of the service waits for this line and finds it.

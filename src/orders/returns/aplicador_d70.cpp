@@ -259,7 +259,7 @@ bool AtualizaD70(EstadoBaixa &e, db::Connection &c, const FonteLinhas &f, const 
     if (o.vPermiteSupervisao && e.vAlterouDadosTecnicos) {
         const QString tabOS = TabelaRequerimento(c, "OS");
         const db::Binds chave{e.numOS(), e.anoOS()};
-        if (c.scalar("SELECT supervisao FROM " + tabOS + " WHERE num_os = ? AND ano_os = ?", chave).toString().trimmed() ==
+        if (c.scalar("SELECT supervisao FROM " + tabOS + " WHERE " + kOndeOS, ChaveOS(e)).toString().trimmed() ==
             "N") {
             // A type without supervisor cannot take the step: the return fails.
             const qint64 supervisor = e.rsTipoRequerimento.integer("cod_supervisor_os");
@@ -271,10 +271,10 @@ bool AtualizaD70(EstadoBaixa &e, db::Connection &c, const FonteLinhas &f, const 
                         " (indice, num_os, ano_os, cod_supervisor, observacoes, data, cod_supervisor_encaminhado, "
                         "situacao) VALUES (0, ?, ?, ?, '', ?, 0, 0)",
                     chave + db::Binds{QString::number(supervisor), QDate::currentDate().startOfDay()});
-            c.write("UPDATE " + tabOS + " SET supervisao = 'S' WHERE num_os = ? AND ano_os = ?", chave);
+            c.write("UPDATE " + tabOS + " SET supervisao = 'S' WHERE " + kOndeOS, ChaveOS(e));
         }
-        c.write("UPDATE " + tabOS + " SET Observacao = ? WHERE num_os = ? AND ano_os = ?",
-                db::Binds{(o.obsExecucao.trimmed() + u(" (ATUALIZAÇÃO DE DADOS TÉCNICOS)")).toUpper()} + chave);
+        c.write("UPDATE " + tabOS + " SET Observacao = ? WHERE " + kOndeOS,
+                db::Binds{(o.obsExecucao.trimmed() + u(" (ATUALIZAÇÃO DE DADOS TÉCNICOS)")).toUpper()} + ChaveOS(e));
     }
     return true;
 }

@@ -109,9 +109,9 @@ void d80Adicional(EstadoBaixa &e, db::Connection &c, const QString &linha, const
     const db::Rows req = c.query("SELECT r.cod_ligacao, r.num_requerimento, r.data_ref_requerimento FROM " +
                                      TabelaRequerimento(c, "Requerimento") + " r JOIN " + TabelaRequerimento(c, "OS") +
                                      " o ON o.num_requerimento = r.num_requerimento AND o.data_ref_requerimento = "
-                                     "r.data_ref_requerimento WHERE o.num_os = ? AND o.ano_os = ? AND r.cod_ligacao > 0 "
-                                     "LIMIT 1",
-                                 {e.numOS(), e.anoOS()});
+                                     "r.data_ref_requerimento WHERE o.num_os = ? AND o.ano_os = ? AND o.num_requerimento = "
+                                     "? AND o.data_ref_requerimento = ? AND r.cod_ligacao > 0 LIMIT 1",
+                                 ChaveOS(e));
     if (req.isEmpty())
         return;
     const db::Row &r = req.front();

@@ -47,6 +47,12 @@ void InsereLinhas(db::Connection &c, const QString &tabela, const QString &colun
     }
 }
 
+db::Binds ChaveOS(const EstadoBaixa &e)
+{
+    return {e.numOS(), e.anoOS(), e.rsRequerimento.value("num_requerimento"),
+            e.rsRequerimento.value("data_ref_requerimento")};
+}
+
 void AtualizaD15(EstadoBaixa &e, db::Connection &c, const FonteLinhas &f)
 {
     const QStringList linhas = LinhasDoRegistro(c, f, "15", e.vNumOS);
@@ -62,13 +68,12 @@ void AtualizaD15(EstadoBaixa &e, db::Connection &c, const FonteLinhas &f)
             db::holdParentAhead(c, TabelaRequerimento(c, "equipe"), "cod_equipe = ?", {equipe});
         }
     c.write("DELETE FROM " + tab + " WHERE num_os = ? AND ano_os = ?", {num, ano});
-    const QString porMembro =
-        "UPDATE " + TabelaRequerimento(c, "OS") + " SET PorEquipeMembro = 'M' WHERE num_os = ? AND ano_os = ?";
+    const QString porMembro = "UPDATE " + TabelaRequerimento(c, "OS") + " SET PorEquipeMembro = 'M' WHERE " + kOndeOS;
     const QString colunas = "num_os, ano_os, cod_equipe, cod_membro, cod_membro_exec";
     if (!f.web()) {
         // After the delete the order's rows are the ones added here: a
         // repeated line is one already among them.
-        c.write(porMembro, {num, ano});
+        c.write(porMembro, ChaveOS(e));
         QSet<QString> vistas;
         QVector<db::Binds> novas;
         for (const QString &l : linhas) {
@@ -84,7 +89,7 @@ void AtualizaD15(EstadoBaixa &e, db::Connection &c, const FonteLinhas &f)
         return;
     }
     for (const QString &l : linhas) {
-        c.write(porMembro, {num, ano});
+        c.write(porMembro, ChaveOS(e));
         const qint64 equipe = CodigoDaLinha(l.mid(18, 5)), membro = CodigoDaLinha(l.mid(23, 5)),
                      exec = CodigoDaLinha(l.mid(28, 5));
         const int n = c.exec("UPDATE " + tab +
@@ -100,11 +105,10 @@ void AtualizaD15(EstadoBaixa &e, db::Connection &c, const FonteLinhas &f)
 bool AtualizaD90(EstadoBaixa &e, db::Connection &c, const FonteLinhas &f)
 {
     const QStringList linhas = LinhasDoRegistro(c, f, "90", e.vNumOS);
-    const qint32 num = e.numOS(), ano = e.anoOS();
     for (const QString &l : linhas) {
         const db::Rows os = c.query("SELECT num_requerimento, data_ref_requerimento FROM " +
-                                        TabelaRequerimento(c, "OS") + " WHERE num_os = ? AND ano_os = ? LIMIT 1",
-                                    {num, ano});
+                                        TabelaRequerimento(c, "OS") + " WHERE " + kOndeOS,
+                                    ChaveOS(e));
         if (os.isEmpty())
             continue;
         const qint64 tipo = CodigoDaLinha(l.mid(18, 5));
@@ -152,7 +156,7 @@ baixa::ListaServicos AtualizaD50(EstadoBaixa &e, db::Connection &c, const FonteL
         return lista;
     const QString tab = TabelaRequerimento(c, "Orcamento");
     const qint32 num = e.numOS(), ano = e.anoOS();
-    c.write("DELETE FROM " + tab + " WHERE num_os = ? AND ano_os = ? AND origem = 0", {num, ano});
+    c.write("DELETE FROM " + tab + " WHERE " + kOndeOS + " AND origem = 0", ChaveOS(e));
     for (QString l : linhas) {
         if (f.web())
             l.replace(' ', '0');
@@ -165,9 +169,8 @@ baixa::ListaServicos AtualizaD50(EstadoBaixa &e, db::Connection &c, const FonteL
     const int tipoCobranca = int(e.rsRequerimento.integer("Tipo_Cobranca"));
     for (const QString &linha : lista.linhas) {
         const baixa::LinhaServico s = baixa::LeLinhaServico(linha);
-        if (c.scalar("SELECT 1 FROM " + tab +
-                         " WHERE num_os = ? AND ano_os = ? AND cod_servico_e_outros = ? AND origem = 0 LIMIT 1",
-                     {num, ano, s.codigo})
+        if (c.scalar("SELECT 1 FROM " + tab + " WHERE " + kOndeOS + " AND cod_servico_e_outros = ? AND origem = 0 LIMIT 1",
+                     ChaveOS(e) + db::Binds{s.codigo})
                 .isValid())
             continue;
         // Held so a delete of the service waits for this line and finds it.

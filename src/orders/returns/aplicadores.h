@@ -23,6 +23,12 @@ namespace rq::retorno {
 // returned order go with its other writes.
 void InsereLinhas(db::Connection &c, const QString &tabela, const QString &colunas, const QVector<db::Binds> &linhas);
 
+// The order being applied by its whole key, its request's (`e.rsRequerimento`):
+// a number issued twice names an order of each request.
+inline const QString kOndeOS =
+    QStringLiteral("num_os = ? AND ano_os = ? AND num_requerimento = ? AND data_ref_requerimento = ?");
+db::Binds ChaveOS(const EstadoBaixa &e);
+
 // Replaces the order's team rows with the returned ones and marks the order
 // "M" (team member by member). A repeated line is kept once; on the web a
 // line naming a team and executing member already written updates that row.

@@ -198,14 +198,21 @@ bool Ve_Se_ExisteCriticaColetor(EstadoBaixa &e, const LidosDaOS *lidos)
         std::optional<db::Row> usuarioLido;
         qint64 ligacaoLida = 0;
         passo([&] {
-            const QString leOS =
-                "SELECT * FROM " + TabelaRequerimento(c, "OS") + " WHERE num_os = ? AND ano_os = ? LIMIT 1";
+            // Of a number issued twice, the order of the request given, else
+            // the lowest request's.
+            const QString leOS = "SELECT * FROM " + TabelaRequerimento(c, "OS") + " WHERE num_os = ? AND ano_os = ?";
             if (!lidos || !temLinha(lidos->requerimento)) {
-                e.rsOS = crPrimeira(c.query(leOS, {numOS, anoOS}));
+                e.rsOS = crPrimeira(c.query(leOS + " ORDER BY num_requerimento NULLS LAST, data_ref_requerimento "
+                                                   "NULLS LAST LIMIT 1",
+                                            {numOS, anoOS}));
                 return;
             }
             ligacaoLida = lidos->requerimento.integer("Cod_ligacao");
-            const std::vector<db::Rows> r = c.reads({{leOS, {numOS, anoOS}}, {leUsuario, {ligacaoLida}}});
+            const std::vector<db::Rows> r =
+                c.reads({{leOS + " AND num_requerimento = ? AND data_ref_requerimento = ?",
+                          {numOS, anoOS, lidos->requerimento.value("num_requerimento"),
+                           lidos->requerimento.value("data_ref_requerimento")}},
+                         {leUsuario, {ligacaoLida}}});
             e.rsOS = crPrimeira(r.at(0));
             usuarioLido = crPrimeira(r.at(1));
         });

@@ -18,6 +18,7 @@
 #include <QScopeGuard>
 #include <QLocale>
 #include <QTime>
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -31,6 +32,38 @@ const char *kTituloDados = "Controle de dados";
 QString ipTab(const Execucao &x, const QString &t) { return TabelaRequerimento(x.c, t); }
 
 db::Row ipPrimeira(const db::Rows &r) { return r.isEmpty() ? db::Row() : r.front(); }
+
+// A line names its order by number: of a number issued twice, the order the
+// batch tagged (binds: batch, month), else the lowest request's (one
+// without request last).
+const QString kDoLoteOuMenor = QStringLiteral(" ORDER BY CASE WHEN numarq = ? AND dataprocarq = ? THEN 0 ELSE 1 END, "
+                                              "num_requerimento NULLS LAST, data_ref_requerimento NULLS LAST LIMIT 1");
+
+// The same choice among the orders of the number locked.
+db::Rows ipDoLoteOuMenor(const db::Rows &ordens, qint32 lote, const QString &mes)
+{
+    if (ordens.size() < 2)
+        return ordens;
+    const auto doLote = [&](const db::Row &o) {
+        return o.integer("numarq") == lote && o.text("dataprocarq").trimmed() == mes;
+    };
+    const auto antes = [&](const db::Row &a, const db::Row &b) {
+        if (doLote(a) != doLote(b))
+            return doLote(a);
+        if (a.isNull("num_requerimento") != b.isNull("num_requerimento"))
+            return b.isNull("num_requerimento");
+        if (a.integer("num_requerimento") != b.integer("num_requerimento"))
+            return a.integer("num_requerimento") < b.integer("num_requerimento");
+        return a.text("data_ref_requerimento") < b.text("data_ref_requerimento");
+    };
+    return {*std::min_element(ordens.cbegin(), ordens.cend(), antes)};
+}
+
+// The order as read, by its whole key.
+db::Binds ipChaveOS(const OrdemRetorno &o)
+{
+    return {o.num, o.ano, o.osLido.value("num_requerimento"), o.osLido.value("data_ref_requerimento")};
+}
 
 // `r` with the value at `col` replaced, as a re-read after writing it gives.
 db::Row comValorIP(const db::Row &r, int col, const QVariant &v)
@@ -424,9 +457,13 @@ bool TravaOS(Execucao &x, OrdemRetorno &o)
 {
     bool aberta = true;
     const QString requerim = x.c.ownDb();
-    const QString ondeReq =
-        "(num_requerimento, data_ref_requerimento) IN (SELECT num_requerimento, data_ref_requerimento FROM " +
-        ipTab(x, "OS") + " WHERE num_os = ? AND ano_os = ?)";
+    // The request of the order chosen alone; every order of the number is
+    // locked (so the lock order stays that of the numbers) and the same one
+    // chosen among them.
+    const QString ondeReq = "(num_requerimento, data_ref_requerimento) IN (SELECT num_requerimento, "
+                            "data_ref_requerimento FROM " + ipTab(x, "OS") + " WHERE num_os = ? AND ano_os = ?" +
+                            kDoLoteOuMenor + ")";
+    const db::Binds chaveReq{o.num, o.ano, x.lote, x.mes};
     const QString leSituacao = "SELECT situacao FROM " + ipTab(x, "OS_COLETOR_OS") +
                                " WHERE num_os = ? AND ano_os = ? AND numarq = ? AND dataprocarq = ?";
     // A file's order whose row in the batch is no longer open was returned
@@ -446,14 +483,14 @@ bool TravaOS(Execucao &x, OrdemRetorno &o)
             o.osTravada.reset();
             o.reqTravado.reset();
             std::vector<db::Read> leituras{
-                {"SELECT * FROM " + ipTab(x, "Requerimento") + " WHERE " + ondeReq + " FOR UPDATE", {o.num, o.ano}},
+                {"SELECT * FROM " + ipTab(x, "Requerimento") + " WHERE " + ondeReq + " FOR UPDATE", chaveReq},
                 {"SELECT * FROM " + ipTab(x, "OS") + " WHERE num_os = ? AND ano_os = ? FOR UPDATE", {o.num, o.ano}},
                 {ipLeLote(x, false), {x.lote, x.mes}}};
             if (!x.web)
                 leituras.push_back({leSituacao, {o.num, o.ano, x.lote, x.mes}});
             r = x.c.reads(leituras);
             o.reqTravado = r.at(0);
-            o.osTravada = r.at(1);
+            o.osTravada = ipDoLoteOuMenor(r.at(1), x.lote, x.mes);
         });
         confereLote(r.at(2));
         if (!x.web)
@@ -462,8 +499,10 @@ bool TravaOS(Execucao &x, OrdemRetorno &o)
         x.passo([&] {
             o.osTravada.reset();
             o.reqTravado.reset();
-            o.reqTravado = db::Reserva::releParaGravar(x.c, "Requerimento", ondeReq, {o.num, o.ano}, requerim);
-            o.osTravada = db::Reserva::releParaGravar(x.c, "OS", "num_os = ? AND ano_os = ?", {o.num, o.ano}, requerim);
+            o.reqTravado = db::Reserva::releParaGravar(x.c, "Requerimento", ondeReq, chaveReq, requerim);
+            o.osTravada = ipDoLoteOuMenor(
+                db::Reserva::releParaGravar(x.c, "OS", "num_os = ? AND ano_os = ?", {o.num, o.ano}, requerim), x.lote,
+                x.mes);
         });
         db::Rows lote;
         x.passo([&] { lote = x.c.query(ipLeLote(x, false), {x.lote, x.mes}); });
@@ -484,8 +523,8 @@ bool LeOS(Execucao &x, OrdemRetorno &o)
     x.passo([&] {
         o.osLido = ipPrimeira(o.osTravada ? *o.osTravada
                                           : x.c.query("SELECT * FROM " + ipTab(x, "OS") +
-                                                          " WHERE num_os = ? AND ano_os = ? LIMIT 1",
-                                                      {o.num, o.ano}));
+                                                          " WHERE num_os = ? AND ano_os = ?" + kDoLoteOuMenor,
+                                                      {o.num, o.ano, x.lote, x.mes}));
         if (temLinha(o.osLido))
             return;
         ipProblema(x, o, x.e.vData_RefProc, u("O.S NÃO ENCONTRADA (EXCLUÍDA DA BASE DE DADOS)"), x.web ? 0 : Outras,
@@ -666,16 +705,16 @@ void GravaResultados(Execucao &x, OrdemRetorno &o)
                       " SET situacao = ?, supervisao = ?, data_os_executado = ?, data_os_termino = ?, hora_inicio = ?, "
                       "hora_termino = ?, num_hidrometro = ?, Diametro_Hidr = '', Cod_veiculo = ?, VeiculoKm = ?, "
                       "LacreHD = ?, leitura_hidrometro = ?, leitura_hidrometro_antigo = ?, duracao = ?, observacao = ? "
-                      "WHERE num_os = ? AND ano_os = ?",
-                  {o.situacaoOS, o.supervisao, ipData(d.dataosexecutado), ipData(d.dataostermino), ipHora(d.horainicio),
-                   ipHora(d.horatermino), d.numhidrometro.trimmed().left(15), d.codigoveiculo, d.kmveiculo,
-                   d.lacrehidrometro.left(15), leitura, antiga,
-                   QString::number(DuracaoHoras(d.horainicio, d.horatermino)), observacao, o.num, o.ano});
+                      "WHERE " + kOndeOS,
+                  db::Binds{o.situacaoOS, o.supervisao, ipData(d.dataosexecutado), ipData(d.dataostermino),
+                            ipHora(d.horainicio), ipHora(d.horatermino), d.numhidrometro.trimmed().left(15),
+                            d.codigoveiculo, d.kmveiculo, d.lacrehidrometro.left(15), leitura, antiga,
+                            QString::number(DuracaoHoras(d.horainicio, d.horatermino)), observacao} +
+                      ipChaveOS(o));
         // The technical data reads and writes the order's own rows; when it
         // wrote nothing the order keeps the supervision just written.
         if (AtualizaD70(x.e, x.c, x.fonte, OpcoesD70{o.permiteSupervisao, d.Obsexecucao}))
-            o.supervisao = x.c.scalar("SELECT supervisao FROM " + ipTab(x, "OS") + " WHERE num_os = ? AND ano_os = ?",
-                                      {o.num, o.ano})
+            o.supervisao = x.c.scalar("SELECT supervisao FROM " + ipTab(x, "OS") + " WHERE " + kOndeOS, ipChaveOS(o))
                                .toString()
                                .trimmed();
     });
@@ -746,9 +785,8 @@ void RegrasEGrava(Execucao &x, OrdemRetorno &o)
         // as the checks read it, when they did (nothing writes it since).
         const db::Row atual =
             o.osCriticado ? *o.osCriticado
-                          : ipPrimeira(x.c.query("SELECT * FROM " + ipTab(x, "OS") +
-                                                     " WHERE num_os = ? AND ano_os = ? LIMIT 1",
-                                                 {o.num, o.ano}));
+                          : ipPrimeira(x.c.query("SELECT * FROM " + ipTab(x, "OS") + " WHERE " + kOndeOS,
+                                                 ipChaveOS(o)));
         QMap<QString, QVariant> novos;
         for (const char *col : {"data_os_executado", "data_os_termino", "num_hidrometro", "Diametro_Hidr",
                                 "leitura_hidrometro", "duracao", "observacao", "cod_veiculo", "veiculoKM", "lacreHD"})
@@ -764,8 +802,8 @@ void RegrasEGrava(Execucao &x, OrdemRetorno &o)
         for (const qint64 corte : CodigosCorte(o.d.tipo_corte))
             cortes << db::Binds{o.num, o.ano, corte};
         InsereLinhas(x.c, ipTab(x, "OS_TIPO_CORTE"), "num_os, ano_os, tipo_corte", cortes);
-        x.c.write("UPDATE " + ipTab(x, "OS") + " SET situacao = ? WHERE num_os = ? AND ano_os = ?",
-                  {o.situacaoOS, o.num, o.ano});
+        x.c.write("UPDATE " + ipTab(x, "OS") + " SET situacao = ? WHERE " + kOndeOS,
+                  db::Binds{o.situacaoOS} + ipChaveOS(o));
         if (s.situacaoReq != en.situacaoReq)
             x.c.write("UPDATE " + ipTab(x, "Requerimento") +
                           " SET Situacao = ? WHERE num_requerimento = ? AND data_ref_requerimento = ?",
@@ -774,8 +812,7 @@ void RegrasEGrava(Execucao &x, OrdemRetorno &o)
         const int col = atual.index("situacao");
         e.rsOS = col >= 0 && !o.situacaoOS.isNull()
                      ? comValorIP(atual, col, o.situacaoOS)
-                     : ipPrimeira(x.c.query("SELECT * FROM " + ipTab(x, "OS") + " WHERE num_os = ? AND ano_os = ? LIMIT 1",
-                                            {o.num, o.ano}));
+                     : ipPrimeira(x.c.query("SELECT * FROM " + ipTab(x, "OS") + " WHERE " + kOndeOS, ipChaveOS(o)));
         const int colReq = req.index("Situacao");
         e.rsRequerimento =
             s.situacaoReq == en.situacaoReq ? req

@@ -7,6 +7,7 @@
 #include "common/regras.h"
 #include "common/utf8.h"
 #include "common/validacao.h"
+#include "orders/returns/aplicadores.h"
 #include "orders/returns/critica.h"
 #include "orders/returns/linhas_retorno.h"
 #include "platform/db/banco.h"
@@ -153,9 +154,8 @@ void AvisaClienteOSWeb(EstadoBaixa &e, db::Connection &c)
 {
     if (!e.vAvisaSMSEmail && !e.vAvisaSMSEmail9)
         return;
-    const QString situacao = c.scalar("SELECT situacao FROM " + TabelaRequerimento(c, "OS") +
-                                          " WHERE num_os = ? AND ano_os = ?",
-                                      {e.numOS(), e.anoOS()}, QString())
+    const QString situacao = c.scalar("SELECT situacao FROM " + TabelaRequerimento(c, "OS") + " WHERE " + kOndeOS,
+                                      ChaveOS(e), QString())
                                  .toString()
                                  .trimmed();
     int evento = -1;

@@ -543,7 +543,7 @@ void FrmSupervisao_OS::Emite_OSSupervisao(qint32 numReq, const QString &ref)
                                                        caixa::SimNao, "Controle de Dados") == caixa::Yes;
                               }};
         bool impresso = false;
-        if (p([&] { impresso = Imprime_OSSupervisao(RptPrint, a, true, s.numOS, qint16(s.anoOS)); }) && impresso)
+        if (p([&] { impresso = Imprime_OSSupervisao(RptPrint, a, true, s.numOS, qint16(s.anoOS), numReq, ref); }) && impresso)
             caixa::MsgBox(u("Término da impressão"), caixa::Informacao, kDadosPassos);
     }
     if (caixa::MsgBox("Deseja baixar a O.S " + s.textoOS + "?", caixa::SimNao, kDadosPassos) == caixa::Yes &&

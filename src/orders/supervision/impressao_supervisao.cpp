@@ -9,11 +9,13 @@
 namespace rq::supervisao {
 
 bool PreparaImpressaoSupervisao(db::Connection &cr, TabelaImpressaoOS &t, const ImpressaoSupervisao &a,
-                                bool reimpressao, qint32 numOS, qint16 anoOS)
+                                bool reimpressao, qint32 numOS, qint16 anoOS, qint32 numRequerimento,
+                                const QString &dataRef)
 {
+    // A number issued twice: the request's own order alone.
     const db::Rows ordens = cr.query("SELECT * FROM OS WHERE tipo IN (0, 1) AND num_os = ? AND ano_os = ? "
-                                     "AND situacao IN ('0', '4')",
-                                     {numOS, anoOS});
+                                     "AND num_requerimento = ? AND data_ref_requerimento = ? AND situacao IN ('0', '4')",
+                                     {numOS, anoOS, numRequerimento, dataRef.trimmed()});
     if (ordens.isEmpty())
         return false;
     t.nome = a.tabela;
@@ -52,8 +54,9 @@ bool PreparaImpressaoSupervisao(db::Connection &cr, TabelaImpressaoOS &t, const 
         Grava_LinhaReimpressaoOS(cr, t, d, t.os_form_grande.trimmed() == "3");
         cr.exec("UPDATE " + TabelaRequerimento(cr, a.tabela) + " SET campo08 = ? WHERE indice = ?",
                 {Busca_EquipeOS(d.numOS, d.anoOS), zeros(t.vIndice, 10)});
-        cr.exec("UPDATE OS SET observacao = '' WHERE num_os = ? AND ano_os = ? AND observacao = 'IMPRIMIR'",
-                {d.numOS, d.anoOS});
+        cr.exec("UPDATE OS SET observacao = '' WHERE num_os = ? AND ano_os = ? AND num_requerimento = ? AND "
+                "data_ref_requerimento = ? AND observacao = 'IMPRIMIR'",
+                {d.numOS, d.anoOS, o.value("num_requerimento"), o.value("data_ref_requerimento")});
         PreencheCadLote(cr, t, d.tipoRequerimento, d.numRequerimento, d.codLigacao, d.dataRef, d.numOS, d.anoOS);
         if (d.numRequerimento > 0)
             Verifica_DadosAdicionaisOS(cr, t, d.numRequerimento, d.dataRef);
@@ -69,12 +72,12 @@ QString ModeloImpressaoSupervisao(const ImpressaoSupervisao &a, const TabelaImpr
 }
 
 bool Imprime_OSSupervisao(rpt::Relatorio &RptPrint, const ImpressaoSupervisao &a, bool reimpressao, qint32 numOS,
-                          qint16 anoOS)
+                          qint16 anoOS, qint32 numRequerimento, const QString &dataRef)
 {
     db::Connection &cr = ConexaoRequerimento();
     db::Connection &cc = ConexaoContas();
     TabelaImpressaoOS t;
-    if (!PreparaImpressaoSupervisao(cr, t, a, reimpressao, numOS, anoOS))
+    if (!PreparaImpressaoSupervisao(cr, t, a, reimpressao, numOS, anoOS, numRequerimento, dataRef))
         return false;
     ParametrosRelatorioOS par;
     par.pasta = estado().DirExe_Requerimento;

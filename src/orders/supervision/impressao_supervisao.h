@@ -21,14 +21,15 @@ struct ImpressaoSupervisao {
     std::function<bool()> perguntaIndeferida, perguntaNova;
 };
 
-// Fills the work table for the order; false when there is nothing to print
-// or the clerk stopped. `t` keeps the table's state (stub flag ...).
+// Fills the work table for the request's order; false when there is nothing
+// to print or the clerk stopped. `t` keeps the table's state (stub flag ...).
 bool PreparaImpressaoSupervisao(db::Connection &req, TabelaImpressaoOS &t, const ImpressaoSupervisao &a,
-                                bool reimpressao, qint32 numOS, qint16 anoOS);
+                                bool reimpressao, qint32 numOS, qint16 anoOS, qint32 numRequerimento,
+                                const QString &dataRef);
 // The template for that state.
 QString ModeloImpressaoSupervisao(const ImpressaoSupervisao &a, const TabelaImpressaoOS &t);
 // Fills and prints (the report's destination as set by the caller).
 bool Imprime_OSSupervisao(rpt::Relatorio &RptPrint, const ImpressaoSupervisao &a, bool reimpressao, qint32 numOS,
-                          qint16 anoOS);
+                          qint16 anoOS, qint32 numRequerimento, const QString &dataRef);
 
 } // namespace rq::supervisao
