@@ -34,7 +34,7 @@ QChar digitoAscii(QChar c)
 
 class Saida : public QObject {
 public:
-    Saida(QLineEdit *caixa, std::function<void()> confere)
+    Saida(QWidget *caixa, std::function<void()> confere)
         : QObject(caixa), dentro_(caixa->hasFocus()), confere_(std::move(confere))
     {
         caixa->installEventFilter(this);
@@ -64,7 +64,7 @@ private:
 
 } // namespace
 
-void ConfereAoSair(QLineEdit *caixa, std::function<void()> confere)
+void ConfereAoSair(QWidget *caixa, std::function<void()> confere)
 {
     new Saida(caixa, std::move(confere));
 }

@@ -11,6 +11,7 @@
 #include <functional>
 
 class QLineEdit;
+class QWidget;
 
 namespace rq {
 
@@ -27,11 +28,12 @@ QString TextoDigitado(const QLineEdit *caixa);
 // back, as the ASCII digits 0 to 9.
 void PoeDigitado(QLineEdit *caixa, const QString &valor);
 
-// Runs `confere` each time the box loses the focus to another control of
-// the program, typed in full, in part or not at all. Qt's editingFinished
-// and returnPressed stay silent while a mask's required places are blank,
-// so a check hung on them lets a half-typed box through. The focus taken by
-// a message box, a list's pop-up or another program is no leaving.
-void ConfereAoSair(QLineEdit *caixa, std::function<void()> confere);
+// Runs `confere` each time the box (or list) loses the focus to another
+// control of the program, typed in full, in part or not at all. Qt's
+// editingFinished and returnPressed stay silent while a mask's required
+// places are blank, so a check hung on them lets a half-typed box through.
+// The focus taken by a message box, a list's pop-up or another program is
+// no leaving.
+void ConfereAoSair(QWidget *caixa, std::function<void()> confere);
 
 } // namespace rq

@@ -129,6 +129,8 @@ QString Trata_TabelaTemp(bool contas, bool cria, const QString &tagOuNome)
     return cria ? nome : QString();
 }
 
+void ApagaTabelaTemp(bool contas, const QString &nome) { apaga(conexao(contas), nome); }
+
 QString Cria_TabelaTempCopia(bool requerim, bool cria, int modelo, const QString &tagOuNome)
 {
     QString nome;

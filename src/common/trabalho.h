@@ -31,6 +31,10 @@ QString NumeroEstacao();
 // statement failed.
 QString Trata_TabelaTemp(bool contas, bool cria, const QString &tagOuNome);
 
+// Drops the per-workstation table `nome` (TEMPORARIOREQ_/TEMPORARIOCC_;
+// any other name is left alone). Failures reach the caller.
+void ApagaTabelaTemp(bool contas, const QString &nome);
+
 // A copy of the template table TemporarioReq<N> (request database) or
 // Temporario<N> (accounts database) with at most one of its rows; without
 // `cria`, drops the copy named by `tagOuNome`.

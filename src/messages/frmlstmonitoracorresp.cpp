@@ -1,4 +1,5 @@
 #include "messages/frmlstmonitoracorresp.h"
+#include "common/erros_adiados.h"
 #include "common/faltas.h"
 #include "messages/fila.h"
 
@@ -555,24 +556,33 @@ void FrmLstMonitoraCorresp::CmdImprimir_Click()
         interrompido_ = true;
     else
         destino_ = destino;
-    if (!interrompido_) {
-        Ampulheta a;
-        std::unique_ptr<db::Reserva> trava;
-        Protecao p;
-        // Without the lock the run does not touch the shared table.
-        if (!p([&] { trava = SeguraTabelaTrabalho(ConexaoContas(), "ctrl_temporario2", true); })) {
-            interrompido_ = true;
-        } else {
-            auto data = [](QLineEdit *e) {
-                const QString d = lstDigitos(e);
-                return d.size() == 8 ? d.left(2) + "/" + d.mid(2, 2) + "/" + d.mid(4) : QString();
-            };
-            const QString mes = lstDigitos(MskPorMes);
-            filtros_ = DefineFiltros(tipoData(), mes.left(2) + "/" + mes.mid(2), txtPorAno->text(),
-                                     data(MskPeriodoInicial), data(MskPeriodoFinal), ChkImpressa->isChecked(),
-                                     ChkSMS->isChecked(), ChkEmail->isChecked(), ChkApenasReq->isChecked());
-            DefineRoteiro();
+    // A failure while the lock is held is told once it is released; Retry
+    // there runs the whole print again.
+    for (int resposta = 0, contador = 0; !interrompido_;) {
+        ErrosAdiados adiados;
+        {
+            Ampulheta a;
+            std::unique_ptr<db::Reserva> trava;
+            Protecao p;
+            // Without the lock the run does not touch the shared table.
+            if (!p([&] { trava = SeguraTabelaTrabalho(ConexaoContas(), "ctrl_temporario2", true); })) {
+                interrompido_ = true;
+            } else {
+                auto data = [](QLineEdit *e) {
+                    const QString d = lstDigitos(e);
+                    return d.size() == 8 ? d.left(2) + "/" + d.mid(2, 2) + "/" + d.mid(4) : QString();
+                };
+                const QString mes = lstDigitos(MskPorMes);
+                filtros_ = DefineFiltros(tipoData(), mes.left(2) + "/" + mes.mid(2), txtPorAno->text(),
+                                         data(MskPeriodoInicial), data(MskPeriodoFinal), ChkImpressa->isChecked(),
+                                         ChkSMS->isChecked(), ChkEmail->isChecked(), ChkApenasReq->isChecked());
+                DefineRoteiro();
+            }
         }
+        if (!adiados.relata(resposta, contador))
+            break;
+        interrompido_ = false;
+        achouAlgum_ = false;
     }
     caixa::Beep();
     const QString fim = interrompido_ ? "Processo interrompido!"

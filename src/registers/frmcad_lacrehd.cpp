@@ -7,6 +7,7 @@
 #include "common/utf8.h"
 #include "common/erros.h"
 #include "common/janelas.h"
+#include "common/mascaras.h"
 #include "common/estado/estado.h"
 
 #include <QComboBox>
@@ -90,7 +91,7 @@ FrmCad_LacreHd::FrmCad_LacreHd(const QString &proposto) : hLacreAux(proposto)
     l->addLayout(botoes);
     resize(460, 220);
 
-    Focos::observa(txtLacreHD, {}, [this] { txtLacreHD_LostFocus(); });
+    ConfereAoSair(txtLacreHD, [this] { txtLacreHD_LostFocus(); });
     Focos::observa(CmbTipodeLacre, {}, [this] { CmbTipodeLacre_LostFocus(); });
     connect(CmdAdicionarTipoLacre, &QPushButton::clicked, this, &FrmCad_LacreHd::CmdAdicionarTipoLacre_Click);
     connect(BtnInserir, &QPushButton::clicked, this, &FrmCad_LacreHd::BtnInserir_Click);

@@ -4,6 +4,7 @@
 #include "common/controletelas.h"
 #include "common/janelas.h"
 #include "common/limites.h"
+#include "common/mascaras.h"
 #include "common/relatorio.h"
 #include "common/utf8.h"
 #include "common/estado/estado.h"
@@ -15,7 +16,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
-#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -379,23 +379,21 @@ void FrmCadControle::monta()
     connect(CmdFinalizar, &QPushButton::clicked, this, &FrmCadControle::CmdFinalizar_Click);
     connect(cmbReqRemoto, &QComboBox::currentTextChanged, this, &FrmCadControle::cmbReqRemoto_Click);
 
-    for (QWidget *w : std::initializer_list<QWidget *>{
-             mskdata_ult_fech_Requerimento, mskdata_proc_Requerimento, MskData_Implant_Requerimento, MskDias_venc,
-             txtTimeOut, txtident_empresa, txttipo_autarquia, txttipo_rota_leit, TxtNivel_Integ_Sist,
-             CmbOS_divide_natureza})
-        w->installEventFilter(this);
+    using Confere = void (FrmCadControle::*)();
+    const std::pair<QWidget *, Confere> saidas[] = {
+        {mskdata_ult_fech_Requerimento, &FrmCadControle::mskdata_ult_fech_Requerimento_LostFocus},
+        {mskdata_proc_Requerimento, &FrmCadControle::mskdata_proc_Requerimento_LostFocus},
+        {MskData_Implant_Requerimento, &FrmCadControle::MskData_Implant_Requerimento_LostFocus},
+        {MskDias_venc, &FrmCadControle::MskDias_venc_LostFocus},
+        {txtTimeOut, &FrmCadControle::txtTimeOut_LostFocus},
+        {txtident_empresa, &FrmCadControle::txtident_empresa_LostFocus},
+        {txttipo_autarquia, &FrmCadControle::txttipo_autarquia_LostFocus},
+        {txttipo_rota_leit, &FrmCadControle::txttipo_rota_leit_LostFocus},
+        {TxtNivel_Integ_Sist, &FrmCadControle::TxtNivel_Integ_Sist_LostFocus},
+        {CmbOS_divide_natureza, &FrmCadControle::CmbOS_divide_natureza_LostFocus}};
+    for (const auto &[caixa, confere] : saidas)
+        ConfereAoSair(caixa, [this, confere] { (this->*confere)(); });
     resize(sizeHint().expandedTo(QSize(900, 560)));
-}
-
-bool FrmCadControle::eventFilter(QObject *o, QEvent *ev)
-{
-    // Opening a list's own pop-up or leaving the program is not leaving the box.
-    if (ev->type() == QEvent::FocusOut && static_cast<QFocusEvent *>(ev)->reason() != Qt::PopupFocusReason &&
-        static_cast<QFocusEvent *>(ev)->reason() != Qt::ActiveWindowFocusReason) {
-        const QString n = o->objectName();
-        QMetaObject::invokeMethod(this, (n + "_LostFocus").toUtf8().constData(), Qt::DirectConnection);
-    }
-    return QWidget::eventFilter(o, ev);
 }
 
 void FrmCadControle::Enche_combo()

@@ -80,7 +80,6 @@ public slots:
     void CmbOS_divide_natureza_LostFocus();
 
 protected:
-    bool eventFilter(QObject *o, QEvent *ev) override;
     void closeEvent(QCloseEvent *ev) override;
 
 private:

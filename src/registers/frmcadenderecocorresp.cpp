@@ -6,11 +6,11 @@
 #include "common/estado/estado.h"
 #include "common/janelas.h"
 #include "common/limites.h"
+#include "common/mascaras.h"
 #include "common/validacao.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -190,11 +190,12 @@ frmCadEnderecoCorresp::frmCadEnderecoCorresp(const QString &nomeForm, const QStr
         if (t.trimmed().size() > 2)
             cmbUF->setEditText(t.trimmed().left(2));
     });
-    for (QWidget *w : {static_cast<QWidget *>(txtLogradouro), static_cast<QWidget *>(txtNumImo),
-                       static_cast<QWidget *>(txtComplemento), static_cast<QWidget *>(cmbTipo),
-                       static_cast<QWidget *>(txtBairro), static_cast<QWidget *>(txtMunicipio),
-                       static_cast<QWidget *>(cmbUF), static_cast<QWidget *>(mskcep)})
-        w->installEventFilter(this);
+    ConfereAoSair(cmbTipo, [this] { cmbTipo_LostFocus(); });
+    ConfereAoSair(cmbUF, [this] { cmbUF_LostFocus(); });
+    ConfereAoSair(txtNumImo, [this] { txtNumImo_LostFocus(); });
+    ConfereAoSair(mskcep, [this] { mskcep_LostFocus(); });
+    for (QLineEdit *e : {txtLogradouro, txtComplemento, txtBairro, txtMunicipio})
+        ConfereAoSair(e, [e] { e->setText(e->text().toUpper()); });
 
     Form_Load();
 }
@@ -254,26 +255,6 @@ void frmCadEnderecoCorresp::Form_Load()
                                        "via Internet"});
         CmbTipoEntregaConta->setCurrentIndex(-1);
     }
-}
-
-bool frmCadEnderecoCorresp::eventFilter(QObject *objeto, QEvent *evento)
-{
-    if (evento->type() == QEvent::FocusOut) {
-        const auto razao = static_cast<QFocusEvent *>(evento)->reason();
-        if (razao != Qt::PopupFocusReason && razao != Qt::ActiveWindowFocusReason) {
-            if (objeto == cmbTipo)
-                cmbTipo_LostFocus();
-            else if (objeto == cmbUF)
-                cmbUF_LostFocus();
-            else if (objeto == txtNumImo)
-                txtNumImo_LostFocus();
-            else if (objeto == mskcep)
-                mskcep_LostFocus();
-            else if (auto *e = qobject_cast<QLineEdit *>(objeto))
-                e->setText(e->text().toUpper());
-        }
-    }
-    return QWidget::eventFilter(objeto, evento);
 }
 
 void frmCadEnderecoCorresp::cmbTipo_LostFocus()

@@ -47,9 +47,6 @@ public slots:
     void txtNumImo_LostFocus();
     bool mskcep_LostFocus();
 
-protected:
-    bool eventFilter(QObject *objeto, QEvent *evento) override;
-
 private:
     void Form_Load();
     QString cepDigitos() const;

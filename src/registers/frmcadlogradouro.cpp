@@ -7,6 +7,7 @@
 #include "common/ampulheta.h"
 #include "common/caixa.h"
 #include "common/erros.h"
+#include "common/mascaras.h"
 #include "common/estado/estado.h"
 #include "common/janelas.h"
 #include "common/limites.h"
@@ -185,8 +186,8 @@ FrmCadLogradouro::FrmCadLogradouro()
     connect(cmdImprimir, &QPushButton::clicked, this, &FrmCadLogradouro::cmdImprimir_Click);
     connect(cmdFinalizar, &QPushButton::clicked, this, &FrmCadLogradouro::cmdFinalizar_Click);
     cmbLogradouro->installEventFilter(this);
-    cmbBairro->installEventFilter(this);
-    txttipo->installEventFilter(this);
+    ConfereAoSair(cmbBairro, [this] { cmbBairro_Click(); });
+    ConfereAoSair(txttipo, [this] { txttipo_LostFocus(); });
 
     Protecao p;
     p([&] { Enche_combo_listas(); });
@@ -204,14 +205,6 @@ bool FrmCadLogradouro::eventFilter(QObject *objeto, QEvent *evento)
         const auto razao = static_cast<QFocusEvent *>(evento)->reason();
         if (razao != Qt::PopupFocusReason && razao != Qt::ActiveWindowFocusReason)
             cmbLogradouro_GotFocus();
-    } else if (evento->type() == QEvent::FocusOut) {
-        const auto razao = static_cast<QFocusEvent *>(evento)->reason();
-        if (razao != Qt::PopupFocusReason && razao != Qt::ActiveWindowFocusReason) {
-            if (objeto == cmbBairro)
-                cmbBairro_Click();
-            else if (objeto == txttipo)
-                txttipo_LostFocus();
-        }
     }
     return QWidget::eventFilter(objeto, evento);
 }

@@ -9,6 +9,7 @@
 #include "common/erros.h"
 #include "common/externos.h"
 #include "common/janelas.h"
+#include "common/mascaras.h"
 #include "common/relatorio.h"
 #include "common/validacao.h"
 #include "common/estado/estado.h"
@@ -110,7 +111,7 @@ FrmCadMembros::FrmCadMembros()
 
     focoNome_ = Focos::observa(CmbMembro, [this] { CmbMembro_GotFocus(); }, [this] { CmbMembro_LostFocus(); });
     Focos::observa(cmbSituacao, {}, [this] { cmbSituacao_LostFocus(); });
-    Focos::observa(mskdatacontratacao, {}, [this] { mskdatacontratacao_LostFocus(); });
+    ConfereAoSair(mskdatacontratacao, [this] { mskdatacontratacao_LostFocus(); });
     connect(CmbMembro->lista(), &QListWidget::itemSelectionChanged, this, [this] {
         if (CmbMembro->currentIndex() >= 0)
             CmbMembro_Click();

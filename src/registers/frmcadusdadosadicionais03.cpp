@@ -5,6 +5,7 @@
 #include "common/erros.h"
 #include "common/estado/estado.h"
 #include "common/janelas.h"
+#include "common/mascaras.h"
 #include "registers/janela_suspensa.h"
 
 #include <QCloseEvent>
@@ -81,7 +82,7 @@ FrmcadusDadosAdicionais03::FrmcadusDadosAdicionais03(int telaReq, QWidget *chama
     connect(CmdExcluir, &QPushButton::clicked, this, &FrmcadusDadosAdicionais03::CmdExcluir_Click);
     connect(CmdSair, &QPushButton::clicked, this, &FrmcadusDadosAdicionais03::CmdSair_Click);
     CmbConvenio->installEventFilter(this);
-    MskPrazo->installEventFilter(this);
+    ConfereAoSair(MskPrazo, [this] { MskPrazo_LostFocus(); });
 
     Protecao p;
     p([&] {
@@ -102,11 +103,8 @@ bool FrmcadusDadosAdicionais03::eventFilter(QObject *objeto, QEvent *evento)
         // Coming back from a list or a message box is neither entering nor leaving.
         const auto razao = static_cast<QFocusEvent *>(evento)->reason();
         if (razao != Qt::PopupFocusReason && razao != Qt::ActiveWindowFocusReason) {
-            const bool entra = evento->type() == QEvent::FocusIn;
             if (objeto == CmbConvenio)
-                entra ? CmbConvenio_GotFocus() : CmbConvenio_LostFocus();
-            else if (objeto == MskPrazo && !entra)
-                MskPrazo_LostFocus();
+                evento->type() == QEvent::FocusIn ? CmbConvenio_GotFocus() : CmbConvenio_LostFocus();
         }
     }
     return QWidget::eventFilter(objeto, evento);

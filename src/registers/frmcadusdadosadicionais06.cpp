@@ -6,6 +6,7 @@
 #include "common/digitos.h"
 #include "common/erros.h"
 #include "common/estado/estado.h"
+#include "common/mascaras.h"
 #include "common/regras.h"
 #include "common/utf8.h"
 #include "registers/janela_suspensa.h"
@@ -230,9 +231,10 @@ FrmcadusDadosAdicionais06::FrmcadusDadosAdicionais06(int telaReq, QWidget *chama
         if (CmbInscricaoCad->currentText() != t)
             CmbInscricaoCad->setEditText(t);
     });
-    for (QObject *o : std::initializer_list<QObject *>{MskInscricaoCad, CmbInscricaoCad, CmbCategoria,
-                                                        TxtArea_Construida})
+    for (QObject *o : std::initializer_list<QObject *>{MskInscricaoCad, CmbInscricaoCad, CmbCategoria})
         o->installEventFilter(this);
+    ConfereAoSair(MskInscricaoCad, [this] { MskInscricaoCad_LostFocus(); });
+    ConfereAoSair(TxtArea_Construida, [this] { TxtArea_Construida_LostFocus(); });
     registraLiberacao(kJanelaInscricao, [eu = QPointer(this)](const QString &id) {
         if (eu)
             eu->liberarTelaAdm(id);
@@ -315,13 +317,8 @@ bool FrmcadusDadosAdicionais06::eventFilter(QObject *objeto, QEvent *evento)
         // Coming back from a list or a message box is neither entering nor leaving.
         const auto razao = static_cast<QFocusEvent *>(evento)->reason();
         if (razao != Qt::PopupFocusReason && razao != Qt::ActiveWindowFocusReason) {
-            const bool entra = evento->type() == QEvent::FocusIn;
-            if (objeto == MskInscricaoCad && !entra)
-                MskInscricaoCad_LostFocus();
-            else if (objeto == CmbInscricaoCad)
-                entra ? CmbInscricaoCad_GotFocus() : Ve_se_existe();
-            else if (objeto == TxtArea_Construida && !entra)
-                TxtArea_Construida_LostFocus();
+            if (objeto == CmbInscricaoCad)
+                evento->type() == QEvent::FocusIn ? CmbInscricaoCad_GotFocus() : Ve_se_existe();
         }
     } else if (evento->type() == QEvent::KeyPress) {
         const int tecla = static_cast<QKeyEvent *>(evento)->key();

@@ -3,6 +3,7 @@
 #include "common/caixa.h"
 #include "common/digitos.h"
 #include "common/erros.h"
+#include "common/mascaras.h"
 #include "common/estado/estado.h"
 #include "common/regras.h"
 #include "common/utf8.h"
@@ -12,7 +13,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -92,8 +92,9 @@ FrmCadUsuario_FatFixo::FrmCadUsuario_FatFixo(qint32 codLigacao, int dvLigacao, c
     g->addWidget(cmdFechar, linha, 3);
     connect(cmdGravar, &QPushButton::clicked, this, &FrmCadUsuario_FatFixo::cmdGravar_Click);
     connect(cmdFechar, &QPushButton::clicked, this, &FrmCadUsuario_FatFixo::cmdFechar_Click);
-    for (QObject *o : std::initializer_list<QObject *>{mskDtCadastro, mskDtTermino, txtConsumo})
-        o->installEventFilter(this);
+    ConfereAoSair(mskDtCadastro, [this] { mskDtCadastro_LostFocus(); });
+    ConfereAoSair(mskDtTermino, [this] { mskDtTermino_LostFocus(); });
+    ConfereAoSair(txtConsumo, [this] { txtConsumo_LostFocus(); });
 
     pnlNomeUsuario->setText(zeros(vCod_Ligacao, 5) + "-" + QString::number(vDvLigacao) + " (" + vNomeUsuario + ")");
     for (const char *s : kSituacoes)
@@ -149,22 +150,6 @@ void FrmCadUsuario_FatFixo::mostraOcorrencia(qint64 codigo)
         i = CmbCod_ocorrencia->count() - 1;
     }
     CmbCod_ocorrencia->setCurrentIndex(i);
-}
-
-bool FrmCadUsuario_FatFixo::eventFilter(QObject *objeto, QEvent *evento)
-{
-    if (evento->type() == QEvent::FocusOut) {
-        const auto razao = static_cast<QFocusEvent *>(evento)->reason();
-        if (razao != Qt::PopupFocusReason && razao != Qt::ActiveWindowFocusReason) {
-            if (objeto == mskDtCadastro)
-                mskDtCadastro_LostFocus();
-            else if (objeto == mskDtTermino)
-                mskDtTermino_LostFocus();
-            else if (objeto == txtConsumo)
-                txtConsumo_LostFocus();
-        }
-    }
-    return QWidget::eventFilter(objeto, evento);
 }
 
 void FrmCadUsuario_FatFixo::mskDtCadastro_LostFocus()

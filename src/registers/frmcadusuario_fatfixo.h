@@ -37,7 +37,6 @@ public slots:
     void Form_Deactivate();
 
 protected:
-    bool eventFilter(QObject *objeto, QEvent *evento) override;
     void closeEvent(QCloseEvent *e) override;
 
 private:

@@ -4,14 +4,13 @@
 #include "common/caixa.h"
 #include "common/utf8.h"
 #include "common/erros.h"
+#include "common/mascaras.h"
 #include "common/relatorio.h"
 #include "common/validacao.h"
 #include "common/estado/estado.h"
 #include "search/linhas.h"
 
 #include <QComboBox>
-#include <QEvent>
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -90,8 +89,12 @@ void frmcadVeiculo::montaAtributos(QGridLayout *g, int linha)
     CmbSituacao->setObjectName("CmbSituacao");
     CmbSituacao->addItems({"ATIVO", "CANCELADO"});
     CmbSituacao->setCurrentIndex(-1);
-    for (QLineEdit *m : {MskAnoFabricacao, MskAnoModelo, MskDataAquisicao, MskKmAquisicao})
-        m->installEventFilter(this);
+    ConfereAoSair(MskDataAquisicao, [this] { MskDataAquisicao_LostFocus(); });
+    for (QLineEdit *m : {MskAnoFabricacao, MskAnoModelo, MskKmAquisicao})
+        ConfereAoSair(m, [this, m] {
+            if (!vazio(m->text()))
+                m->setText(search::Zeros(m->text().trimmed().toLongLong(), m == MskKmAquisicao ? 7 : 4));
+        });
     const struct {
         const char *rotulo;
         QWidget *w;
@@ -127,23 +130,6 @@ void frmcadVeiculo::mostraLinha(const db::Row &r)
     MskDataAquisicao->setText(r.isNull("dataaquisicao") ? QString() : r.dateTime("dataaquisicao").toString("dd/MM/yyyy"));
     MskKmAquisicao->setText(zeros("kmaquisicao", 7));
     CmbSituacao->setCurrentIndex(r.text("situacao") == "A" ? 0 : 1);
-}
-
-bool frmcadVeiculo::eventFilter(QObject *o, QEvent *e)
-{
-    if (e->type() == QEvent::FocusOut) {
-        const auto r = static_cast<QFocusEvent *>(e)->reason();
-        if (r != Qt::PopupFocusReason && r != Qt::ActiveWindowFocusReason) {
-            if (o == MskDataAquisicao) {
-                MskDataAquisicao_LostFocus();
-            } else if (o == MskAnoFabricacao || o == MskAnoModelo || o == MskKmAquisicao) {
-                auto *m = static_cast<QLineEdit *>(o);
-                if (!vazio(m->text()))
-                    m->setText(search::Zeros(m->text().trimmed().toLongLong(), o == MskKmAquisicao ? 7 : 4));
-            }
-        }
-    }
-    return JanelaCadastro::eventFilter(o, e);
 }
 
 bool frmcadVeiculo::MskDataAquisicao_LostFocus()

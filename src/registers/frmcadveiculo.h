@@ -35,7 +35,6 @@ protected:
     QString textoAuditoria(qint64 codigo) const override;
     bool podeAlterar(qint64 codigo) override;
     void aposGravar() override;
-    bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
     bool alterando_ = false;

@@ -125,6 +125,10 @@ bool FrmAbreBdFechamento::CmdAbrir_Click()
     }
     const QString requerim = item->text().trimmed();
     const QString contas = BancoContasDe(requerim);
+    // The other windows first: one in the middle of a run, or one that will
+    // not unload, keeps the pair in use and this window open.
+    if (!mdi_->fechaJanelas(true))
+        return false;
     Grava_Auditoria("0", "325", " ", " ", " ", QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss"), requerim,
                     "0", "N", operadorAuditoria(), estado().NomeExecutavel, "FrmAbreBdFechamento");
     if (!mdi_->AbreBancodeDados({}, {}, requerim, vAcessoCompleto, contas)) {

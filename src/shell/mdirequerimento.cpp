@@ -43,6 +43,7 @@
 #include <QLinearGradient>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -253,16 +254,6 @@ bool MdiRequerimento::Carrega()
     return ok;
 }
 
-void MdiRequerimento::fechaJanelas()
-{
-    for (QMdiSubWindow *s : area_->subWindowList())
-        if (!s->widget() || s->widget()->objectName() != "FrmAbreBdFechamento")
-            s->close();
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == "frmSobre")
-            w->close();
-}
-
 bool MdiRequerimento::abreConexoes(const QString &nomeContas, const QString &nomeRequerim)
 {
     AbreConexoesPar(nomeContas, nomeRequerim);
@@ -356,7 +347,9 @@ bool MdiRequerimento::AbreBancodeDados(const QString &vModo, const QString &, co
     const bool inicio = vModo.trimmed() == u(kInicio);
     Protecao p;
 
-    fechaJanelas();
+    // A window that refuses (a run going on) keeps the pair as it is.
+    if (!fechaJanelas(true))
+        return false;
     if (!vvNomeBancodeDados_Contas.trimmed().isEmpty())
         e.NomePadrao_Contas = vvNomeBancodeDados_Contas.trimmed().toUpper();
     e.NomeBancodeDados_Contas = e.NomePadrao_Contas;
@@ -562,12 +555,9 @@ int ConverteBancosNoArranque()
         e.NomeBancodeDados_Contas = e.NomePadrao_Contas;
         e.NomeBancodeDados_Requerimento = e.NomePadrao_Requerimento;
     }
-    try {
-        AbreConexoesPar(e.NomeBancodeDados_Contas, e.NomeBancodeDados_Requerimento);
-    } catch (const std::exception &ex) {
-        caixa::MsgBox(DescricaoFalha(ex), caixa::Critico, "Controle de Dados");
+    Protecao p;
+    if (!p([&] { AbreConexoesPar(e.NomeBancodeDados_Contas, e.NomeBancodeDados_Requerimento); }))
         return 1;
-    }
     return upgrade::ConverteBancos();
 }
 
@@ -577,20 +567,16 @@ bool MdiRequerimento::Comando_Provisorio(const QString &arquivo)
     if (!PreparaDesenvolvimento(arquivo))
         return false;
 
-    try {
-        abreConexoes(e.NomeBancodeDados_Contas, e.NomeBancodeDados_Requerimento);
-    } catch (const std::exception &ex) {
-        caixa::MsgBox(DescricaoFalha(ex), caixa::Critico, e.NomeExecutavel);
+    // Failures go to the translator, as the normal start's do.
+    Protecao p;
+    if (!p([&] { abreConexoes(e.NomeBancodeDados_Contas, e.NomeBancodeDados_Requerimento); }))
         return false;
-    }
-    if (!BancosComTabelas())
-        return false;
-    if (!TabControle_Verifica()) {
+    if (!BancosComTabelas() || !TabControle_Verifica()) {
         Descarrega();
         return false;
     }
     TabCtrlTemp_Verifica();
-    try {
+    return p([&] {
         preencheStatus(true);
         painel(1)->setText(" <VIA FONTE> BD: <" + e.NomeBancodeDados_Contas + "> E <" + e.NomeBancodeDados_Requerimento +
                            ">  SERVIDOR: " + e.NomeServidor);
@@ -598,11 +584,7 @@ bool MdiRequerimento::Comando_Provisorio(const QString &arquivo)
         menuEnviarSmsEmail();
         auto local = AbreArquivoLocal();
         e.OperadorCAB = OperadorTemCargoCAB(*local, e.Identificador_Operador) ? 1 : 0;
-    } catch (const std::exception &ex) {
-        caixa::MsgBox(DescricaoFalha(ex), caixa::Critico, e.NomeExecutavel);
-        return false;
-    }
-    return true;
+    });
 }
 
 // ---- unload ----
@@ -629,27 +611,35 @@ void MdiRequerimento::Descarrega()
 }
 
 // The open windows are asked in the order they were opened, each running its
-// own unload (work tables dropped). One that refuses, a run still going, keeps
-// the program, the windows asked after it and the connections as they are.
-// A window in the middle of a run says so (property "emExecucao") and is
-// shown instead, before any other window is closed.
-bool MdiRequerimento::fechaJanelasAoSair()
+// own unload (work tables dropped). One that refuses keeps itself, the
+// windows asked after it and the connections as they are. A window in the
+// middle of a run says so (property "emExecucao") and is shown instead,
+// before any other window is closed. The month-closing window stays when it
+// is the one switching databases.
+bool MdiRequerimento::fechaJanelas(bool ficaFechamento)
 {
-    const QList<QMdiSubWindow *> abertas = area_->subWindowList(QMdiArea::CreationOrder);
+    // Closing one window may close another (a pop-up it opened).
+    QList<QPointer<QMdiSubWindow>> abertas;
+    for (QMdiSubWindow *s : area_->subWindowList(QMdiArea::CreationOrder))
+        if (!ficaFechamento || !s->widget() || s->widget()->objectName() != "FrmAbreBdFechamento")
+            abertas << s;
     for (QMdiSubWindow *s : abertas)
-        if (s->widget() && s->widget()->property("emExecucao").toBool()) {
+        if (s && s->widget() && s->widget()->property("emExecucao").toBool()) {
             area_->setActiveSubWindow(s);
             return false;
         }
-    for (QMdiSubWindow *s : abertas)
-        if (!s->close())
+    for (const QPointer<QMdiSubWindow> &s : abertas)
+        if (s && !s->close())
             return false;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == "frmSobre")
+            w->close();
     return true;
 }
 
 void MdiRequerimento::closeEvent(QCloseEvent *ev)
 {
-    if (!descarregado_ && !fechaJanelasAoSair()) {
+    if (!descarregado_ && !fechaJanelas(false)) {
         ev->ignore();
         return;
     }

@@ -47,9 +47,16 @@ public:
 
     // Opens both databases: "Início do Sistema" the official pair at start,
     // any other mode a month-closing pair for consultation (or the official
-    // pair again). True when both are open.
+    // pair again). True when both are open; false too, the pair kept as it
+    // was, when an open window refused to close (see fechaJanelas).
     bool AbreBancodeDados(const QString &vModo, const QString &vDiretorioBancodeDados, const QString &vNomeBancodeDados,
                           bool vSuporteTecnico, const QString &vvNomeBancodeDados_Contas);
+
+    // Asks every inner window to close, in the order opened, each with its
+    // own unload; the month-closing window stays when `ficaFechamento`. A
+    // window in the middle of a run is brought to the front first and
+    // nothing is closed; one that refuses stops the rest. False then.
+    bool fechaJanelas(bool ficaFechamento);
 
     // The developer start from the given file, in place of AbreBancodeDados.
     bool Comando_Provisorio(const QString &arquivo);
@@ -98,8 +105,6 @@ private:
     bool algumVisivel(const QStringList &nomes) const;
     void preencheStatus(bool desenvolvimento);
     void menuEnviarSmsEmail();
-    void fechaJanelas();
-    bool fechaJanelasAoSair();
     bool abreConexoes(const QString &contas, const QString &requerim);
     // `entrada`: the menu entry that asked for the window (its caption names
     // a window that is not there); empty: the window's own name is an entry.

@@ -462,6 +462,36 @@ TEST_F(Listagem, TheDestinationQuestionWaitsWithoutTheSharedTablesLock)
     EXPECT_EQ(impressos.size(), 1);
 }
 
+// A database failure in the middle of a run is told once the shared
+// table's lock is released: while its box waits another workstation takes
+// the lock.
+TEST_F(Listagem, AFailureWhileTheLockIsHeldIsToldAfterItsRelease)
+{
+    enviada(101, QDateTime(QDate(2024, 2, 5), QTime(8, 0)), 1, 1);
+    abre();
+    prepara(true, false, true);
+    contas().exec("DROP TABLE TEMPORARIO2");
+    auto outra = outraConexao(contas().ownDb(), contas().otherDb());
+    caixa::Roteiro r;
+    bool tomou = false;
+    QString falha;
+    r.aoMostrar([&](const caixa::Registro &c) {
+        if (c.texto.startsWith("Deseja enviar") || c.texto == "Processo interrompido!")
+            return;
+        falha = c.texto;
+        try {
+            tomou = SeguraTabelaTrabalho(*outra, "ctrl_temporario2") != nullptr;
+        } catch (const db::Error &) {
+        }
+    });
+    r.responde(caixa::No).responde(caixa::Cancel);
+    j->CmdImprimir_Click();
+    EXPECT_FALSE(falha.isEmpty()) << r.textos().join("\n").toStdString();
+    EXPECT_TRUE(tomou) << falha.toStdString();
+    EXPECT_EQ(r.ultima().texto, "Processo interrompido!");
+    EXPECT_TRUE(impressos.isEmpty());
+}
+
 TEST_F(Listagem, SettingsAreKeptBetweenOpenings)
 {
     abre();

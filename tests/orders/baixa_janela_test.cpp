@@ -185,6 +185,34 @@ TEST_F(JanelaBaixa, AChangedChoiceMetByAnotherWorkstationsSaveIsOfferedAgainThro
     EXPECT_EQ(lido("OSBAIXA", 1), "REQ");
 }
 
+// A work table that cannot be dropped at closing (another workstation
+// holding it) is the error translator's box, never silence nor the driver's
+// text: Retry drops it once the other workstation is done; Cancel leaves it.
+// The window closes either way.
+TEST_F(JanelaBaixa, AWorkTableThatCannotBeDroppedAtClosingIsToldThroughTheTranslator)
+{
+    for (const int resposta : {caixa::Retry, caixa::Cancel}) {
+        abre();
+        janela->criaTabelaCritica();
+        const QString tabela = janela->vTabelaTemporaria;
+        ASSERT_TRUE(req().tableExists(tabela));
+        SegundaEstacao outra(params);
+        outra.segura("REQUERIM", [tabela](db::Connection &c) { c.exec("DELETE FROM " + c.tableName({}, tabela)); });
+        caixa::Roteiro roteiro;
+        roteiro.responde(resposta).aoMostrar([&](const caixa::Registro &) { outra.solta(); });
+        QPointer<FrmOS_Baixa> aberta = janela.data();
+        EXPECT_NO_THROW(fecha());
+        outra.solta();
+        EXPECT_FALSE(aberta) << resposta;
+        ASSERT_EQ(roteiro.quantas(), 1) << resposta;
+        EXPECT_TRUE(roteiro.ultima().texto.contains("registro bloqueado")) << roteiro.ultima().texto.toStdString();
+        EXPECT_FALSE(roteiro.ultima().texto.contains("Could not")) << roteiro.ultima().texto.toStdString();
+        EXPECT_EQ(req().tableExists(tabela), resposta == caixa::Cancel) << resposta;
+        if (req().tableExists(tabela))
+            req().exec("DROP TABLE " + req().tableName({}, tabela));
+    }
+}
+
 TEST_F(JanelaBaixa, TheElectronicModeShowsOnlyItsTab)
 {
     c("CONTROLE", 138, "SIM-OS");

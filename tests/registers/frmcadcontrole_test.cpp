@@ -31,8 +31,11 @@ using namespace rq;
 
 namespace {
 
+// The clerk enters the box, then leaves it.
 void sai(QWidget *w)
 {
+    QFocusEvent entra(QEvent::FocusIn);
+    QApplication::sendEvent(w, &entra);
     QFocusEvent ev(QEvent::FocusOut);
     QApplication::sendEvent(w, &ev);
 }

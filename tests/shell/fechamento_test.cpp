@@ -1,4 +1,6 @@
+#include "consult/frmrequerimentoconsulta.h"
 #include "inicio_support.h"
+#include "orders/issue/frmos_impressao.h"
 #include "schema/esquema.h"
 #include "shell/frmabrebdfechamento.h"
 #include "shell/servidor.h"
@@ -9,6 +11,7 @@
 #include "common/controletelas.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QFile>
 #include <QLabel>
 #include <QCoreApplication>
@@ -16,9 +19,12 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <QRadioButton>
 #include <QTabWidget>
 
 using namespace rq;
+using consulta::FrmRequerimentoConsulta;
 
 TEST(Fechamento, ListOffersCopiesOldestFirstAndNeverTheOneInUse)
 {
@@ -67,6 +73,20 @@ protected:
         db::Connection c(estado().parametrosBanco, banco, {});
         c.open();
         return c.scalar("SELECT COUNT(*) FROM auditoria WHERE Operacao <> 335").toInt();
+    }
+    // Whether `tabela` is in suite database `banco`, seen from a connection of its own.
+    bool existe(const QString &banco, const QString &tabela)
+    {
+        db::Connection c(estado().parametrosBanco, banco, {});
+        c.open();
+        return c.tableExists(tabela);
+    }
+    bool fechamentoAberto() const
+    {
+        for (QMdiSubWindow *s : w->area()->subWindowList())
+            if (s->isVisible() && s->findChild<FrmAbreBdFechamento *>())
+                return true;
+        return false;
     }
     QStringList copias;
 };
@@ -279,4 +299,105 @@ TEST_F(Consulta, TheRedoWorkModeStartsAfterItsAuditRowAndKeepsItsMarksAndHiddenM
     marcas();
     atualizaMenus();
     marcas();
+}
+
+// Switching to a month-closing pair asks the open windows as leaving the
+// program does: a window in the middle of a run is brought to the front and
+// nothing is closed, the pair in use kept; after the run each window unloads
+// (its work tables dropped) before the pair changes.
+TEST_F(Consulta, ASwitchDuringAPrintRunKeepsEveryWindowAndThePairAndAfterItUnloadsThem)
+{
+    w->show();
+    QPointer<FrmRequerimentoConsulta> consulta = FrmRequerimentoConsulta::Abre();
+    ASSERT_TRUE(consulta);
+    const QString doCC = consulta->tabelaTempContas(), doReq = consulta->tabelaTempConsulta();
+    QPointer<FrmOS_Impressao> impressao = FrmOS_Impressao::Abre();
+    ASSERT_TRUE(impressao);
+
+    bool trocou = true, naFrente = false;
+    QString banco;
+    roteiro.aoMostrar([&](const caixa::Registro &c) {
+        if (c.texto.contains("Deseja prosseguir")) {
+            trocou = escolhe("REQ092023");
+            banco = estado().Conexao_Requerimento ? estado().Conexao_Requerimento->ownDb() : QString();
+            QMdiSubWindow *frente = w->area()->activeSubWindow();
+            naFrente = frente && impressao && frente->isAncestorOf(impressao);
+        }
+    });
+    roteiro.responde(caixa::No);
+    impressao->OptImpressao->setChecked(true);
+    impressao->cmdImprimir_Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(trocou);
+    EXPECT_EQ(banco, "REQUERIM");
+    EXPECT_TRUE(naFrente);
+    EXPECT_TRUE(consulta);
+    EXPECT_TRUE(impressao);
+    EXPECT_TRUE(fechamentoAberto());
+    EXPECT_EQ(estado().NomeBancodeDados_Requerimento, "REQUERIM");
+    EXPECT_TRUE(existe("CONTAS", doCC));
+    EXPECT_TRUE(existe("REQUERIM", doReq));
+    EXPECT_EQ(auditorias("CONTAS"), 0); // no switch, no audit row of one
+
+    // The run over: each window unloads, then the pair changes.
+    roteiro.aoMostrar({});
+    ASSERT_TRUE(escolhe("REQ092023")) << roteiro.textos().join("\n").toStdString();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(consulta);
+    EXPECT_FALSE(impressao);
+    EXPECT_EQ(estado().Conexao_Requerimento->ownDb(), "REQ092023");
+    EXPECT_FALSE(existe("CONTAS", doCC));
+    EXPECT_FALSE(existe("REQUERIM", doReq));
+}
+
+namespace {
+// A window whose unload refuses until told otherwise.
+class NaoDescarrega : public QWidget {
+public:
+    bool solta = false;
+
+protected:
+    void closeEvent(QCloseEvent *ev) override
+    {
+        if (solta)
+            ev->accept();
+        else
+            ev->ignore();
+    }
+};
+} // namespace
+
+// The windows are asked in the order they were opened; one that refuses
+// stops the switch there: those before it are closed, it and those after it
+// stay, the pair in use is kept and the month-closing window stays open.
+TEST_F(Consulta, AWindowThatWillNotUnloadStopsTheSwitchWhereItStands)
+{
+    w->show();
+    QPointer<QWidget> antes = new QWidget;
+    antes->setObjectName("FrmAntes");
+    mostraJanela(antes);
+    QPointer<NaoDescarrega> recusa = new NaoDescarrega;
+    recusa->setObjectName("FrmRecusa");
+    mostraJanela(recusa);
+    QPointer<QWidget> depois = new QWidget;
+    depois->setObjectName("FrmDepois");
+    mostraJanela(depois);
+
+    EXPECT_FALSE(escolhe("REQ092023"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(antes);
+    ASSERT_TRUE(recusa);
+    ASSERT_TRUE(depois);
+    EXPECT_TRUE(depois->isVisible());
+    EXPECT_TRUE(fechamentoAberto());
+    EXPECT_EQ(estado().Conexao_Requerimento->ownDb(), "REQUERIM");
+    EXPECT_EQ(estado().NomeBancodeDados_Requerimento, "REQUERIM");
+    EXPECT_EQ(auditorias("CONTAS"), 0);
+
+    recusa->solta = true;
+    ASSERT_TRUE(escolhe("REQ092023"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(recusa);
+    EXPECT_FALSE(depois);
+    EXPECT_EQ(estado().Conexao_Requerimento->ownDb(), "REQ092023");
 }

@@ -38,6 +38,40 @@ protected:
                       "VALUES (1, '202310', 5, '202310', ?, '', '', ?, 0, 1, ?, 0)",
                       {QDateTime::currentDateTime(), tipo, situacao});
     }
+    // The request database there but holding no table (an empty file or schema).
+    void esvaziaRequerim()
+    {
+        if (rqtest::usaPostgres()) {
+            contas().exec("DROP SCHEMA " + params.pgSchema("REQUERIM") + " CASCADE");
+            contas().exec("CREATE SCHEMA " + params.pgSchema("REQUERIM"));
+        } else {
+            estado().Conexao_Requerimento.reset();
+            estado().Conexao_Contas.reset();
+            const QString arquivo = params.sqliteFile("REQUERIM");
+            ASSERT_TRUE(QFile::remove(arquivo));
+            QFile vazio(arquivo);
+            ASSERT_TRUE(vazio.open(QIODevice::WriteOnly));
+        }
+    }
+    // A developer start file on the test's pair; `servidor` is the server it names.
+    QString arquivoDesenvolvimento(QString &servidor)
+    {
+        const QString raiz = dir.filePath("raiz");
+        estado().DirExe_Vandrel = raiz + "/Vandrel";
+        EXPECT_TRUE(CriaArquivoLocal());
+        servidor.clear();
+        if (rqtest::usaPostgres()) {
+            servidor = QString("%1:%2/%3").arg(params.pgHost).arg(params.pgPort).arg(params.pgDatabase);
+            QSettings s(ArquivoEstacao(), QSettings::IniFormat);
+            s.setValue("Desenvolvimento/UsuarioBD", params.pgUser);
+            s.setValue("Desenvolvimento/SenhaBD", params.pgPassword);
+        }
+        const QString f = dir.filePath("ConfigMDI_trabalho.txt");
+        QFile arq(f);
+        EXPECT_TRUE(arq.open(QIODevice::WriteOnly));
+        arq.write(QString("001 0\n002 %1\n003 contas\n004 requerim\n005 %2\n006 %3\n").arg(servidor, dir.path(), raiz).toUtf8());
+        return f;
+    }
 };
 
 TEST_F(Inicio, StartsOnTheOfficialPairAndFillsTheStatusBar)
@@ -220,17 +254,7 @@ TEST_F(Inicio, UnknownOrMissingOperatorIsRefused)
 // start stops before any window runs on it.
 TEST_F(Inicio, AnEmptyRequestDatabaseIsReportedAsEmptyOrDamaged)
 {
-    if (rqtest::usaPostgres()) {
-        contas().exec("DROP SCHEMA " + params.pgSchema("REQUERIM") + " CASCADE");
-        contas().exec("CREATE SCHEMA " + params.pgSchema("REQUERIM"));
-    } else {
-        estado().Conexao_Requerimento.reset();
-        estado().Conexao_Contas.reset();
-        const QString arquivo = params.sqliteFile("REQUERIM");
-        ASSERT_TRUE(QFile::remove(arquivo));
-        QFile vazio(arquivo);
-        ASSERT_TRUE(vazio.open(QIODevice::WriteOnly));
-    }
+    esvaziaRequerim();
     EXPECT_FALSE(w->Carrega());
     const QString todas = roteiro.textos().join("\n");
     ASSERT_EQ(roteiro.quantas(), 1) << todas.toStdString();
@@ -238,6 +262,21 @@ TEST_F(Inicio, AnEmptyRequestDatabaseIsReportedAsEmptyOrDamaged)
               QString::fromUtf8("O banco de dados REQUERIM está vazio ou danificado: faltam tabelas do sistema. "
                                 "Verifique o banco de dados informado ou entre em contato com o suporte."));
     EXPECT_EQ(roteiro.ultima().estilo, caixa::Critico);
+}
+
+// The developer start refused on an empty database unloads as its other
+// refusals do: nothing of the pair is left open.
+TEST_F(Inicio, ADeveloperStartOnAnEmptyDatabaseUnloadsLikeItsOtherRefusals)
+{
+    QString servidor;
+    const QString f = arquivoDesenvolvimento(servidor);
+    esvaziaRequerim();
+    EXPECT_FALSE(w->Comando_Provisorio(f));
+    ASSERT_EQ(roteiro.quantas(), 1) << roteiro.textos().join("\n").toStdString();
+    EXPECT_TRUE(roteiro.ultima().texto.contains(QString::fromUtf8("está vazio ou danificado")))
+        << roteiro.ultima().texto.toStdString();
+    EXPECT_EQ(estado().Conexao_Requerimento, nullptr);
+    EXPECT_EQ(estado().Conexao_Contas, nullptr);
 }
 
 TEST_F(Inicio, HandOffComesFromTheClipboardWhichIsCleared)
@@ -323,21 +362,8 @@ TEST_F(Inicio, UnloadStampsTheLastDayOnTheOfficialDatabases)
 TEST_F(Inicio, DeveloperStartReadsItsFile)
 {
     const QString raiz = dir.filePath("raiz");
-    estado().DirExe_Vandrel = raiz + "/Vandrel";
-    ASSERT_TRUE(CriaArquivoLocal());
     QString servidor;
-    if (rqtest::usaPostgres()) {
-        servidor = QString("%1:%2/%3").arg(params.pgHost).arg(params.pgPort).arg(params.pgDatabase);
-        QSettings s(ArquivoEstacao(), QSettings::IniFormat);
-        s.setValue("Desenvolvimento/UsuarioBD", params.pgUser);
-        s.setValue("Desenvolvimento/SenhaBD", params.pgPassword);
-    }
-    const QString f = dir.filePath("ConfigMDI_trabalho.txt");
-    QFile arq(f);
-    ASSERT_TRUE(arq.open(QIODevice::WriteOnly));
-    arq.write(QString("001 0\n002 %1\n003 contas\n004 requerim\n005 %2\n006 %3\n").arg(servidor, dir.path(), raiz).toUtf8());
-    arq.close();
-
+    const QString f = arquivoDesenvolvimento(servidor);
     ASSERT_TRUE(w->Comando_Provisorio(f)) << roteiro.textos().join("\n").toStdString();
     const Estado &e = estado();
     EXPECT_TRUE(e.ModoDesenvolvimento);

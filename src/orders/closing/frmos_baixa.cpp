@@ -169,7 +169,7 @@ FrmOS_Baixa::~FrmOS_Baixa()
 {
     if (!fechado_) {
         try {
-            Form_Unload();
+            Form_Unload(false);
         } catch (...) {
             // The program is ending; nothing is left to tell.
         }
@@ -872,7 +872,7 @@ void FrmOS_Baixa::CmdFinalizar_Click()
         close();
 }
 
-void FrmOS_Baixa::Form_Unload()
+void FrmOS_Baixa::Form_Unload(bool avisa)
 {
     fechado_ = true;
     Fecha_Tab();
@@ -895,8 +895,16 @@ void FrmOS_Baixa::Form_Unload()
     // nothing to a closed window.
     executaAcaoValor("FrmAdicionar_Valores.fecharTela", QString::number(kValoresBaixa));
     requests::registraChamadorValores(kValoresBaixa, {});
-    if (!vTabelaTemporaria.isEmpty())
-        Trata_TabelaTemp(false, false, vTabelaTemporaria);
+    // A table that cannot be dropped (another workstation holding the
+    // database) is the translator's box, Retry drops it again; the window
+    // closes either way, and so do the others when the program is left.
+    if (!vTabelaTemporaria.isEmpty()) {
+        Protecao apaga;
+        if (avisa)
+            apaga([&] { ApagaTabelaTemp(false, vTabelaTemporaria); });
+        else
+            Trata_TabelaTemp(false, false, vTabelaTemporaria);
+    }
     vTabelaTemporaria.clear();
     esqueceJanela(this);
 }

@@ -547,7 +547,8 @@ private:
     baixa::ListaServicos listaServicos() const;
     void recusaCampo(const baixa::Aviso &a, QLineEdit *caixa);
     void Form_Load();
-    void Form_Unload();
+    // `avisa` false: the program is ending, nothing left to tell.
+    void Form_Unload(bool avisa = true);
     void EncheCombo_list();
     void limpaComoEntrada();
     void escolheModo(QRadioButton *opcao);

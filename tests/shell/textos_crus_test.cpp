@@ -1,0 +1,138 @@
+// A failure's own text (the driver's "no such table: …", "Could not update;
+// currently locked …", a server's "ERROR: …") reaches the clerk only through
+// the error translator (Trata_Erro, Protecao), which names the known cases in
+// words and offers Retry. This check reads src/ and fails on a message box
+// whose text takes a failure's description (DescricaoFalha, what(),
+// lastError()) directly, other than the places listed below.
+
+#include "support/janelas_registradas.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <iterator>
+
+namespace {
+
+struct Permitida {
+    const char *arquivo; // under src/
+    const char *trecho;  // a piece of the box's arguments, blanks collapsed
+    const char *porque;
+};
+
+// Boxes whose text is prescribed with the failure's description in it (the
+// window's own frame around it), and those left as they are for now: a rule
+// of a field, a save's summary, where the exception may carry the rule's own
+// words.
+const Permitida kPermitidas[] = {
+    {"common/bancos_servidor.cpp", "Erro ao conectar ao banco de dados.", "prescribed frame"},
+    {"shell/servidor.cpp", "numero + \" - \" + DescricaoFalha(ex)", "prescribed frame"},
+    {"upgrade/conversao.cpp", "\"Erro: \" + rq::DescricaoFalha(e)", "prescribed frame"},
+    {"web/catalogue/frmsuportegerabdreqnet.cpp", "\"Erro: \" + numero", "prescribed frame"},
+    {"web/window/frmlancamentoreqvialink.cpp", "Erro ao exibir a célula.", "prescribed frame"},
+    {"requests/misc/frmrequerimentosdiversos.cpp", "Erro ao fechar tela!", "prescribed frame"},
+    {"orders/direct/frmos_revelia.cpp", "DescricaoFalha(ex), caixa::Critico, kDadosOR", "a field's rule: left open"},
+    {"requests/misc/frmrequerimentosdiversos.cpp", "DescricaoFalha(ex), caixa::Critico, kDadosRD",
+     "a field's rule: left open"},
+    {"requests/connection/frmpedidoligacao.cpp", "QString::fromUtf8(ex.what()), caixa::Critico, kDadosPL",
+     "a field's rule and the call-centre number: left open"},
+    {"requests/connection/frmpedidoligacao_atualizacao.cpp", "DescricaoFalha(e), caixa::Critico",
+     "a rule's failure other than the database's: left open"},
+    {"requests/misc/frmrequerimentosdiversos_carga.cpp", "DescricaoFalha(ex), caixa::Critico",
+     "a save's failure after its rollback: left open"},
+    {"requests/misc/frmrequerimentosdiversos_gravar.cpp", "DescricaoFalha(ex), caixa::Critico",
+     "a save's failure after its rollback: left open"},
+    {"orders/panel/programacao_painel.cpp", "DescricaoFalha(e), caixa::Critico", "a grid click: left open"},
+    {"shell/frmautorizacaoadministrador.cpp", "DescricaoFalha(e), caixa::Critico",
+     "the local settings file: left open"},
+};
+
+// The arguments of every "MsgBox(" call of a source, blanks collapsed, with
+// the line it starts on.
+QVector<std::pair<int, QString>> chamadasMsgBox(const QString &src)
+{
+    QVector<std::pair<int, QString>> out;
+    for (int i = src.indexOf("MsgBox("); i >= 0; i = src.indexOf("MsgBox(", i + 1)) {
+        int j = i + 7, nivel = 1;
+        bool literal = false;
+        for (; j < src.size() && nivel > 0; ++j) {
+            const QChar c = src[j];
+            if (literal) {
+                if (c == '\\')
+                    ++j;
+                else if (c == '"')
+                    literal = false;
+            } else if (c == '"') {
+                literal = true;
+            } else if (c == '(') {
+                ++nivel;
+            } else if (c == ')') {
+                --nivel;
+            }
+        }
+        out.push_back({int(src.left(i).count('\n')) + 1, src.mid(i + 7, j - i - 8).simplified()});
+    }
+    return out;
+}
+
+bool textoCru(const QString &argumentos)
+{
+    static const QRegularExpression cru(R"(DescricaoFalha\s*\(|\.what\s*\(\s*\)|lastError\s*\(\s*\))");
+    return cru.match(argumentos).hasMatch();
+}
+
+} // namespace
+
+TEST(TextosCrus, TheProbeSeesAFailuresTextInABox)
+{
+    const auto chamadas = chamadasMsgBox("caixa::MsgBox(u(\"Falha (1)\") + DescricaoFalha(e), caixa::Critico, \"X\");\n"
+                                         "caixa::MsgBox(\"Sem falha\", 0, f(\"a)\"));");
+    ASSERT_EQ(chamadas.size(), 2);
+    EXPECT_TRUE(textoCru(chamadas[0].second));
+    EXPECT_EQ(chamadas[1].first, 2);
+    EXPECT_FALSE(textoCru(chamadas[1].second));
+    EXPECT_TRUE(textoCru("QString::fromUtf8(ex.what()), 16"));
+    EXPECT_TRUE(textoCru("q.lastError().text()"));
+}
+
+TEST(TextosCrus, NoBoxShowsAFailuresOwnTextOutsideTheTranslator)
+{
+    const QString raiz = rqtest::dirFontes() + "/src";
+    ASSERT_TRUE(QDir(raiz).exists()) << "RQ_SOURCE_DIR names the source tree";
+    QStringList faltas;
+    QSet<int> usadas;
+    int lidas = 0;
+    QDirIterator arquivos(raiz, {"*.cpp"}, QDir::Files, QDirIterator::Subdirectories);
+    while (arquivos.hasNext()) {
+        const QString caminho = arquivos.next();
+        QFile f(caminho);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << caminho.toStdString();
+        const QString relativo = QDir(raiz).relativeFilePath(caminho);
+        for (const auto &[linha, argumentos] : chamadasMsgBox(QString::fromUtf8(f.readAll()))) {
+            ++lidas;
+            if (!textoCru(argumentos))
+                continue;
+            bool permitida = false;
+            for (int k = 0; k < int(std::size(kPermitidas)); ++k)
+                if (relativo == QLatin1String(kPermitidas[k].arquivo) &&
+                    argumentos.contains(QString::fromUtf8(kPermitidas[k].trecho))) {
+                    permitida = true;
+                    usadas << k;
+                }
+            if (!permitida)
+                faltas << QString("src/%1:%2: %3").arg(relativo).arg(linha).arg(argumentos.left(120));
+        }
+    }
+    EXPECT_GT(lidas, 1000);
+    for (int k = 0; k < int(std::size(kPermitidas)); ++k)
+        if (!usadas.contains(k))
+            faltas << QString("listed but not found (remove it from the list): %1 %2")
+                          .arg(kPermitidas[k].arquivo, QString::fromUtf8(kPermitidas[k].trecho));
+    faltas.sort();
+    EXPECT_TRUE(faltas.isEmpty()) << faltas.size() << " boxes:\n" << faltas.join("\n").toStdString();
+}
