@@ -896,14 +896,10 @@ Bloco blocoContasProprio()
     for (const char *t : kChavesProprias)
         b.ops << chavePropria(t);
     b.ops << apagaIndice("Auditoria", kIndiceAuditoria5004) << criaIndice("Auditoria", indiceAuditoria());
-    for (const ColunaAlargada &a : kColunasAlargadas) {
-        const QStringList visoes = visoesSobre(a.tabela);
-        for (const QString &v : visoes)
-            b.ops << apagaVisao(schema::Banco::Contas, v);
+    // The views over a widened table come back with their own text: the
+    // model keeps them as they were.
+    for (const ColunaAlargada &a : kColunasAlargadas)
         b.ops << alteraColuna(registrada(a.tabela).nome, colunaRegistrada(a.tabela, a.coluna), colunaAntes(a.tabela, a.coluna, a.anterior));
-        for (const QString &v : visoes)
-            b.ops << criaVisao(schema::Banco::Contas, v);
-    }
     return b;
 }
 
