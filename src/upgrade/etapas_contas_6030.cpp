@@ -40,9 +40,9 @@ QStringList tabelasGrade()
 schema::Tabela a11Inicial()
 {
     schema::Tabela t = tabelaInicial("GradeLeit_A11", kColunasA11Depois);
+    const schema::Tabela anterior = registradaAnterior("GradeLeit_A11");
     for (schema::Coluna &c : t.colunas)
-        if (c.nome.compare("LocalizacaoHidrometro", Qt::CaseInsensitive) == 0)
-            c.tipo = schema::VarChar(1);
+        c.tipo = c.nome.compare("LocalizacaoHidrometro", Qt::CaseInsensitive) == 0 ? schema::VarChar(1) : anterior.coluna(c.nome)->tipo;
     return t;
 }
 
@@ -360,7 +360,7 @@ QVector<Op> opsBI()
 {
     QVector<Op> ops;
     for (const char *t : kTabelasBI)
-        ops << criaTabela(registrada(t)) << criaVisao(schema::Banco::Contas, QString("VW_F_") + t);
+        ops << criaTabela(registradaAnterior(t)) << criaVisao(schema::Banco::Contas, QString("VW_F_") + t);
     return ops;
 }
 
@@ -372,7 +372,7 @@ void visoesBI(int &flag, int modo, const QString &banco)
     for (const char *t : kTabelasBI) {
         const QString visao = QString("VW_F_") + t;
         partes << Parte603{[visao] { return cc().viewExists(visao); }, " - Criando " + visao,
-                           {[&ctx, t] { seFalta(criaTabela(registrada(t)), ctx); },
+                           {[&ctx, t] { seFalta(criaTabela(registradaAnterior(t)), ctx); },
                             [&ctx, visao] { criaVisao(schema::Banco::Contas, visao)->executa(ctx); }}};
     }
     executa603(rotulosFixos("cc6030_CriaViews_TOTALBI", "6.0.30 ", "Erro na criação de VIEWS_BI (Versão 6.0.30). "), partes, flag, modo, banco);

@@ -13,6 +13,9 @@
 #include "upgrade/sondas.h"
 #include "upgrade/validacao.h"
 
+#include <QRegularExpression>
+#include <algorithm>
+
 namespace upgrade {
 
 namespace {
@@ -571,8 +574,9 @@ const ProprioIndice kIndicesProprios[] = {
 const ProprioColuna kColunasProprias[] = {{"DADOSADICIONAISUSUARIO", "nome_usuario"}, {"DADOSADICIONAISUSUARIO", "Situacao"}};
 
 // Counts and links narrower than what they hold (a work table's per-kind
-// counts, service, request-type, reader and support-user codes): as the
-// steps made them, widened to the registry's type where still narrower.
+// counts, service, request-type, reader and support-user codes, the service
+// of the BI tables, the meter of the reading grid): as the steps made them,
+// widened to the registry's type where still narrower.
 struct ColunaAlargada {
     const char *tabela, *coluna;
     schema::Tipo anterior;
@@ -584,7 +588,48 @@ const ColunaAlargada kColunasAlargadas[] = {
     {"LEITURAS", "Cod_leiturista", schema::SmallInt()},    {"ROTA_LEITURA", "cod_leiturista", schema::SmallInt()},
     {"VAND_CARGO", "codcargo", schema::SmallInt()},        {"VAND_CARGOACESSO", "codcargo", schema::SmallInt()},
     {"VAND_OPERADOR", "codoperador", schema::SmallInt()},  {"ESTORNO", "cod_servico", schema::SmallInt()},
-    {"Servico_aux", "cod_servico", schema::SmallInt()}};
+    {"Servico_aux", "cod_servico", schema::SmallInt()},    {"FATURAMENTO_TOTALBI", "cod_servico", schema::SmallInt()},
+    {"FATURAMENTO_ESTARREC01_BI", "cod_servico", schema::SmallInt()}, {"ESTORNO_TOTALBI", "cod_servico", schema::SmallInt()},
+    {"INCLUSAO_TOTALBI", "cod_servico", schema::SmallInt()}, {"GradeLeit_A11", "Hidrometro", schema::VarChar(12)}};
+
+// The program's views that read a table (a word of their text).
+QStringList visoesSobre(const QString &tabela)
+{
+    const QRegularExpression palavra("\\b" + QRegularExpression::escape(tabela) + "\\b", QRegularExpression::CaseInsensitiveOption);
+    QStringList out;
+    for (const schema::Visao &v : schema::registro().visoes())
+        if (v.banco == schema::Banco::Contas && palavra.match(v.sql).hasMatch())
+            out << v.nome;
+    return out;
+}
+
+// The column widened with the program's views over its table dropped
+// before and made again from the registry's text after, in the block's
+// transaction (the server refuses a new type under a view that reads the
+// column); a view an installation made over one of them goes and comes
+// back as the catalogue holds it.
+void alargaSobVisoes(const ColunaAlargada &a, Contexto &ctx)
+{
+    const QStringList visoes = visoesSobre(a.tabela);
+    QVector<ObjetoLido> delas;
+    for (const QString &v : visoes)
+        if (cc().viewExists(v))
+            for (const ObjetoLido &o : visoesDependentes(cc(), v))
+                if (!visoes.contains(o.nome, Qt::CaseInsensitive) &&
+                    std::none_of(delas.begin(), delas.end(), [&o](const ObjetoLido &d) { return mesmoNome(d.nome, o.nome); }))
+                    delas << o;
+    for (const ObjetoLido &o : delas)
+        cc().exec("DROP VIEW " + o.nome);
+    for (const QString &v : visoes)
+        if (cc().viewExists(v))
+            apagaVisao(schema::Banco::Contas, v)->executa(ctx);
+    alteraColuna(registrada(a.tabela).nome, colunaRegistrada(a.tabela, a.coluna), colunaAtual(cc(), a.tabela, a.coluna)->coluna)
+        ->executa(ctx);
+    for (const QString &v : visoes)
+        criaVisao(schema::Banco::Contas, v)->executa(ctx);
+    for (auto o = delas.crbegin(); o != delas.crend(); ++o)
+        cc().exec(o->sql);
+}
 
 } // namespace
 
@@ -705,7 +750,9 @@ void objetosProprios(int &flag, int modo, const QString &banco)
     }
     for (const ColunaAlargada &a : kColunasAlargadas) {
         const schema::Coluna registro = colunaRegistrada(a.tabela, a.coluna);
-        partes << parteAlteraColuna({}, a.tabela, a.coluna, [registro](const schema::Coluna &c) { return naoMaisEstreita(c, registro); }, ctx);
+        Parte603 p = parteAlteraColuna({}, a.tabela, a.coluna, [registro](const schema::Coluna &c) { return naoMaisEstreita(c, registro); }, ctx);
+        p.instrucoes = {[&a, &ctx] { alargaSobVisoes(a, ctx); }};
+        partes << p;
     }
     for (const char *t : kChavesProprias) {
         Parte603 p = parteOp({}, chavePropria(t), ctx);
@@ -849,6 +896,8 @@ Bloco blocoContasProprio()
     for (const char *t : kChavesProprias)
         b.ops << chavePropria(t);
     b.ops << apagaIndice("Auditoria", kIndiceAuditoria5004) << criaIndice("Auditoria", indiceAuditoria());
+    // The views over a widened table come back with their own text: the
+    // model keeps them as they were.
     for (const ColunaAlargada &a : kColunasAlargadas)
         b.ops << alteraColuna(registrada(a.tabela).nome, colunaRegistrada(a.tabela, a.coluna), colunaAntes(a.tabela, a.coluna, a.anterior));
     return b;

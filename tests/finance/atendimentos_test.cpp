@@ -227,6 +227,38 @@ TEST_F(Atendimentos, FiltersChooseTheRequestsAndSomeKeepTheAuditTrailOut)
     EXPECT_EQ(Hms(90061), "25:01:01"); // sums of averages past a day stay whole
 }
 
+// The origin box as a clerk picks it reaches the print: its first entry as
+// well as a later one, named in the heading, and only that origin's
+// requests are counted.
+TEST_F(Atendimentos, TheOriginPickedInItsBoxReachesThePrintAndItsHeading)
+{
+    struct Caso {
+        int indice;
+        const char *origem, *conta, *fora;
+    };
+    for (const Caso &c : {Caso{0, "REQUERIMENTOS DIVERSOS", "CORTE", "LIGACAO"},
+                          Caso{2, "PEDIDO DE LIGAÇÃO", "LIGACAO", "CORTE"}}) {
+        SCOPED_TRACE(c.origem);
+        caixa::Roteiro roteiro;
+        auto *j = abre(QString::fromUtf8("POR SERVIÇO"));
+        j->ChkPorOrigemReq->click();
+        j->CmbOrigemReq->setCurrentIndex(c.indice);
+        ASSERT_EQ(j->CmbOrigemReq->currentText().trimmed(), QString::fromUtf8(c.origem));
+        roteiro.responde(caixa::No);
+        j->cmdimprimir->click();
+        EXPECT_EQ(roteiro.ultima().texto, QString::fromUtf8("Término da impressão.")) << roteiro.textos().join("|").toStdString();
+        ASSERT_FALSE(j->impressos().isEmpty());
+        const QString &principal = j->impressos()[0];
+        EXPECT_TRUE(principal.contains(QString::fromUtf8("ORIGEM DE REQUERIMENTO: ") + QString::fromUtf8(c.origem)))
+            << principal.toStdString();
+        EXPECT_TRUE(principal.contains(c.conta)) << principal.toStdString();
+        EXPECT_FALSE(principal.contains(c.fora)) << principal.toStdString();
+        if (!tabela.isEmpty())
+            Trata_TabelaTemp(false, false, tabela);
+        tabela = j->vTabelaTemp;
+    }
+}
+
 TEST_F(Atendimentos, ByAttendantRequestsAndCounterServicesMeetInOneRowWithTheAttendantsTimes)
 {
     caixa::Roteiro roteiro;

@@ -309,6 +309,52 @@ TEST_F(Listagem, TheWindowListsTypesAndNaturesAndPrintsWithItsAudit)
     EXPECT_TRUE(j->impresso().contains("(M) HIDROMETRO")) << j->impresso().toStdString();
 }
 
+// The boxes as a clerk picks them reach the print: the situation box's first
+// entry as well as a later one, the first type of the list with the first
+// nature and a later one; the heading names them and only those requests
+// are printed.
+TEST_F(Listagem, TheBoxesAsPickedReachThePrintAndItsHeading)
+{
+    struct Caso {
+        const char *nome;
+        std::function<void(FrmImpRequerimentos *)> escolhe;
+        const char *cabec;
+        QStringList impressos;
+    };
+    const auto tipoENatureza = [](int natureza) {
+        return [natureza](FrmImpRequerimentos *j) {
+            j->LstTipo_Requerimento->item(0)->setSelected(true);
+            j->LstTipo_Requerimento_Click();
+            j->cmbNatureza->setCurrentIndex(natureza);
+        };
+    };
+    const QStringList todos{"000001.032024", "000002.042024", "000003.052024", "000004.062024"};
+    const Caso casos[] = {
+        {"first situation", [](FrmImpRequerimentos *j) { j->CmbSituacao->setCurrentIndex(0); }, "Situação: Apenas Requerido",
+         {"000004.062024"}},
+        {"later situation", [](FrmImpRequerimentos *j) { j->CmbSituacao->setCurrentIndex(2); },
+         "Situação: Com ordem de serviço em execução", {"000002.042024"}},
+        {"first type, first nature", tipoENatureza(0), "Requerimento: PED LIG: LIGACAO AGUA - Natureza: Água",
+         {"000001.032024"}},
+        {"first type, later nature", tipoENatureza(1), "Requerimento: PED LIG: LIGACAO AGUA - Natureza: Esgoto",
+         {"000004.062024"}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        auto *j = abre();
+        ASSERT_TRUE(j->LstTipo_Requerimento->item(0)->text().startsWith("PED LIG: LIGACAO AGUA"));
+        c.escolhe(j);
+        caixa::Roteiro r;
+        r.responde(caixa::No);
+        j->CmdImprimir->click();
+        EXPECT_EQ(r.ultima().texto, QString::fromUtf8("Término da impressão.")) << r.textos().join("|").toStdString();
+        const QString texto = j->impresso();
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(c.cabec))) << c.cabec << "\n" << texto.toStdString();
+        for (const QString &n : todos)
+            EXPECT_EQ(texto.contains(n), c.impressos.contains(n)) << n.toStdString();
+    }
+}
+
 TEST_F(Listagem, ALockHeldByAnotherConnectionRefusesThePrint)
 {
     insere(req(), "TemporarioReq", {{"Indice", "X"}, {"Campo01", "DE OUTRA"}});

@@ -758,3 +758,63 @@ TEST_F(ListagemOS, EachOrderGetsItsOwnLookupsWhetherItsNumbersAreCloseOrFarApart
     EXPECT_EQ(l.front().integer("valor06"), 7);
     EXPECT_EQ(l.back().integer("valor06"), 5030);
 }
+
+// The filter boxes as a clerk sets them reach the listing: the first entry
+// of a box as well as a later one, and a ticked list's first line; the
+// printed heading names what was picked and only those orders are printed.
+TEST_F(ListagemOS, TheBoxesAsPickedReachThePrintedListingAndItsHeading)
+{
+    const QDateTime d1(QDate(2023, 12, 1), QTime(8, 0));
+    ordem(1, 5, 3, "0", d1); // CONSERTO, in execution
+    ordem(2, 6, 3, "1", d1); // URGENTE, executed
+    executada(2, QDateTime(QDate(2023, 12, 4), QTime(9, 0)), QDateTime(QDate(2023, 12, 4), QTime(9, 30)));
+    QTemporaryDir pasta;
+    struct Caso {
+        const char *nome;
+        std::function<void(FrmOs_Listagem *)> escolhe;
+        QString cabecalho;
+        QStringList ordens, fora;
+    };
+    const Caso casos[] = {
+        {"first situation",
+         [](FrmOs_Listagem *w) {
+             w->ChkPorSituacao->click();
+             w->CmbSituacao->setCurrentIndex(0);
+         },
+         u8("Situação: DEFERIDO/EXECUTADO"), {"000002/2023-1"}, {"000001/2023-1"}},
+        {"later situation",
+         [](FrmOs_Listagem *w) {
+             w->ChkPorSituacao->click();
+             w->CmbSituacao->setCurrentIndex(1);
+         },
+         u8("Situação: EM EXECUÇÃO"), {"000001/2023-1"}, {"000002/2023-1"}},
+        {"first request type of the list",
+         [](FrmOs_Listagem *w) {
+             w->ChkPorRequerimento->click();
+             w->LstTipoRequerimento->item(0)->setSelected(true);
+         },
+         "Requerimento: CONSERTO", {"000001/2023-1"}, {"000002/2023-1"}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        FrmOs_Listagem *j = abre();
+        ASSERT_GT(j->LstTipoRequerimento->count(), 1);
+        ASSERT_TRUE(j->LstTipoRequerimento->item(0)->text().startsWith("CONSERTO"))
+            << j->LstTipoRequerimento->item(0)->text().toStdString();
+        j->RptPrint.setDestination(rpt::Relatorio::Arquivo);
+        j->RptPrint.setPrintFileName(pasta.filePath("lista.pdf"));
+        c.escolhe(j);
+        caixa::Roteiro r;
+        r.responde(caixa::Yes);
+        j->CmdOK->click();
+        EXPECT_EQ(r.ultima().texto, u8("Término da impressão.")) << r.textos().join("|").toStdString();
+        const QString texto = j->RptPrint.ultimoDocumento().texto();
+        EXPECT_TRUE(texto.contains(c.cabecalho)) << c.cabecalho.toStdString() << "\n" << texto.toStdString();
+        for (const QString &o : c.ordens)
+            EXPECT_TRUE(texto.contains(o)) << o.toStdString();
+        for (const QString &o : c.fora)
+            EXPECT_FALSE(texto.contains(o)) << o.toStdString();
+        j->cmdFinalizar->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}

@@ -7,10 +7,12 @@
 
 #include "common/caixa.h"
 #include "common/janelas.h"
+#include "common/limites.h"
 #include "common/estado/estado.h"
 #include "registers/frmcadservtaxmat.h"
 #include "registers/registra.h"
 
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QTest>
 
@@ -123,4 +125,27 @@ TEST_F(LimitesCadastros, AMoneyBoxTakesItsColumnsDigitsAndRefusesAValueBeyondIts
         }
     }
     QLocale::setDefault(QLocale::system());
+}
+
+// A number box's check by its column's decimals, boxes of both shapes in
+// turn (a box without decimals after one with them and the other way
+// round): a decimal part goes only where the column keeps one.
+TEST_F(LimitesCadastros, ADecimalPartIsTakenOnlyByABoxWhoseColumnKeepsDecimals)
+{
+    struct Caso {
+        const char *coluna, *valor;
+        bool aceito;
+    };
+    const Caso casos[] = {
+        {"desconto", "10,5", true},  {"parcelas", "10,5", false}, {"parcelas", "10.5", false},
+        {"desconto", "10.5", true},  {"parcelas", "105", true},   {"desconto", ",5", true},
+        {"parcelas", ",5", false},   {"desconto", "105", true},   {"parcelas", "1.050", false},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::string(c.coluna) + " " + c.valor);
+        QLineEdit caixa;
+        limitaPelaColuna(&caixa, schema::Banco::Requerim, "Requerimento", c.coluna, c.coluna);
+        caixa.setText(c.valor);
+        EXPECT_EQ(recusaDaCaixa(&caixa).isEmpty(), c.aceito) << recusaDaCaixa(&caixa).toStdString();
+    }
 }

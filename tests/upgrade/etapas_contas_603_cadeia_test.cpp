@@ -3,6 +3,7 @@
 // every block run again changes nothing.
 #include "blocos_contas_apoio.h"
 #include "catalogo_par.h"
+#include "common/regras_test.h"
 #include "upgrade/conversao.h"
 #include "upgrade/etapas_contas_603.h"
 
@@ -161,36 +162,86 @@ TEST_F(BlocoProprio, ReadIndexesAndNarrowSurveyColumnsAreMendedAfterTheLastCheck
 // Counts and links narrower than what they hold: a fresh database has them
 // as wide as their keys, and one the former installation left at 6.0.31
 // with the narrower types gets them widened by our own last block, keeping
-// its rows; a count past 32767 then fits.
+// its rows; a count past 32767 then fits. The BI tables' service and the
+// reading grid's meter are read by views: a service past 32767 and a meter
+// of 15 characters are stored on both databases and the views, the
+// program's and one an installation made over them, still answer.
 TEST_F(BlocoProprio, CountsAndLinksNarrowerThanWhatTheyHoldAreWidened)
 {
-    const std::pair<const char *, const char *> colunas[] = {
-        {"TEMPORARIO2", "valor11"},          {"TEMPORARIO2", "valor12"},      {"TEMPORARIO2", "valor13"},
-        {"ContaArraste_Guias", "Cod_servico"}, {"ControleParc", "cod_requerimento"}, {"LEITURA_TEMP", "cod_leiturista"},
-        {"LEITURAS", "Cod_leiturista"},      {"ROTA_LEITURA", "cod_leiturista"}, {"VAND_CARGO", "codcargo"},
-        {"VAND_CARGOACESSO", "codcargo"},    {"VAND_OPERADOR", "codoperador"}, {"ESTORNO", "cod_servico"},
-        {"Servico_aux", "cod_servico"}};
-    const auto tipo = [this](const char *t, const char *c) { return colunaAtual(contas(), t, c)->coluna.tipo.kind; };
-    for (const auto &[t, c] : colunas)
-        EXPECT_EQ(tipo(t, c), schema::Kind::Int) << t << "." << c << " (fresh)";
+    struct Caso {
+        const char *tabela, *coluna;
+        schema::Tipo anterior;
+    };
+    const Caso colunas[] = {
+        {"TEMPORARIO2", "valor11", schema::SmallInt()},          {"TEMPORARIO2", "valor12", schema::SmallInt()},
+        {"TEMPORARIO2", "valor13", schema::SmallInt()},          {"ContaArraste_Guias", "Cod_servico", schema::SmallInt()},
+        {"ControleParc", "cod_requerimento", schema::SmallInt()}, {"LEITURA_TEMP", "cod_leiturista", schema::SmallInt()},
+        {"LEITURAS", "Cod_leiturista", schema::SmallInt()},      {"ROTA_LEITURA", "cod_leiturista", schema::SmallInt()},
+        {"VAND_CARGO", "codcargo", schema::SmallInt()},          {"VAND_CARGOACESSO", "codcargo", schema::SmallInt()},
+        {"VAND_OPERADOR", "codoperador", schema::SmallInt()},    {"ESTORNO", "cod_servico", schema::SmallInt()},
+        {"Servico_aux", "cod_servico", schema::SmallInt()},      {"FATURAMENTO_TOTALBI", "cod_servico", schema::SmallInt()},
+        {"FATURAMENTO_ESTARREC01_BI", "cod_servico", schema::SmallInt()}, {"ESTORNO_TOTALBI", "cod_servico", schema::SmallInt()},
+        {"INCLUSAO_TOTALBI", "cod_servico", schema::SmallInt()}, {"GradeLeit_A11", "Hidrometro", schema::VarChar(12)}};
+    const char *const tabelasBI[] = {"FATURAMENTO_TOTALBI", "FATURAMENTO_ESTARREC01_BI", "ESTORNO_TOTALBI", "INCLUSAO_TOTALBI"};
+    const QString medidor = "ABC123456789XYZ";
+    const auto tipo = [this](const char *t, const char *c) { return colunaAtual(contas(), t, c)->coluna.tipo; };
+    const auto insereBI = [this, &tabelasBI](int servico) {
+        for (const char *t : tabelasBI)
+            contas().exec(QString("INSERT INTO %1 (id_matricula, cod_servico) VALUES ('0000000010', ?)").arg(t), {servico});
+        rqtest::insereComBrancos(contas(), "GradeLeit_A11", {{"Grade", 5}, {"Data_ref", "202402"}, {"Indice", 1}, {"Codigo", 1}});
+    };
+    // What the views answer: each BI view's service, the grid's meter and
+    // the monitor's count, and the installation's own view when there.
+    const auto pelasVisoes = [this, &tabelasBI] {
+        QStringList out;
+        for (const char *t : tabelasBI)
+            out << linhas(QString("SELECT cod_servico FROM VW_F_%1").arg(t));
+        out << linhas("SELECT registros_enviados FROM VW_Grade_Monitor_01");
+        if (contas().viewExists("VW_SERVICOS_BI"))
+            out << linhas("SELECT cod_servico FROM VW_SERVICOS_BI");
+        return out.join(", ").toStdString();
+    };
+
+    for (const Caso &a : colunas)
+        EXPECT_EQ(tipo(a.tabela, a.coluna), colunaRegistrada(a.tabela, a.coluna).tipo) << a.tabela << "." << a.coluna << " (fresh)";
+    insereBI(40000);
+    contas().exec("UPDATE GradeLeit_A11 SET Hidrometro = ?", {medidor});
+    EXPECT_EQ(pelasVisoes(), "40000, 40000, 40000, 40000, 1");
+    EXPECT_EQ(linhas("SELECT Hidrometro FROM GradeLeit_A11"), medidor);
+    for (const char *t : tabelasBI)
+        contas().exec(QString("DELETE FROM %1").arg(t));
+    contas().exec("DELETE FROM GradeLeit_A11");
+
     Contexto ctx{contas(), nullptr, "CONTAS", true};
-    for (const auto &[t, c] : colunas)
-        alteraColuna(t, colunaAntes(t, c, schema::SmallInt()), colunaAtual(contas(), t, c)->coluna)->executa(ctx);
+    for (const Caso &a : colunas)
+        alteraColuna(a.tabela, colunaAntes(a.tabela, a.coluna, a.anterior), colunaAtual(contas(), a.tabela, a.coluna)->coluna)->executa(ctx);
     contas().exec("INSERT INTO TEMPORARIO2 (Indice, valor11, valor12, valor13) VALUES ('0000000001', 7, 8, 9)");
-    // SQLite keeps any whole number in either: only the server tells them apart.
-    if (contas().backend() == db::Backend::PostgreSQL)
+    insereBI(7);
+    contas().exec("UPDATE GradeLeit_A11 SET Hidrometro = '123456789012'");
+    contas().exec("CREATE VIEW VW_SERVICOS_BI AS SELECT cod_servico FROM VW_F_FATURAMENTO_TOTALBI");
+    if (contas().backend() == db::Backend::PostgreSQL) {
+        // SQLite keeps any whole number in either: only the server tells them apart.
         ASSERT_NE(diferencas(contas(), Modelo::doRegistro(schema::Banco::Contas)).join("\n").toStdString(), "");
+        EXPECT_ANY_THROW(contas().exec("UPDATE FATURAMENTO_TOTALBI SET cod_servico = 40000"));
+    }
     versao("6.0.31");
     int flag = 0;
     EXPECT_TRUE(converte(flag));
     EXPECT_EQ(flag, 0);
     EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("\n").toStdString();
     EXPECT_EQ(diferencas(contas(), Modelo::doRegistro(schema::Banco::Contas)).join("\n").toStdString(), "");
-    for (const auto &[t, c] : colunas)
-        EXPECT_EQ(tipo(t, c), schema::Kind::Int) << t << "." << c << " (upgraded)";
+    for (const Caso &a : colunas)
+        EXPECT_EQ(tipo(a.tabela, a.coluna), colunaRegistrada(a.tabela, a.coluna).tipo) << a.tabela << "." << a.coluna << " (upgraded)";
     EXPECT_EQ(linhas("SELECT valor11, valor12, valor13 FROM TEMPORARIO2"), "7|8|9");
+    EXPECT_EQ(pelasVisoes(), "7, 7, 7, 7, 1, 7");
+    EXPECT_EQ(linhas("SELECT Hidrometro FROM GradeLeit_A11"), "123456789012");
     contas().exec("UPDATE TEMPORARIO2 SET valor12 = 40000");
     EXPECT_EQ(linhas("SELECT valor12 FROM TEMPORARIO2"), "40000");
+    for (const char *t : tabelasBI)
+        contas().exec(QString("UPDATE %1 SET cod_servico = 40000").arg(t));
+    contas().exec("UPDATE GradeLeit_A11 SET Hidrometro = ?", {medidor});
+    EXPECT_EQ(pelasVisoes(), "40000, 40000, 40000, 40000, 1, 40000");
+    EXPECT_EQ(linhas("SELECT Hidrometro FROM GradeLeit_A11"), medidor);
 }
 
 // The transfers' lookups that cut the blanks of a column (the meter at
