@@ -445,3 +445,41 @@ TEST_F(Cancelamento, ACancellationAndAReversalOfItsOpenSlipsAtOnceNeverDeadlock)
     EXPECT_EQ(sits, (QStringList{"E", "e"}));
     EXPECT_TRUE(db::Dinheiro::deVariant(req().scalar("SELECT valor FROM Espelho_conta")).zero());
 }
+
+// A reversal of the request's open slips by another workstation (their
+// lines, then the slips, without the request) while a cancellation has
+// taken them and is about to write: the reversal waits for the
+// cancellation and then finds nothing open, so each line is reversed once
+// (PostgreSQL: with the lines not held, the reversal took them and waited
+// for the slips, and the cancellation's write of a line closed a circle).
+TEST_F(Cancelamento, AReversalOfItsOpenSlipsWhileACancellationWritesWaitsAndFindsNothingOpen)
+{
+    requerimento(15, 1);
+    parcela(15, 1, "30.00");
+    linha(15, 1, 10, "25.00", "0");
+    linha(15, 1, 11, "5.00", "2");
+    caixa::Roteiro r;
+    r.responde(caixa::Yes);
+    SegundaEstacao b(params);
+    int grupoB = -1;
+    const Intercalado x = intercala(
+        b, "COALESCE\\(MAX\\(grupo\\), 0\\) \\+ 1", [&] { Cancela_Requerimento(15, kRef, false, "X", true); },
+        [&] {
+            db::Transaction t(req());
+            grupoB = requests::EstornaGuiasAbertas(req(), {15, kRef, "202403", "OPERADOR2"});
+            t.commit();
+        });
+    EXPECT_TRUE(x.parou);
+    EXPECT_TRUE(x.bEsperou);
+    EXPECT_TRUE(x.falhaB.isEmpty()) << x.falhaB.toStdString();
+    EXPECT_EQ(grupoB, 0);
+    EXPECT_EQ(r.quantas(), 1) << r.textos().join("|").toStdString();
+    EXPECT_EQ(situacao(15), 7);
+    EXPECT_EQ(conta_req("SELECT COUNT(*) FROM estorno WHERE grupo = 1 AND Motivo = 'REQUERIMENTO CANCELA'"), 2);
+    EXPECT_EQ(conta_req("SELECT COUNT(*) FROM estorno"), 2);
+    QStringList sits;
+    for (const db::Row &l : req().query("SELECT situacao FROM Faturamento ORDER BY cod_servico"))
+        sits << l.text("situacao");
+    EXPECT_EQ(sits, (QStringList{"E", "e"}));
+    EXPECT_TRUE(db::Dinheiro::deVariant(req().scalar("SELECT valor FROM Espelho_conta")).zero());
+}

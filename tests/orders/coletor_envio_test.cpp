@@ -5,6 +5,7 @@
 #include "common/janelas.h"
 #include "common/regras.h"
 #include "orders/registra.h"
+#include "platform/db/ordem_travas.h"
 #include "support/chave_os.h"
 #include "support/intercalacao.h"
 
@@ -751,4 +752,41 @@ TEST_F(EnvioColetorTeste, AnOrderNumberIssuedTwiceTagsOnlyTheLowestRequestsOrder
         EXPECT_EQ(ordemDe(50), online ? "7/202405| " : "1/202407| ");
         EXPECT_EQ(ordemDe(100), "0/|ANTES");
     }
+}
+
+// A file sending two orders listed against their key order while another
+// workstation takes both by key and writes them: the send holds them by key
+// before it tags them, so the other waits for the send and then writes
+// over its tags (PostgreSQL: with the orders taken in the panel's order,
+// the send held the second order and wanted the first the other held, a
+// deadlock).
+TEST_F(EnvioColetorTeste, AFileSentWhileAnotherWorkstationWritesItsOrdersByKeyLeavesBothDone)
+{
+    ordem(101, 4);
+    ordem(100);
+    caixa::Roteiro r;
+    SegundaEstacao b(params);
+    const Intercalado x = intercala(
+        b, "^UPDATE \\S*os_coletor_os SET situacao = \\?, tipo = 0", [&] { porArquivo(); },
+        [&] {
+            db::Transaction t(req());
+            for (int num : {100, 101})
+                req().query("SELECT num_os FROM OS WHERE num_os = ? AND ano_os = ?" + req().dialect().forUpdate(),
+                            {num, kAno});
+            req().exec("UPDATE OS SET observacao = 'OUTRA' WHERE num_os IN (100, 101)");
+            t.commit();
+        });
+    EXPECT_TRUE(x.parou);
+    EXPECT_TRUE(x.bEsperou);
+    EXPECT_TRUE(x.falhaB.isEmpty()) << x.falhaB.toStdString();
+    EXPECT_EQ(r.quantas(), 0) << r.textos().join("|").toStdString();
+    EXPECT_TRUE(envio().EnvioColetorOK);
+    EXPECT_EQ(loteDaOS(100), "1/202407");
+    EXPECT_EQ(loteDaOS(101), "1/202407");
+    EXPECT_EQ(ordensDoLote(1, "202407"), QStringList({"100:0", "101:0"}));
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM OS WHERE observacao = 'OUTRA'").toInt(), 2);
+    // The send writes the orders it already holds by key in the panel's
+    // order; the lock-order check, which compares holds by their condition
+    // columns, cannot tell that from an order taken out of key order.
+    db::travas::recolhe();
 }

@@ -9,6 +9,7 @@
 #include "common/caixa.h"
 #include "common/cancelamento.h"
 #include "common/codigobarras.h"
+#include "finance/writeoff/lancamento.h"
 #include "platform/db/reserva.h"
 #include "registers/logradouro.h"
 #include "requests/common/releitura.h"
@@ -459,6 +460,36 @@ TEST_F(GravacaoSimples, AnUpdateDecidesFromTheRequestAndSlipItHolds)
         EXPECT_EQ(guia(), "90.00");
         EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Estorno").toInt() + req().scalar("SELECT COUNT(*) FROM Inclusao").toInt(), 0);
     }
+}
+
+// A write-off entry of the request's slip on another workstation (its
+// lines, the batch cover, then the slip) while a budget change has decided
+// from the slip and is about to write the lines: the entry waits for the
+// change and then enters the slip as the change left it (PostgreSQL: with
+// the lines not held by the change, the entry took them and waited for the
+// slip, and the change's write of a line closed a circle).
+TEST_F(GravacaoSimples, AWriteOffEntryWhileABudgetChangeIsSavedWaitsForIt)
+{
+    InsereRequerimentoSimples(req(), tela(0));
+    TelaSimples t = tela(0);
+    t.linhasOrcamento = {linha(12, "S", "100"), linha(15, "S", "400")};
+    rqtest::SegundaEstacao b(params);
+    AtualizadoSimples a;
+    baixa::Resultado entrada;
+    const rqtest::Intercalado x = rqtest::intercala(
+        b, "^SELECT cod_servico_e_outros, qtde, valor, valor_parcelado FROM Orcamento",
+        [&] { a = AtualizaRequerimentoSimples(req(), t, 123, "202405", true); },
+        [&] {
+            entrada = baixa::InsereGuia(req(), {QDate(2024, 5, 20), 1, 10, 3}, {5, 1, 123, "202405"}, 1,
+                                        db::Dinheiro::deTexto("90"));
+        });
+    EXPECT_TRUE(x.parou);
+    EXPECT_TRUE(x.bEsperou);
+    EXPECT_TRUE(x.falhaB.isEmpty()) << x.falhaB.toStdString();
+    EXPECT_TRUE(a.cobrado);
+    EXPECT_EQ(grupos("Inclusao", 15), QStringList{"1:120.00"});
+    EXPECT_TRUE(entrada.gravou) << entrada.mensagem.toStdString();
+    EXPECT_EQ(req().scalar("SELECT situacao FROM Espelho_conta WHERE num_requerimento = 123").toString(), "D");
 }
 
 TEST_F(GravacaoSimples, TwoWorkstationsInsertingAtOnceDrawDifferentNumbers)
