@@ -765,9 +765,28 @@ TEST_F(ListagemOS, EachOrderGetsItsOwnLookupsWhetherItsNumbersAreCloseOrFarApart
 TEST_F(ListagemOS, TheBoxesAsPickedReachThePrintedListingAndItsHeading)
 {
     const QDateTime d1(QDate(2023, 12, 1), QTime(8, 0));
-    ordem(1, 5, 3, "0", d1); // CONSERTO, in execution
-    ordem(2, 6, 3, "1", d1); // URGENTE, executed
+    ordem(1, 5, 3, "0", d1); // CONSERTO, in execution, team A
+    ordem(2, 6, 3, "1", d1); // URGENTE, executed, team B
     executada(2, QDateTime(QDate(2023, 12, 4), QTime(9, 0)), QDateTime(QDate(2023, 12, 4), QTime(9, 30)));
+    tipo(9, "TROCA DE NOME", "D002", "00N00", 0); // a registration change
+    ordem(3, 9, 3, "0", d1, 20);                  // in the RURAL district, no team
+    // District groups: the first names CENTRO, the second RURAL.
+    insere(req(), "GrupoImpressaoFiltro_OS", {{"Cod_grupoOSFiltro", 1}, {"Descricao", "GRUPO CENTRO"}});
+    insere(req(), "GrupoImpressaoFiltro_OS", {{"Cod_grupoOSFiltro", 2}, {"Descricao", "GRUPO RURAL"}});
+    for (int g : {1, 2})
+        insere(req(), "GrupoImpressaoFiltro_OStipo", {{"Cod_grupoOSFiltro", g}, {"Tipo", 0}, {"Codigo", g}});
+    for (int e : {3, 4}) {
+        insere(req(), "EQUIPE", {{"cod_equipe", e}, {"cod_membro", 1}, {"cod_membro_exec", 1},
+                                 {"descricao", e == 3 ? "TURMA A" : "TURMA B"}, {"situacao", "A"}});
+        insere(req(), "OS_EQUIPE", {{"num_os", e - 2}, {"ano_os", 2023}, {"cod_equipe", e}, {"cod_membro", 1},
+                                    {"cod_membro_exec", 1}});
+    }
+    const auto combo = [](QCheckBox *(FrmOs_Listagem::*chk), QComboBox *(FrmOs_Listagem::*cmb), int i) {
+        return [chk, cmb, i](FrmOs_Listagem *w) {
+            (w->*chk)->click();
+            (w->*cmb)->setCurrentIndex(i);
+        };
+    };
     QTemporaryDir pasta;
     struct Caso {
         const char *nome;
@@ -794,6 +813,18 @@ TEST_F(ListagemOS, TheBoxesAsPickedReachThePrintedListingAndItsHeading)
              w->LstTipoRequerimento->item(0)->setSelected(true);
          },
          "Requerimento: CONSERTO", {"000001/2023-1"}, {"000002/2023-1"}},
+        {"first origin", combo(&FrmOs_Listagem::ChkPorOrigem, &FrmOs_Listagem::CmbOrigem, 0),
+         "Origem: REQUERIMENTOS DIVERSOS", {"000001/2023-1", "000002/2023-1"}, {"000003/2023-1"}},
+        {"later origin", combo(&FrmOs_Listagem::ChkPorOrigem, &FrmOs_Listagem::CmbOrigem, 3),
+         u8("Origem: ALTERAÇÃO CADASTRAL"), {"000003/2023-1"}, {"000001/2023-1", "000002/2023-1"}},
+        {"first district group", combo(&FrmOs_Listagem::ChkPorGrupoBairro, &FrmOs_Listagem::CmbGrupoBairro, 0),
+         "Grupo (bairro): 01 - GRUPO CENTRO", {"000001/2023-1", "000002/2023-1"}, {"000003/2023-1"}},
+        {"later district group", combo(&FrmOs_Listagem::ChkPorGrupoBairro, &FrmOs_Listagem::CmbGrupoBairro, 1),
+         "Grupo (bairro): 02 - GRUPO RURAL", {"000003/2023-1"}, {"000001/2023-1", "000002/2023-1"}},
+        {"first team", combo(&FrmOs_Listagem::ChkEquipe, &FrmOs_Listagem::CmbEquipe, 0), "Equipe: TURMA A",
+         {"000001/2023-1"}, {"000002/2023-1", "000003/2023-1"}},
+        {"later team", combo(&FrmOs_Listagem::ChkEquipe, &FrmOs_Listagem::CmbEquipe, 1), "Equipe: TURMA B",
+         {"000002/2023-1"}, {"000001/2023-1", "000003/2023-1"}},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
@@ -801,6 +832,9 @@ TEST_F(ListagemOS, TheBoxesAsPickedReachThePrintedListingAndItsHeading)
         ASSERT_GT(j->LstTipoRequerimento->count(), 1);
         ASSERT_TRUE(j->LstTipoRequerimento->item(0)->text().startsWith("CONSERTO"))
             << j->LstTipoRequerimento->item(0)->text().toStdString();
+        ASSERT_EQ(j->CmbGrupoBairro->count(), 2);
+        ASSERT_EQ(j->CmbGrupoBairro->itemText(0), "01 - GRUPO CENTRO");
+        ASSERT_EQ(j->CmbEquipe->count(), 2);
         j->RptPrint.setDestination(rpt::Relatorio::Arquivo);
         j->RptPrint.setPrintFileName(pasta.filePath("lista.pdf"));
         c.escolhe(j);
