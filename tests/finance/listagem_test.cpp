@@ -309,10 +309,10 @@ TEST_F(Listagem, TheWindowListsTypesAndNaturesAndPrintsWithItsAudit)
     EXPECT_TRUE(j->impresso().contains("(M) HIDROMETRO")) << j->impresso().toStdString();
 }
 
-// The boxes as a clerk picks them reach the print: the situation box's first
-// entry as well as a later one, the first type of the list with the first
-// nature and a later one; the heading names them and only those requests
-// are printed.
+// The boxes as a clerk picks them reach the print: the situation, street and
+// municipality boxes' first entry as well as a later one, the first type of
+// the list with the first nature and a later one; the heading names them and
+// only those requests are printed.
 TEST_F(Listagem, TheBoxesAsPickedReachThePrintAndItsHeading)
 {
     struct Caso {
@@ -338,11 +338,22 @@ TEST_F(Listagem, TheBoxesAsPickedReachThePrintAndItsHeading)
          {"000001.032024"}},
         {"first type, later nature", tipoENatureza(1), "Requerimento: PED LIG: LIGACAO AGUA - Natureza: Esgoto",
          {"000004.062024"}},
+        // The street is the applicant's, the municipality the service address's.
+        {"first street", [](FrmImpRequerimentos *j) { j->CmbLogradouro->setCurrentIndex(0); },
+         "Logradouro: RUA RUA A - CENTRO", {"000001.032024"}},
+        {"later street", [](FrmImpRequerimentos *j) { j->CmbLogradouro->setCurrentIndex(1); },
+         "Logradouro: AV RUA B - PRAIA", {"000002.042024", "000004.062024"}},
+        {"first municipality", [](FrmImpRequerimentos *j) { j->cmbMunicipio->setCurrentIndex(0); },
+         "Município (end. serviço): GUARUJA - SP", {"000001.032024"}},
+        {"later municipality", [](FrmImpRequerimentos *j) { j->cmbMunicipio->setCurrentIndex(1); },
+         "Município (end. serviço): SANTOS - SP", {"000002.042024"}},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
         auto *j = abre();
         ASSERT_TRUE(j->LstTipo_Requerimento->item(0)->text().startsWith("PED LIG: LIGACAO AGUA"));
+        ASSERT_TRUE(j->CmbLogradouro->itemText(0).startsWith("RUA A ")) << j->CmbLogradouro->itemText(0).toStdString();
+        ASSERT_TRUE(j->cmbMunicipio->itemText(0).startsWith("GUARUJA")) << j->cmbMunicipio->itemText(0).toStdString();
         c.escolhe(j);
         caixa::Roteiro r;
         r.responde(caixa::No);
