@@ -835,6 +835,54 @@ TEST_F(JanelaImpressaoOS, AFirstIssueFromTheWindowPrintsAuditsAndShowsTheNumbers
     EXPECT_EQ(auditorias(u8("IMPRESSÃO")), 1);
 }
 
+// The type and district-group lists as a clerk picks them choose what the
+// first issue takes: each list's first entry as well as a later one.
+TEST_F(JanelaImpressaoOS, TheTypeAndDistrictGroupPickedInTheirListsChooseTheRequestsIssued)
+{
+    // District groups NORTE (district 11, street 901) and SUL (district 12, street 902).
+    for (int g : {1, 2}) {
+        insere(req(), "GrupoImpressaoFiltro_OS", {{"Cod_grupoOSFiltro", g}, {"Descricao", g == 1 ? "NORTE" : "SUL"}});
+        insere(req(), "GrupoImpressaoFiltro_OStipo", {{"Cod_grupoOSFiltro", g}, {"Tipo", 0}, {"Codigo", 10 + g}});
+        insere(contas(), "logradouro", {{"cod_logradouro", 900 + g}, {"cod_bairro", 10 + g}});
+    }
+    struct Caso {
+        const char *nome;
+        QListWidget *FrmOS_Impressao::*lista;
+        int linha;
+        int emitido; // which of the case's two requests is issued: the first (type 5, NORTE) or the second
+    };
+    const Caso casos[] = {
+        {"first type", &FrmOS_Impressao::LstTipo, 0, 1},
+        {"later type", &FrmOS_Impressao::LstTipo, 1, 2},
+        {"first district group", &FrmOS_Impressao::LstOrigemBairro_OS, 0, 1},
+        {"later district group", &FrmOS_Impressao::LstOrigemBairro_OS, 1, 2},
+    };
+    caixa::Roteiro r;
+    ASSERT_TRUE(abre());
+    ASSERT_EQ(f->LstTipo->count(), 2);
+    ASSERT_TRUE(f->LstTipo->item(0)->text().startsWith("CONSERTO DE REDE")) << f->LstTipo->item(0)->text().toStdString();
+    ASSERT_EQ(f->LstOrigemBairro_OS->count(), 2);
+    int num = 10;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        // Two fresh requests: type 5 in NORTE, type 6 in SUL.
+        const qint32 a = ++num, b = ++num;
+        requerimento(a, 2, 5);
+        requerimento(b, 2, 6);
+        req().exec("UPDATE Requerimento SET end_servico = 901 WHERE num_requerimento = ?", {a});
+        req().exec("UPDATE Requerimento SET end_servico = 902 WHERE num_requerimento = ?", {b});
+        for (QListWidget *l : {f->LstTipo, f->LstOrigem_OS, f->LstSubOrigem_OS, f->LstOrigemBairro_OS})
+            l->clearSelection();
+        (f->*c.lista)->item(c.linha)->setSelected(true);
+        r.limpa();
+        r.responde(caixa::Yes).responde(caixa::Yes);
+        f->cmdImprimir_Click();
+        EXPECT_EQ(r.ultima().texto, u8("Término da impressão.")) << r.textos().join("|").toStdString();
+        EXPECT_EQ(situacao(a), c.emitido == 1 ? 3 : 2);
+        EXPECT_EQ(situacao(b), c.emitido == 2 ? 3 : 2);
+    }
+}
+
 TEST_F(JanelaImpressaoOS, CancelOnTheDestinationKeepsTheIssuedOrdersAndSaysInterrupted)
 {
     requerimento(1, 2);
