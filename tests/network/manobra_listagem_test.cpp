@@ -431,19 +431,34 @@ TEST_F(ListagemManobras, CancelAtTheQuestionLeavesTheTableAndTheLockAloneAndWrit
     EXPECT_TRUE(outraPegaATrava(*outra));
 }
 
-// The situation box at its first entry is a choice like any other.
+// The situation box at its first entry is a choice like any other: it and a
+// later entry each print their manoeuvres under a heading that names them.
 TEST_F(ListagemManobras, TheFirstSituationIsAChoice)
 {
+    struct Caso {
+        int indice;
+        const char *situacao;
+        QStringList manobras;
+        const char *motivo, *fora;
+    };
     FrmCadManobra_Listagem *f = FrmCadManobra_Listagem::Abre();
-    f->chkPorSituacao->setChecked(true);
-    f->cmbSituacao->setCurrentIndex(0);
-    ASSERT_EQ(f->cmbSituacao->currentText(), u8("EM EXECUÇÃO"));
-    caixa::Roteiro r;
-    r.responde(caixa::No);
-    f->cmdImprimir->click();
-    ASSERT_EQ(r.quantas(), 2) << r.textos().join("|").toStdString();
-    EXPECT_EQ(r.caixas()[0].estilo & 7, 3) << "the print question";
-    EXPECT_EQ(listadas(), QStringList{"00002"});
+    f->chkPorSituacao->click();
+    for (const Caso &c : {Caso{0, "EM EXECUÇÃO", {"00002"}, "TROCA DE REGISTRO", "REDE ROMPIDA"},
+                          Caso{2, "CONCLUÍDO", {"00001"}, "REDE ROMPIDA", "TROCA DE REGISTRO"}}) {
+        SCOPED_TRACE(c.situacao);
+        f->cmbSituacao->setCurrentIndex(c.indice);
+        ASSERT_EQ(f->cmbSituacao->currentText(), u8(c.situacao));
+        caixa::Roteiro r;
+        r.responde(caixa::No);
+        f->cmdImprimir->click();
+        ASSERT_EQ(r.quantas(), 2) << r.textos().join("|").toStdString();
+        EXPECT_EQ(r.caixas()[0].estilo & 7, 3) << "the print question";
+        EXPECT_EQ(listadas(), c.manobras);
+        const QString dump = f->RptPrint.ultimoDocumento().texto();
+        EXPECT_TRUE(dump.contains(u8("Filtros: Situação: ") + u8(c.situacao))) << dump.toStdString();
+        EXPECT_TRUE(dump.contains(c.motivo)) << dump.toStdString();
+        EXPECT_FALSE(dump.contains(c.fora)) << dump.toStdString();
+    }
 }
 
 TEST_F(ListagemManobras, AnotherWorkstationIsRefusedTheLockOnlyWhileARunFillsAndPrintsNeverWhileABoxWaits)
