@@ -375,6 +375,35 @@ TEST_F(Listagem, BothStatusesGiveTwoListingsAfterOneDestinationQuestion)
     EXPECT_EQ(temporario().front().text("Indice"), "0000000002");
 }
 
+// The zone list's first entry as well as a later one, picked alone, names
+// the listing and lists only that zone's messages.
+TEST_F(Listagem, TheZonePickedFirstOrLaterInItsListNamesTheListingAndKeepsItsMessages)
+{
+    enviada(101, QDateTime(QDate(2024, 2, 5), QTime(8, 0)), 1, 1);
+    enviada(102, QDateTime(QDate(2024, 2, 5), QTime(9, 0)), 1, 1);
+    struct Caso {
+        int linha;
+        const char *zona, *nome, *fora;
+    };
+    for (const Caso &c : {Caso{0, "1", "ANA", "BRUNO"}, Caso{1, "2", "BRUNO", "ANA"}}) {
+        SCOPED_TRACE(c.zona);
+        abre();
+        prepara(true, false, true);
+        j->LstQuadranteZona->clearSelection();
+        j->LstQuadranteZona->item(c.linha)->setSelected(true);
+        ASSERT_EQ(j->LstQuadranteZona->item(c.linha)->text().trimmed(), c.zona);
+        impressos.clear();
+        caixa::Roteiro r;
+        r.responde(caixa::No);
+        j->CmdImprimir_Click();
+        EXPECT_EQ(r.ultima().texto, u8("Término de impressão!")) << r.textos().join("|").toStdString();
+        ASSERT_EQ(impressos.size(), 1);
+        EXPECT_TRUE(impressos[0].contains(QString("vRota_Leitura = 'Zona : ") + c.zona + "'")) << impressos[0].toStdString();
+        EXPECT_TRUE(impressos[0].contains(c.nome)) << impressos[0].toStdString();
+        EXPECT_FALSE(impressos[0].contains(c.fora)) << impressos[0].toStdString();
+    }
+}
+
 TEST_F(Listagem, GroupedZonesGiveOneReportPerStatusNamingEveryZone)
 {
     enviada(101, QDateTime(QDate(2024, 2, 5), QTime(8, 0)), 1, 1);
