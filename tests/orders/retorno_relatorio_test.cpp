@@ -195,27 +195,42 @@ TEST_F(RelatorioCritica, TheConcludedRequestsOfAMonthListTheirFirstOrder)
     insere(req(), "TempReqRemoto", {{"Num_requerimento", 100}, {"data_ref", "202403"}, {"situacao", "F"}});
     insere(req(), "TempReqRemoto", {{"Num_requerimento", 102}, {"data_ref", "202403"}, {"situacao", "F"}}); // no order
     insere(req(), "TempReqRemoto", {{"Num_requerimento", 101}, {"data_ref", "202404"}, {"situacao", "E"}});
+    // A later month: request 103 of May with order 14/2024.
+    requerimento(103, 1, {{"Data_ref_requerimento", "202405"}});
+    os(14, 103, {{"data_ref_requerimento", "202405"}, {"dv_os", 2}});
+    insere(req(), "TempReqRemoto", {{"Num_requerimento", 103}, {"data_ref", "202405"}, {"situacao", "F"}});
     abreRel(false, false);
     EXPECT_EQ(j->windowTitle(), u8("Impressão de requerimento concluídos"));
     EXPECT_TRUE(j->mskPeriodo_DtInicial->isHidden());
-    ASSERT_EQ(j->cboDataRef->count(), 1);
+    ASSERT_EQ(j->cboDataRef->count(), 2);
     EXPECT_EQ(j->cboDataRef->itemText(0), "03/2024");
+    EXPECT_EQ(j->cboDataRef->itemText(1), "05/2024");
 
     caixa::Roteiro r;
     j->cboDataRef->setCurrentIndex(-1);
     j->cmdImprimir->click();
     EXPECT_EQ(r.ultima().texto, u8("Escolha uma opção de referência."));
 
-    r.limpa();
-    r.responde(caixa::No);
-    j->cboDataRef->setCurrentIndex(0);
-    j->cmdImprimir->click();
-    EXPECT_EQ(r.textos(), (QStringList{u8("Deseja enviar o arquivo de impressão direto para a impressora?"),
-                                       u8("Operação concluída.")}));
-    const QString texto = j->RptPrint.ultimoDocumento().texto();
-    EXPECT_TRUE(texto.contains("112024-8 | OS baixada. Data ref.: 03/2024")) << texto.toStdString();
-    EXPECT_FALSE(texto.contains("122024-3"));
-    EXPECT_EQ(temporario(), 0);
+    // The month box's first entry and a later one each print their own month.
+    struct Caso {
+        int indice;
+        const char *impressa, *fora;
+    };
+    for (const Caso &c : {Caso{0, "112024-8 | OS baixada. Data ref.: 03/2024", "142024-2"},
+                          Caso{1, "142024-2 | OS baixada. Data ref.: 05/2024", "112024-8"}}) {
+        SCOPED_TRACE(c.indice);
+        r.limpa();
+        r.responde(caixa::No);
+        j->cboDataRef->setCurrentIndex(c.indice);
+        j->cmdImprimir->click();
+        EXPECT_EQ(r.textos(), (QStringList{u8("Deseja enviar o arquivo de impressão direto para a impressora?"),
+                                           u8("Operação concluída.")}));
+        const QString texto = j->RptPrint.ultimoDocumento().texto();
+        EXPECT_TRUE(texto.contains(c.impressa)) << texto.toStdString();
+        EXPECT_FALSE(texto.contains(c.fora)) << texto.toStdString();
+        EXPECT_FALSE(texto.contains("122024-3"));
+        EXPECT_EQ(temporario(), 0);
+    }
 }
 
 TEST_F(RelatorioCritica, TheReturnPrintNamesItsFileOrItsBatch)
