@@ -450,6 +450,53 @@ TEST_F(Avaliacao, TheCurrentMonthPrintsFromTheLiveDatabaseAndASecondRunForgetsTh
     EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM " + req().tableName({}, j->vTabelaTemp)).toInt(), 16);
 }
 
+// The team and street boxes as a clerk picks them, the first entry as well as
+// a later one, are named in the heading and keep only their requests.
+TEST_F(Avaliacao, TheTeamAndStreetPickedFirstOrLaterInTheirBoxesReachTheHeadingAndTheCounts)
+{
+    controle("202401", "202405"); // June 2024 is the current month
+    enderecos();
+    tipo(req(), 1, "CORTE", 2);
+    tipo(req(), 2, "TROCA NOME", 0);
+    for (int e : {3, 4})
+        insere(req(), "EQUIPE", {{"cod_equipe", e}, {"cod_membro", 0}, {"cod_membro_exec", 0},
+                                 {"descricao", e == 3 ? "REDE" : "VALA"}, {"situacao", "A"}});
+    pedido(req(), 1, "202406", 4, 1, 7, 3); // CORTE on RUA D'AVILA by REDE
+    pedido(req(), 2, "202406", 4, 2, 8, 4); // TROCA NOME on RUA B by VALA
+    struct Caso {
+        const char *nome;
+        QCheckBox *FrmRelatorioTecnicoReq::*marca;
+        QComboBox *FrmRelatorioTecnicoReq::*lista;
+        int linha;
+        const char *cabecalho, *contado, *fora;
+    };
+    using J = FrmRelatorioTecnicoReq;
+    const Caso casos[] = {
+        {"first team", &J::ChkEquipe, &J::CmbEquipe, 0, "Equipe: REDE", "CORTE | 1 |", "TROCA NOME"},
+        {"later team", &J::ChkEquipe, &J::CmbEquipe, 1, "Equipe: VALA", "TROCA NOME | 1 |", "CORTE"},
+        {"first street", &J::chkPorLogradouro, &J::cmbLogradouro, 0, "Logradouro (req.): RUA B", "TROCA NOME | 1 |",
+         "CORTE"},
+        {"later street", &J::chkPorLogradouro, &J::cmbLogradouro, 1, "Logradouro (req.): RUA D'AVILA", "CORTE | 1 |",
+         "TROCA NOME"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        auto *j = abre();
+        ASSERT_EQ((j->*c.lista)->count(), 2);
+        (j->*c.marca)->click();
+        (j->*c.lista)->setCurrentIndex(c.linha);
+        caixa::Roteiro r;
+        r.responde(caixa::No);
+        j->cmdimprimir->click();
+        EXPECT_EQ(r.ultima().texto, QString::fromUtf8("Final da impressão.")) << r.textos().join("|").toStdString();
+        ASSERT_EQ(j->impressos().size(), 2);
+        const QString &tabela = j->impressos()[0];
+        EXPECT_TRUE(tabela.contains(c.cabecalho)) << tabela.toStdString();
+        EXPECT_TRUE(tabela.contains(c.contado)) << tabela.toStdString();
+        EXPECT_FALSE(tabela.contains(c.fora)) << tabela.toStdString();
+    }
+}
+
 TEST_F(Avaliacao, APastMonthIsCountedFromItsClosingCopiesAndAMissingCopyIsNamed)
 {
     controle("202401", "202405");
