@@ -180,6 +180,7 @@ TEST_F(StatusApp, FiltersByPeriodConnectionAndSubject)
         {"05/02/2024", "05/02/2024", "", false, -1, 2}, // the whole last day
         {"06/02/2024", "07/02/2024", "", false, -1, 3},
         {"", "", "00104-1", false, -1, 2},
+        {"", "", "", true, 0, 4},                       // CORTE, the box's first subject
         {"", "", "", true, 1, 1},                       // VENCIMENTO
         {"", "", "", true, -1, 0},                      // no subject chosen
     };
