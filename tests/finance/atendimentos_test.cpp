@@ -300,6 +300,18 @@ TEST_F(Atendimentos, ByAttendantRequestsAndCounterServicesMeetInOneRowWithTheAtt
     EXPECT_EQ(linhas(0, {"Campo01", "valor07", "valor11"}), QStringList{"BIA |2|0"});
     EXPECT_TRUE(j->impressos()[0].contains(QString::fromUtf8("MÊS: 06/2024 ATENDENTE: BIA")))
         << j->impressos()[0].toStdString();
+    // The list's first attendant as much as a later one.
+    ASSERT_EQ(j->LstAtendentes->item(0)->text(), "ANA");
+    for (int i = 0; i < j->LstAtendentes->count(); ++i)
+        j->LstAtendentes->item(i)->setSelected(i == 0);
+    roteiro.limpa();
+    roteiro.responde(caixa::No);
+    j->cmdimprimir->click();
+    const QStringList ana = linhas(0, {"Campo01"});
+    ASSERT_EQ(ana.size(), 1) << ana.join("\n").toStdString();
+    EXPECT_TRUE(ana[0].startsWith("ANA")) << ana[0].toStdString();
+    EXPECT_TRUE(j->impressos()[0].contains(QString::fromUtf8("MÊS: 06/2024 ATENDENTE: ANA")))
+        << j->impressos()[0].toStdString();
 }
 
 TEST_F(Atendimentos, MembersAndTeamsCountEachFinishedOrderOncePerTeamEntry)
