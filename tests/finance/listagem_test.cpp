@@ -309,10 +309,10 @@ TEST_F(Listagem, TheWindowListsTypesAndNaturesAndPrintsWithItsAudit)
     EXPECT_TRUE(j->impresso().contains("(M) HIDROMETRO")) << j->impresso().toStdString();
 }
 
-// The boxes as a clerk picks them reach the print: the situation, street and
-// municipality boxes' first entry as well as a later one, the first type of
-// the list with the first nature and a later one; the heading names them and
-// only those requests are printed.
+// The boxes as a clerk picks them reach the print: the situation, street,
+// municipality and district boxes' first entry as well as a later one, the
+// first type of the list with the first nature and a later one; the heading
+// names them and only those requests are printed.
 TEST_F(Listagem, TheBoxesAsPickedReachThePrintAndItsHeading)
 {
     struct Caso {
@@ -347,6 +347,11 @@ TEST_F(Listagem, TheBoxesAsPickedReachThePrintAndItsHeading)
          "Município (end. serviço): GUARUJA - SP", {"000001.032024"}},
         {"later municipality", [](FrmImpRequerimentos *j) { j->cmbMunicipio->setCurrentIndex(1); },
          "Município (end. serviço): SANTOS - SP", {"000002.042024"}},
+        // The district names no heading; a request whose street is unknown stays in.
+        {"first district", [](FrmImpRequerimentos *j) { j->CmbBairro->setCurrentIndex(0); }, "",
+         {"000001.032024", "000003.052024"}},
+        {"later district", [](FrmImpRequerimentos *j) { j->CmbBairro->setCurrentIndex(1); }, "",
+         {"000002.042024", "000003.052024", "000004.062024"}},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
@@ -354,6 +359,7 @@ TEST_F(Listagem, TheBoxesAsPickedReachThePrintAndItsHeading)
         ASSERT_TRUE(j->LstTipo_Requerimento->item(0)->text().startsWith("PED LIG: LIGACAO AGUA"));
         ASSERT_TRUE(j->CmbLogradouro->itemText(0).startsWith("RUA A ")) << j->CmbLogradouro->itemText(0).toStdString();
         ASSERT_TRUE(j->cmbMunicipio->itemText(0).startsWith("GUARUJA")) << j->cmbMunicipio->itemText(0).toStdString();
+        ASSERT_TRUE(j->CmbBairro->itemText(0).startsWith("CENTRO")) << j->CmbBairro->itemText(0).toStdString();
         c.escolhe(j);
         caixa::Roteiro r;
         r.responde(caixa::No);
