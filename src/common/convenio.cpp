@@ -317,11 +317,22 @@ void Grava_LogTransf(const RegLogTransf &reg)
 // Through the connection's batch when it has one (a transfer run's request).
 void Grava_LogTransf(db::Connection &c, const RegLogTransf &reg)
 {
-    db::insertRow(c, TabelaRequerimento(c, "LogTransfDados"),
-                  "Cod_ligacao, Num_requerimento, Data_ref_requerimento, Num_os, Ano_os, Data_transf, Operador, Posicao",
+    Grava_LogTransf(c, FormatoLogTransfEm(c), reg);
+}
+
+FormatoLogTransf FormatoLogTransfEm(db::Connection &c)
+{
+    return {TabelaRequerimento(c, "LogTransfDados"),
+            "Cod_ligacao, Num_requerimento, Data_ref_requerimento, Num_os, Ano_os, Data_transf, Operador, Posicao",
+            "(?, ?, ?, ?, ?, " + c.dialect().now() + ", ?, ?)"};
+}
+
+void Grava_LogTransf(db::Connection &c, const FormatoLogTransf &f, const RegLogTransf &reg)
+{
+    db::insertRow(c, f.tabela, f.colunas,
                   {reg.CodLigacao, reg.NumRequerimento, NaoNulo(reg.DataRef), reg.NumOS, reg.AnoOS, NaoNulo(reg.Operador),
                    reg.Posicao},
-                  "(?, ?, ?, ?, ?, " + c.dialect().now() + ", ?, ?)");
+                  f.linha);
 }
 
 } // namespace rq

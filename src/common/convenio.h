@@ -61,5 +61,12 @@ void Grava_LogTransf(const RegLogTransf &reg);
 // The row written through `c`, inside the transaction it holds; failures
 // reach the caller.
 void Grava_LogTransf(db::Connection &c, const RegLogTransf &reg);
+// The trace row's table, columns and row text as `c` writes them, made once
+// by a writer of many rows (a transfer run) and given to each write.
+struct FormatoLogTransf {
+    QString tabela, colunas, linha;
+};
+FormatoLogTransf FormatoLogTransfEm(db::Connection &c);
+void Grava_LogTransf(db::Connection &c, const FormatoLogTransf &f, const RegLogTransf &reg);
 
 } // namespace rq

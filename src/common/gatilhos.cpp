@@ -2,6 +2,7 @@
 #include "common/controletelas.h"
 #include "common/erros.h"
 #include "common/estado/estado.h"
+#include "platform/db/sqlitefold.h"
 #include "schema/esquema.h"
 
 #include <QDateTime>
@@ -308,7 +309,9 @@ int entradaSqlite(sqlite3 *db, char **, const sqlite3_api_routines *)
 }
 
 // Every SQLite connection the process opens from now on gets the function.
+// The registration starts the library: its settings go first.
 const bool kAutoRegistro = [] {
+    db::configureSqliteLibrary();
     sqlite3_auto_extension(reinterpret_cast<void (*)()>(entradaSqlite));
     return true;
 }();

@@ -145,9 +145,25 @@ const db::Row &MotorTransf::controle()
 
 void MotorTransf::log(int posicao, qint32 numOS, qint16 anoOS)
 {
-    Grava_LogTransf(conexao(), Monta_LogTransf(qint32(rsRequerimento.integer("Cod_ligacao")),
-                                               qint32(rsRequerimento.integer("Num_requerimento")),
-                                               rsRequerimento.text("Data_ref_requerimento"), numOS, anoOS, posicao));
+    static const QString kCod = QStringLiteral("Cod_ligacao"), kNum = QStringLiteral("Num_requerimento"),
+                         kRef = QStringLiteral("Data_ref_requerimento");
+    db::Connection &c = conexao();
+    // A request writes some fifty: its table, row text and operator made once.
+    if (formatoLogDe_ != &c) {
+        formatoLog_ = FormatoLogTransfEm(c);
+        operadorLog_ = Limpa_LogTransf().Operador;
+        formatoLogDe_ = &c;
+    }
+    // The request row's own values now (a writer changes its connection code).
+    RegLogTransf r;
+    r.CodLigacao = qint32(rsRequerimento.integer(kCod));
+    r.NumRequerimento = qint32(rsRequerimento.integer(kNum));
+    r.DataRef = rsRequerimento.text(kRef);
+    r.NumOS = numOS;
+    r.AnoOS = anoOS;
+    r.Operador = operadorLog_;
+    r.Posicao = qint16(posicao);
+    Grava_LogTransf(c, formatoLog_, r);
     traco_.append({posicao, numOS, anoOS});
 }
 
@@ -674,6 +690,7 @@ MotorTransf::Fim MotorTransf::tentaRequerimento(const db::Row &linha)
     rsTipoRequerimento = {};
     rsUsuario = {};
     traco_.clear();
+    formatoLogDe_ = nullptr;
     vErroTransf = false;
     transfReq_ = false;
     aposReq_.clear();
@@ -690,15 +707,20 @@ MotorTransf::Fim MotorTransf::tentaRequerimento(const db::Row &linha)
     // Its trace rows, never read during the run, go in sets with its commit
     // (the batch ends with the request's transaction).
     std::optional<db::RowBatch> lote;
+    bool renovou = false;
     if (!abreGrupo())
         return Fim::Para;
     try {
         proprio.emplace(conexao());
         lote.emplace(conexao());
         // A long run's work-table lease renewed in the request's own commit
-        // (in its group's, when it has one).
-        if (bloqueio_ && !grupo_)
+        // (in its group's, when it has one). Inside a caller's transaction
+        // nothing commits before the caller does: renewed again only once
+        // a request kept after the last renewal is kGrupoMs old.
+        if (bloqueio_ && !grupo_ && (!renovadaDesde_.isValid() || renovadaDesde_.elapsed() >= kGrupoMs)) {
             bloqueio_->renovaPor(conexao());
+            renovou = true;
+        }
     } catch (const std::exception &e) {
         proprio.reset();
         falha_ = DescricaoFalha(e);
@@ -783,6 +805,8 @@ MotorTransf::Fim MotorTransf::tentaRequerimento(const db::Row &linha)
             falha_ = DescricaoFalha(e);
             return Fim::Para;
         }
+        if (renovou)
+            renovadaDesde_.start();
         if (transfReq_)
             ++transferidos_;
         if (grupo_) {

@@ -25,6 +25,7 @@
 // register, connection and registration-change transfers fill; a seam not
 // yet filled fails its request plainly and writes nothing.
 
+#include "common/convenio.h"
 #include "platform/db/banco.h"
 
 #include <QDateTime>
@@ -335,11 +336,18 @@ private:
     bool transfReq_ = false, interrompida_ = false;
     QStringList falhas_;
     QVector<std::array<qint32, 3>> traco_; // this request's trace rows
+    // How log() writes them on formatoLogDe_ (made again for each request).
+    db::Connection *formatoLogDe_ = nullptr;
+    FormatoLogTransf formatoLog_;
+    QString operadorLog_;
     struct Aviso { QString texto; int estilo; QString titulo; };
     QVector<Aviso> avisos_;
     std::vector<std::function<void()>> aposReq_, aposGravar_, aposGrupo_;
     std::optional<db::Transaction> grupo_;
     QElapsedTimer grupoDesde_;
+    // Since the lease was last renewed in a request kept (a caller's
+    // transaction); invalid before.
+    QElapsedTimer renovadaDesde_;
     int transferidosGrupo_ = 0;
     int pendente_ = -1; // reading pending for the current request: -1 not asked yet
     std::optional<db::Rows> ordensReq_;

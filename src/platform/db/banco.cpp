@@ -469,6 +469,7 @@ void Connection::connect()
         QString file = params_.sqliteFile(ownDb_);
         if (!QFile::exists(file))
             throw Error(ErrorKind::Connection, "O banco de dados " + ownDb_ + " não foi localizado (" + file + ").");
+        configureSqliteLibrary();
         qdb_ = QSqlDatabase::addDatabase("QSQLITE", connName_);
         qdb_.setDatabaseName(file);
         qdb_.setConnectOptions(QString("QSQLITE_BUSY_TIMEOUT=%1").arg(params_.lockTimeoutMs));

@@ -1,5 +1,6 @@
 #include "platform/db/lote.h"
 
+#include <QHash>
 #include <QStringList>
 #include <algorithm>
 
@@ -11,7 +12,7 @@ bool wordChar(QChar ch) { return ch.isLetterOrNumber() || ch == u'_'; }
 
 // The statement names the table (its name as a whole word; a false match
 // only writes the rows a little early).
-bool names(const QString &sql, const QString &table)
+bool searchNames(const QString &sql, const QString &table)
 {
     for (qsizetype at = sql.indexOf(table, 0, Qt::CaseInsensitive); at >= 0;
          at = sql.indexOf(table, at + 1, Qt::CaseInsensitive)) {
@@ -20,6 +21,22 @@ bool names(const QString &sql, const QString &table)
             return true;
     }
     return false;
+}
+
+// The same, remembered: a batch's rows wait while the run's statements go,
+// the same texts request after request, and a case-blind search of a long
+// text costs far more than finding it among those seen.
+bool names(const QString &sql, const QString &table)
+{
+    thread_local QHash<QString, QHash<QString, bool>> seen;
+    QHash<QString, bool> &forTable = seen[table];
+    if (const auto it = forTable.constFind(sql); it != forTable.constEnd())
+        return it.value();
+    if (forTable.size() >= 1024)
+        forTable.clear();
+    const bool found = searchNames(sql, table);
+    forTable.insert(sql, found);
+    return found;
 }
 
 QString ownName(const QString &table)

@@ -3,6 +3,7 @@
 
 #include <QSqlDriver>
 #include <QVariant>
+#include <mutex>
 #include <sqlite3.h>
 
 namespace db {
@@ -41,6 +42,18 @@ QString foldText(const QString &s)
             c = kPlainLower[i];
     }
     return out;
+}
+
+void configureSqliteLibrary()
+{
+    static std::once_flag feito;
+    std::call_once(feito, [] {
+        // A savepoint's journal (each request of a run inside a caller's
+        // transaction has one) stays in memory up to this size: at the
+        // library's 64 KiB one request's pages went to a temporary file,
+        // a system call per page. Refused (ignored) once the library runs.
+        sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 4 * 1024 * 1024);
+    });
 }
 
 void registerSqliteFunctions(QSqlDatabase &db)

@@ -5,6 +5,10 @@
 
 namespace db {
 
+// Process-wide settings of the SQLite library, taken before its first
+// connection opens (later calls do nothing).
+void configureSqliteLibrary();
+
 // Registers the program's SQL functions (rq_fold, ...) on a SQLite connection.
 void registerSqliteFunctions(QSqlDatabase &db);
 bool sqliteFunctionRegistered(const QString &name);
