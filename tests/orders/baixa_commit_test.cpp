@@ -903,6 +903,35 @@ TEST_F(BaixaNoLote, TheLastTwoOrdersOfABatchEndedAtOnceLeaveTheBatchMarked)
     EXPECT_EQ(req().transactionDepth(), 0);
 }
 
+// An order closed by hand while another workstation cancels it from the
+// collector monitoring, the cancelling run once the closing holds the
+// order's request: the cancelling holds the request before the order too,
+// so it waits for the closing and then finds the order no longer at the
+// collector (PostgreSQL, the cancelling holding the order first: it waited
+// for the request, the closing for the order, a deadlock).
+TEST_F(BaixaNoLote, AnOrderCancelledFromTheCollectorWhileItIsClosedByHandWaitsAndFindsItClosed)
+{
+    caixa::Roteiro roteiro;
+    abre();
+    preenche(12, false);
+    SegundaEstacao b(params);
+    bool cancelou = true;
+    const Intercalado r = intercala(
+        b, "\\* FROM \\S*OS WHERE num_os = \\? AND ano_os = \\? AND num_requerimento",
+        [&] { janela->cmdAtualizar_Click(); }, [&] { cancelou = coletor::Cancela_OSColetor("000012.2024-3", false); });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_FALSE(cancelou);
+    ASSERT_EQ(roteiro.quantas(), 1) << roteiro.textos().join("|").toStdString();
+    EXPECT_TRUE(roteiro.ultima().texto.startsWith(u8("Não foi encontrado nenhum registro de envio")));
+    EXPECT_EQ(situacaoOS(), "4");
+    EXPECT_EQ(conta(req(), "SELECT situacao FROM OS_COLETOR_OS WHERE num_os = 12"), 2);
+    EXPECT_EQ(conta(req(), "SELECT situacao FROM OS_COLETOR_OS WHERE num_os = 13"), 0);
+    EXPECT_EQ(situacaoLote(), 0);
+    EXPECT_EQ(req().transactionDepth(), 0);
+}
+
 namespace {
 
 // One order of batch 7's return file applied as a run applies each order

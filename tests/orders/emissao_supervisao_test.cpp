@@ -1,8 +1,10 @@
 #include "common/regras_test.h"
 
 #include "common/regras.h"
+#include "orders/panel/numeracao_painel.h"
 #include "orders/supervision/emissao_supervisao.h"
 #include "support/chave_os.h"
+#include "support/intercalacao.h"
 #include "support/textos.h"
 
 #include <functional>
@@ -239,4 +241,32 @@ TEST_F(EmissaoSupervisao, AnInspectionNumberIssuedTwiceIsReadFromTheRequestsOwnO
     ASSERT_EQ(s.resultado, ResultadoEmissaoSup::Emitida);
     EXPECT_EQ(novas(), QStringList{"102:LIGACAO DE AGUA"});
     EXPECT_EQ(req().scalar("SELECT num_hidrometro FROM OS WHERE num_os = 102").toString().trimmed(), "H1");
+}
+
+// The supervisor's issue of a request and the panel's release of it at
+// once, the release run once the issue has written its orders: the issue
+// holds the request before the counter, as the release does, so the release
+// waits for the request and then finds its orders open (PostgreSQL, without
+// the issue's hold: the release held the request and waited for the
+// counter, the issue for the request, a deadlock).
+TEST_F(EmissaoSupervisao, AnIssueAndAPanelReleaseOfItsRequestAtOnceIssueItsOrdersOnce)
+{
+    req().exec("UPDATE Requerimento SET data_agendamentoOS = ? WHERE num_requerimento = 10",
+               {QDateTime::currentDateTime().addDays(-1)});
+    supervisao::SaidaEmissaoSup a;
+    auto liberada = painel::FimLiberacao::Falha;
+    SegundaEstacao b(params);
+    const Intercalado r = intercala(b, "^UPDATE Requerimento SET situacao = 3", [&] { a = emite(); }, [&] {
+        painel::ContextoLiberacao lib;
+        lib.vDataRefAtual = "202403";
+        liberada = painel::LiberaRequerimento(*estado().Conexao_Requerimento, lib, 10, "202403",
+                                              QDateTime::currentDateTime());
+    });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_EQ(a.resultado, ResultadoEmissaoSup::Emitida);
+    EXPECT_EQ(liberada, painel::FimLiberacao::OSAberta);
+    EXPECT_GT(a.criadas, 0);
+    EXPECT_EQ(novas().size(), a.criadas) << novas().join("|").toStdString();
 }

@@ -573,6 +573,63 @@ TEST_F(ImpressaoOS, AFirstIssueAndAPanelIssueOfOneOfItsRequestsAtOnceShareNoNumb
     }
 }
 
+// Two workstations numbering orders of two different requests at once, the
+// other one run after the first read the counter and before it wrote it
+// back: they share nothing else, so the counter's hold alone makes the
+// other wait and number after the first (PostgreSQL: it read the counter
+// the first had not written yet; a panel run that remembers the year's
+// highest then drew the first's number again, the others skipped one).
+TEST_F(ImpressaoOS, TwoWorkstationsNumberingOtherRequestsAtOnceDrawTheNextNumbers)
+{
+    const auto impressao = [this](db::Connection &con, qint32 num) {
+        ExecucaoOS e = execucao();
+        e.somenteNum = num;
+        e.somenteRef = kRefImpOS;
+        OS_Impressao(con, e);
+        return !e.ctx.vInterrompido && e.ctx.falha.isEmpty();
+    };
+    const auto painel = [](bool daCorrida) {
+        return [daCorrida](db::Connection &con, qint32 num) {
+            // A run whose last release left the counter at 100 knows the
+            // year's highest already.
+            MemoriaNumeroOS memoria;
+            memoria.ano = 2024;
+            memoria.contador = memoria.maior = 100;
+            painel::ContextoLiberacao lib;
+            lib.vDataRefAtual = kRefImpOS;
+            return painel::LiberaRequerimento(con, lib, num, kRefImpOS, QDateTime::currentDateTime(), {},
+                                              daCorrida ? &memoria : nullptr) == painel::FimLiberacao::Liberada;
+        };
+    };
+    struct Caso {
+        const char *nome;
+        std::function<bool(db::Connection &, qint32)> primeira, segunda; // each numbers one request's order
+    };
+    for (const Caso &c : {Caso{"first issue, then the panel", impressao, painel(false)},
+                          Caso{"panel, then the first issue", painel(false), impressao},
+                          Caso{"first issue, then a panel run", impressao, painel(true)}}) {
+        SCOPED_TRACE(c.nome);
+        req().exec("DELETE FROM OS");
+        req().exec("DELETE FROM Requerimento");
+        req().exec("UPDATE UltNum_OrdemServico SET Num_os = 100 WHERE indice = 1");
+        requerimento(1, 2);
+        requerimento(2, 2);
+        bool a = false, b = false;
+        SegundaEstacao estacao2(params);
+        const Intercalado r = intercala(
+            estacao2, "^UPDATE \\S*UltNum_OrdemServico SET num_os = \\?", [&] { a = c.primeira(req(), 1); },
+            [&] { b = c.segunda(*estado().Conexao_Requerimento, 2); });
+        EXPECT_TRUE(r.parou);
+        EXPECT_TRUE(r.bEsperou);
+        EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+        EXPECT_TRUE(a);
+        EXPECT_TRUE(b);
+        EXPECT_EQ(numerosOS(1), QList<int>{101});
+        EXPECT_EQ(numerosOS(2), QList<int>{102});
+        EXPECT_EQ(contador(), 102);
+    }
+}
+
 // ---- printing ----
 
 class ImpressaoOSRelatorio : public ImpressaoOS {

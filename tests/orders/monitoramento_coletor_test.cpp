@@ -348,6 +348,8 @@ TEST_F(MonitoramentoColetorTeste, AnOrderCancelledElsewhereDuringARefreshIsTaken
         {"files, cancelled before the refresh takes the orders", "FROM \\S*OS WHERE num_os = .*FOR UPDATE", false, false},
         {"files, cancelled between the refresh's read and its write", "UPDATE \\S*OS_COLETOR_OS SET situacao = 4", false,
          true},
+        {"files, cancelled once the refresh holds the orders and before it takes their rows",
+         "FROM \\S*OS_COLETOR_OS WHERE num_os = .*FOR UPDATE", false, true},
         {"web, cancelled before the refresh takes the orders", "FROM \\S*OS WHERE num_os = .*FOR UPDATE", true, false},
     };
     int numarq = 0;
