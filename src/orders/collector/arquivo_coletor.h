@@ -124,5 +124,7 @@ struct OrdemDoNumero {
 };
 OrdemDoNumero ordemDoNumero(db::Connection &c, qint32 numOS, int anoOS, const QString &filtro = {},
                             const db::Binds &filtroBinds = {});
+// The same for an order already read (num_os, ano_os and its request).
+OrdemDoNumero ordemDaLinha(const db::Row &os);
 
 } // namespace rq::coletor
