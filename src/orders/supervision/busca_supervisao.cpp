@@ -44,7 +44,7 @@ QList<LinhaSupervisao> BuscaSupervisao(db::Connection &c, const FiltroSupervisao
                   "r.end_num_servico, r.end_compl_servico, " + e.rua + " AS nome_logradouro, " + e.bairro +
                   " AS nome_bairro, s.situacao, s.cod_supervisor, s.cod_supervisor_encaminhado, s.indice "
                   "FROM OS_SUPERVISAO s "
-                  "JOIN OS o ON o.num_os = s.num_os AND o.ano_os = s.ano_os "
+                  "JOIN OS o ON o.num_os = s.num_os AND o.ano_os = s.ano_os AND " + OSDonaDoNumero("o") + " "
                   "JOIN REQUERIMENTO r ON r.num_requerimento = o.num_requerimento "
                   "AND r.data_ref_requerimento = o.data_ref_requerimento" + e.juncoes +
                   " WHERE TRIM(s.cod_supervisor) = ? ";

@@ -17,12 +17,11 @@ namespace {
 
 constexpr int kRequerimentoCancelado = 7;
 
-// The order's request key; of an order number issued twice, the lowest
-// request's (the one a renumbering leaves the number to).
+// The order's request key (kDonoDaOS).
 std::optional<db::Binds> donoDaOS(db::Connection &c, qint32 numOS, int anoOS)
 {
-    const db::Rows r = c.query("SELECT num_requerimento, data_ref_requerimento FROM OS WHERE num_os = ? AND ano_os = ? "
-                               "ORDER BY num_requerimento NULLS LAST, data_ref_requerimento NULLS LAST LIMIT 1",
+    const db::Rows r = c.query("SELECT num_requerimento, data_ref_requerimento FROM OS o WHERE num_os = ? AND "
+                               "ano_os = ? " + kDonoDaOS,
                                {numOS, anoOS});
     if (r.isEmpty())
         return std::nullopt;
@@ -59,6 +58,18 @@ ResultadoSituacaoOS ultimaSitOS(db::Connection &c, qint32 numOS, int anoOS, cons
 }
 
 } // namespace
+
+QString OSDonaDoNumero(const QString &o)
+{
+    // Another order of the number that kDonoDaOS would put first.
+    const QString antes = "(%1.num_requerimento IS NULL AND x.num_requerimento IS NOT NULL) OR "
+                          "x.num_requerimento < %1.num_requerimento OR (x.num_requerimento = %1.num_requerimento "
+                          "AND ((%1.data_ref_requerimento IS NULL AND x.data_ref_requerimento IS NOT NULL) OR "
+                          "x.data_ref_requerimento < %1.data_ref_requerimento))";
+    return QString("NOT EXISTS (SELECT 1 FROM OS x WHERE x.num_os = %1.num_os AND x.ano_os = %1.ano_os AND (" + antes +
+                   "))")
+        .arg(o);
+}
 
 QString NumeroOSSupervisao(qint32 numOS, int anoOS, int dvOS)
 {
