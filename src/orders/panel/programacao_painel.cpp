@@ -12,6 +12,7 @@
 #include "common/janelas.h"
 #include "common/regras.h"
 #include "common/utf8.h"
+#include "orders/collector/arquivo_coletor.h"
 #include "search/padrao.h"
 
 #include <QComboBox>
@@ -283,11 +284,13 @@ void FrmTelaMonitoramento::acaoProg(int r, int c)
     const OSAgendar os = osDaProg(o);
     const QString naoAchada = u("O.S não encontrada, entre em contato com o suporte técnico!");
     if (c == 2) {
+        // The schedule names the order by number: of one issued twice, the
+        // lowest request's.
+        const coletor::OrdemDoNumero dono = coletor::ordemDoNumero(cr, os.num, os.ano);
         const db::Rows achada = cr.query("SELECT num_requerimento, data_ref_requerimento, dv_requerimento FROM " +
-                                             tabReq(cr, "OS") + " o JOIN " + tabReq(cr, "REQUERIMENTO") +
-                                             " r USING (num_requerimento, data_ref_requerimento) "
-                                             "WHERE o.num_os = ? AND o.ano_os = ?",
-                                         {os.num, os.ano});
+                                             tabReq(cr, "REQUERIMENTO") +
+                                             " WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+                                         {dono.numRequerimento, dono.dataRefRequerimento});
         if (achada.isEmpty()) {
             caixa::MsgBox(naoAchada, caixa::Critico, u("Controle de impressão"));
             return;
