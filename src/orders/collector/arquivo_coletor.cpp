@@ -816,6 +816,18 @@ OrdemDoNumero ordemDoNumero(db::Connection &c, qint32 numOS, int anoOS, const QS
     return chaveDaOrdem(numOS, anoOS, r.front());
 }
 
+QString OrdemDonaDoNumero(const QString &tabelaOS, const QString &o)
+{
+    // Another order of the number that ordemDoNumero would take first.
+    const QString antes = "(%1.num_requerimento IS NULL AND x.num_requerimento IS NOT NULL) OR "
+                          "x.num_requerimento < %1.num_requerimento OR (x.num_requerimento = %1.num_requerimento "
+                          "AND ((%1.data_ref_requerimento IS NULL AND x.data_ref_requerimento IS NOT NULL) OR "
+                          "x.data_ref_requerimento < %1.data_ref_requerimento))";
+    return QString("NOT EXISTS (SELECT 1 FROM " + tabelaOS +
+                   " x WHERE x.num_os = %1.num_os AND x.ano_os = %1.ano_os AND (" + antes + "))")
+        .arg(o);
+}
+
 OrdemDoNumero ordemDaLinha(const db::Row &os)
 {
     return chaveDaOrdem(os.value("num_os"), os.value("ano_os"), os);

@@ -36,7 +36,8 @@ CargaProg Carrega_ProgOS(db::Connection &c, const QString &municipios)
     QString sql = "SELECT a.data_execucao, a.cod_equipe, o.num_os, o.ano_os, o.dv_os, o.natureza, " + e.rua +
                   " AS nome_logradouro, r.end_num_servico, " + e.bairro + " AS nome_bairro, r.data_requerimento FROM " +
                   tabReq(c, "OS_AGENDAMENTO") + " a JOIN " + tabReq(c, "OS") +
-                  " o ON a.num_os = o.num_os AND a.ano_os = o.ano_os JOIN " + tabReq(c, "REQUERIMENTO") +
+                  " o ON a.num_os = o.num_os AND a.ano_os = o.ano_os AND " +
+                  coletor::OrdemDonaDoNumero(tabReq(c, "OS"), "o") + " JOIN " + tabReq(c, "REQUERIMENTO") +
                   " r ON r.num_requerimento = o.num_requerimento AND r.data_ref_requerimento = "
                   "o.data_ref_requerimento" + e.juncoes + " WHERE a.situacao = 'A' AND NOT EXISTS (SELECT 1 FROM " +
                   tabReq(c, "OS_COLETOR") + " k WHERE k.situacao = 0 AND k.num_coletor = r.cod_equipe)";

@@ -59,18 +59,6 @@ ResultadoSituacaoOS ultimaSitOS(db::Connection &c, qint32 numOS, int anoOS, cons
 
 } // namespace
 
-QString OSDonaDoNumero(const QString &o)
-{
-    // Another order of the number that kDonoDaOS would put first.
-    const QString antes = "(%1.num_requerimento IS NULL AND x.num_requerimento IS NOT NULL) OR "
-                          "x.num_requerimento < %1.num_requerimento OR (x.num_requerimento = %1.num_requerimento "
-                          "AND ((%1.data_ref_requerimento IS NULL AND x.data_ref_requerimento IS NOT NULL) OR "
-                          "x.data_ref_requerimento < %1.data_ref_requerimento))";
-    return QString("NOT EXISTS (SELECT 1 FROM OS x WHERE x.num_os = %1.num_os AND x.ano_os = %1.ano_os AND (" + antes +
-                   "))")
-        .arg(o);
-}
-
 QString NumeroOSSupervisao(qint32 numOS, int anoOS, int dvOS)
 {
     return zeros(numOS, 6) + "." + zeros(anoOS, 4) + "-" + QString::number(dvOS);

@@ -19,9 +19,6 @@ enum class ResultadoSituacaoOS { Alterada, OSNaoEncontrada, NaoEUltima, Requerim
 // leaves the number to. For a query of OS named "o".
 inline const QString kDonoDaOS =
     QStringLiteral("ORDER BY o.num_requerimento NULLS LAST, o.data_ref_requerimento NULLS LAST LIMIT 1");
-// The same choice as a condition on the OS row named `o` of a list, true
-// for that order alone of its number.
-QString OSDonaDoNumero(const QString &o);
 
 // The order as the supervisor's grid shows it: "000123.2024-5".
 QString NumeroOSSupervisao(qint32 numOS, int anoOS, int dvOS);
