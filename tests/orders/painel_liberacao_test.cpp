@@ -10,6 +10,7 @@
 #include "orders/panel/impressao_painel.h"
 #include "orders/panel/listagem_painel.h"
 #include "orders/panel/numeracao_painel.h"
+#include "support/chave_os.h"
 
 #include <QComboBox>
 #include <QCheckBox>
@@ -392,6 +393,33 @@ TEST_F(ImpressaoJanelaPainel, OneOrderRowsReprintMarkAndTheRenderedForm)
     EXPECT_EQ(linhas().front().section('|', 2, 2), "");
 }
 
+// Number 140 issued to requests 1 and 2, both waiting to be printed: a
+// print of one request's orders takes that order's mark alone.
+TEST_F(ImpressaoJanelaPainel, AnOrderNumberIssuedTwiceKeepsTheOtherRequestsPrintMark)
+{
+    tiraChaveOS(req());
+    pedido(2);
+    os(2, 140, "0", "OUTRA", {{"observacao", "IMPRIMIR"}});
+    const auto marca = [&](int numReq) {
+        return req()
+            .scalar("SELECT observacao FROM OS WHERE num_os = 140 AND num_requerimento = ?", {numReq})
+            .toString()
+            .trimmed();
+    };
+    struct Caso {
+        const char *pedido;
+        QString marca1, marca2;
+    };
+    for (const Caso &k : {Caso{"000002.032024", "IMPRIMIR", ""}, Caso{"000001.032024", "", ""}}) {
+        SCOPED_TRACE(k.pedido);
+        caixa::Roteiro roteiro;
+        roteiro.responde(caixa::Yes); // request 1's rejected order 141 printed too
+        ASSERT_TRUE(f->Imprime_UmaOS(k.pedido, true, 0, 0));
+        EXPECT_EQ(marca(1), k.marca1);
+        EXPECT_EQ(marca(2), k.marca2);
+    }
+}
+
 TEST_F(ImpressaoJanelaPainel, RejectedOrderQuestionIsAskedOncePerRun)
 {
     caixa::Roteiro roteiro;
@@ -606,6 +634,28 @@ TEST_F(GeracaoJanelaPainel, SendingRefusalsOfTheTeamAndOfOrdersAlreadySent)
     EXPECT_TRUE(f->vInterrompeEnvio);
     EXPECT_TRUE(roteiro.ultima().texto.startsWith(u8("A equipe selecionada não possui O.S's a serem executadas.")));
     EXPECT_EQ(auditorias("461") + auditorias("462"), 0);
+}
+
+// Number 80 issued to request 9, sent and under supervision, and to request
+// 3, the lowest, open: the send of request 3's row checks the order it will
+// write, not the other one.
+TEST_F(GeracaoJanelaPainel, AnOrderNumberIssuedTwiceIsCheckedForItsResendAsTheOrderTheSendWrites)
+{
+    tiraChaveOS(req());
+    requerimento(9, 3, antes(2));
+    os(9, 80, "0", "OUTRA", {{"numarq", 7}, {"dataprocarq", "202405"}, {"supervisao", "S"}});
+    requerimento(3, 3, antes(2));
+    os(3, 80, "0", "CONSERTO DE RAMAL");
+    abreCarregado();
+    escritorGravador();
+    marca({3});
+    modoArquivo();
+    caixa::Roteiro roteiro;
+    roteiro.responde(caixa::Yes);
+    f->GeraeImpOS(false);
+    for (const QString &t : roteiro.textos())
+        EXPECT_FALSE(t.startsWith("A O.S ")) << t.toStdString();
+    EXPECT_EQ(enviadas, QList<int>{80});
 }
 
 TEST_F(GeracaoJanelaPainel, SendingByFileAuditsOnlyRowsOnTheListOnceTheFileIsWritten)

@@ -5,6 +5,7 @@
 #include "orders/panel/equipes_painel.h"
 #include "orders/panel/frmtelamonitoramento.h"
 #include "orders/panel/programacao_painel.h"
+#include "support/chave_os.h"
 #include "support/intercalacao.h"
 
 #include <QComboBox>
@@ -201,6 +202,26 @@ TEST_F(ProgramacaoPainel, DossierAndClosingIconsHandTheOrderOver)
     roteiro.limpa();
     f->GridProg_Click(r, 2);
     EXPECT_EQ(roteiro.textos(), QStringList{u8("O.S não encontrada, entre em contato com o suporte técnico!")});
+}
+
+// Number 82 issued to request 3 of 2023 too: the schedule, by number, is
+// one row of the lowest request's order, and its dossier icon opens that
+// request (before as well as after the grid is loaded again).
+TEST_F(ProgramacaoPainel, TheScheduleOfAnOrderNumberIssuedTwiceIsOneRowOfTheLowestRequestsOrder)
+{
+    tiraChaveOS(req());
+    requerimento(3, 3, antes(2), {{"data_ref_requerimento", "202302"}});
+    os(3, 82, "0", "OUTRA", {{"data_ref_requerimento", "202302"}});
+    QStringList entregues;
+    registraAcaoValor("FrmRequerimentoConsulta", [&](const QString &v) { entregues << v; });
+    caixa::Roteiro roteiro;
+    f->GridProg_Click(linhaProg(82), 2);
+    f->Tabela->setCurrentIndex(0);
+    f->Tabela->setCurrentIndex(1);
+    EXPECT_EQ(grade().filter("000082").size(), 1);
+    EXPECT_EQ(cel(linhaProg(82), 7), "OUTRA");
+    f->GridProg_Click(linhaProg(82), 2);
+    EXPECT_EQ(entregues, QStringList(2, "000003.022023-3")) << roteiro.textos().join("|").toStdString();
 }
 
 namespace {

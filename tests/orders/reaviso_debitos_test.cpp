@@ -6,6 +6,7 @@
 #include "common/gatilhos.h"
 #include "orders/collector/arquivo_coletor.h"
 #include "orders/collector/reaviso_debitos.h"
+#include "support/chave_os.h"
 #include "support/textos.h"
 
 #include <QRegularExpression>
@@ -324,6 +325,32 @@ TEST_F(ReavisoEnvioTeste, CutOrdersCarryTheirOwnDebts)
                            "A1800040120243    02/202410/02/2024000000014.00",
                            "A1800040120243    03/202410/03/2024000000015.00"}));
     EXPECT_EQ(contaContas("SELECT COUNT(*) FROM ContaArraste"), 0);
+}
+
+// Order 401 issued to request 900 (written first, of a type without nature
+// 25) and to request 401 (a cut type): the list of debts is read as the cut
+// order's, the lowest request's, the one the batch row names.
+TEST_F(ReavisoEnvioTeste, ACutOrderNumberIssuedTwiceTakesTheTypeOfTheLowestRequest)
+{
+    envio().Reaviso.ReavisoDebitos = false;
+    tiraChaveOS(req());
+    tipo(11, "CORTE", "0525");
+    tipo(12, "VISTORIA", "05");
+    insere(contas(), "Espelho_conta", {{"Cod_ligacao", 600}, {"data_ref", "202403"}, {"valor_conta", "15.00"},
+                                       {"Dt_venc", dia(10, 3, 2024)}, {"situacao", "0"}});
+    insere(req(), "Requerimento", {{"Num_requerimento", 900}, {"Data_ref_requerimento", kRef},
+                                   {"Tipo_requerimento", 12}, {"Situacao", 3}});
+    insere(req(), "OS", {{"num_os", 401}, {"ano_os", kAno}, {"dv_os", 3}, {"num_requerimento", 900},
+                         {"data_ref_requerimento", kRef}, {"situacao", "0"}, {"observacao", "ANTES"}});
+    ordem(401, 3, 11);
+    insere(req(), "OS_Adicional09", {{"num_os", 401}, {"ano_os", kAno}, {"Tipo", 1},
+                                     {"memo01", "* 00600-032024 R$ 15,00"}});
+    cortes = {401};
+    caixa::Roteiro r;
+    envia();
+    ASSERT_EQ(r.quantas(), 0) << r.textos().join("|").toStdString();
+    EXPECT_EQ(linhasDebito(pasta("arquivos/24070001.EOS")),
+              QStringList{"A1800040120243    03/202410/03/2024000000015.00"});
 }
 
 TEST_F(ReavisoEnvioTeste, AnotherWorkstationDrawingTheSameIndexMakesTheSendTakeTheNext)

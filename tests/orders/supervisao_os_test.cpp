@@ -3,6 +3,7 @@
 #include "common/caixa.h"
 #include "common/cancelamento.h"
 #include "orders/supervision/busca_supervisao.h"
+#include "orders/supervision/dados_os_supervisao.h"
 #include "orders/closing/requerimento_seguinte.h"
 #include "orders/supervision/passos_supervisao.h"
 #include "orders/supervision/seguintes_supervisao.h"
@@ -568,6 +569,39 @@ TEST_F(SupervisaoOS, AFollowUpAuthorisedByTwoSupervisorsAtOnceIsCreatedOnce)
               5);
     // The refused decision is rolled back whole: its step is still pending.
     EXPECT_EQ(passosSupervisao(req(), 2), QStringList{"0:0:6:0:"});
+}
+
+// Number 1 issued to request 2 (written first, at another address) and to
+// request 1: the desk lists, shows and follows up the lowest request's
+// order alone, the one its steps and verdict changes go to.
+TEST_F(SupervisaoOS, AnOrderNumberIssuedTwiceIsListedShownAndFollowedUpAsTheLowestRequestsOrder)
+{
+    tiraChaveOS(req());
+    insere(req(), "Requerimento",
+           {{"Num_requerimento", 2}, {"Data_ref_requerimento", "202403"}, {"dv_requerimento", 2},
+            {"tipo_requerimento", 20}, {"situacao", 4}, {"end_servico", 9}, {"end_num_servico", 40},
+            {"end_compl_servico", ""}, {"ArqGeradoContasConsumo", "N"}, {"cod_ligacao", 78}});
+    insere(req(), "OS", {{"num_os", 1}, {"ano_os", 2024}, {"dv_os", 3}, {"Tipo", 0}, {"Situacao", "3"},
+                         {"supervisao", "S"}, {"num_requerimento", 2}, {"data_ref_requerimento", "202403"},
+                         {"natureza", "OUTRA"}, {"data_os_emissao", dia(1, 3, 2024)},
+                         {"data_os_termino", QDateTime(QDate(2024, 3, 10), QTime(15, 0))},
+                         {"data_os_executado", dia(10, 3, 2024)}});
+    ordemSV(1, {}, {}, {});
+    // A like request at request 1's address only.
+    insere(req(), "Requerimento", {{"Num_requerimento", 900}, {"Data_ref_requerimento", "202403"},
+                                   {"tipo_requerimento", 31}, {"situacao", 0}, {"end_servico", 8},
+                                   {"end_num_servico", 15}, {"end_compl_servico", "AP 1"},
+                                   {"nome_requerente", "PEDRO"}, {"data_requerimento", dia(2, 3, 2024)}});
+
+    QStringList servicos;
+    for (const supervisao::LinhaSupervisao &x : supervisao::BuscaSupervisao(req(), filtroSV()))
+        servicos << QString::number(x.numOS) + ":" + x.servico.trimmed();
+    EXPECT_EQ(servicos, QStringList{"1:CONSERTO"});
+    const std::optional<db::Row> os = supervisao::CarregaOSSupervisao(req(), 1, 2024);
+    ASSERT_TRUE(os.has_value());
+    EXPECT_EQ(os->integer("num_requerimento"), 1);
+    EXPECT_EQ(os->integer("ligacao_req"), 77);
+    EXPECT_TRUE(supervisao::BuscaRequerimentoSemelhante(req(), 1, 2024, 31).has_value());
 }
 
 TEST_F(SupervisaoOS, ALikeOpenRequestIsNamedWithItsState)

@@ -1,7 +1,8 @@
 #pragma once
 // The work-order table as databases from before its key on number and year
 // still have it, so a test can hold an order number issued twice (SQLite
-// rebuilds the table, its views and triggers set aside meanwhile).
+// rebuilds the table with its rows, its views and triggers set aside
+// meanwhile).
 
 #include "platform/db/banco.h"
 
@@ -20,7 +21,7 @@ inline void tiraChaveOS(db::Connection &req)
                   "lower(tbl_name) = 'os') ORDER BY type DESC, name");
     for (const db::Row &d : dependentes)
         req.exec("DROP " + d.textAt(0).toUpper() + " " + d.textAt(1));
-    req.exec("CREATE TABLE os_sem_chave AS SELECT * FROM OS WHERE 1 = 0");
+    req.exec("CREATE TABLE os_sem_chave AS SELECT * FROM OS");
     req.exec("DROP TABLE OS");
     req.exec("ALTER TABLE os_sem_chave RENAME TO OS");
     for (const db::Row &d : dependentes)

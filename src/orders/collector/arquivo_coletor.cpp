@@ -780,6 +780,26 @@ bool RenomeiaArquivoCancelado(int vTipoTransf, int vTipoErro, int vNumArq, const
     return true;
 }
 
+namespace {
+
+// The order's whole key; an order without request by its null request.
+OrdemDoNumero chaveDaOrdem(const QVariant &numOS, const QVariant &anoOS, const db::Row &pedido)
+{
+    OrdemDoNumero o{"num_os = ? AND ano_os = ?", {numOS, anoOS}, pedido.value("num_requerimento"),
+                    pedido.value("data_ref_requerimento")};
+    for (const char *campo : {"num_requerimento", "data_ref_requerimento"}) {
+        if (pedido.isNull(campo)) {
+            o.onde += QString(" AND %1 IS NULL").arg(campo);
+        } else {
+            o.onde += QString(" AND %1 = ?").arg(campo);
+            o.chave << pedido.value(campo);
+        }
+    }
+    return o;
+}
+
+} // namespace
+
 OrdemDoNumero ordemDoNumero(db::Connection &c, qint32 numOS, int anoOS, const QString &filtro,
                             const db::Binds &filtroBinds)
 {
@@ -791,20 +811,26 @@ OrdemDoNumero ordemDoNumero(db::Connection &c, qint32 numOS, int anoOS, const QS
         r = c.query(selecao + " AND " + filtro + ordem, db::Binds{numOS, anoOS} + filtroBinds);
     if (r.isEmpty())
         r = c.query(selecao + ordem, {numOS, anoOS});
-    OrdemDoNumero o{"num_os = ? AND ano_os = ?", {numOS, anoOS}, {}, {}};
     if (r.isEmpty())
-        return o;
-    o.numRequerimento = r.front().value("num_requerimento");
-    o.dataRefRequerimento = r.front().value("data_ref_requerimento");
-    for (const char *campo : {"num_requerimento", "data_ref_requerimento"}) {
-        if (r.front().isNull(campo)) {
-            o.onde += QString(" AND %1 IS NULL").arg(campo);
-        } else {
-            o.onde += QString(" AND %1 = ?").arg(campo);
-            o.chave << r.front().value(campo);
-        }
-    }
-    return o;
+        return OrdemDoNumero{"num_os = ? AND ano_os = ?", {numOS, anoOS}, {}, {}};
+    return chaveDaOrdem(numOS, anoOS, r.front());
+}
+
+QString OrdemDonaDoNumero(const QString &tabelaOS, const QString &o)
+{
+    // Another order of the number that ordemDoNumero would take first.
+    const QString antes = "(%1.num_requerimento IS NULL AND x.num_requerimento IS NOT NULL) OR "
+                          "x.num_requerimento < %1.num_requerimento OR (x.num_requerimento = %1.num_requerimento "
+                          "AND ((%1.data_ref_requerimento IS NULL AND x.data_ref_requerimento IS NOT NULL) OR "
+                          "x.data_ref_requerimento < %1.data_ref_requerimento))";
+    return QString("NOT EXISTS (SELECT 1 FROM " + tabelaOS +
+                   " x WHERE x.num_os = %1.num_os AND x.ano_os = %1.ano_os AND (" + antes + "))")
+        .arg(o);
+}
+
+OrdemDoNumero ordemDaLinha(const db::Row &os)
+{
+    return chaveDaOrdem(os.value("num_os"), os.value("ano_os"), os);
 }
 
 } // namespace rq::coletor

@@ -124,5 +124,10 @@ struct OrdemDoNumero {
 };
 OrdemDoNumero ordemDoNumero(db::Connection &c, qint32 numOS, int anoOS, const QString &filtro = {},
                             const db::Binds &filtroBinds = {});
+// The same for an order already read (num_os, ano_os and its request).
+OrdemDoNumero ordemDaLinha(const db::Row &os);
+// The same choice as a condition on the row `o` of `tabelaOS` in a list:
+// true for that order alone of its number (without a filter).
+QString OrdemDonaDoNumero(const QString &tabelaOS, const QString &o);
 
 } // namespace rq::coletor

@@ -1117,12 +1117,14 @@ void DebitosOrdensCorte(ContextoArquivo &ctx, int &numeroA18)
             for (const db::Row &m : motivos)
                 conta(m.integer("Cod_ligacao"), m.text("Data_ref").trimmed(), db::Dinheiro::deVariant(m.value("Valor")));
         } else {
+            // The type of the request whose order the batch row names.
+            const OrdemDoNumero ordem = ordemDoNumero(c, o.numOS, int(ano));
             const QVariant tipoOS = c.scalar(
-                "SELECT t.Tipo_os FROM " + tabReq(c, "OS") + " os INNER JOIN " + tabReq(c, "Requerimento") +
-                    " r ON os.num_requerimento = r.num_requerimento AND os.data_ref_requerimento = "
-                    "r.data_ref_requerimento INNER JOIN " + tabReq(c, "Tipo_requerimento") +
-                    " t ON r.tipo_requerimento = t.cod_requerimento WHERE os.num_os = ? AND os.ano_os = ?",
-                {o.numOS, ano});
+                "SELECT t.Tipo_os FROM " + tabReq(c, "Requerimento") + " r INNER JOIN " +
+                    tabReq(c, "Tipo_requerimento") +
+                    " t ON r.tipo_requerimento = t.cod_requerimento WHERE r.num_requerimento = ? AND "
+                    "r.data_ref_requerimento = ?",
+                {ordem.numRequerimento, ordem.dataRefRequerimento});
             if (!temNatureza25(tipoOS.toString()))
                 continue;
             const QString lista = c.scalar("SELECT memo01 FROM " + tabReq(c, "OS_Adicional09") +

@@ -13,6 +13,7 @@
 #include "common/janelas.h"
 #include "common/regras.h"
 #include "common/utf8.h"
+#include "orders/collector/arquivo_coletor.h"
 
 #include <QComboBox>
 #include <QScopeGuard>
@@ -216,14 +217,17 @@ void FrmTelaMonitoramento::GeraeImpOS(bool gera)
             if (vEnviaOSExistentes) {
                 db::Rows arq, sup;
                 if (!p([&] {
+                        // The send names the order by number: of one issued
+                        // twice, the order it will write is the one checked.
                         const QString os = tabReq(cr, "OS");
-                        const db::Binds b{textoOS.left(6).toInt(), textoOS.mid(7, 4).toInt()};
-                        arq = cr.query("SELECT numarq, dataprocarq FROM " + os +
-                                           " WHERE num_os = ? AND ano_os = ? AND numarq > 0 LIMIT 1",
-                                       b);
-                        sup = cr.query("SELECT 1 FROM " + os +
-                                           " WHERE num_os = ? AND ano_os = ? AND supervisao = 'S' LIMIT 1",
-                                       b);
+                        const coletor::OrdemDoNumero ordem =
+                            coletor::ordemDoNumero(cr, textoOS.left(6).toInt(), textoOS.mid(7, 4).toInt());
+                        arq = cr.query("SELECT numarq, dataprocarq FROM " + os + " WHERE " + ordem.onde +
+                                           " AND numarq > 0 LIMIT 1",
+                                       ordem.chave);
+                        sup = cr.query("SELECT 1 FROM " + os + " WHERE " + ordem.onde +
+                                           " AND supervisao = 'S' LIMIT 1",
+                                       ordem.chave);
                     }))
                     return sai();
                 if (!arq.isEmpty()) {

@@ -9,6 +9,7 @@
 #include "common/regras.h"
 #include "common/trabalho.h"
 #include "common/utf8.h"
+#include "orders/collector/arquivo_coletor.h"
 #include "orders/issue/impressao_os.h"
 #include "orders/issue/tabela_impressao_os.h"
 #include "orders/panel/frmtelamonitoramento.h"
@@ -245,8 +246,10 @@ bool FrmTelaMonitoramento::imprimeUmaOS(const QString &pedido, bool reimpressao,
             }
             cr.exec("UPDATE " + tabReq(cr, vTabelaTemporaria) + " SET campo08 = ?, campo19 = ?, campo20 = ? WHERE indice = ?",
                     {Busca_EquipeOS(d.numOS, d.anoOS), anterior, hidrometro, zeros(impressao.vIndice, 10)});
-            cr.exec("UPDATE " + os + " SET observacao = '' WHERE num_os = ? AND ano_os = ? AND observacao = 'IMPRIMIR'",
-                    {d.numOS, d.anoOS});
+            // Of a number issued twice, the other request's order keeps its mark.
+            const coletor::OrdemDoNumero esta = coletor::ordemDaLinha(o);
+            cr.exec("UPDATE " + os + " SET observacao = '' WHERE " + esta.onde + " AND observacao = 'IMPRIMIR'",
+                    esta.chave);
             PreencheCadLote(cr, impressao, d.tipoRequerimento, d.numRequerimento, d.codLigacao, d.dataRef, d.numOS,
                             d.anoOS);
             if (d.numRequerimento > 0)

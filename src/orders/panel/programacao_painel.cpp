@@ -12,6 +12,7 @@
 #include "common/janelas.h"
 #include "common/regras.h"
 #include "common/utf8.h"
+#include "orders/collector/arquivo_coletor.h"
 #include "search/padrao.h"
 
 #include <QComboBox>
@@ -35,7 +36,8 @@ CargaProg Carrega_ProgOS(db::Connection &c, const QString &municipios)
     QString sql = "SELECT a.data_execucao, a.cod_equipe, o.num_os, o.ano_os, o.dv_os, o.natureza, " + e.rua +
                   " AS nome_logradouro, r.end_num_servico, " + e.bairro + " AS nome_bairro, r.data_requerimento FROM " +
                   tabReq(c, "OS_AGENDAMENTO") + " a JOIN " + tabReq(c, "OS") +
-                  " o ON a.num_os = o.num_os AND a.ano_os = o.ano_os JOIN " + tabReq(c, "REQUERIMENTO") +
+                  " o ON a.num_os = o.num_os AND a.ano_os = o.ano_os AND " +
+                  coletor::OrdemDonaDoNumero(tabReq(c, "OS"), "o") + " JOIN " + tabReq(c, "REQUERIMENTO") +
                   " r ON r.num_requerimento = o.num_requerimento AND r.data_ref_requerimento = "
                   "o.data_ref_requerimento" + e.juncoes + " WHERE a.situacao = 'A' AND NOT EXISTS (SELECT 1 FROM " +
                   tabReq(c, "OS_COLETOR") + " k WHERE k.situacao = 0 AND k.num_coletor = r.cod_equipe)";
@@ -283,11 +285,13 @@ void FrmTelaMonitoramento::acaoProg(int r, int c)
     const OSAgendar os = osDaProg(o);
     const QString naoAchada = u("O.S não encontrada, entre em contato com o suporte técnico!");
     if (c == 2) {
+        // The schedule names the order by number: of one issued twice, the
+        // lowest request's.
+        const coletor::OrdemDoNumero dono = coletor::ordemDoNumero(cr, os.num, os.ano);
         const db::Rows achada = cr.query("SELECT num_requerimento, data_ref_requerimento, dv_requerimento FROM " +
-                                             tabReq(cr, "OS") + " o JOIN " + tabReq(cr, "REQUERIMENTO") +
-                                             " r USING (num_requerimento, data_ref_requerimento) "
-                                             "WHERE o.num_os = ? AND o.ano_os = ?",
-                                         {os.num, os.ano});
+                                             tabReq(cr, "REQUERIMENTO") +
+                                             " WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+                                         {dono.numRequerimento, dono.dataRefRequerimento});
         if (achada.isEmpty()) {
             caixa::MsgBox(naoAchada, caixa::Critico, u("Controle de impressão"));
             return;

@@ -2,6 +2,7 @@
 
 #include "common/consultas_os.h"
 #include "common/regras.h"
+#include "orders/collector/arquivo_coletor.h"
 #include "orders/supervision/situacao_os.h"
 #include "platform/db/banco.h"
 #include "platform/db/dialeto.h"
@@ -44,7 +45,7 @@ QList<LinhaSupervisao> BuscaSupervisao(db::Connection &c, const FiltroSupervisao
                   "r.end_num_servico, r.end_compl_servico, " + e.rua + " AS nome_logradouro, " + e.bairro +
                   " AS nome_bairro, s.situacao, s.cod_supervisor, s.cod_supervisor_encaminhado, s.indice "
                   "FROM OS_SUPERVISAO s "
-                  "JOIN OS o ON o.num_os = s.num_os AND o.ano_os = s.ano_os "
+                  "JOIN OS o ON o.num_os = s.num_os AND o.ano_os = s.ano_os AND " + coletor::OrdemDonaDoNumero("OS", "o") + " "
                   "JOIN REQUERIMENTO r ON r.num_requerimento = o.num_requerimento "
                   "AND r.data_ref_requerimento = o.data_ref_requerimento" + e.juncoes +
                   " WHERE TRIM(s.cod_supervisor) = ? ";

@@ -4,6 +4,7 @@
 #include "common/regras.h"
 #include "common/utf8.h"
 #include "platform/db/dialeto.h"
+#include "orders/supervision/situacao_os.h"
 #include "platform/db/dinheiro.h"
 
 #include <QStringList>
@@ -208,7 +209,7 @@ std::optional<db::Row> CarregaOSSupervisao(db::Connection &c, qint32 numOS, int 
                                "r.dv_requerimento AS dv_req FROM OS o "
                                "JOIN REQUERIMENTO r ON r.num_requerimento = o.num_requerimento "
                                "AND r.data_ref_requerimento = o.data_ref_requerimento "
-                               "WHERE o.num_os = ? AND o.ano_os = ?",
+                               "WHERE o.num_os = ? AND o.ano_os = ? " + kDonoDaOS,
                                {numOS, anoOS});
     if (r.isEmpty())
         return std::nullopt;

@@ -17,7 +17,8 @@ namespace rq::supervisao {
 
 // The order with its request's requester, connection and check digit (as
 // requerente_req, ligacao_req and dv_req: the order has columns of those
-// names); nullopt when missing.
+// names); nullopt when missing. Of a number issued twice, the order the
+// supervision means (kDonoDaOS).
 std::optional<db::Row> CarregaOSSupervisao(db::Connection &c, qint32 numOS, int anoOS);
 
 // The panel's text (lines broken by a carriage return), the frame's caption

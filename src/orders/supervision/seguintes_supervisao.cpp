@@ -5,6 +5,7 @@
 #include "common/utf8.h"
 #include "orders/closing/requerimento_seguinte.h"
 #include "orders/supervision/dados_os_supervisao.h"
+#include "orders/supervision/situacao_os.h"
 #include "platform/db/banco.h"
 
 #include <QDateTime>
@@ -17,7 +18,7 @@ db::Row origemSeguinte(db::Connection &c, qint32 numOS, int anoOS)
 {
     const db::Rows r = c.query("SELECT r.* FROM Requerimento r JOIN OS o ON o.num_requerimento = r.num_requerimento "
                                "AND o.data_ref_requerimento = r.data_ref_requerimento "
-                               "WHERE o.num_os = ? AND o.ano_os = ?",
+                               "WHERE o.num_os = ? AND o.ano_os = ? " + kDonoDaOS,
                                {numOS, anoOS});
     if (r.isEmpty())
         throw baixa::RecusaSeguinte(u("Requerimento de origem não encontrado!"));

@@ -2,7 +2,8 @@
 // Follow-up requests a supervisor authorises while deciding on an order:
 // the like-request warning asked before the decision, and the creation of
 // each request inside the decision's transaction (through the closing's
-// follow-up routine) with its relation row.
+// follow-up routine) with its relation row. Of an order number issued
+// twice, the order's request is the one the supervision means (kDonoDaOS).
 
 #include <QDate>
 #include <QString>

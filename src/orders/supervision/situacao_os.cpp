@@ -17,12 +17,11 @@ namespace {
 
 constexpr int kRequerimentoCancelado = 7;
 
-// The order's request key; of an order number issued twice, the lowest
-// request's (the one a renumbering leaves the number to).
+// The order's request key (kDonoDaOS).
 std::optional<db::Binds> donoDaOS(db::Connection &c, qint32 numOS, int anoOS)
 {
-    const db::Rows r = c.query("SELECT num_requerimento, data_ref_requerimento FROM OS WHERE num_os = ? AND ano_os = ? "
-                               "ORDER BY num_requerimento NULLS LAST, data_ref_requerimento NULLS LAST LIMIT 1",
+    const db::Rows r = c.query("SELECT num_requerimento, data_ref_requerimento FROM OS o WHERE num_os = ? AND "
+                               "ano_os = ? " + kDonoDaOS,
                                {numOS, anoOS});
     if (r.isEmpty())
         return std::nullopt;

@@ -14,6 +14,12 @@ namespace rq::supervisao {
 enum class OpcaoSituacaoOS { Nenhuma, Inicial, Deferida, Indeferida };
 enum class ResultadoSituacaoOS { Alterada, OSNaoEncontrada, NaoEUltima, RequerimentoCancelado };
 
+// Of an order number issued twice, the order the supervision means: the
+// lowest request's (an order without request last), the one a renumbering
+// leaves the number to. For a query of OS named "o".
+inline const QString kDonoDaOS =
+    QStringLiteral("ORDER BY o.num_requerimento NULLS LAST, o.data_ref_requerimento NULLS LAST LIMIT 1");
+
 // The order as the supervisor's grid shows it: "000123.2024-5".
 QString NumeroOSSupervisao(qint32 numOS, int anoOS, int dvOS);
 
