@@ -171,27 +171,34 @@ TEST_F(BaixaEstacoes, AGuideEnteredWhileTheBatchsLastGuideIsRemovedKeepsItsCover
 // request: the entry waits for the cancellation's hold on the slip and then
 // finds it zeroed, and is refused with nothing written (it was written off
 // at no value, one guide more in the batch than the bank's money pays for).
+// A slip without bill lines too: only the hold on the slip keeps the entry
+// out.
 TEST_F(BaixaEstacoes, ASlipEnteredWhileItsRequestIsCancelledWaitsAndIsRefusedZeroed)
 {
     const Lote l = lote(4);
-    requerimento(1);
-    guia(1, 1, "40.00");
-    linha(1, 1, "1");
-    caixa::Roteiro roteiro;
-    roteiro.responde(caixa::Yes);
-    Resultado entrada;
-    const Intercalado r = intercala(
-        *estacao2, "UPDATE \\S*Espelho_Conta SET valor = 0", [&] { Cancela_Requerimento(1, kRef, false, "X", true); },
-        [&] { entrada = entra(l, 1, 1, 1, 40); });
-    EXPECT_TRUE(r.parou);
-    EXPECT_TRUE(r.bEsperou);
-    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
-    EXPECT_EQ(pedido(1), "7");
-    EXPECT_FALSE(entrada.gravou);
-    EXPECT_EQ(entrada.mensagem,
-              u8("Esta conta está estornada ou zerada. Não será permitido o lançamento de baixa na conta."));
-    EXPECT_EQ(sitGuia(1), "0");
-    EXPECT_EQ(capas(), 0);
+    for (const bool comLinha : {true, false}) {
+        SCOPED_TRACE(comLinha);
+        const qint32 num = comLinha ? 1 : 2;
+        requerimento(num);
+        guia(num, 1, "40.00");
+        if (comLinha)
+            linha(num, 1, "1");
+        caixa::Roteiro roteiro;
+        roteiro.responde(caixa::Yes);
+        Resultado entrada;
+        const Intercalado r = intercala(
+            *estacao2, "UPDATE \\S*Espelho_Conta SET valor = 0", [&] { Cancela_Requerimento(num, kRef, false, "X", true); },
+            [&] { entrada = entra(l, num, 1, 1, 40); });
+        EXPECT_TRUE(r.parou);
+        EXPECT_TRUE(r.bEsperou);
+        EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+        EXPECT_EQ(pedido(num), "7");
+        EXPECT_FALSE(entrada.gravou);
+        EXPECT_EQ(entrada.mensagem,
+                  u8("Esta conta está estornada ou zerada. Não será permitido o lançamento de baixa na conta."));
+        EXPECT_EQ(sitGuia(num), "0");
+        EXPECT_EQ(capas(), 0);
+    }
 }
 
 // A slip entered while a budget change reverses its request's lines: the
