@@ -230,3 +230,32 @@ TEST_F(BaixaEstacoes, ASlipEnteredWhileItsLinesAreReversedWaitsAndIsRefused)
     EXPECT_EQ(sitGuia(1), "0");
     EXPECT_EQ(capas(), 0);
 }
+
+// A slip entered into a batch while the date's update takes that batch: the
+// entry waits for the update's hold on the cover and is refused, the batch
+// updated whole (PostgreSQL, with the cover read unheld: the slip went into
+// the batch under the update, which then found it no longer adding up).
+TEST_F(BaixaEstacoes, ASlipEnteredIntoABatchTheUpdateTakesWaitsAndIsRefused)
+{
+    const Lote l5 = lote(5);
+    for (qint32 num : {1, 2}) {
+        requerimento(num);
+        guia(num, 1, "40.00");
+        linha(num, 1, "1");
+    }
+    ASSERT_TRUE(entra(l5, 1, 1, 1, 40).gravou);
+    Atualizacao a;
+    Resultado rb;
+    const Intercalado r = intercala(
+        *estacao2, "SELECT r\\.num_requerimento, r\\.data_ref_requerimento, r\\.dv",
+        [&] { a = AtualizaData(req(), l5.dtPagto, false, false); }, [&] { rb = entra(l5, 2, 1, 1, 40); });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_EQ(a.fim, Atualizacao::Ok);
+    EXPECT_FALSE(rb.gravou);
+    EXPECT_EQ(rb.mensagem, u8("Este lote está atualizado. Não será permitido o lançamento de baixa na conta."));
+    EXPECT_EQ(sitGuia(1), "B");
+    EXPECT_EQ(sitGuia(2), "0");
+    EXPECT_EQ(capaDe(l5), "1");
+}
