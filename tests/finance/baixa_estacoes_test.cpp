@@ -232,30 +232,48 @@ TEST_F(BaixaEstacoes, ASlipEnteredWhileItsLinesAreReversedWaitsAndIsRefused)
 }
 
 // A slip entered into a batch while the date's update takes that batch: the
-// entry waits for the update's hold on the cover and is refused, the batch
-// updated whole (PostgreSQL, with the cover read unheld: the slip went into
-// the batch under the update, which then found it no longer adding up).
+// entry waits for the update and is refused, the batch updated whole. Another
+// slip waits for the update's hold on the cover (PostgreSQL, the cover read
+// unheld: it went into the batch under the update, which then found it no
+// longer adding up); the batch's own slip entered again waits for the
+// update's hold on its lines (PostgreSQL, lines held only when written: the
+// entry held them and waited for the cover, the update's write of them
+// closed the circle).
 TEST_F(BaixaEstacoes, ASlipEnteredIntoABatchTheUpdateTakesWaitsAndIsRefused)
 {
-    const Lote l5 = lote(5);
-    for (qint32 num : {1, 2}) {
-        requerimento(num);
-        guia(num, 1, "40.00");
-        linha(num, 1, "1");
+    struct Caso {
+        Lote lote;            // one a case: its own day and number
+        qint32 lancado, outro; // the request whose slip is in the batch; the one entered meanwhile
+        const char *recusa;
+        const char *sitOutro; // the entered slip's state afterwards
+    };
+    const std::vector<Caso> casos{
+        {lote(5, 1), 1, 2, "Este lote está atualizado. Não será permitido o lançamento de baixa na conta.", "0"},
+        {lote(7, 2), 3, 3, "Esta conta já foi paga no dia ", "B"},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.outro);
+        for (qint32 num : k.outro == k.lancado ? std::vector<qint32>{k.lancado} : std::vector<qint32>{k.lancado, k.outro}) {
+            requerimento(num);
+            guia(num, 1, "40.00");
+            linha(num, 1, "1");
+        }
+        const Resultado lancado = entra(k.lote, k.lancado, 1, 1, 40);
+        ASSERT_TRUE(lancado.gravou) << lancado.mensagem.toStdString();
+        Atualizacao a;
+        Resultado rb;
+        const Intercalado r = intercala(
+            *estacao2, "SELECT r\\.num_requerimento, r\\.data_ref_requerimento, r\\.dv",
+            [&] { a = AtualizaData(req(), k.lote.dtPagto, false, false); },
+            [&] { rb = entra(k.lote, k.outro, 1, 1, 40); });
+        EXPECT_TRUE(r.parou);
+        EXPECT_TRUE(r.bEsperou);
+        EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+        EXPECT_EQ(a.fim, Atualizacao::Ok);
+        EXPECT_FALSE(rb.gravou);
+        EXPECT_TRUE(rb.mensagem.startsWith(u8(k.recusa))) << rb.mensagem.toStdString();
+        EXPECT_EQ(sitGuia(k.lancado), "B");
+        EXPECT_EQ(sitGuia(k.outro), k.sitOutro);
+        EXPECT_EQ(capaDe(k.lote), "1");
     }
-    ASSERT_TRUE(entra(l5, 1, 1, 1, 40).gravou);
-    Atualizacao a;
-    Resultado rb;
-    const Intercalado r = intercala(
-        *estacao2, "SELECT r\\.num_requerimento, r\\.data_ref_requerimento, r\\.dv",
-        [&] { a = AtualizaData(req(), l5.dtPagto, false, false); }, [&] { rb = entra(l5, 2, 1, 1, 40); });
-    EXPECT_TRUE(r.parou);
-    EXPECT_TRUE(r.bEsperou);
-    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
-    EXPECT_EQ(a.fim, Atualizacao::Ok);
-    EXPECT_FALSE(rb.gravou);
-    EXPECT_EQ(rb.mensagem, u8("Este lote está atualizado. Não será permitido o lançamento de baixa na conta."));
-    EXPECT_EQ(sitGuia(1), "B");
-    EXPECT_EQ(sitGuia(2), "0");
-    EXPECT_EQ(capaDe(l5), "1");
 }
