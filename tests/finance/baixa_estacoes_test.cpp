@@ -171,27 +171,34 @@ TEST_F(BaixaEstacoes, AGuideEnteredWhileTheBatchsLastGuideIsRemovedKeepsItsCover
 // request: the entry waits for the cancellation's hold on the slip and then
 // finds it zeroed, and is refused with nothing written (it was written off
 // at no value, one guide more in the batch than the bank's money pays for).
+// A slip without bill lines too: only the hold on the slip keeps the entry
+// out.
 TEST_F(BaixaEstacoes, ASlipEnteredWhileItsRequestIsCancelledWaitsAndIsRefusedZeroed)
 {
     const Lote l = lote(4);
-    requerimento(1);
-    guia(1, 1, "40.00");
-    linha(1, 1, "1");
-    caixa::Roteiro roteiro;
-    roteiro.responde(caixa::Yes);
-    Resultado entrada;
-    const Intercalado r = intercala(
-        *estacao2, "UPDATE \\S*Espelho_Conta SET valor = 0", [&] { Cancela_Requerimento(1, kRef, false, "X", true); },
-        [&] { entrada = entra(l, 1, 1, 1, 40); });
-    EXPECT_TRUE(r.parou);
-    EXPECT_TRUE(r.bEsperou);
-    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
-    EXPECT_EQ(pedido(1), "7");
-    EXPECT_FALSE(entrada.gravou);
-    EXPECT_EQ(entrada.mensagem,
-              u8("Esta conta está estornada ou zerada. Não será permitido o lançamento de baixa na conta."));
-    EXPECT_EQ(sitGuia(1), "0");
-    EXPECT_EQ(capas(), 0);
+    for (const bool comLinha : {true, false}) {
+        SCOPED_TRACE(comLinha);
+        const qint32 num = comLinha ? 1 : 2;
+        requerimento(num);
+        guia(num, 1, "40.00");
+        if (comLinha)
+            linha(num, 1, "1");
+        caixa::Roteiro roteiro;
+        roteiro.responde(caixa::Yes);
+        Resultado entrada;
+        const Intercalado r = intercala(
+            *estacao2, "UPDATE \\S*Espelho_Conta SET valor = 0", [&] { Cancela_Requerimento(num, kRef, false, "X", true); },
+            [&] { entrada = entra(l, num, 1, 1, 40); });
+        EXPECT_TRUE(r.parou);
+        EXPECT_TRUE(r.bEsperou);
+        EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+        EXPECT_EQ(pedido(num), "7");
+        EXPECT_FALSE(entrada.gravou);
+        EXPECT_EQ(entrada.mensagem,
+                  u8("Esta conta está estornada ou zerada. Não será permitido o lançamento de baixa na conta."));
+        EXPECT_EQ(sitGuia(num), "0");
+        EXPECT_EQ(capas(), 0);
+    }
 }
 
 // A slip entered while a budget change reverses its request's lines: the
@@ -222,4 +229,51 @@ TEST_F(BaixaEstacoes, ASlipEnteredWhileItsLinesAreReversedWaitsAndIsRefused)
     EXPECT_EQ(faturamento(1), "E");
     EXPECT_EQ(sitGuia(1), "0");
     EXPECT_EQ(capas(), 0);
+}
+
+// A slip entered into a batch while the date's update takes that batch: the
+// entry waits for the update and is refused, the batch updated whole. Another
+// slip waits for the update's hold on the cover (PostgreSQL, the cover read
+// unheld: it went into the batch under the update, which then found it no
+// longer adding up); the batch's own slip entered again waits for the
+// update's hold on its lines (PostgreSQL, lines held only when written: the
+// entry held them and waited for the cover, the update's write of them
+// closed the circle).
+TEST_F(BaixaEstacoes, ASlipEnteredIntoABatchTheUpdateTakesWaitsAndIsRefused)
+{
+    struct Caso {
+        Lote lote;            // one a case: its own day and number
+        qint32 lancado, outro; // the request whose slip is in the batch; the one entered meanwhile
+        const char *recusa;
+        const char *sitOutro; // the entered slip's state afterwards
+    };
+    const std::vector<Caso> casos{
+        {lote(5, 1), 1, 2, "Este lote está atualizado. Não será permitido o lançamento de baixa na conta.", "0"},
+        {lote(7, 2), 3, 3, "Esta conta já foi paga no dia ", "B"},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.outro);
+        for (qint32 num : k.outro == k.lancado ? std::vector<qint32>{k.lancado} : std::vector<qint32>{k.lancado, k.outro}) {
+            requerimento(num);
+            guia(num, 1, "40.00");
+            linha(num, 1, "1");
+        }
+        const Resultado lancado = entra(k.lote, k.lancado, 1, 1, 40);
+        ASSERT_TRUE(lancado.gravou) << lancado.mensagem.toStdString();
+        Atualizacao a;
+        Resultado rb;
+        const Intercalado r = intercala(
+            *estacao2, "SELECT r\\.num_requerimento, r\\.data_ref_requerimento, r\\.dv",
+            [&] { a = AtualizaData(req(), k.lote.dtPagto, false, false); },
+            [&] { rb = entra(k.lote, k.outro, 1, 1, 40); });
+        EXPECT_TRUE(r.parou);
+        EXPECT_TRUE(r.bEsperou);
+        EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+        EXPECT_EQ(a.fim, Atualizacao::Ok);
+        EXPECT_FALSE(rb.gravou);
+        EXPECT_TRUE(rb.mensagem.startsWith(u8(k.recusa))) << rb.mensagem.toStdString();
+        EXPECT_EQ(sitGuia(k.lancado), "B");
+        EXPECT_EQ(sitGuia(k.outro), k.sitOutro);
+        EXPECT_EQ(capaDe(k.lote), "1");
+    }
 }

@@ -246,3 +246,32 @@ TEST_F(FilaGuias, ASlipPendingTwiceFromBeforeKeepsItsFirstCopyAndTheGuardHoldsAf
     enfileira(0, 0, 1234, "202403", "1", QDate(2024, 3, 1), QDate(2024, 3, 20), "N2", 1, 9);
     EXPECT_EQ(pendentes(), 2);
 }
+
+// Two workstations registering a numbered slip of one connection's grid at
+// once: the second waits for the number the first took and takes the next
+// (PostgreSQL, with the number read unheld: both took 42).
+TEST_F(FilaGuias, TwoWorkstationsRegisteringFromOneGridTakeTwoNumbers)
+{
+    for (int seq : {42, 43})
+        contas().exec("INSERT INTO Sequencial_contas_grade (sequencial, cod_ligacao, data_ref, situacao) "
+                      "VALUES (?, 1234, '202403', 'I')",
+                      {seq});
+    const auto registra = [] {
+        return rb::Registra_GuiaSequencialGrade(1234, "202403", QDate(2024, 3, 1), QDate(2024, 3, 20),
+                                                db::Dinheiro::deTexto("12.34"));
+    };
+    rqtest::SegundaEstacao outra(params);
+    caixa::Roteiro r;
+    QString a, b;
+    const rqtest::Intercalado i = rqtest::intercala(outra, "^UPDATE (\\w+\\.)?Sequencial_contas_grade\\b",
+                                                    [&] { a = registra(); }, [&] { b = registra(); });
+    EXPECT_TRUE(i.parou);
+    EXPECT_TRUE(i.bEsperou);
+    EXPECT_TRUE(i.falhaB.isEmpty()) << i.falhaB.toStdString();
+    EXPECT_EQ(r.quantas(), 0) << r.textos().join("|").toStdString();
+    EXPECT_EQ(a, "0000420324");
+    EXPECT_EQ(b, "0000430324");
+    EXPECT_EQ(consulta("SELECT GuiaCodBarras FROM GuiasComRegistro_Hist ORDER BY GuiaCodBarras"),
+              (QStringList{"0000420324", "0000430324"}));
+    EXPECT_EQ(consulta("SELECT situacao FROM Sequencial_contas_grade ORDER BY sequencial"), (QStringList{"R", "R"}));
+}

@@ -1,4 +1,5 @@
 #include "common/caixa.h"
+#include "common/cancelamento.h"
 #include "common/estado/estado.h"
 #include "common/regras.h"
 #include "platform/db/reserva.h"
@@ -313,6 +314,30 @@ TEST_F(DesfazBaixaTeste, AnUndoAndAWriterOfTheSlipsLinesAtOnceNeverDeadlock)
     EXPECT_EQ(feita, Baixa::Desfeita);
     // The other read what the undo left.
     EXPECT_EQ(vistas, (QStringList{"11", "2I", "32", "guia 0"}));
+}
+
+// A cancellation of the request on another workstation (the panel's) while
+// an undo writes: the undo holds the request before it decides, so the
+// cancellation waits, finds the request changed (back to pay, its order
+// gone) and says so (PostgreSQL, with the request read unheld: the
+// cancellation went in first and the undo put the cancelled request back to
+// pay).
+TEST_F(DesfazBaixaTeste, ACancellationWhileAnUndoWritesWaitsAndFindsTheRequestChanged)
+{
+    SegundaEstacao b(params);
+    Baixa feita = Baixa::NaoAchada;
+    const Intercalado r = intercala(
+        b, "^UPDATE \\S*requerimento SET situacao = '1'",
+        [&] { feita = DesfazBaixa(req(), *LeNumeroGuia(kGuia), std::nullopt, 2, "02/2025", "FrmSuporteTecnico03"); },
+        [&] { Cancela_Requerimento(42, "202501", false, "X", true); });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_EQ(feita, Baixa::Desfeita);
+    EXPECT_EQ(roteiro.textos(),
+              QStringList{u8("O requerimento foi alterado em outra estação durante o cancelamento. Verifique...!")});
+    EXPECT_EQ(req().scalar("SELECT situacao FROM requerimento").toInt(), 1);
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria WHERE Operacao = 301").toInt(), 0);
 }
 
 // A closed month's undo brings back a line of a service deleted since (the

@@ -5,6 +5,8 @@
 #include "platform/db/reserva.h"
 #include "support/chave_os.h"
 #include "support/espera.h"
+#include "support/intercalacao.h"
+#include "support/tools/cancela_periodo.h"
 #include "support/textos.h"
 #include "transfer/frmdadosparacontaseconsumo.h"
 #include "transfer/frmdadosparacontaseconsumotransf.h"
@@ -522,6 +524,40 @@ TEST_F(ImpressaoTela, APrintWhileAnotherWorkstationPrintsIsRefused)
     EXPECT_EQ(requerimentos(), antes);
     EXPECT_EQ(req().scalar("SELECT Campo01 FROM TemporarioReq2").toString(), "DA OUTRA");
     EXPECT_TRUE(auditoriasR("307").isEmpty());
+}
+
+// A print's marking while a period cancellation takes the same two requests
+// in key order: the print marks in key order too, not in the report's, so
+// the two never wait on each other's rows. The print stops before the
+// look at its second request's orders (PostgreSQL, marking in the report's
+// order: it held request 2, the cancellation held 1 and waited for 2, and
+// the print's write of 1 closed the circle).
+TEST_F(ImpressaoTela, APrintMarkingWhileAPeriodCancellationTakesItsRequestsNeverDeadlocks)
+{
+    controleR(0);
+    contas().exec("UPDATE Controle SET OS_divide_natureza = 'X'");
+    tipoR(40, 2);
+    tipoR(41, 2);
+    pedidoR(1, 41, 1);           // second in the report, first by key
+    pedidoR(2, 40, 1, 0, "X");   // first in the report: keeps its mark, no look at its orders
+    FrmDadosParaContaseConsumo *f = telaTransf(pasta.filePath("t.pdf"));
+    rqtest::SegundaEstacao b(params);
+    suporte::SelecaoCancelamento s;
+    s.inicio = s.fim = QDate(2024, 3, 5);
+    int cancelados = -1;
+    QString dump;
+    const rqtest::Intercalado r = rqtest::intercala(
+        b, "^SELECT tipo, emite_vistoria FROM", [&] { dump = imprime(f, f->OptImpressao); },
+        [&] { cancelados = suporte::CancelaRequerimentosPeriodo(ConexaoRequerimento(), s, "MOTIVO", "t", {}); });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_EQ(caixas.last(), u8("Término da impressão.")) << caixas.join("|").toStdString();
+    // PostgreSQL: the cancellation went first; SQLite: it waited for the print.
+    EXPECT_EQ(r.bEsperou, !rqtest::usaPostgres());
+    EXPECT_EQ(cancelados, rqtest::usaPostgres() ? 2 : 0);
+    const QString sit = rqtest::usaPostgres() ? "7" : "5";
+    EXPECT_EQ(req().scalar("SELECT Situacao FROM Requerimento WHERE num_requerimento = 1").toString(), sit);
+    EXPECT_EQ(req().scalar("SELECT Situacao FROM Requerimento WHERE num_requerimento = 2").toString(), sit);
 }
 
 // What the window offers follows the integration and the database open; the
