@@ -2,6 +2,7 @@
 #include "common/erros_adiados.h"
 #include "common/caixa.h"
 #include "platform/db/erro.h"
+#include "platform/report/erro.h"
 
 #include <utility>
 
@@ -12,6 +13,20 @@ QString DescricaoFalha(const std::exception &e)
     if (auto *d = dynamic_cast<const db::Error *>(&e))
         return d->description();
     return QString::fromUtf8(e.what());
+}
+
+bool EhRecusa(const std::exception &e)
+{
+    return dynamic_cast<const std::runtime_error *>(&e) && !dynamic_cast<const db::Error *>(&e) &&
+           !dynamic_cast<const rpt::Erro *>(&e);
+}
+
+bool MostraRecusa(const std::exception &e, int estilo, const QString &titulo)
+{
+    if (!EhRecusa(e))
+        return false;
+    caixa::MsgBox(QString::fromUtf8(e.what()), estilo, titulo);
+    return true;
 }
 
 QString NomeMaquinaErro(const QString &descricao)

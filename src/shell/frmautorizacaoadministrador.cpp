@@ -166,14 +166,14 @@ bool frmAutorizacaoAdministrador::cmdok_Click()
     if (identificador.trimmed().isEmpty() || senha.trimmed().isEmpty())
         return false;
     db::Rows r;
-    try {
-        auto local = AbreArquivoLocal();
-        r = local->query("SELECT administrador, Senha, datacadastral FROM Operador WHERE UPPER(TRIM(identificador)) = ?",
-                         {identificador.trimmed().toUpper()});
-    } catch (const std::exception &e) {
-        caixa::MsgBox(DescricaoFalha(e), caixa::Critico, "Controle de Acesso");
+    Protecao p;
+    if (!p([&] {
+            auto local = AbreArquivoLocal();
+            r = local->query(
+                "SELECT administrador, Senha, datacadastral FROM Operador WHERE UPPER(TRIM(identificador)) = ?",
+                {identificador.trimmed().toUpper()});
+        }))
         return false;
-    }
     if (r.isEmpty()) {
         caixa::Beep();
         caixa::Beep();

@@ -7,6 +7,7 @@
 #include "orders/panel/programacao_painel.h"
 #include "support/chave_os.h"
 #include "support/intercalacao.h"
+#include "support/tabela_travada.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -153,6 +154,34 @@ TEST_F(ProgramacaoPainel, CancellingOneOrAGroupSetsOnlyActiveRowsAndPutsTheOrder
     f->GridProg_Click(linhaProg(82), 5);
     EXPECT_EQ(situacoes(82), "C");
     EXPECT_EQ(situacoes(83), "A");
+}
+
+TEST_F(ProgramacaoPainel, AGroupsCancelFailingOnTheDatabaseIsTheTranslatorsAndLeavesEveryRowAsItWas)
+{
+    auto travada = std::make_unique<TabelaTravada>(params, "REQUERIM", "OS_AGENDAMENTO");
+    caixa::Roteiro roteiro;
+    roteiro.responde(caixa::No).responde(caixa::Yes).respondeTexto("CONFIRMADO").responde(caixa::Cancel);
+    f->GridProg_Click(linhaProg(81), 5);
+    ASSERT_EQ(roteiro.quantas(), 4) << roteiro.textos().join("|").toStdString();
+    EXPECT_TRUE(caixaDoTradutor(roteiro.ultima()));
+    travada.reset();
+    EXPECT_EQ(situacoes(81), "AB");
+    EXPECT_EQ(situacoes(84), "A");
+    EXPECT_NE(linhaProg(81), -1);
+
+    // Retry, once the other workstation lets go, cancels the group once.
+    travada = std::make_unique<TabelaTravada>(params, "REQUERIM", "OS_AGENDAMENTO");
+    roteiro.limpa();
+    roteiro.responde(caixa::No).responde(caixa::Yes).respondeTexto("CONFIRMADO").responde(caixa::Retry).responde(
+        caixa::No);
+    roteiro.aoMostrar([&](const caixa::Registro &r) {
+        if (r.titulo == "Controle de Dados" && r.estilo == int(caixa::RepetirCancelar))
+            travada.reset();
+    });
+    f->GridProg_Click(linhaProg(81), 5);
+    EXPECT_EQ(situacoes(81), "BC");
+    EXPECT_EQ(situacoes(84), "C");
+    EXPECT_EQ(linhaProg(81), -1);
 }
 
 TEST_F(ProgramacaoPainel, PrintingOneOrderOrTheRestOfItsTeamDayGroup)

@@ -13,6 +13,7 @@
 #include "search/combosimples.h"
 #include "search/frmlocalizar_usuario.h"
 #include "support/relogio_manual.h"
+#include "support/tabela_travada.h"
 #include "support/textos.h"
 
 #include <QAbstractSpinBox>
@@ -413,6 +414,24 @@ TEST_F(Revelia, FieldRulesOnLeavingABox)
     j->Txtend_compl_requerente->setText("casa 2");
     j->SaiDoCampo(j->Txtend_compl_requerente);
     EXPECT_EQ(j->Txtend_compl_servico->text(), "CASA 2");
+}
+
+TEST_F(Revelia, ARuleFailingOnTheDatabaseIsTheTranslatorsAndTakesNothing)
+{
+    parametros();
+    tipo(30, "CONSERTO");
+    caixa::Roteiro r;
+    FrmOs_Revelia *j = abre();
+    ASSERT_NE(j, nullptr);
+    j->CmbTipo_OS->setCurrentIndex(j->CmbTipo_OS->findText("CONSERTO"));
+    ASSERT_GE(j->CmbTipo_OS->currentIndex(), 0);
+    {
+        TabelaTravada travada(params, "REQUERIM", "Tipo_Requerimento");
+        cancelaNoTradutor(r);
+        j->SaiDoCampo(j->CmbTipo_OS);
+    }
+    EXPECT_TRUE(soTradutor(r));
+    EXPECT_EQ(j->Cod_requerimento, 0);
 }
 
 TEST_F(Revelia, AValidEmailIsAlwaysConfirmedAndABadOneRefused)

@@ -9,6 +9,7 @@
 #include "requests/misc/atualizacao.h"
 #include "requests/misc/frmrequerimentosdiversos.h"
 #include "requests/misc/insercao.h"
+#include "support/tabela_travada.h"
 #include "support/relogio_manual.h"
 #include "requests/common/releitura.h"
 #include "requests/registra.h"
@@ -525,6 +526,44 @@ TEST_F(AtualizacaoDiversos, AFailedUpdateLeavesNothingOnEitherDatabase)
     EXPECT_EQ(contaAtu(contas(), "SELECT COUNT(*) FROM auditoria WHERE operacao = '9'"), 0);
     EXPECT_FALSE(j->seguraRequerimento());
     EXPECT_EQ(j->CmdDiversos->text(), "I&nserir");
+}
+
+TEST_F(AtualizacaoDiversos, AnUpdateFailingOnTheDatabaseIsTheTranslatorsLeavesTheRequestAsItWasAndRetrySavesIt)
+{
+    caixa::Roteiro r;
+    semImpressao(r);
+    FrmRequerimentosDiversos *j = abreAtu();
+    novoAtu(j, 70);
+    ASSERT_EQ(contaAtu(req(), "SELECT COUNT(*) FROM Requerimento WHERE num_requerimento = 41"), 1);
+    auto auditadas = [&] { return contaAtu(contas(), "SELECT COUNT(*) FROM auditoria WHERE operacao = '9'"); };
+    for (const int resposta : {int(caixa::Cancel), int(caixa::Retry)}) {
+        carregaAtu(j, 41);
+        ASSERT_EQ(j->CmdDiversos->text(), "A&tualizar") << r.textos().join("|").toStdString();
+        j->TxtNome_requerente->setText("MARIA JOSE");
+        r.limpa();
+        // The audit rows come last: their table is taken as the update writes its first row.
+        TravaAntes trava(params, "CONTAS", "auditoria", "UPDATE .*MensagemLog");
+        r.aoMostrar([&](const caixa::Registro &c) {
+            if (c.titulo == u8("Controle de Impressão"))
+                r.responde(caixa::Cancel);
+            if (!caixaDoTradutor(c))
+                return;
+            // While the clerk reads: nothing written, the request still held.
+            EXPECT_EQ(req().scalar("SELECT nome_requerente FROM Requerimento").toString().trimmed(), "MARIA");
+            EXPECT_TRUE(j->seguraRequerimento());
+            trava.solta();
+            r.responde(resposta);
+        });
+        j->CmdDiversos->click();
+        EXPECT_TRUE(trava.travou());
+        EXPECT_TRUE(soTradutor(r)) << resposta;
+        EXPECT_EQ(req().scalar("SELECT nome_requerente FROM Requerimento").toString().trimmed(),
+                  resposta == caixa::Retry ? "MARIA JOSE" : "MARIA");
+        EXPECT_EQ(auditadas(), resposta == caixa::Retry ? 1 : 0);
+        EXPECT_FALSE(j->seguraRequerimento());
+        EXPECT_EQ(j->CmdDiversos->text(), "I&nserir");
+        semImpressao(r); // the hook above goes with this round
+    }
 }
 
 TEST_F(AtualizacaoDiversos, ARequestShownElsewhereIsRefusedUntilTheFirstWindowLetsItGo)

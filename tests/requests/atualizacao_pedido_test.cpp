@@ -8,6 +8,7 @@
 #include "requests/connection/atualizacao_pedido.h"
 #include "requests/connection/pedidoligacao.h"
 #include "support/integracao_aberta.h"
+#include "support/tabela_travada.h"
 #include "support/textos.h"
 #include "janela_pedido.h"
 #include "pedido_salvo.h"
@@ -380,6 +381,26 @@ TEST_F(AtualizacaoPedido, AFailedBudgetChangeLeavesBothDatabasesAsTheyWereAndThe
     EXPECT_FALSE(j->rsRequerimento);
     db::Reserva outra(req());
     EXPECT_TRUE(outra.segura("Requerimento", "num_requerimento = 4512"));
+}
+
+TEST_F(AtualizacaoPedido, AnUpdateFailingOnTheDatabaseIsTheTranslatorsAndLeavesTheRequestAsItWas)
+{
+    caixa::Roteiro r;
+    carrega();
+    j->TxtNome_requerente->setText("JOANA");
+    j->txtEmailRequerente->setText("joana@x.com");
+    {
+        // The audit rows come last: their table is taken as the update writes its first row.
+        TravaAntes trava(params, "CONTAS", "auditoria", "UPDATE .*MensagemLog");
+        r.responde(caixa::Cancel);
+        j->CmdDiversos_Click();
+        EXPECT_TRUE(trava.travou());
+    }
+    EXPECT_TRUE(soTradutor(r));
+    EXPECT_EQ(req().scalar("SELECT nome_requerente FROM Requerimento").toString().trimmed(), u8("MARIA D'ÁVILA"));
+    EXPECT_EQ(contas().scalar("SELECT Email FROM MensagemLog").toString().trimmed(), "velho@x.com");
+    EXPECT_EQ(auditoria(), QStringList());
+    EXPECT_FALSE(j->rsRequerimento);
 }
 
 TEST_F(AtualizacaoPedido, ABudgetLineWithoutConnectionTypeIsRefusedWhereEveryLineNeedsOne)

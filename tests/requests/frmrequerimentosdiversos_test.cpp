@@ -15,6 +15,7 @@
 #include "search/frmlocalizar_usuario.h"
 #include "search/retorno_requerimento.h"
 #include "support/relogio_manual.h"
+#include "support/tabela_travada.h"
 #include "support/textos.h"
 
 #include <QAbstractSpinBox>
@@ -937,6 +938,22 @@ TEST_F(Diversos, LeavingAFieldAppliesItsRule)
     j->TxtNome_requerente->clear();
     QTest::keyClicks(j->TxtNome_requerente, "d'a");
     EXPECT_EQ(j->TxtNome_requerente->text(), "da");
+}
+
+TEST_F(Diversos, ARuleFailingOnTheDatabaseIsTheTranslatorsAndTakesNothing)
+{
+    tipo(20, "T1");
+    caixa::Roteiro r;
+    FrmRequerimentosDiversos *j = abre();
+    ASSERT_NE(j, nullptr);
+    j->CmbTipo_Requerimento->setCurrentIndex(j->CmbTipo_Requerimento->findText("T1"));
+    {
+        TabelaTravada travada(params, "REQUERIM", "Tipo_Requerimento");
+        cancelaNoTradutor(r);
+        j->SaiDoCampo(j->CmbTipo_Requerimento);
+    }
+    EXPECT_TRUE(soTradutor(r));
+    EXPECT_EQ(j->vCod_Requerimento, 0);
 }
 
 TEST_F(Diversos, TheRequestersEmailIsConfirmedByTypingItAgain)

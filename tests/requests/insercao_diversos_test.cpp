@@ -18,6 +18,7 @@
 #include "registers/logradouro.h"
 #include "support/duas_estacoes.h"
 #include "support/intercalacao.h"
+#include "support/tabela_travada.h"
 #include "support/textos.h"
 
 #include <QCheckBox>
@@ -223,6 +224,44 @@ TEST_F(InsercaoDiversos, TwoServicesMakeConsecutiveRequestsAndTheFollowerCarries
     // The screen is clear again, the caption keeps the last number.
     EXPECT_TRUE(j->TxtNome_requerente->text().isEmpty());
     EXPECT_TRUE(j->windowTitle().contains(diversos::NumeroRequerimentoTexto(42, "202401", diversos::DVRequerimento(42, "202401")).mid(1)));
+}
+
+TEST_F(InsercaoDiversos, ASaveFailingOnTheDatabaseIsTheTranslatorsLeavesNothingAndRetrySavesItOnce)
+{
+    caixa::Roteiro r;
+    FrmRequerimentosDiversos *j = abreIns();
+    ASSERT_NE(j, nullptr);
+    for (const int resposta : {int(caixa::Cancel), int(caixa::Retry)}) {
+        preencheIns(j);
+        r.limpa();
+        // The slips come after the request's row: their table is taken as the save begins.
+        TravaAntes trava(params, "REQUERIM", "Espelho_conta", "FROM UltNum_requerimento WHERE indice = 1");
+        r.aoMostrar([&](const caixa::Registro &c) {
+            if (c.texto.contains("Confirma"))
+                r.responde(caixa::Yes);
+            if (c.titulo == u8("Controle de Impressão"))
+                r.responde(caixa::No);
+            if (!caixaDoTradutor(c))
+                return;
+            // While the clerk reads: nothing written. The other workstation lets go.
+            for (const char *t : {"Requerimento", "Orcamento", "Espelho_conta", "Faturamento"})
+                EXPECT_EQ(contaIns(req(), QString("SELECT COUNT(*) FROM %1").arg(t)), 0) << t;
+            EXPECT_EQ(contaIns(req(), "SELECT Num_requerimento FROM UltNum_requerimento WHERE indice = 1"), 40);
+            EXPECT_EQ(auditorias(), 0);
+            trava.solta();
+            r.responde(resposta);
+        });
+        j->CmdDiversos->click();
+        EXPECT_TRUE(trava.travou());
+        EXPECT_TRUE(soTradutor(r)) << resposta;
+        r.aoMostrar({});
+    }
+    // Cancel wrote nothing; Retry saved the request once.
+    EXPECT_EQ(contaIns(req(), "SELECT COUNT(*) FROM Requerimento WHERE num_requerimento = 41"), 1)
+        << r.textos().join("|").toStdString();
+    EXPECT_EQ(contaIns(req(), "SELECT COUNT(*) FROM Requerimento"), 1);
+    EXPECT_EQ(contaIns(req(), "SELECT Num_requerimento FROM UltNum_requerimento WHERE indice = 1"), 41);
+    EXPECT_EQ(auditorias(), 1);
 }
 
 TEST_F(InsercaoDiversos, NoChargeSavesOneRequestWithoutSlipOrOrderRow)

@@ -13,6 +13,7 @@
 #include "requests/connection/frmpedidoligacao_tipo.h"
 #include "requests/connection/pedidoligacao.h"
 #include "requests/registra.h"
+#include "support/tabela_travada.h"
 #include "support/textos.h"
 
 #include <QApplication>
@@ -426,6 +427,48 @@ TEST_F(PedidoLigacaoJanela, CallCentreClearingDrawsTheNumberAtOnce)
     j->Limpar_Variaveis(1, 0);
     EXPECT_EQ(j->TxtNum_Requerimento->text(), ligacao::NumeroMostrado(10, "202401"));
     EXPECT_EQ(req().scalar("SELECT Num_requerimento FROM UltNum_requerimento").toInt(), 10);
+}
+
+TEST_F(PedidoLigacaoJanela, AFieldsRuleOrTheCallCentreNumberFailingOnTheDatabaseIsTheTranslatorsAndDrawsNothing)
+{
+    tipo(3, "LIGACAO");
+    req().exec("DELETE FROM UltNum_requerimento");
+    insere(req(), "UltNum_requerimento", {{"indice", 1}, {"Num_requerimento", 9}});
+    struct Caso {
+        const char *nome, *banco, *tabela;
+        bool soEscrita;
+        std::function<void(FrmPedidoLigacao *)> passo;
+    };
+    const Caso casos[] = {
+        {"the reservoir's rule", "CONTAS", "Reservatorio", false,
+         [](FrmPedidoLigacao *j) {
+             j->vUsaReservatorio = true;
+             j->Mskreservatorio->setText("7");
+             j->SaiDoCampo(j->Mskreservatorio);
+         }},
+        {"the call-centre number", "REQUERIM", "UltNum_requerimento", true,
+         [](FrmPedidoLigacao *j) {
+             j->vCallCenter = "S";
+             j->Limpar_Variaveis(1, 0);
+             EXPECT_TRUE(j->TxtNum_Requerimento->text().isEmpty());
+         }},
+    };
+    for (const Caso &c : casos) {
+        caixa::Roteiro r;
+        FrmPedidoLigacao *j = abre();
+        ASSERT_NE(j, nullptr);
+        {
+            TabelaTravada travada(params, c.banco, c.tabela, c.soEscrita);
+            r.limpa();
+            r.responde(caixa::Cancel);
+            c.passo(j);
+        }
+        ASSERT_EQ(r.quantas(), 1) << c.nome << ": " << r.textos().join("|").toStdString();
+        EXPECT_TRUE(caixaDoTradutor(r.ultima())) << c.nome;
+        EXPECT_EQ(req().scalar("SELECT Num_requerimento FROM UltNum_requerimento").toInt(), 9) << c.nome;
+        area->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(PedidoLigacaoJanela, TheSaveCommandRefusesChargedLinesWithoutChargeAndAsksForTheMissingMobile)

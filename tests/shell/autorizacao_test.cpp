@@ -5,6 +5,7 @@
 #include "shell/frmautorizacaoadministrador.h"
 #include "shell/mdirequerimento.h"
 #include "shell/parametros.h"
+#include "support/tabela_travada.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -135,11 +136,28 @@ TEST_F(Autorizacao, MissingSettingsFileIsReportedAndNotLeftBehind)
 {
     local.reset();
     ASSERT_TRUE(QFile::remove(CaminhoArquivoLocal()));
+    r.responde(caixa::Cancel);
     EXPECT_FALSE(tenta("ADMIN2", "Segredo1"));
     ASSERT_EQ(r.quantas(), 1);
     EXPECT_TRUE(r.ultima().texto.contains(QString::fromUtf8("não foi encontrado"))) << r.ultima().texto.toStdString();
     EXPECT_FALSE(QFile::exists(CaminhoArquivoLocal()));
     EXPECT_TRUE(liberados.isEmpty());
+}
+
+TEST_F(Autorizacao, ASettingsFileLockedElsewhereIsTheTranslatorsAndRetryReadsItAgain)
+{
+    auto travada = std::make_unique<rqtest::TabelaTravada>(CaminhoArquivoLocal());
+    r.responde(caixa::Cancel);
+    EXPECT_FALSE(tenta("ADMIN2", "Segredo1"));
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_TRUE(rqtest::caixaDoTradutor(r.ultima()));
+    EXPECT_TRUE(liberados.isEmpty());
+    // The other lets go while the clerk reads: Retry finds the administrator.
+    r.limpa();
+    r.responde(caixa::Retry).aoMostrar([&](const caixa::Registro &) { travada.reset(); });
+    EXPECT_TRUE(tenta("ADMIN2", "Segredo1"));
+    EXPECT_EQ(r.quantas(), 1);
+    EXPECT_EQ(liberados, QStringList{"ADMIN2"});
 }
 
 TEST(JanelaAutorizacao, AskingWindowsReachItThroughTheRegistry)

@@ -26,9 +26,8 @@ struct Permitida {
 };
 
 // Boxes whose text is prescribed with the failure's description in it (the
-// window's own frame around it), and those left as they are for now: a rule
-// of a field, a save's summary, where the exception may carry the rule's own
-// words.
+// window's own frame around it), and the one box of a rule's refusal, whose
+// words are the program's own.
 const Permitida kPermitidas[] = {
     {"common/bancos_servidor.cpp", "Erro ao conectar ao banco de dados.", "prescribed frame"},
     {"shell/servidor.cpp", "numero + \" - \" + DescricaoFalha(ex)", "prescribed frame"},
@@ -36,20 +35,8 @@ const Permitida kPermitidas[] = {
     {"web/catalogue/frmsuportegerabdreqnet.cpp", "\"Erro: \" + numero", "prescribed frame"},
     {"web/window/frmlancamentoreqvialink.cpp", "Erro ao exibir a célula.", "prescribed frame"},
     {"requests/misc/frmrequerimentosdiversos.cpp", "Erro ao fechar tela!", "prescribed frame"},
-    {"orders/direct/frmos_revelia.cpp", "DescricaoFalha(ex), caixa::Critico, kDadosOR", "a field's rule: left open"},
-    {"requests/misc/frmrequerimentosdiversos.cpp", "DescricaoFalha(ex), caixa::Critico, kDadosRD",
-     "a field's rule: left open"},
-    {"requests/connection/frmpedidoligacao.cpp", "QString::fromUtf8(ex.what()), caixa::Critico, kDadosPL",
-     "a field's rule and the call-centre number: left open"},
-    {"requests/connection/frmpedidoligacao_atualizacao.cpp", "DescricaoFalha(e), caixa::Critico",
-     "a rule's failure other than the database's: left open"},
-    {"requests/misc/frmrequerimentosdiversos_carga.cpp", "DescricaoFalha(ex), caixa::Critico",
-     "a save's failure after its rollback: left open"},
-    {"requests/misc/frmrequerimentosdiversos_gravar.cpp", "DescricaoFalha(ex), caixa::Critico",
-     "a save's failure after its rollback: left open"},
-    {"orders/panel/programacao_painel.cpp", "DescricaoFalha(e), caixa::Critico", "a grid click: left open"},
-    {"shell/frmautorizacaoadministrador.cpp", "DescricaoFalha(e), caixa::Critico",
-     "the local settings file: left open"},
+    {"common/erros.cpp", "QString::fromUtf8(e.what()), estilo, titulo",
+     "a rule's refusal, told from a failure by its type (EhRecusa)"},
 };
 
 // The arguments of every "MsgBox(" call of a source, blanks collapsed, with

@@ -862,11 +862,8 @@ void FrmOs_Revelia::SaiDoCampo(QWidget *campo)
     if (it == regrasSaida_.constEnd() || emRegra_)
         return;
     emRegra_ = true;
-    try {
-        (*it)();
-    } catch (const std::exception &ex) {
-        caixa::MsgBox(DescricaoFalha(ex), caixa::Critico, kDadosOR);
-    }
+    Protecao p;
+    ProtegeRecusa(p, *it, caixa::Critico, kDadosOR);
     emRegra_ = false;
 }
 

@@ -254,8 +254,10 @@ QList<int> FrmTelaMonitoramento::grupoProg(int r) const
 
 void FrmTelaMonitoramento::GridProg_Click(int r, int c)
 {
-    // Every failure of a click is shown as it is, and the click ends.
-    try {
+    // A rule's refusal is shown as it stands and the click ends; a failure
+    // is the translator's, whose Retry runs the click again.
+    Protecao p;
+    ProtegeRecusa(p, [&] {
         GridProg->setCurrentCell(r, c);
         if (cmbCombo->isVisible()) {
             GravaFiltroCombo();
@@ -270,9 +272,7 @@ void FrmTelaMonitoramento::GridProg_Click(int r, int c)
             return;
         }
         acaoProg(r, c);
-    } catch (const std::exception &e) {
-        caixa::MsgBox(DescricaoFalha(e), caixa::Critico, "Controle de Dados");
-    }
+    }, caixa::Critico, "Controle de Dados");
 }
 
 void FrmTelaMonitoramento::acaoProg(int r, int c)
@@ -387,8 +387,12 @@ void FrmTelaMonitoramento::cancelaProg(int r, const QString &o)
     QList<OSAgendar> ordens;
     for (int l : linhas)
         ordens << osDaProg(celulaProg(l, 6));
-    // A failure rolls the transaction back and ends the click with its text.
-    const QList<OSDesprogramada> feitas = CancelaProgramacao(*estado().Conexao_Requerimento, ordens);
+    // A failure rolls the transaction back before the translator's box;
+    // Retry cancels them again, without asking again.
+    QList<OSDesprogramada> feitas;
+    Protecao p;
+    if (!p([&] { feitas = CancelaProgramacao(*estado().Conexao_Requerimento, ordens); }))
+        return;
     QVector<LinhaPainel> novas;
     QStringList puladas;
     for (int i = 0; i < feitas.size(); ++i) {

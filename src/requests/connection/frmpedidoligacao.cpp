@@ -9,6 +9,7 @@
 #include "common/consultas.h"
 #include "common/consultas_os.h"
 #include "common/controletelas.h"
+#include "common/erros.h"
 #include "common/estado/estado.h"
 #include "common/grade_pares.h"
 #include "common/janelas.h"
@@ -933,13 +934,12 @@ void FrmPedidoLigacao::Limpar_Variaveis(int vTipo, int vLimpaCampos)
         if (vCallCenter == "S" && !vCallcenter_Concluido) {
             // The call centre tells the customer the number at once; it is
             // used up even when the request is never saved.
-            try {
+            Protecao p;
+            p([&] {
                 const qint32 n = ligacao::Busca_Ultimo_Codigo(ConexaoRequerimento(), 2);
                 if (n > 0)
                     TxtNum_Requerimento->setText(ligacao::NumeroMostrado(n, vDataProc));
-            } catch (const std::exception &ex) {
-                caixa::MsgBox(QString::fromUtf8(ex.what()), caixa::Critico, kDadosPL);
-            }
+            });
         }
         CmdDiversos->setEnabled(true);
         CmdDiversos->setText(vEmite_Orcamento == "S" ? u("&Orçamento") : QString("I&nserir"));
@@ -1449,11 +1449,8 @@ void FrmPedidoLigacao::SaiDoCampo(QWidget *campo)
         return;
     emRegra_ = true;
     devolvido_.clear();
-    try {
-        (*it)();
-    } catch (const std::exception &ex) {
-        caixa::MsgBox(QString::fromUtf8(ex.what()), caixa::Critico, kDadosPL);
-    }
+    Protecao p;
+    ProtegeRecusa(p, *it, caixa::Critico, kDadosPL);
     // The field the focus was taken from while the rule ran (its focus-out
     // came during the rule) runs no rule of its own.
     emRegra_ = false;

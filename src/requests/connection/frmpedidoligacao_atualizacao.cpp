@@ -84,15 +84,19 @@ void FrmPedidoLigacao::AtualizaSalvo()
             caixa::MsgBox(u("Erro inesperado. Possivelmente existe algum serviço lançado que não possui um 'tipo de "
                             "ligação' relacionado. Favor, excluir os serviços lançados e lançar novamente."),
                           caixa::Critico, "Erro inesperado");
-        } catch (const db::Error &e) {
-            Trata_Erro(p.resposta, p.contador, DescricaoFalha(e));
-            if (p.resposta == 4) {
-                ++p.contador;
-                continue;
-            }
         } catch (const std::exception &e) {
-            caixa::Beep();
-            caixa::MsgBox(DescricaoFalha(e), caixa::Critico, "Controle de Dados");
+            // A rule's refusal keeps its words; any other failure is the
+            // translator's, and Retry runs the whole update again.
+            if (EhRecusa(e)) {
+                caixa::Beep();
+                MostraRecusa(e, caixa::Critico, "Controle de Dados");
+            } else {
+                Trata_Erro(p.resposta, p.contador, DescricaoFalha(e));
+                if (p.resposta == 4) {
+                    ++p.contador;
+                    continue;
+                }
+            }
         }
         vErroOrcamento = true;
         Limpar_Variaveis(1, 0);

@@ -1571,11 +1571,8 @@ void FrmRequerimentosDiversos::SaiDoCampo(QWidget *campo)
     if (it == regrasSaida_.constEnd() || emRegra_)
         return;
     emRegra_ = true;
-    try {
-        (*it)();
-    } catch (const std::exception &ex) {
-        caixa::MsgBox(DescricaoFalha(ex), caixa::Critico, kDadosRD);
-    }
+    Protecao p;
+    ProtegeRecusa(p, *it, caixa::Critico, kDadosRD);
     emRegra_ = false;
 }
 

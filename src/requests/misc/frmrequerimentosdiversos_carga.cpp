@@ -359,16 +359,21 @@ void FrmRequerimentosDiversos::Botao_Atualizar()
     ctx.reserva = reservaReq_.get();
     ctx.situacaoCarregada = vSituacaoCarregada;
     diversos::ResultadoAtualizacao r;
-    try {
-        r = diversos::AtualizaRequerimento(reservaReq_->conexao(), d, ctx);
-        if (r.encontrado)
-            reservaReq_->confirma();
-    } catch (const std::exception &ex) {
+    // The update is undone as it unwinds (a savepoint of the hold's
+    // transaction on PostgreSQL), so the request is still held, unchanged,
+    // while a box waits: a rule's refusal keeps its words; a failure is the
+    // translator's, whose Retry runs the whole update again.
+    Protecao salva;
+    if (!ProtegeRecusa(
+            salva,
+            [&] {
+                r = diversos::AtualizaRequerimento(reservaReq_->conexao(), d, ctx);
+                if (r.encontrado)
+                    reservaReq_->confirma();
+            },
+            caixa::Critico, "Controle de Dados")) {
         vErroGravacao = true;
-        Fecha_Tab(); // its transaction goes with it
-        caixa::Beep();
-        caixa::MsgBox(DescricaoFalha(ex), caixa::Critico, "Controle de Dados");
-        desiste();
+        desiste(); // the hold goes, and its pending changes with it
         return;
     }
     Fecha_Tab();

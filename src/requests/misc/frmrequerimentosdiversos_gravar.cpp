@@ -388,12 +388,12 @@ void FrmRequerimentosDiversos::Botao_Inserir()
     if (!BloqTemporarioReq5(true))
         return;
     diversos::ResultadoInsercao r;
-    try {
-        r = diversos::InsereRequerimentos(ConexaoRequerimento(), servicos, ctx);
-    } catch (const std::exception &ex) {
+    // The insert's transaction is rolled back as it unwinds, before any box:
+    // a rule's refusal keeps its words, a failure is the translator's, whose
+    // Retry runs the whole insert again.
+    if (!ProtegeRecusa(p, [&] { r = diversos::InsereRequerimentos(ConexaoRequerimento(), servicos, ctx); },
+                       caixa::Critico, kTituloGR)) {
         vErroGravacao = true;
-        caixa::Beep();
-        caixa::MsgBox(DescricaoFalha(ex), caixa::Critico, kTituloGR);
         desiste();
         return;
     }
