@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -751,7 +752,16 @@ bool plainRead(const QString &sql)
 {
     static const QRegularExpression writing("\\bFOR\\s+(UPDATE|SHARE|NO\\s+KEY|KEY)\\b|NEXTVAL|SETVAL|PROXIMO",
                                             QRegularExpression::CaseInsensitiveOption);
-    return firstWord(sql) == "SELECT" && !writing.match(sql).hasMatch();
+    if (firstWord(sql) != "SELECT")
+        return false;
+    // The same texts come again and again; the pattern costs more than a
+    // look-up.
+    thread_local QHash<QString, bool> vistos;
+    if (auto i = vistos.constFind(sql); i != vistos.cend())
+        return *i;
+    if (vistos.size() >= kMaxSeen)
+        vistos.clear();
+    return *vistos.insert(sql, !writing.match(sql).hasMatch());
 }
 } // namespace
 
