@@ -230,6 +230,9 @@ QString campoDaCaixa(const QLineEdit *caixa)
 
 QString recusaDaCaixa(const QLineEdit *caixa)
 {
+    // An empty box is refused by nothing below (a save looks at dozens).
+    if (caixa->text().isEmpty())
+        return {};
     QString texto = caixa->text().trimmed();
     if (caixa->property(kValorBr).toBool()) {
         // "1.234,56": the thousands dots go, the comma is the separator.

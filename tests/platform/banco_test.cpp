@@ -900,6 +900,48 @@ TEST_F(Banco, AReadRunAgainInATransactionCostsOneRoundTripAndFollowsItsTable)
     contas().exec("DROP TABLE rq_t_lida");
 }
 
+// SQLite keeps reads for later transactions: two run again in one cost a
+// look at the schemas and their runs, no new parse; another connection
+// widening a table in between has the read prepared again.
+TEST_F(Banco, ReadsKeptFromAnEarlierTransactionAreNotParsedAgainAndFollowTheirTable)
+{
+    if (usaPostgres())
+        GTEST_SKIP() << "PostgreSQL keeps statements on the session";
+    contas().exec("CREATE TABLE rq_t_guardada (a INTEGER, b VARCHAR(10))");
+    contas().exec("INSERT INTO rq_t_guardada (a, b) VALUES (1, 'um'), (2, 'dois')");
+    const QString le = "SELECT * FROM rq_t_guardada WHERE a = ?";
+    const QString conta = "SELECT COUNT(*) FROM rq_t_guardada WHERE a >= ?";
+    const auto leEm = [&](int a) {
+        db::Transaction t(contas());
+        db::Rows r = contas().query(le, {a});
+        EXPECT_EQ(contas().scalar(conta, {a}).toInt(), 3 - a);
+        t.commit();
+        return r;
+    };
+    for (int a : {1, 2, 1})
+        leEm(a);
+    db::setCounting(true);
+    {
+        db::Transaction t(contas());
+        EXPECT_EQ(idas([&] {
+                      EXPECT_EQ(contas().query(le, {2}).front().text("b"), "dois");
+                      EXPECT_EQ(contas().scalar(conta, {1}).toInt(), 2);
+                  }),
+                  3u);
+        t.commit();
+    }
+    db::setCounting(false);
+    auto outra = outraConexao("CONTAS", {});
+    outra->exec("ALTER TABLE rq_t_guardada ADD COLUMN c INTEGER");
+    outra->exec("UPDATE rq_t_guardada SET c = a * 10");
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM rq_t_guardada").toInt(), 2);
+    const db::Rows r = leEm(2);
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(r.front().size(), 3);
+    EXPECT_EQ(r.front().integer("c"), 20);
+    contas().exec("DROP TABLE rq_t_guardada");
+}
+
 // In steady state a statement costs one round trip: kept prepared (those
 // without values from their second run), no savepoint of its own. A step of
 // the error protocol inside an open transaction adds one savepoint; a step

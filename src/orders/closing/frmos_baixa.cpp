@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QHash>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
@@ -85,9 +86,23 @@ QPointer<FrmOS_Baixa> gBaixaAberta;
 // The reset's steps skip a widget already as they would leave it: emptying
 // an empty box still lays its text out again and signals, and so do a list
 // and a selection.
+// What text() answers for a box of `mascara` with nothing typed.
+const QString &textoEmBranco(const QString &mascara)
+{
+    static QHash<QString, QString> vistos;
+    auto i = vistos.find(mascara);
+    if (i == vistos.end()) {
+        QLineEdit l;
+        l.setInputMask(mascara);
+        i = vistos.insert(mascara, l.text());
+    }
+    return *i;
+}
+
 void esvazia(QLineEdit *w)
 {
-    if (!w->text().isEmpty() || !w->inputMask().isEmpty())
+    const QString mascara = w->inputMask();
+    if (mascara.isEmpty() ? !w->text().isEmpty() : w->text() != textoEmBranco(mascara))
         w->clear();
 }
 

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -554,6 +555,8 @@ void Connection::disconnect()
     pipeSyncs_ = 0;
     deferred_.reset();
     prepared_.clear(); // its statements belong to this session
+    apagaSondaEsquema(std::exchange(sonda_, nullptr));
+    schemaChecked_ = 0;
     seen_.clear();
     leaseTables_.clear();
     steps_.clear();
@@ -750,7 +753,16 @@ bool plainRead(const QString &sql)
 {
     static const QRegularExpression writing("\\bFOR\\s+(UPDATE|SHARE|NO\\s+KEY|KEY)\\b|NEXTVAL|SETVAL|PROXIMO",
                                             QRegularExpression::CaseInsensitiveOption);
-    return firstWord(sql) == "SELECT" && !writing.match(sql).hasMatch();
+    if (firstWord(sql) != "SELECT")
+        return false;
+    // The same texts come again and again; the pattern costs more than a
+    // look-up.
+    thread_local QHash<QString, bool> vistos;
+    if (auto i = vistos.constFind(sql); i != vistos.cend())
+        return *i;
+    if (vistos.size() >= kMaxSeen)
+        vistos.clear();
+    return *vistos.insert(sql, !writing.match(sql).hasMatch());
 }
 } // namespace
 
@@ -776,13 +788,45 @@ bool Connection::keeps(const QString &sql, bool bound)
     return false;
 }
 
+// SQLite: a statement returning columns, kept from an earlier transaction,
+// runs again only while no connection changed a schema since (Qt's driver
+// sizes a row from the columns the statement had before a run, and SQLite
+// prepares a statement again within the run when the schema changed).
+// Looked at once a transaction, before the first such statement runs
+// again: the transaction's write lock keeps other connections' DDL out
+// until it ends. Any change drops them all.
+void Connection::checkKeptReads()
+{
+    const quint64 tx = levelSerial_.front();
+    if (schemaChecked_ == tx)
+        return;
+    schemaChecked_ = tx;
+    if (!sonda_)
+        sonda_ = criaSondaEsquema(qdb_, otherDb_.isEmpty() ? QStringList{"main"} : QStringList{"main", otherDb_});
+    if (sonda_)
+        trip();
+    if (!sonda_ || esquemaMudou(sonda_))
+        std::erase_if(prepared_, [tx](const auto &kv) { return kv.second.rows && kv.second.tx != tx; });
+}
+
 Connection::Prepared *Connection::prepared(const QString &sql, int binds, bool &reused, bool &ok)
 {
     auto it = prepared_.find(sql);
+    if (params_.backend == Backend::SQLite && it != prepared_.end() && it->second.rows) {
+        if (depth_ == 0) {
+            prepared_.erase(it);
+            it = prepared_.end();
+        } else if (it->second.tx != levelSerial_.front()) {
+            checkKeptReads();
+            it = prepared_.find(sql);
+        }
+    }
     reused = it != prepared_.end() && it->second.binds == binds &&
              (!it->second.rows || it->second.shape == shapeEpoch_);
     if (reused) {
         it->second.used = ++uses_;
+        if (depth_ > 0)
+            it->second.tx = levelSerial_.front();
         ok = true;
         return &it->second;
     }
@@ -798,6 +842,8 @@ Connection::Prepared *Connection::prepared(const QString &sql, int binds, bool &
     p.binds = binds;
     p.used = ++uses_;
     p.shape = shapeEpoch_;
+    if (depth_ > 0)
+        p.tx = levelSerial_.front();
     return &p;
 }
 
@@ -1419,11 +1465,8 @@ int Connection::execute(const QString &sql, const Binds &binds, Rows *out, bool 
         }
         q->finish();
         if (keep) {
-            // SQLite: a statement returning columns stays only while the
-            // transaction's write lock keeps other connections' DDL out
-            // (Qt's driver sizes a row from the columns the statement had
-            // before a run, and SQLite prepares a statement again within
-            // the run when the schema changed); levelEnded() drops it.
+            // SQLite: a statement returning columns stays only when run
+            // inside a transaction (see checkKeptReads).
             if (params_.backend == Backend::SQLite && q->isSelect() && depth_ == 0) {
                 forget(sql); // q is gone from here on
             } else if (auto it = prepared_.find(sql); it != prepared_.end()) {
@@ -1894,8 +1937,6 @@ void Connection::levelEnded()
         spoiled_ = false;
         beginPending_ = false;
         pendingRelease_.clear(); // gone with the transaction
-        if (params_.backend == Backend::SQLite)
-            std::erase_if(prepared_, [](const auto &kv) { return kv.second.rows; });
     }
     // Batches made inside the level end with it: written by its commit, or
     // rolled back.

@@ -31,6 +31,7 @@ namespace db {
 class Connection;
 class RetryableStep;
 class RowBatch;
+struct SondaEsquema;
 
 // Sees the statements of every connection, on the thread that runs each
 // (tests pin two workstations' statements in an order with it). While one
@@ -249,6 +250,7 @@ private:
     static int busy(void *self, int count);
     QString schemaOf(const QString &dbName) const;
     Prepared *prepared(const QString &sql, int binds, bool &reused, bool &ok);
+    void checkKeptReads();
     void forget(const QString &sql);
     bool keeps(const QString &sql, bool bound);
     QStringList stepSavepoint();
@@ -280,8 +282,8 @@ private:
     // Statements stay prepared on the session, keyed by their text, so a
     // statement run again costs one round trip (PostgreSQL) and no new
     // parse: those with values at once, those without from their second
-    // run. SQLite keeps those that return columns until the transaction
-    // ends, and none outside one.
+    // run. SQLite runs again those that return columns only inside a
+    // transaction (see checkKeptReads), and keeps none run outside one.
     struct Prepared {
         std::unique_ptr<QSqlQuery> query;
         int binds = 0;
@@ -297,6 +299,9 @@ private:
         // SQLite: the columns' names, read at the first run.
         QStringList names;
         bool named = false;
+        // SQLite: the transaction (its first level's serial) a statement
+        // returning columns was last run in.
+        quint64 tx = 0;
     };
     std::unordered_map<QString, Prepared> prepared_;
     quint64 statementNames_ = 0;
@@ -305,6 +310,10 @@ private:
     // Raised by DDL run here: a kept statement returning columns is
     // prepared again, as PostgreSQL refuses a plan whose columns changed.
     quint64 shapeEpoch_ = 0;
+    // SQLite: what tells whether another connection changed a schema, and
+    // the transaction it last looked in.
+    SondaEsquema *sonda_ = nullptr;
+    quint64 schemaChecked_ = 0;
     // When each open level began (a serial shared with the steps).
     std::vector<quint64> levelSerial_;
     // Savepoints taken for retryable steps, oldest first, with the level

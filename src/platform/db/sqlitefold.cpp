@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <mutex>
 #include <sqlite3.h>
+#include <utility>
 
 namespace db {
 
@@ -106,6 +107,49 @@ bool sqliteReadOnly(QSqlDatabase &db, const QString &schema)
     QVariant h = db.driver()->handle();
     auto *handle = *static_cast<sqlite3 *const *>(h.data());
     return handle && sqlite3_db_readonly(handle, schema.toUtf8().constData()) == 1;
+}
+
+struct SondaEsquema {
+    sqlite3_stmt *stmt = nullptr;
+    bool primeira = true;
+};
+
+SondaEsquema *criaSondaEsquema(QSqlDatabase &db, const QStringList &schemas)
+{
+    QVariant h = db.driver()->handle();
+    auto *handle = *static_cast<sqlite3 *const *>(h.data());
+    if (!handle)
+        return nullptr;
+    // Each schema read checks that schema's version before it runs.
+    QStringList partes;
+    for (const QString &s : schemas)
+        partes << "SELECT 1 FROM " + s + ".sqlite_master";
+    const QByteArray sql = (partes.join(" UNION ALL ") + " LIMIT 1").toUtf8();
+    auto *sonda = new SondaEsquema;
+    if (sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &sonda->stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(sonda->stmt);
+        delete sonda;
+        return nullptr;
+    }
+    return sonda;
+}
+
+bool esquemaMudou(SondaEsquema *sonda)
+{
+    const int antes = sqlite3_stmt_status(sonda->stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+    const int r = sqlite3_step(sonda->stmt);
+    sqlite3_reset(sonda->stmt);
+    const bool mudou = r != SQLITE_ROW && r != SQLITE_DONE ? true
+                                                            : sqlite3_stmt_status(sonda->stmt, SQLITE_STMTSTATUS_REPREPARE, 0) != antes;
+    return std::exchange(sonda->primeira, false) || mudou;
+}
+
+void apagaSondaEsquema(SondaEsquema *sonda)
+{
+    if (!sonda)
+        return;
+    sqlite3_finalize(sonda->stmt);
+    delete sonda;
 }
 
 } // namespace db

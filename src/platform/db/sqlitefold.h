@@ -28,4 +28,13 @@ void setSqliteBusyHandler(QSqlDatabase &db, int (*fn)(void *, int), void *arg);
 // for reading only (the file cannot be written by this process).
 bool sqliteReadOnly(QSqlDatabase &db, const QString &schema);
 
+// A read of every schema of the connection (`schemas`: "main" and the
+// attached names), to learn whether any connection changed one: its run
+// answers true when SQLite had to prepare it again since its last run
+// (always on the first). Null when the driver gives no handle.
+struct SondaEsquema;
+SondaEsquema *criaSondaEsquema(QSqlDatabase &db, const QStringList &schemas);
+bool esquemaMudou(SondaEsquema *sonda);
+void apagaSondaEsquema(SondaEsquema *sonda);
+
 } // namespace db
