@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <tuple>
 
 using namespace rq;
 using namespace rqtest;
@@ -146,6 +147,21 @@ public:
     {
         return evento.isEmpty() ? conta(contas(), "SELECT COUNT(*) FROM tbHistoricoHD")
                                 : conta(contas(), "SELECT COUNT(*) FROM tbHistoricoHD WHERE dsOperacao = ?", {evento});
+    }
+    // Order 12's exchange to B15K222222, read 1500, on 6 March.
+    static baixa::TrocaHidrometro trocaDaOS12()
+    {
+        baixa::TrocaHidrometro t;
+        t.numReq = 100;
+        t.dataRef = kRef;
+        t.numOS = 12;
+        t.anoOS = kAno;
+        t.execucao = QDate(2024, 3, 6);
+        t.novo = "B15K222222";
+        t.leituraFinal = 1500;
+        t.controle118 = "S";
+        t.dataRefProc = "202403";
+        return t;
     }
     // The clerk types a meter and leaves the box with the mouse.
     void digita(const QString &numero)
@@ -356,16 +372,7 @@ TEST_F(HidrometroBaixa, AnExchangedMeterIsRecordedWhenItsFinalReadingIsAboveTheL
 TEST_F(HidrometroBaixa, TheLastReadingComesFromTheMonthWhenTakenBeforeTheExecution)
 {
     medidores();
-    baixa::TrocaHidrometro t;
-    t.numReq = 100;
-    t.dataRef = kRef;
-    t.numOS = 12;
-    t.anoOS = kAno;
-    t.execucao = QDate(2024, 3, 6);
-    t.novo = "B15K222222";
-    t.leituraFinal = 1500;
-    t.controle118 = "S";
-    t.dataRefProc = "202403";
+    baixa::TrocaHidrometro t = trocaDaOS12();
     insere(contas(), "leitura_e_outros", {{"cod_ligacao", 1}, {"data_ref", "202403"}, {"cod_servico", 1},
                                           {"situacao", "1"}, {"data_leitura", dia(7, 3, 2024)}, {"leitura", 1490}});
     EXPECT_EQ(baixa::LeTrocaHidrometro(req(), t).ultima, 1450);
@@ -383,6 +390,31 @@ TEST_F(HidrometroBaixa, TheLastReadingComesFromTheMonthWhenTakenBeforeTheExecuti
     // The register already carrying the new meter: nothing to judge.
     contas().exec("UPDATE usuario SET Hidrometro = 'b15k222222 '");
     EXPECT_FALSE(baixa::LeTrocaHidrometro(req(), t).aplica);
+}
+
+// Order 12 issued twice, to request 100 on connection 1 and to request 200
+// on connection 2, each with its exchange row (the other's written first):
+// the closing reads and writes connection 1's row only.
+TEST_F(HidrometroBaixa, AnOrderNumberIssuedTwiceRecordsTheExchangeOnItsOwnConnectionsRow)
+{
+    medidores();
+    req().exec("UPDATE Requerimento SET Situacao = 5, ArqGeradoContasConsumo = 'S'");
+    requerimento(200, 1, {{"Cod_ligacao", 2}});
+    for (const auto &[lig, hd, ant, troca] :
+         {std::tuple{2, "A15K000002", 900, "C15K333333"}, std::tuple{1, "A15K000001", 1460, "OLD"}})
+        insere(contas(), "DadosAdicionaisUsuario13",
+               {{"Cod_Ligacao", lig}, {"Num_OS", 12}, {"Ano_OS", kAno}, {"HidrometroAnt", hd}, {"Data_Proc", ""},
+                {"Situacao", "0"}, {"LeituraAnt", ant}, {"HidrometroTroca", troca}, {"LeituraTroca", ant}});
+    baixa::TrocaHidrometro t = trocaDaOS12();
+    const baixa::LeituraTroca l = baixa::LeTrocaHidrometro(req(), t);
+    EXPECT_EQ(l.ultima, 1460);
+    EXPECT_TRUE(baixa::GravaTrocaHidrometro(req(), t, l));
+    QStringList linhas;
+    for (const db::Row &r : contas().query("SELECT * FROM DadosAdicionaisUsuario13 ORDER BY Cod_Ligacao"))
+        linhas << QStringList{r.text("Cod_Ligacao"), r.text("LeituraAnt"), r.text("HidrometroTroca").trimmed(),
+                              r.text("LeituraTroca")}
+                      .join("|");
+    EXPECT_EQ(linhas, QStringList({"1|1460|B15K222222|1500", "2|900|C15K333333|900"}));
 }
 
 // The meter already on another connection stops the closing inside its

@@ -8,6 +8,7 @@
 #include "support/textos.h"
 
 #include <functional>
+#include <tuple>
 
 using namespace rqtest;
 
@@ -379,6 +380,32 @@ TEST_F(CriticaRetorno, MeterExchangesAreRecordedAsTheSettingsAndReadingsDecide)
         else
             EXPECT_TRUE(obs.isEmpty()) << c.nome << obs.join("\n").toStdString();
     }
+}
+
+// Order 12 issued twice, to connections 77 and 78, each with its exchange
+// row (the other's written first): the return reads and writes 77's row only.
+TEST_F(CriticaRetorno, AnOrderNumberIssuedTwiceRecordsTheExchangeOnItsOwnConnectionsRow)
+{
+    const QDateTime execucao = dia(10, 4, 2024).addSecs(9 * 3600);
+    ligacao(77, {{"Situacao", "A"}, {"Hidrometro", "A11B111111"}, {"leitura14", "1000"}});
+    basico({}, {{"Cod_ligacao", 77}, {"Situacao", 5}, {"ArqGeradoContasConsumo", "S"}},
+           {{"data_os_executado", execucao}});
+    for (const auto &[lig, ant, troca] : {std::tuple{78, 900, "C33B333333"}, std::tuple{77, 1100, "OLD"}})
+        insere(contas(), "DadosAdicionaisUsuario13",
+               {{"Cod_ligacao", lig}, {"Num_os", 12}, {"ano_os", 2024}, {"HidrometroAnt", "X"}, {"LeituraAnt", ant},
+                {"hidrometroTroca", troca}, {"leituratroca", ant}, {"Situacao", "0"}, {"Data_Proc", ""}});
+    e->vControle118 = "S";
+    e->vNumOS = "00001220243";
+    ASSERT_TRUE(rq::retorno::Ve_Se_ExisteCriticaColetor(*e));
+    e->vRetorno.linha.numhidrometro = "B22B222222";
+    e->vRetorno.linha.leiturahidrometroanterior = "1500";
+    EXPECT_TRUE(rq::retorno::Gravar_DadosAdicionaisUsuario13_coletor(*e));
+    QStringList linhas;
+    for (const db::Row &t : contas().query("SELECT * FROM DadosAdicionaisUsuario13 ORDER BY Cod_ligacao"))
+        linhas << QStringList{t.text("Cod_ligacao"), t.text("LeituraAnt"), t.text("hidrometroTroca").trimmed(),
+                              t.text("leituratroca")}
+                      .join("|");
+    EXPECT_EQ(linhas, QStringList({"77|1100|B22B222222|1500", "78|900|C33B333333|900"}));
 }
 
 } // namespace

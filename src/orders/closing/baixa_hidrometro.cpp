@@ -197,8 +197,9 @@ LeituraTroca LeTrocaHidrometro(db::Connection &c, const TrocaHidrometro &t)
     l.ultima = (doCadastro + db::Dinheiro::deDecimos4(5000)).decimos4() / 10000;
     if (sit == 7 || sit == 6 || (sit == 5 && arq == "S")) {
         const QVariant ant = c.scalar("SELECT LeituraAnt FROM " + tabContas(c, "DadosAdicionaisUsuario13") +
-                                          " WHERE Num_os = ? AND ano_os = ? AND situacao NOT IN ('F', 'X', 'D') LIMIT 1",
-                                      {t.numOS, t.anoOS});
+                                          " WHERE Num_os = ? AND ano_os = ? AND Cod_Ligacao = ? AND situacao NOT IN "
+                                          "('F', 'X', 'D') LIMIT 1",
+                                      {t.numOS, t.anoOS, l.codLigacao});
         if (ant.isValid())
             l.ultima = ant.toLongLong();
     }
@@ -224,9 +225,11 @@ bool GravaTrocaHidrometro(db::Connection &c, const TrocaHidrometro &t, const Lei
     if (!l.aplica || t.leituraFinal <= l.ultima)
         return false;
     const QString tabela = tabContas(c, "DadosAdicionaisUsuario13");
-    const db::Rows r = c.query("SELECT Cod_Ligacao, Situacao FROM " + tabela + " WHERE Num_os = ? AND ano_os = ? LIMIT 1",
-                               {t.numOS, t.anoOS});
-    qint64 cod = l.codLigacao;
+    // An order number can be issued twice: the connection tells this order's row.
+    const qint64 cod = l.codLigacao;
+    const db::Rows r = c.query("SELECT Situacao FROM " + tabela +
+                                   " WHERE Num_os = ? AND ano_os = ? AND Cod_Ligacao = ? LIMIT 1",
+                               {t.numOS, t.anoOS, cod});
     if (r.isEmpty()) {
         c.exec("INSERT INTO " + tabela +
                    " (Cod_Ligacao, Num_OS, Ano_OS, HidrometroAnt, Data_Proc, Situacao, LeituraAnt, HidrometroTroca, "
@@ -236,7 +239,6 @@ bool GravaTrocaHidrometro(db::Connection &c, const TrocaHidrometro &t, const Lei
         const QString sit = r.front().text("Situacao").trimmed();
         if (sit != "C" && sit != "0")
             return false;
-        cod = r.front().integer("Cod_Ligacao");
     }
     c.exec("UPDATE " + tabela +
                " SET LeituraAnt = ?, HidrometroTroca = ?, LeituraTroca = ?, Data_troca = ? WHERE Cod_Ligacao = ? AND "

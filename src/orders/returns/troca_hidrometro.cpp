@@ -61,9 +61,9 @@ bool Gravar_DadosAdicionaisUsuario13_coletor(EstadoBaixa &e)
     std::optional<qint64> ultima;
     if (sit == 7 || sit == 6 || (sit == 5 && arq == "S")) {
         const db::Row troca = thPrimeira(c.query("SELECT LeituraAnt FROM " + TabelaContas(c, "DadosAdicionaisUsuario13") +
-                                                     " WHERE Num_os = ? AND ano_os = ? AND situacao NOT IN ('F', 'X', "
-                                                     "'D') LIMIT 1",
-                                                 {numOS, anoOS}));
+                                                     " WHERE Num_os = ? AND ano_os = ? AND Cod_ligacao = ? AND "
+                                                     "situacao NOT IN ('F', 'X', 'D') LIMIT 1",
+                                                 {numOS, anoOS, codLigacao}));
         if (temLinha(troca))
             ultima = troca.integer("LeituraAnt");
     }
@@ -114,8 +114,10 @@ bool Gravar_DadosAdicionaisUsuario13_coletor(EstadoBaixa &e)
 
     // 5
     const QString tabela = TabelaContas(c, "DadosAdicionaisUsuario13");
-    const db::Row atual =
-        thPrimeira(c.query("SELECT Situacao FROM " + tabela + " WHERE Num_os = ? AND ano_os = ? LIMIT 1", {numOS, anoOS}));
+    // An order number can be issued twice: the connection tells this order's row.
+    const db::Row atual = thPrimeira(c.query("SELECT Situacao FROM " + tabela +
+                                                 " WHERE Num_os = ? AND ano_os = ? AND Cod_ligacao = ? LIMIT 1",
+                                             {numOS, anoOS, codLigacao}));
     const qint64 leituraTroca = r.vIgnoraResiduoHD ? std::max(anterior.isEmpty() ? ultimaLeitura : valorAnterior,
                                                                ultimaLeitura)
                                                    : valorAnterior;
@@ -135,8 +137,8 @@ bool Gravar_DadosAdicionaisUsuario13_coletor(EstadoBaixa &e)
     }
     c.write("UPDATE " + tabela +
                 " SET LeituraAnt = ?, hidrometroTroca = ?, leituratroca = ?, Data_troca = ? WHERE Num_os = ? AND "
-                "ano_os = ?",
-            {ultimaLeitura, retornado.left(15), leituraTroca, executado, numOS, anoOS});
+                "ano_os = ? AND Cod_ligacao = ?",
+            {ultimaLeitura, retornado.left(15), leituraTroca, executado, numOS, anoOS, codLigacao});
     return true;
 }
 
