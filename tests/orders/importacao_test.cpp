@@ -9,6 +9,9 @@
 #include "platform/db/reserva.h"
 #include "platform/report/relatorio.h"
 #include "registers/cadastro.h"
+#include "registers/equipes.h"
+#include "registers/frmcados_classific.h"
+#include "registers/impedimentos.h"
 #include "registers/frmcadveiculo.h"
 #include "support/chave_os.h"
 #include "support/duas_estacoes.h"
@@ -475,6 +478,73 @@ TEST_F(Importacao, AVehicleDeletedWhileItsOrderIsImportedWaitsAndIsInUse)
     EXPECT_TRUE(recusada);
     EXPECT_EQ(consulta(req(), "SELECT situacao, Cod_veiculo FROM OS"), (QStringList{"3|3"}));
     EXPECT_EQ(consulta(req(), "SELECT cod_veiculo FROM veiculo"), (QStringList{"3"}));
+}
+
+// The team, classification and impediment a returned order names, deleted
+// on another workstation while the run writes the order's rows that name
+// them: the delete waits for the order and refuses, in use.
+TEST_F(Importacao, ATeamClassificationOrImpedimentDeletedWhileItsOrderIsImportedWaitsAndIsInUse)
+{
+    struct Caso {
+        const char *antesDe;
+        const char *tabela, *onde; // held by the other workstation's register window, if any
+        std::function<bool(db::Reserva &)> recusada;
+        const char *resta, *linhas;
+    };
+    const std::vector<Caso> casos{
+        {"^INSERT INTO \\S*OS_EQUIPE", nullptr, nullptr,
+         [](db::Reserva &) {
+             return rq::cadastros::ExcluiEquipe(*rq::estado().Conexao_Requerimento, 2, "EQUIPE DOIS", "t") ==
+                    rq::cadastros::ExclusaoEquipe::EmUso;
+         },
+         "SELECT COUNT(*) FROM equipe WHERE cod_equipe = 2", "SELECT COUNT(*) FROM OS_EQUIPE WHERE cod_equipe = 2"},
+        {"^INSERT INTO \\S*OS_Classif", "OS_CadClassif", "cod_classif = 1",
+         [](db::Reserva &r) {
+             return rq::registers::exclui(r, rq::registers::FrmCadOS_Classific::definicaoClassificacao(), {"t", "t"}) == 0;
+         },
+         "SELECT COUNT(*) FROM OS_CadClassif WHERE cod_classif = 1", "SELECT COUNT(*) FROM OS_Classif WHERE cod_classif = 1"},
+        {"^INSERT INTO \\S*os_impedimento", nullptr, nullptr,
+         [](db::Reserva &) {
+             return rq::cadastros::ExcluiImpedimento(*rq::estado().Conexao_Requerimento, 6, "CASA FECHADA", "t") ==
+                    rq::cadastros::ExclusaoImpedimento::EmUso;
+         },
+         "SELECT COUNT(*) FROM impedimento WHERE CodImpedimento = 6",
+         "SELECT COUNT(*) FROM OS_IMPEDIMENTO WHERE cod_impedimento = 6"},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.antesDe);
+        recomeca();
+        lote({21});
+        insere(req(), "equipe", {{"cod_equipe", 2}, {"cod_membro", 3}, {"cod_membro_exec", 3},
+                                 {"descricao", "EQUIPE DOIS"}, {"situacao", "A"}});
+        insere(req(), "equipe_membro", {{"cod_membro", 3}, {"nome", "MEMBRO 3"}, {"situacao", "A"}});
+        insere(req(), "OS_CadClassif", {{"cod_classif", 1}, {"cod_requerimento", 1}, {"Situacao", "A"},
+                                        {"descricao", "CLASSIF 1"}});
+        insere(req(), "IMPEDIMENTO", {{"CodImpedimento", 6}, {"Descricao", "CASA FECHADA"}, {"Tipo", 0}});
+        CamposD10 d;
+        d.chave = chaveOS(21);
+        if (QString(k.antesDe).contains("impedimento")) {
+            d.codigo = "01";
+            d.impedimento = "00006";
+        }
+        const QString caminho = arquivo({linhaD10(d), linhaRegistro("D15", chaveOS(21), "000020000300003"),
+                                         linhaRegistro("D30", chaveOS(21), "00001")});
+        SegundaEstacao b(params);
+        db::Reserva janela(b.req());
+        if (k.tabela)
+            ASSERT_TRUE(janela.segura(k.tabela, k.onde));
+        caixa::Roteiro roteiro;
+        bool importou = false, recusada = false;
+        const Intercalado r = intercala(b, k.antesDe, [&] { importou = importa(caminho); },
+                                        [&] { recusada = k.recusada(janela); });
+        EXPECT_TRUE(r.parou);
+        EXPECT_TRUE(r.bEsperou);
+        EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+        EXPECT_TRUE(importou) << roteiro.textos().join("|").toStdString();
+        EXPECT_TRUE(recusada);
+        EXPECT_EQ(req().scalar(k.resta).toInt(), 1);
+        EXPECT_EQ(req().scalar(k.linhas).toInt(), 1);
+    }
 }
 
 // Another order of the batch taken out of it on another workstation (the
