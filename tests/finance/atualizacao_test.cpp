@@ -9,6 +9,7 @@
 #include "platform/db/reserva.h"
 #include "requests/common/guias_requerimento.h"
 #include "support/intercalacao.h"
+#include "support/tools/cancela_periodo.h"
 #include "support/textos.h"
 
 #include <QComboBox>
@@ -353,6 +354,47 @@ TEST_F(Atualizacao_, AnUpdateWaitsForARequestABudgetChangeHoldsAndBothEnd)
     EXPECT_EQ(situacoes("SELECT cod_servico FROM Estorno WHERE num_requerimento = 1 ORDER BY indice, cod_servico"),
               "10,11,12");
     EXPECT_EQ(estadoGeral(), "B,B,B,B|E,E,e,E|2,2,2|1,1");
+}
+
+// A period cancellation of two requests the date's update pays, whose keys
+// sort one way by number and the other by reference: (4, 202402) and
+// (5, 202401). The cancellation has held its first request (by reference,
+// then number) when the update takes its requests. The update takes them
+// in that order too, so it waits holding none and both end (PostgreSQL:
+// taking them by number, it held 4 and waited for 5 while the cancellation
+// waited for 4, and one of the two was the deadlock's victim).
+TEST_F(Atualizacao_, AnUpdateAndAPeriodCancellationTakeTheirRequestsInOneOrderAndBothEnd)
+{
+    const Lote l7 = lote(7, 1, 105, 46);
+    for (const auto &[num, ref] : {std::pair{4, "202402"}, std::pair{5, "202401"}}) {
+        requerimento(num, 1, 40, 77, ref);
+        guia(num, 1, "20.00", 7, "0", ref);
+        ASSERT_TRUE(InsereGuia(req(), l7, ChaveGuia{5, 1, num, ref, 7}, 2, db::Dinheiro::deTexto("40.00")).gravou);
+    }
+    suporte::SelecaoCancelamento s;
+    s.inicio = s.fim = QDate(2024, 3, 1);
+    s.tipos = {40};
+    Atualizacao a;
+    int cancelados = -1;
+    SegundaEstacao b(params);
+    const Intercalado r = intercala(
+        b, "ORDER BY data_ref_requerimento, num_requerimento",
+        [&] {
+            // Where the cancellation's one statement stands between its two rows.
+            db::Transaction t(ConexaoRequerimento());
+            ConexaoRequerimento().query("SELECT 1 FROM Requerimento WHERE num_requerimento = 5" +
+                                        ConexaoRequerimento().dialect().forUpdate());
+            cancelados = suporte::CancelaRequerimentosPeriodo(ConexaoRequerimento(), s, "MOTIVO", "t", {});
+            t.commit();
+        },
+        [&] { a = AtualizaData(req(), l5.dtPagto, false, false); });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_EQ(cancelados, 2);
+    EXPECT_EQ(a.fim, Atualizacao::Ok);
+    EXPECT_EQ(a.pagos, (QStringList{"000001202403", "000002202403", "000003202403"}));
+    EXPECT_EQ(situacoes("SELECT situacao FROM Requerimento ORDER BY num_requerimento"), "2,2,2,7,7");
 }
 
 // A slip of another request entered into one of the date's batches (its

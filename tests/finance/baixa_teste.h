@@ -38,19 +38,19 @@ protected:
                {{"cod_requerimento", cod}, {"descricao", QString("TIPO %1").arg(cod)}, {"tipo", familia},
                 {"Informa_Contas_e_Consumo", informa}, {"emite_os", emiteOS}});
     }
-    void requerimento(qint32 num, int situacao = 1, int tipoReq = 10, qint32 lig = 77)
+    void requerimento(qint32 num, int situacao = 1, int tipoReq = 10, qint32 lig = 77, const QString &ref = kRef)
     {
         insere(req(), "Requerimento",
-               {{"num_requerimento", num}, {"data_ref_requerimento", kRef}, {"dv_requerimento", 3},
+               {{"num_requerimento", num}, {"data_ref_requerimento", ref}, {"dv_requerimento", 3},
                 {"situacao", situacao}, {"tipo_requerimento", tipoReq}, {"cod_ligacao", lig},
                 {"nome_requerente", " MARIA DA SILVA "}, {"telefone_celular_requerente", "11999998888"},
                 {"EmailRequerente", "maria@exemplo.com.br"}, {"data_requerimento", dia(1, 3, 2024)}});
     }
     // A guide of kind 5 (request slip) with check digit `dv`.
-    void guia(qint32 num, int indice, const char *valor, int dv = 7, const char *sit = "0")
+    void guia(qint32 num, int indice, const char *valor, int dv = 7, const char *sit = "0", const QString &ref = kRef)
     {
         insere(req(), "espelho_conta",
-               {{"num_requerimento", num}, {"data_ref_requerimento", kRef}, {"tipo", 5}, {"indice", indice},
+               {{"num_requerimento", num}, {"data_ref_requerimento", ref}, {"tipo", 5}, {"indice", indice},
                 {"valor", valor}, {"dv_guia", dv}, {"situacao", sit}, {"dt_venc", dia(10, 4, 2024)},
                 {"dt_pagto", rq::kDataZeroServidor}, {"dt_credito", rq::kDataZeroServidor}, {"cod_banco", 0},
                 {"cod_agencia", 0}, {"lote", 0}, {"sequencia", 0}});

@@ -144,15 +144,16 @@ std::optional<Atualizacao> atualizaUmaVez(db::Connection &c, const QDate &d, boo
                                " g WHERE g.situacao = 'D' AND g.dt_pagto = ? AND ";
     db::Transaction t(c);
     // Every request writer holds its request before its lines, slips and
-    // covers: the requests to be paid first, in one order, then their
-    // lines, then the covers. A clerk's hold on one of them (its lease on
-    // SQLite) is honoured.
+    // covers: the requests to be paid first, by reference then number as
+    // every writer of several requests takes them, then their lines, then
+    // the covers. A clerk's hold on one of them (its lease on SQLite) is
+    // honoured.
     // Their keys alone: what the paid requests are checked against.
     QSet<ChaveLida> seguros;
     for (const db::Row &r : db::Reserva::releParaGravar(
              c, "Requerimento",
              "situacao IN (0, 1) AND EXISTS (" + guiasDoDia + chave.arg(tabReq(c, "Requerimento")) +
-                 ") ORDER BY num_requerimento, data_ref_requerimento",
+                 ") ORDER BY data_ref_requerimento, num_requerimento",
              {diaSql(d)}, ConexaoRequerimento().ownDb(), nullptr, "num_requerimento, data_ref_requerimento"))
         seguros.insert(chaveLida(r));
     db::lockRows(c,
