@@ -471,6 +471,27 @@ TEST_F(PedidoLigacaoJanela, AFieldsRuleOrTheCallCentreNumberFailingOnTheDatabase
     }
 }
 
+TEST_F(PedidoLigacaoJanela, AClearingWhoseLookUpFailsOnTheDatabaseIsTheTranslatorsAndStillClears)
+{
+    tipo(3, "LIGACAO", {{"emite_vistoria", "01"}});
+    caixa::Roteiro r;
+    FrmPedidoLigacao *j = abre();
+    ASSERT_NE(j, nullptr);
+    ASSERT_GE(j->CmbOSConfirmada->findText("SIM - VISTORIA"), 0);
+    j->TxtNome_requerente->setText("JOSE");
+    {
+        TabelaTravada travada(params, "REQUERIM", "TIPO_REQUERIMENTO");
+        r.limpa();
+        r.responde(caixa::Cancel);
+        j->CmdLimparTela_Click();
+    }
+    ASSERT_GE(r.quantas(), 1) << r.textos().join("|").toStdString();
+    for (const caixa::Registro &c : r.caixas())
+        EXPECT_TRUE(caixaDoTradutor(c)) << r.textos().join("|").toStdString();
+    EXPECT_TRUE(j->TxtNome_requerente->text().isEmpty());
+    EXPECT_GE(j->CmbOSConfirmada->findText("SIM - VISTORIA"), 0);
+}
+
 TEST_F(PedidoLigacaoJanela, TheSaveCommandRefusesChargedLinesWithoutChargeAndAsksForTheMissingMobile)
 {
     tipo(3, "LIGACAO", {{"TipoCobrPadrao", 0}});

@@ -831,9 +831,13 @@ void FrmPedidoLigacao::Enche_combo()
 
 void FrmPedidoLigacao::preencheOSConfirmada()
 {
+    // A look-up that fails keeps the choices the list had: the clearing goes on.
+    bool vistoria = CmbOSConfirmada->findText("SIM - VISTORIA") >= 0;
+    Protecao p;
+    p([&] { vistoria = Existe_TipoVistoria(); });
     CmbOSConfirmada->clear();
     CmbOSConfirmada->addItem("SIM");
-    if (Existe_TipoVistoria())
+    if (vistoria)
         CmbOSConfirmada->addItem("SIM - VISTORIA");
     CmbOSConfirmada->addItem(u("NÃO"));
 }
