@@ -46,12 +46,12 @@ protected:
             j->close();
         RegrasTeste::TearDown();
     }
-    void reqOS(qint32 num, int situacao, qint32 orig = 0)
+    void reqOS(qint32 num, int situacao, qint32 orig = 0, qint32 ligacao = 0)
     {
         insere(req(), "Requerimento",
                {{"num_requerimento", num}, {"data_ref_requerimento", "202403"}, {"tipo_requerimento", 1},
                 {"Situacao", situacao}, {"dv_requerimento", 1}, {"num_requerimento_orig", orig},
-                {"data_ref_requerimento_orig", orig ? "202403" : ""}});
+                {"data_ref_requerimento_orig", orig ? "202403" : ""}, {"Cod_ligacao", ligacao}});
     }
     void ordem(qint32 numOS, qint32 numReq, const Campos &mais = {})
     {
@@ -107,7 +107,7 @@ TEST_F(PaginaOSConsulta, ALoneRequestListsItsOwnAndAGroupListsEveryFollower)
 // The cells of a row from the order and its satellite rows.
 TEST_F(PaginaOSConsulta, EachOrderGivesItsRowCells)
 {
-    reqOS(1, 3);
+    reqOS(1, 3, 0, 3); // connection 3, whose exchange row follows
     insere(req(), "veiculo", {{"cod_veiculo", 4}, {"placa", "ABC1234 "}});
     insere(req(), "equipe", {{"cod_equipe", 1}, {"cod_membro", 1}, {"cod_membro_exec", 7}, {"descricao", "CAMPO "}, {"situacao", "A"}});
     for (const auto &[cod, nome] : std::vector<std::pair<int, const char *>>{{7, "ZE"}, {8, "ANA"}})
@@ -201,8 +201,7 @@ TEST_F(PaginaOSConsulta, AnOrderNumberIssuedTwiceShowsItsOwnConnectionsMeterChan
 {
     tiraChaveOS(req());
     for (const auto &[numReq, ligacao] : {std::pair{1, 3}, std::pair{2, 4}, std::pair{5, 6}}) {
-        reqOS(numReq, 3);
-        req().exec("UPDATE Requerimento SET Cod_ligacao = ? WHERE num_requerimento = ?", {ligacao, numReq});
+        reqOS(numReq, 3, 0, ligacao);
         ordem(500, numReq, {{"observacao", "OK"}});
     }
     for (const auto &[ligacao, troca] : {std::pair{4, 150}, std::pair{3, 130}})
