@@ -41,6 +41,14 @@ QString condicaoGrupoC(const QVector<ChaveReqOS> &grupo, db::Binds &binds)
 
 ChaveOSC chaveLinhaC(const db::Row &r) { return {r.integer("num_os"), r.integer("ano_os")}; }
 
+// The order's whole key, its request's included.
+QString chaveOrdemC(const db::Row &r)
+{
+    return QStringList{r.text("num_os"), r.text("ano_os"), r.text("num_requerimento"),
+                       r.text("data_ref_requerimento").trimmed()}
+        .join('/');
+}
+
 QString linhaServicoC(const db::Row &s, db::Dinheiro qtde, db::Dinheiro valor)
 {
     const QString nome = (s.text("Tipo") + " - " + s.text("nome_servico").trimmed()).leftJustified(30, ' ');
@@ -184,15 +192,18 @@ PaginaOS LePaginaOS(db::Connection &req, db::Connection &contas, qint32 num, con
                                           cond + ")",
                                       binds))
         veiculos.insert(r.integer("cod_veiculo"), r.text("placa").trimmed());
-    QHash<ChaveOSC, qint64> residuos;
-    for (const db::Row &r : contas.query("SELECT d.num_os, d.ano_os, d.LeituraTroca, d.LeituraAnt FROM " +
-                                             TabelaContas(contas, "DadosAdicionaisUsuario13") + " d INNER JOIN " +
-                                             TabelaRequerimento(contas, "OS") +
-                                             " o ON o.num_os = d.num_os AND o.ano_os = d.ano_os WHERE d.situacao <> 'D' "
-                                             "AND " + cond + " ORDER BY d.cod_ligacao",
-                                         binds))
-        if (!residuos.contains(chaveLinhaC(r)))
-            residuos.insert(chaveLinhaC(r), r.integer("LeituraTroca") - r.integer("LeituraAnt"));
+    // The exchange row of an order is its request's connection's: of an
+    // order number issued twice, each order has its own.
+    QHash<QString, qint64> residuos;
+    for (const db::Row &r : contas.query(
+             "SELECT o.num_os, o.ano_os, o.num_requerimento, o.data_ref_requerimento, d.LeituraTroca, d.LeituraAnt "
+             "FROM " + TabelaContas(contas, "DadosAdicionaisUsuario13") + " d INNER JOIN " +
+                 TabelaRequerimento(contas, "OS") + " o ON o.num_os = d.num_os AND o.ano_os = d.ano_os INNER JOIN " +
+                 TabelaRequerimento(contas, "Requerimento") +
+                 " q ON q.num_requerimento = o.num_requerimento AND q.data_ref_requerimento = o.data_ref_requerimento "
+                 "AND q.cod_ligacao = d.cod_ligacao WHERE d.situacao <> 'D' AND " + cond,
+             binds))
+        residuos.insert(chaveOrdemC(r), r.integer("LeituraTroca") - r.integer("LeituraAnt"));
     QHash<ChaveOSC, QStringList> supervisoes;
     for (const db::Row &r : req.query("SELECT s.num_os, s.ano_os, s.data, s.observacoes, m.nome FROM " +
                                           TabelaRequerimento(req, "OS_SUPERVISAO") + " s INNER JOIN " +
@@ -266,8 +277,8 @@ PaginaOS LePaginaOS(db::Connection &req, db::Connection &contas, qint32 num, con
                 : l.situacao == "4" ? rq::u("NÃO") : QString("-");
         l.observacao = limpaOSC(o.text("Observacao"));
         c[11] = l.observacao;
-        if (residuos.contains(k))
-            c[11] += rq::u(" (OBS: HOUVE RESÍDUO CONSUMO NA TROCA HIDR: ") + QString::number(residuos.value(k)) + "M3)";
+        if (const auto residuo = residuos.constFind(chaveOrdemC(o)); residuo != residuos.cend())
+            c[11] += rq::u(" (OBS: HOUVE RESÍDUO CONSUMO NA TROCA HIDR: ") + QString::number(*residuo) + "M3)";
         c[12] = classificacoes.value(k).join(", ");
         if (comOperador)
             c[13] = operadores.value(c[0].left(6) + "." + c[0].mid(7, 4) + "-" + QString::number(dv), "-");

@@ -6,6 +6,7 @@
 #include "consult/consulta_os.h"
 #include "consult/frmrequerimentoconsulta.h"
 #include "consult/registra.h"
+#include "support/chave_os.h"
 #include "support/textos.h"
 
 #include <QCheckBox>
@@ -45,12 +46,12 @@ protected:
             j->close();
         RegrasTeste::TearDown();
     }
-    void reqOS(qint32 num, int situacao, qint32 orig = 0)
+    void reqOS(qint32 num, int situacao, qint32 orig = 0, qint32 ligacao = 0)
     {
         insere(req(), "Requerimento",
                {{"num_requerimento", num}, {"data_ref_requerimento", "202403"}, {"tipo_requerimento", 1},
                 {"Situacao", situacao}, {"dv_requerimento", 1}, {"num_requerimento_orig", orig},
-                {"data_ref_requerimento_orig", orig ? "202403" : ""}});
+                {"data_ref_requerimento_orig", orig ? "202403" : ""}, {"Cod_ligacao", ligacao}});
     }
     void ordem(qint32 numOS, qint32 numReq, const Campos &mais = {})
     {
@@ -106,7 +107,7 @@ TEST_F(PaginaOSConsulta, ALoneRequestListsItsOwnAndAGroupListsEveryFollower)
 // The cells of a row from the order and its satellite rows.
 TEST_F(PaginaOSConsulta, EachOrderGivesItsRowCells)
 {
-    reqOS(1, 3);
+    reqOS(1, 3, 0, 3); // connection 3, whose exchange row follows
     insere(req(), "veiculo", {{"cod_veiculo", 4}, {"placa", "ABC1234 "}});
     insere(req(), "equipe", {{"cod_equipe", 1}, {"cod_membro", 1}, {"cod_membro_exec", 7}, {"descricao", "CAMPO "}, {"situacao", "A"}});
     for (const auto &[cod, nome] : std::vector<std::pair<int, const char *>>{{7, "ZE"}, {8, "ANA"}})
@@ -190,6 +191,34 @@ TEST_F(PaginaOSConsulta, ServicesUsedAndClosingOperators)
     const PaginaOS c = LePaginaOS(req(), contas(), 1, "202403", 89, true);
     EXPECT_EQ(c.ordens.front().celulas[13], "MARIA em 09/03/2024 14:05");
     EXPECT_EQ(LePaginaOS(req(), contas(), 2, "202403", 90, true).ordens.front().celulas[13], "-");
+}
+
+// Order 500 issued to requests 1, 2 and 5, on connections 3, 4 and 6; the
+// exchange rows of connections 4 and 3 (written in that order): each
+// request's page tells the residue of its own connection's exchange, none
+// for connection 6.
+TEST_F(PaginaOSConsulta, AnOrderNumberIssuedTwiceShowsItsOwnConnectionsMeterChange)
+{
+    tiraChaveOS(req());
+    for (const auto &[numReq, ligacao] : {std::pair{1, 3}, std::pair{2, 4}, std::pair{5, 6}}) {
+        reqOS(numReq, 3, 0, ligacao);
+        ordem(500, numReq, {{"observacao", "OK"}});
+    }
+    for (const auto &[ligacao, troca] : {std::pair{4, 150}, std::pair{3, 130}})
+        insere(contas(), "DadosAdicionaisUsuario13",
+               {{"Cod_Ligacao", ligacao}, {"Num_OS", 500}, {"Ano_OS", 2024}, {"LeituraAnt", 100},
+                {"LeituraTroca", troca}, {"Situacao", "A"}, {"HidrometroAnt", ""}, {"HidrometroTroca", ""},
+                {"Data_Proc", ""}});
+    const auto residuo = [](int m3) { return u8("OK (OBS: HOUVE RESÍDUO CONSUMO NA TROCA HIDR: ") + QString::number(m3) + "M3)"; };
+    const struct {
+        qint32 numReq;
+        QString observacao;
+    } casos[] = {{1, residuo(30)}, {2, residuo(50)}, {5, "OK"}};
+    for (const auto &c : casos) {
+        const PaginaOS p = LePaginaOS(req(), contas(), c.numReq, "202403", 3, false);
+        ASSERT_EQ(p.ordens.size(), 1) << c.numReq;
+        EXPECT_EQ(p.ordens.front().celulas[11], c.observacao) << c.numReq;
+    }
 }
 
 TEST_F(PaginaOSConsulta, PicturesBelongToTheirOrderByTheKeyInTheirName)

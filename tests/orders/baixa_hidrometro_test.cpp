@@ -8,6 +8,7 @@
 #include "common/regras.h"
 #include "orders/closing/baixa_hidrometro.h"
 #include "orders/closing/frmos_baixa_adicional.h"
+#include "support/chave_os.h"
 #include "support/textos.h"
 
 #include <QComboBox>
@@ -415,6 +416,37 @@ TEST_F(HidrometroBaixa, AnOrderNumberIssuedTwiceRecordsTheExchangeOnItsOwnConnec
                               r.text("LeituraTroca")}
                       .join("|");
     EXPECT_EQ(linhas, QStringList({"1|1460|B15K222222|1500", "2|900|C15K333333|900"}));
+}
+
+// Order 12 issued to request 100 on connection 1 and to request 200 on
+// connection 2. Connection 2's exchange row to the meter the box shows is
+// written first and fixed: the window shows the previous reading of its own
+// connection's row, open to change, and with no row of its own the order's
+// reading, never the other connection's.
+TEST_F(HidrometroBaixa, TheWindowLoadsTheExchangeRowOfItsOwnConnectionForAnOrderNumberIssuedTwice)
+{
+    for (const bool proprio : {true, false}) {
+        SCOPED_TRACE(proprio);
+        recomeca();
+        medidores();
+        tiraChaveOS(req());
+        req().exec("UPDATE OS SET leitura_hidrometro_antigo = 1300");
+        requerimento(200, 1, {{"Cod_ligacao", 2}});
+        os(12, 200, {{"leitura_hidrometro_antigo", 1200}});
+        for (const auto &[lig, troca, sit] : {std::tuple{2, 900, "F"}, std::tuple{1, 1460, "0"}})
+            if (lig == 2 || proprio)
+                insere(contas(), "DadosAdicionaisUsuario13",
+                       {{"Cod_Ligacao", lig}, {"Num_OS", 12}, {"Ano_OS", kAno}, {"HidrometroAnt", "X15K000009"},
+                        {"Data_Proc", ""}, {"Situacao", sit}, {"LeituraAnt", 800}, {"HidrometroTroca", "A15K000001"},
+                        {"LeituraTroca", troca}});
+        caixa::Roteiro roteiro;
+        abre();
+        buscaOS(zeros(12, 6) + "2024" + "3");
+        ASSERT_EQ(janela->vNum_Requerimento, 100) << roteiro.textos().join("|").toStdString();
+        ASSERT_EQ(janela->TxtNum_hidrometro->text(), "A15K000001");
+        EXPECT_EQ(janela->MskLeitura_hidrometroAnt->text(), proprio ? "000001460" : "000001300");
+        EXPECT_FALSE(janela->MskLeitura_hidrometroAnt->isReadOnly());
+    }
 }
 
 // The meter already on another connection stops the closing inside its

@@ -10,6 +10,7 @@
 #include "support/duas_estacoes.h"
 #include "support/intercalacao.h"
 #include "support/servidor_http.h"
+#include "support/chave_os.h"
 #include "support/textos.h"
 
 #include <QCheckBox>
@@ -271,6 +272,31 @@ TEST_F(EncerramentoLote, ABatchWithoutOpenOrdersIsFinishedAndItsEarlierCritiques
     EXPECT_TRUE(texto.contains("000015.2024-3 | TIPO 1 | LEITURA MENOR")) << texto.toStdString();
     EXPECT_FALSE(texto.contains("SEM ORDEM"));
     EXPECT_EQ(conta_req("SELECT COUNT(*) FROM TEMPORARIOREQ"), 1);
+}
+
+// Numbers 15 and 16 issued to request 90 too (the lowest, of type 2, check
+// digit 7). Batch 12 tagged request 100's order 15 and neither order 16:
+// the summary lists each problem once, 15 for the order the batch tagged,
+// 16 for the lowest request's.
+TEST_F(EncerramentoLote, TheSummaryListsAProblemOfAnOrderNumberIssuedTwiceOnceForTheOrderTheBatchTagged)
+{
+    tiraChaveOS(req());
+    tipo(2);
+    requerimento(90, 2);
+    os(16, 100);
+    for (int n : {15, 16})
+        os(n, 90, {{"dv_os", 7}, {"numarq", 0}, {"dataprocarq", ""}});
+    for (int n : {15, 16})
+        insere(req(), "OS_COLETORBAIXA_PROBL", {{"numarq", 12}, {"dataprocarq", "202407"}, {"num_os", n},
+                                                {"ano_os", kAno}, {"obs", "LEITURA MENOR"}, {"TipoCritica", 99}});
+    rq::retorno::LoteEncerramento l;
+    l.numarq = 12;
+    l.dataprocarq = "202407";
+    EXPECT_EQ(rq::retorno::MontaResumoLote(req(), l), 2);
+    QStringList linhas;
+    for (const db::Row &r : req().query("SELECT Campo01, campo03 FROM TEMPORARIOREQ ORDER BY Indice"))
+        linhas << r.text("Campo01") + " " + r.text("campo03");
+    EXPECT_EQ(linhas, (QStringList{"000015.2024-3 TIPO 1", "000016.2024-7 TIPO 2"}));
 }
 
 TEST_F(EncerramentoLote, TheSummaryFillsTheSharedTableOnlyWhileItHoldsIt)

@@ -411,6 +411,36 @@ TEST_F(ProgramacaoPainel, TheCollectorTabListsEachTeamOutWithTheStateOfItsOrders
     EXPECT_TRUE(QFile::exists(pdf));
 }
 
+// Numbers 82 and 81 issued to request 3 and 2 of 2023 too (the lowest
+// requests, "OUTRA"). Team 5's batch tagged request 3 of 2024's order 82;
+// team 6's batch tagged neither order 81. The tab shows each number once:
+// 82 as the order the batch tagged, 81 as the lowest request's.
+TEST_F(ProgramacaoPainel, TheCollectorTabShowsAnOrderNumberIssuedTwiceOnceAsTheOrderTheBatchTagged)
+{
+    tiraChaveOS(req());
+    for (const auto &[numReq, numOS] : {std::pair{3, 82}, std::pair{2, 81}}) {
+        requerimento(numReq, 3, antes(2), {{"data_ref_requerimento", "202302"}});
+        os(numReq, numOS, "0", "OUTRA", {{"data_ref_requerimento", "202302"}});
+    }
+    for (const auto &[arq, equipe, numOS] : {std::tuple{56, 5, 82}, std::tuple{55, 6, 81}}) {
+        insere(req(), "Os_coletor", {{"numarq", arq}, {"dataprocarq", "202403"}, {"situacao", 0},
+                                     {"num_coletor", equipe}});
+        insere(req(), "OS_COLETOR_OS", {{"numarq", arq}, {"dataprocarq", "202403"}, {"num_os", numOS},
+                                        {"ano_os", 2024}, {"situacao", 0}});
+    }
+    req().exec("UPDATE OS SET numarq = 56, dataprocarq = '202403' WHERE num_os = 82 AND data_ref_requerimento = ?",
+               {kRefPainel});
+    f->Tabela->setCurrentIndex(2);
+    QStringList linhas;
+    for (int r = 1; r < f->GridEquipeOS->rowCount(); ++r) {
+        const QTableWidgetItem *os = f->GridEquipeOS->item(r, 3);
+        if (os && !os->text().isEmpty())
+            linhas << f->GridEquipeOS->item(r, 0)->text() + " " + os->text().left(6) + " " +
+                          f->GridEquipeOS->item(r, 5)->text().trimmed();
+    }
+    EXPECT_EQ(linhas, (QStringList{"EQUIPE SUL - 005 000082 CONSERTO DE RAMAL", "EQUIPE NORTE - 006 000081 OUTRA"}));
+}
+
 // Orders of a free-address request (street 0) and of a street since removed
 // stay on the scheduling grid and on their team's collector list.
 TEST_F(ProgramacaoPainel, OrdersOfFreeAddressesAndRemovedStreetsStayOnTheTeamGrids)

@@ -8,6 +8,7 @@
 #include "orders/returns/relatorio_critica.h"
 #include "platform/db/reserva.h"
 #include "schema/esquema.h"
+#include "support/chave_os.h"
 #include "support/textos.h"
 
 #include <QComboBox>
@@ -147,6 +148,32 @@ TEST_F(RelatorioCritica, ABatchPrintListsMonthBatchOrderAndText)
     const QString texto = j->RptPrint.ultimoDocumento().texto();
     EXPECT_TRUE(texto.contains(u8("04/2024 | 007 | 000012.2024-3 | DÍGITO INCORRETO"))) << texto.toStdString();
     EXPECT_TRUE(texto.contains(u8("Total de críticas: 1"))) << texto.toStdString();
+}
+
+// Numbers 12 and 13 issued to request 90 too (the lowest, check digit 7),
+// every order executed in April. Batch 7 tagged request 100's order 12;
+// batch 9 tagged neither order 13. Each problem is listed once: 12 for the
+// order its batch tagged, 13 for the lowest request's.
+TEST_F(RelatorioCritica, AProblemOfAnOrderNumberIssuedTwiceIsListedOnceForTheOrderItsBatchTagged)
+{
+    ordens();
+    tiraChaveOS(req());
+    requerimento(90, 1);
+    for (int num : {12, 13})
+        os(num, 90, {{"dv_os", 7}, {"numarq", 0}, {"dataprocarq", ""}, {"data_os_executado", dia(15, 4, 2024)}});
+    req().exec("UPDATE OS SET numarq = 7, dataprocarq = '202404' WHERE num_os = 12 AND num_requerimento = 100");
+    problema(7, "202404", 12, "A", 99);
+    problema(9, "202404", 13, "B", 99);
+    for (const bool agrupado : {false, true}) {
+        SCOPED_TRACE(agrupado);
+        QString lotes;
+        EXPECT_EQ(rq::retorno::MontaCriticaPeriodo(req(), QDate(2024, 4, 1), QDate(2024, 4, 30), agrupado, &lotes), 2);
+        EXPECT_EQ(lotes, "7, 9");
+        QStringList linhas;
+        for (const db::Row &r : req().query("SELECT valor06, valor08, Campo01 FROM TEMPORARIOREQ ORDER BY Indice"))
+            linhas << (agrupado ? r.text("Campo01") : r.text("valor06") + "-" + r.text("valor08"));
+        EXPECT_EQ(linhas, agrupado ? QStringList({"000012.2024-3", "000013.2024-7"}) : QStringList({"12-3", "13-7"}));
+    }
 }
 
 TEST_F(RelatorioCritica, CancelAtTheQuestionPrintsNothingAndTakesNoHold)

@@ -56,10 +56,8 @@ const PorNumero kPorNumero[] = {
      "holds every order of the number (the run's lock order); the batch's order, else the lowest request's, is taken from the rows"},
     {"orders/returns/importacao_passos.cpp", "SELECT * FROM OS WHERE num_os = ? AND ano_os = ?",
      "the batch's order, else the lowest request's (kDoLoteOuMenor)"},
-    {"consult/consulta_os.cpp", "FROM DadosAdicionaisUsuario13 d INNER JOIN OS o ON o.num_os = d.num_os",
-     "a meter change row carries no request: shown for each order of its number (left open)"},
     {"orders/returns/relatorio_critica.cpp", "FROM OS_COLETORBAIXA_PROBL p INNER JOIN OS o ON p.num_os = o.num_os",
-     "a problem row carries no request: listed for each order of its number (left open)"},
+     "a problem row carries no request: the order its batch tagged, else the lowest request's (OrdemDoLoteDoNumero)"},
     {"orders/issue/impressao_os.cpp", "LEFT JOIN OS o ON o.num_os = t.valor06 AND o.ano_os = t.valor11",
      "the print models' look-up of the orders' nature (left open)"},
 };

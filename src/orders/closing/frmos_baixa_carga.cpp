@@ -414,10 +414,12 @@ void FrmOS_Baixa::preencheHidrometro()
         txtdiametro_hidr->setEnabled(false);
     }
 
-    // The reading of the meter taken out, as the exchange record holds it.
+    // The reading of the meter taken out, as the exchange record holds it:
+    // the order's connection's record, as an order number issued twice has
+    // one per connection.
     rsDadosAdicionais13 = primeiraLinha(k.query("SELECT * FROM DadosAdicionaisUsuario13 WHERE Num_os = ? AND ano_os = ? "
-                                                "AND situacao NOT IN ('D') LIMIT 1",
-                                                {numOS(), anoOS()}));
+                                                "AND Cod_Ligacao = ? AND situacao NOT IN ('D') LIMIT 1",
+                                                {numOS(), anoOS(), rsRequerimento.value("Cod_ligacao")}));
     const QString aqui = db::foldText(TxtNum_hidrometro->text().trimmed());
     if (temLinha(rsDadosAdicionais13) && db::foldText(rsDadosAdicionais13.text("HidrometroTroca").trimmed()) == aqui) {
         MskLeitura_hidrometroAnt->setText(zeros(rsDadosAdicionais13.integer("LeituraTroca"), 9));

@@ -816,16 +816,42 @@ OrdemDoNumero ordemDoNumero(db::Connection &c, qint32 numOS, int anoOS, const QS
     return chaveDaOrdem(numOS, anoOS, r.front());
 }
 
+namespace {
+
+// True for the row `o` when no other order x of its number comes first:
+// `primeiro` says when x does (%1 stands for `o`).
+QString nenhumaAntes(const QString &tabelaOS, const QString &o, const QString &primeiro)
+{
+    return QString("NOT EXISTS (SELECT 1 FROM " + tabelaOS +
+                   " x WHERE x.num_os = %1.num_os AND x.ano_os = %1.ano_os AND (" + primeiro + "))")
+        .arg(o);
+}
+
+// An order x of the number that ordemDoNumero takes before %1.
+const char *const kMenorPedido =
+    "(%1.num_requerimento IS NULL AND x.num_requerimento IS NOT NULL) OR "
+    "x.num_requerimento < %1.num_requerimento OR (x.num_requerimento = %1.num_requerimento "
+    "AND ((%1.data_ref_requerimento IS NULL AND x.data_ref_requerimento IS NOT NULL) OR "
+    "x.data_ref_requerimento < %1.data_ref_requerimento))";
+
+} // namespace
+
 QString OrdemDonaDoNumero(const QString &tabelaOS, const QString &o)
 {
-    // Another order of the number that ordemDoNumero would take first.
-    const QString antes = "(%1.num_requerimento IS NULL AND x.num_requerimento IS NOT NULL) OR "
-                          "x.num_requerimento < %1.num_requerimento OR (x.num_requerimento = %1.num_requerimento "
-                          "AND ((%1.data_ref_requerimento IS NULL AND x.data_ref_requerimento IS NOT NULL) OR "
-                          "x.data_ref_requerimento < %1.data_ref_requerimento))";
-    return QString("NOT EXISTS (SELECT 1 FROM " + tabelaOS +
-                   " x WHERE x.num_os = %1.num_os AND x.ano_os = %1.ano_os AND (" + antes + "))")
-        .arg(o);
+    return nenhumaAntes(tabelaOS, o, kMenorPedido);
+}
+
+QString OrdemDoLoteDoNumero(const QString &tabelaOS, const QString &o, const QString &numarq,
+                            const QString &dataprocarq)
+{
+    // 1 for an order the batch tagged; a NULL tag counts as none.
+    const auto marcada = [&](const QString &a) {
+        return "CASE WHEN " + a + ".numarq = " + numarq + " AND " + a + ".dataprocarq = " + dataprocarq +
+               " THEN 1 ELSE 0 END";
+    };
+    return nenhumaAntes(tabelaOS, o,
+                        marcada("x") + " > " + marcada("%1") + " OR (" + marcada("x") + " = " + marcada("%1") +
+                            " AND (" + kMenorPedido + "))");
 }
 
 OrdemDoNumero ordemDaLinha(const db::Row &os)

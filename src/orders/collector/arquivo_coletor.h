@@ -129,5 +129,11 @@ OrdemDoNumero ordemDaLinha(const db::Row &os);
 // The same choice as a condition on the row `o` of `tabelaOS` in a list:
 // true for that order alone of its number (without a filter).
 QString OrdemDonaDoNumero(const QString &tabelaOS, const QString &o);
+// Of a number issued twice, the order the batch `numarq`/`dataprocarq`
+// (column names or expressions of the statement) tagged, else the lowest
+// request's: a condition on the row `o`, true for that order alone. For the
+// rows that name a batch and an order by number only (problems, batch rows).
+QString OrdemDoLoteDoNumero(const QString &tabelaOS, const QString &o, const QString &numarq,
+                            const QString &dataprocarq);
 
 } // namespace rq::coletor

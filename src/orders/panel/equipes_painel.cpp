@@ -11,6 +11,7 @@
 #include "common/estado/estado.h"
 #include "common/regras.h"
 #include "common/utf8.h"
+#include "orders/collector/arquivo_coletor.h"
 #include "orders/panel/estado_linha.h"
 #include "search/padrao.h"
 
@@ -37,7 +38,8 @@ QList<EquipeColetor> Carrega_EquipesOS(db::Connection &c, const QString &municip
     }
     if (equipes.isEmpty())
         return equipes;
-    // One read for every team, in place of one per team.
+    // One read for every team, in place of one per team. A batch row names
+    // its order by number: of a number issued twice, the order it tagged.
     db::Binds b;
     const EnderecoServicoSQL e = EnderecoServico(c);
     QString sql = "SELECT k.num_coletor, o.num_os, o.ano_os, o.dv_os, " + e.rua + " AS nome_logradouro, "
@@ -45,7 +47,9 @@ QList<EquipeColetor> Carrega_EquipesOS(db::Connection &c, const QString &municip
                   tabReq(c, "OS_COLETOR") + " k JOIN " +
                   tabReq(c, "OS_COLETOR_OS") +
                   " i ON k.numarq = i.numarq AND k.dataprocarq = i.dataprocarq JOIN " + tabReq(c, "OS") +
-                  " o ON i.num_os = o.num_os AND i.ano_os = o.ano_os JOIN " + tabReq(c, "REQUERIMENTO") +
+                  " o ON i.num_os = o.num_os AND i.ano_os = o.ano_os AND " +
+                  coletor::OrdemDoLoteDoNumero(tabReq(c, "OS"), "o", "i.numarq", "i.dataprocarq") + " JOIN " +
+                  tabReq(c, "REQUERIMENTO") +
                   " r ON r.num_requerimento = o.num_requerimento AND r.data_ref_requerimento = "
                   "o.data_ref_requerimento" + e.juncoes + " WHERE k.situacao = 0 AND i.situacao IN (0, 1, 3, 4)";
     if (!municipios.trimmed().isEmpty())

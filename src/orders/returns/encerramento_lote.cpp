@@ -7,6 +7,7 @@
 #include "common/estado/estado.h"
 #include "common/regras.h"
 #include "common/utf8.h"
+#include "orders/collector/arquivo_coletor.h"
 #include "platform/db/banco.h"
 #include "platform/db/reserva.h"
 
@@ -158,10 +159,15 @@ int MontaResumoLote(db::Connection &c, const LoteEncerramento &l)
 {
     const QString temp = tabReq(c, "TEMPORARIOREQ");
     c.exec("DELETE FROM " + temp);
+    // A problem row names its order by number: of a number issued twice, the
+    // order the batch tagged, else the lowest request's.
+    const QString tabelaOS = tabReq(c, "OS");
     const db::Rows linhas = c.query(
         "SELECT b.num_os, b.ano_os, os.Dv_OS, b.obs, b.TipoCritica, t.descricao, r.tipo_requerimento FROM " +
-            tabReq(c, "OS_COLETORBAIXA_PROBL") + " b INNER JOIN " + tabReq(c, "OS") +
-            " os ON os.num_os = b.num_os AND os.ano_os = b.ano_os INNER JOIN " + tabReq(c, "REQUERIMENTO") +
+            tabReq(c, "OS_COLETORBAIXA_PROBL") + " b INNER JOIN " + tabelaOS +
+            " os ON os.num_os = b.num_os AND os.ano_os = b.ano_os AND " +
+            coletor::OrdemDoLoteDoNumero(tabelaOS, "os", "b.numarq", "b.dataprocarq") + " INNER JOIN " +
+            tabReq(c, "REQUERIMENTO") +
             " r ON os.num_requerimento = r.num_requerimento AND os.data_ref_requerimento = r.data_ref_requerimento "
             "INNER JOIN " +
             tabReq(c, "TIPO_REQUERIMENTO") +

@@ -6,6 +6,7 @@
 #include "common/relatorio.h"
 #include "common/sqltexto.h"
 #include "common/utf8.h"
+#include "orders/collector/arquivo_coletor.h"
 #include "orders/returns/critica.h"
 #include "platform/db/banco.h"
 #include "platform/report/relatorio.h"
@@ -27,11 +28,12 @@ int MontaCriticaPeriodo(db::Connection &c, const QDate &inicial, const QDate &fi
 {
     const QString temp = tabReq(c, "TEMPORARIOREQ");
     c.exec("DELETE FROM " + temp);
-    // Rows are joined to their order by number and year: a row carries the
-    // batch's or the processing month, not the request's.
+    // A row carries the batch's or the processing month, not the request's:
+    // of an order number issued twice it is the order its batch tagged.
     const QString de = " FROM " + tabReq(c, "OS_COLETORBAIXA_PROBL") + " p INNER JOIN " + tabReq(c, "OS") +
-                       " o ON p.num_os = o.num_os AND p.ano_os = o.ano_os "
-                       "WHERE o.data_os_executado BETWEEN ? AND ?";
+                       " o ON p.num_os = o.num_os AND p.ano_os = o.ano_os AND " +
+                       coletor::OrdemDoLoteDoNumero(tabReq(c, "OS"), "o", "p.numarq", "p.dataprocarq") +
+                       " WHERE o.data_os_executado BETWEEN ? AND ?";
     const db::Binds periodo{QDateTime(inicial, QTime(0, 0)), QDateTime(final, QTime(0, 0))};
     const db::Rows linhas = c.query("SELECT p.numarq, p.num_os, p.ano_os, o.dv_os, p.obs, p.dataprocarq, p.TipoCritica, "
                                     "p.TipoRequerimento" +
