@@ -296,13 +296,14 @@ void ImpressaoTransf::NaoImpressos()
         return;
     Imprimir_Cadastramento(devidos, [&] {
         db::Connection &c = ConexaoRequerimento();
-        // Marked in key order, not the report's, so two runs never wait on
-        // each other's rows.
+        // Marked by reference, then number, as every writer of several
+        // requests takes them, not in the report's order, so two runs or a
+        // run and a period cancellation never wait on each other's rows.
         QList<int> ordem(devidos.size());
         std::iota(ordem.begin(), ordem.end(), 0);
         const auto chave = [&](int i) {
-            return std::pair(devidos.at(i).integer("Num_requerimento"),
-                             devidos.at(i).text("Data_ref_requerimento").trimmed());
+            return std::pair(devidos.at(i).text("Data_ref_requerimento").trimmed(),
+                             devidos.at(i).integer("Num_requerimento"));
         };
         std::sort(ordem.begin(), ordem.end(), [&](int a, int b) { return chave(a) < chave(b); });
         db::Transaction t(c);

@@ -330,6 +330,43 @@ TEST_F(OrdemExecucao, ASaveWaitsOnTheRequestBeforeItsExecutionOrderRow)
     EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
 }
 
+// Two requests whose keys sort one way by number and the other by
+// reference: (4, 202402) and (5, 202401). Another writer, taking them by
+// reference then number as the period cancellation does, holds the first
+// when the save takes its own. The save takes them in that order too, so
+// it waits holding none and both end (PostgreSQL: taking them by number it
+// held 4 and waited for 5 while the other waited for 4: a deadlock).
+TEST_F(OrdemExecucao, ASaveAndAnotherWriterTakeTheirRequestsInOneOrderAndBothEnd)
+{
+    for (const auto &[num, ref] : {std::pair{4, "202402"}, std::pair{5, "202401"}}) {
+        insere(req(), "Requerimento", {{"Num_requerimento", num}, {"Data_ref_requerimento", ref},
+                                       {"tipo_requerimento", 20}, {"situacao", 1}, {"OSconfirmada", "N"},
+                                       {"observacaoReq", "obs"}});
+        insere(req(), "OS_ORDEMEXEC", {{"num_requerimento", num}, {"data_ref_requerimento", ref},
+                                       {"num_requerimento_orig", 4}, {"data_ref_requerimento_orig", "202402"},
+                                       {"ordem_execucao", num - 3}, {"situacao", 0}});
+    }
+    SegundaEstacao b(params);
+    const Intercalado r = intercala(
+        b, "WHERE num_requerimento = 4",
+        [&] {
+            db::Transaction t(req());
+            for (const char *onde : {"num_requerimento = 5 AND data_ref_requerimento = '202401'",
+                                     "num_requerimento = 4 AND data_ref_requerimento = '202402'"})
+                req().exec(QString("UPDATE Requerimento SET observacaoReq = 'outra' WHERE ") + onde);
+            t.commit();
+        },
+        [&] {
+            supervisao::GravaOrdemExec(*estado().Conexao_Requerimento,
+                                       {{4, "202402", "AUTORIZADA", 1, false}, {5, "202401", "AUTORIZADA", 2, false}});
+        });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_EQ(pedidoTexto(4), "S|outra|1|1");
+    EXPECT_EQ(pedidoTexto(5), "N|outra|2|1");
+}
+
 TEST_F(OrdemExecucao, LeavingWithChangesAsksAndADoubleClickHandsTheRequestOver)
 {
     QString aberto;

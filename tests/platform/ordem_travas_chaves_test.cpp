@@ -56,6 +56,96 @@ TEST_F(OrdemTravasChaves, TwoRowsOfOneTableAreTakenInKeyOrder)
               QStringList{});
 }
 
+// The program takes a table's rows by its key's columns in one order
+// (requests by reference, then number): a key above one taken before in the
+// first of them that differs comes after it, whatever the others hold. Two
+// writers over (4, 202402) and (5, 202401), one going by number, the other
+// by reference, deadlocked on PostgreSQL.
+TEST_F(OrdemTravasChaves, AKeyIsBelowAnotherByTheFirstColumnOfTheProgramsOrderThatDiffers)
+{
+    struct Caso {
+        const char *tabela, *ondeAntes;
+        QVariantList antes;
+        const char *ondeDepois;
+        QVariantList depois;
+        bool menor;
+    };
+    const char *const pedido = "num_requerimento = ? AND data_ref_requerimento = ?";
+    const char *const os = "num_os = ? AND ano_os = ?";
+    const char *const coletorOS = "numarq = ? AND dataprocarq = ? AND num_os = ? AND ano_os = ?";
+    const char *const coletor = "numarq = ? AND dataprocarq = ?";
+    const char *const linha = "num_requerimento = ? AND data_ref_requerimento = ? AND tipo = ? AND indice = ? AND "
+                              "cod_servico = ?";
+    const char *const guia = "num_requerimento = ? AND data_ref_requerimento = ? AND tipo = ? AND indice = ?";
+    const char *const capa = "dt_pagto = ? AND cod_banco = ? AND cod_agencia = ? AND lote = ?";
+    const QDate dia(2024, 3, 1);
+    const Caso casos[] = {
+        {"REQUERIMENTO", pedido, {4, "202402"}, pedido, {5, "202401"}, true},
+        {"REQUERIMENTO", pedido, {5, "202401"}, pedido, {4, "202402"}, false},
+        {"OS", os, {1, 2026}, os, {9, 2025}, true},
+        {"OS", os, {9, 2025}, os, {1, 2026}, false},
+        // A column of the order only one of them names tells nothing; one
+        // outside it does not hide those that differ.
+        {"OS", os, {9, 2025}, "num_os = ?", {1}, false},
+        {"OS", os, {2, 2025}, "num_os = ? AND ano_os = ? AND situacao = '1'", {1, 2025}, true},
+        {"OS_COLETOR_OS", coletorOS, {1, "012025", 5, 2025}, coletorOS, {2, "012025", 4, 2025}, true},
+        {"OS_COLETOR_OS", coletorOS, {2, "012025", 4, 2025}, coletorOS, {1, "012025", 5, 2025}, false},
+        {"OS_COLETOR", coletor, {2, "012025"}, coletor, {1, "022025"}, true},
+        {"FATURAMENTO", linha, {4, "202401", 5, 2, 10}, linha, {4, "202401", 5, 1, 20}, true},
+        {"FATURAMENTO", linha, {4, "202401", 5, 1, 20}, linha, {4, "202401", 5, 2, 10}, false},
+        {"espelho_conta", guia, {4, "202401", 5, 1}, guia, {4, "202401", 4, 2}, true},
+        {"capa_lote", capa, {dia, 2, 1, 1}, capa, {dia, 1, 9, 9}, true},
+        {"capa_lote", capa, {dia, 1, 9, 9}, capa, {dia.addDays(1), 1, 1, 1}, false},
+    };
+    for (const Caso &c : casos) {
+        const QString tabela = c.tabela, muda = QString(c.ondeAntes).section(' ', 0, 0);
+        const auto escreve = [&](const char *onde, const QVariantList &valores) {
+            req().exec("UPDATE " + tabela + " SET " + muda + " = " + muda + " WHERE " + onde, valores);
+        };
+        const QStringList esperadas = c.menor ? QStringList{tabela.toUpper() + " > " + tabela.toUpper()} : QStringList{};
+        EXPECT_EQ(violacoes([&] {
+                      escreve(c.ondeAntes, c.antes);
+                      escreve(c.ondeDepois, c.depois);
+                  }),
+                  esperadas)
+            << c.tabela << ": " << c.ondeDepois << " " << QVariant(c.depois).toStringList().join(", ").toStdString();
+    }
+}
+
+// A writer that holds a whole reference's requests goes back to one of them
+// after a request of the next reference: that row waits on nobody. Taken
+// only by a shared hold it still does; a key lower in every column is
+// flagged all the same.
+TEST_F(OrdemTravasChaves, RowsAnExclusiveHoldTookBeforeAreTheWritersAlready)
+{
+    const auto requerimento = [&](int num, const char *ref) {
+        req().exec("UPDATE REQUERIMENTO SET situacao = 1 WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+                   {num, ref});
+    };
+    const auto porMes = [&](bool exclusiva) {
+        const auto segura = exclusiva ? db::holdForDelete : db::holdParent;
+        segura(req(), "REQUERIMENTO", "data_ref_requerimento = ?", {"202401"});
+    };
+    struct Caso {
+        bool exclusiva;
+        int num;
+        QStringList esperadas;
+    };
+    const Caso casos[] = {
+        {true, 5, {}},
+        {false, 5, {"REQUERIMENTO > REQUERIMENTO"}},
+        {true, 3, {"REQUERIMENTO > REQUERIMENTO"}},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(violacoes([&] {
+                      porMes(c.exclusiva);
+                      requerimento(4, "202402");
+                      requerimento(c.num, "202401");
+                  }),
+                  c.esperadas)
+            << (c.exclusiva ? "exclusive, " : "shared, ") << c.num;
+}
+
 // A row the transaction inserted is its own; an insert does not make the
 // table's other rows so.
 TEST_F(OrdemTravasChaves, AnInsertExemptsItsOwnRowOnly)

@@ -144,6 +144,45 @@ bool chaveMenor(const QVariantMap &agora, const QVariantMap &antes)
     return menor;
 }
 
+// The columns the program's writers take a table's rows by, first to last
+// (their sorted selects and the ORDER BY of their locking reads): requests
+// by reference, then number; orders by year, then number. Columns not named
+// come after, compared as a whole.
+const QStringList &ordemDaChave(const QString &tabela)
+{
+    static const QStringList requerimento{"DATA_REF_REQUERIMENTO", "NUM_REQUERIMENTO"};
+    static const QStringList linha = requerimento + QStringList{"TIPO", "INDICE", "COD_SERVICO"};
+    static const QHash<QString, QStringList> ordens{
+        {"REQUERIMENTO", requerimento},
+        {"OS_COLETOR_OS", {"ANO_OS", "NUM_OS", "NUMARQ", "DATAPROCARQ"}},
+        {"OS_COLETOR", {"NUMARQ", "DATAPROCARQ"}},
+        {"FATURAMENTO", linha},
+        {"ESPELHO_CONTA", linha},
+        {"CAPA_LOTE", {"DT_PAGTO", "COD_BANCO", "COD_AGENCIA", "LOTE"}},
+    };
+    static const QStringList outras{"ANO_OS", "NUM_OS"};
+    const auto it = ordens.constFind(tabela);
+    return it != ordens.cend() ? *it : outras;
+}
+
+// A key below one taken before in the table's order: lower in the first of
+// its columns that differs; a column only one of them names tells nothing.
+bool chaveMenorNaOrdem(const QString &tabela, QVariantMap agora, QVariantMap antes)
+{
+    if (agora.isEmpty() || antes.isEmpty())
+        return false;
+    for (const QString &coluna : ordemDaChave(tabela)) {
+        const bool a = agora.contains(coluna), b = antes.contains(coluna);
+        if (a != b)
+            return false;
+        if (!a)
+            continue;
+        if (const int c = comparaValor(agora.take(coluna), antes.take(coluna)); c != 0)
+            return c < 0;
+    }
+    return chaveMenor(agora, antes);
+}
+
 bool compartilhada(const QString &sql)
 {
     static const QRegularExpression r("\\bFOR\\s+(KEY\\s+)?SHARE\\b", QRegularExpression::CaseInsensitiveOption);
@@ -156,6 +195,24 @@ bool mesmaChave(const QVariantMap &a, const QVariantMap &b)
         return false;
     for (auto it = a.cbegin(); it != a.cend(); ++it)
         if (comparaValor(it.value(), b.value(it.key())) != 0)
+            return false;
+    return true;
+}
+
+// A statement's rows of one table, by their conditions.
+struct Chave {
+    QVariantMap condicoes;
+    const QString *sql;
+};
+
+// Every row of `condicoes` is one the exclusive hold `antes` took: it names
+// each of its columns with the same value.
+bool cobre(const Chave &antes, const QVariantMap &condicoes)
+{
+    if (antes.condicoes.isEmpty() || compartilhada(*antes.sql))
+        return false;
+    for (auto it = antes.condicoes.cbegin(); it != antes.condicoes.cend(); ++it)
+        if (!condicoes.contains(it.key()) || comparaValor(it.value(), condicoes.value(it.key())) != 0)
             return false;
     return true;
 }
@@ -178,10 +235,6 @@ void confereUma(const db::travas::TransacaoVista &t, std::vector<ViolacaoOrdem> 
     struct Tomada {
         QString tabela;
         Posto posto;
-        const QString *sql;
-    };
-    struct Chave {
-        QVariantMap condicoes;
         const QString *sql;
     };
     std::vector<Tomada> tomadas;
@@ -249,11 +302,17 @@ void confereUma(const db::travas::TransacaoVista &t, std::vector<ViolacaoOrdem> 
                 continue;
             const std::optional<Posto> p = postoDe(tabela);
             if (auto it = chaves.find(tabela); it != chaves.end()) {
+                // Rows an exclusive hold took before are the writer's already,
+                // whatever keys it took since: no column order to keep.
+                const bool cobertas = std::any_of(it->begin(), it->end(),
+                                                  [&](const Chave &c) { return cobre(c, condicoes); });
                 // Only ranked tables have an order; two shared holds never
                 // wait on each other.
                 const auto menor = std::find_if(it->begin(), it->end(), [&](const Chave &c) {
                     return p && !(compartilhada(k.sql) && compartilhada(*c.sql)) &&
-                           chaveMenor(condicoes, c.condicoes) && !sobPai(*p, condicoes, c.condicoes);
+                           (cobertas ? chaveMenor(condicoes, c.condicoes)
+                                     : chaveMenorNaOrdem(tabela, condicoes, c.condicoes)) &&
+                           !sobPai(*p, condicoes, c.condicoes);
                 });
                 const bool jaTem = std::any_of(it->begin(), it->end(),
                                                [&](const Chave &c) { return mesmaChave(condicoes, c.condicoes); });

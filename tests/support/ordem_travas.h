@@ -1,7 +1,8 @@
 #pragma once
 // The program's one lock order, checked after every test of every test
 // program: a transaction that locks or writes rows of a table ranked before
-// one it touched earlier, or rows of one table below a key it took before,
+// one it touched earlier, or rows of one table below a key it took before
+// (in the order of the columns the program takes that table's rows by),
 // fails the test, naming both tables and statements (two writers taking the
 // same rows the other way round deadlock on PostgreSQL). The record comes
 // from the database layer (ordem_travas.h).

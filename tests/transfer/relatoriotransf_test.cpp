@@ -393,6 +393,39 @@ protected:
         caixas = r.textos();
         return corpo(f->impressao.RptPrint.ultimoDocumento().texto());
     }
+    // The control the marking reads, and types 40 and 41 (the report lists
+    // 40 first).
+    void tiposParaCancelar()
+    {
+        controleR(0);
+        contas().exec("UPDATE Controle SET OS_divide_natureza = 'X'");
+        tipoR(40, 2);
+        tipoR(41, 2);
+    }
+    // The print's marking stops before its look at a request's orders while
+    // a period cancellation of `pedidos` runs on the second workstation.
+    // Neither waits on the other's rows: on PostgreSQL the cancellation
+    // goes first, on SQLite it waits for the print.
+    void marcaDuranteCancelamento(const QList<int> &pedidos)
+    {
+        FrmDadosParaContaseConsumo *f = telaTransf(pasta.filePath("t.pdf"));
+        rqtest::SegundaEstacao b(params);
+        suporte::SelecaoCancelamento s;
+        s.inicio = s.fim = QDate(2024, 3, 5);
+        int cancelados = -1;
+        const rqtest::Intercalado r = rqtest::intercala(
+            b, "^SELECT tipo, emite_vistoria FROM", [&] { imprime(f, f->OptImpressao); },
+            [&] { cancelados = suporte::CancelaRequerimentosPeriodo(ConexaoRequerimento(), s, "MOTIVO", "t", {}); });
+        EXPECT_TRUE(r.parou);
+        EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+        EXPECT_EQ(caixas.last(), u8("Término da impressão.")) << caixas.join("|").toStdString();
+        EXPECT_EQ(r.bEsperou, !rqtest::usaPostgres());
+        EXPECT_EQ(cancelados, rqtest::usaPostgres() ? pedidos.size() : 0);
+        const QString sit = rqtest::usaPostgres() ? "7" : "5";
+        for (int p : pedidos)
+            EXPECT_EQ(req().scalar("SELECT Situacao FROM Requerimento WHERE num_requerimento = ?", {p}).toString(), sit)
+                << p;
+    }
     QStringList caixas;
     QTemporaryDir pasta;
 };
@@ -534,30 +567,25 @@ TEST_F(ImpressaoTela, APrintWhileAnotherWorkstationPrintsIsRefused)
 // the print's write of 1 closed the circle).
 TEST_F(ImpressaoTela, APrintMarkingWhileAPeriodCancellationTakesItsRequestsNeverDeadlocks)
 {
-    controleR(0);
-    contas().exec("UPDATE Controle SET OS_divide_natureza = 'X'");
-    tipoR(40, 2);
-    tipoR(41, 2);
+    tiposParaCancelar();
     pedidoR(1, 41, 1);           // second in the report, first by key
     pedidoR(2, 40, 1, 0, "X");   // first in the report: keeps its mark, no look at its orders
-    FrmDadosParaContaseConsumo *f = telaTransf(pasta.filePath("t.pdf"));
-    rqtest::SegundaEstacao b(params);
-    suporte::SelecaoCancelamento s;
-    s.inicio = s.fim = QDate(2024, 3, 5);
-    int cancelados = -1;
-    QString dump;
-    const rqtest::Intercalado r = rqtest::intercala(
-        b, "^SELECT tipo, emite_vistoria FROM", [&] { dump = imprime(f, f->OptImpressao); },
-        [&] { cancelados = suporte::CancelaRequerimentosPeriodo(ConexaoRequerimento(), s, "MOTIVO", "t", {}); });
-    EXPECT_TRUE(r.parou);
-    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
-    EXPECT_EQ(caixas.last(), u8("Término da impressão.")) << caixas.join("|").toStdString();
-    // PostgreSQL: the cancellation went first; SQLite: it waited for the print.
-    EXPECT_EQ(r.bEsperou, !rqtest::usaPostgres());
-    EXPECT_EQ(cancelados, rqtest::usaPostgres() ? 2 : 0);
-    const QString sit = rqtest::usaPostgres() ? "7" : "5";
-    EXPECT_EQ(req().scalar("SELECT Situacao FROM Requerimento WHERE num_requerimento = 1").toString(), sit);
-    EXPECT_EQ(req().scalar("SELECT Situacao FROM Requerimento WHERE num_requerimento = 2").toString(), sit);
+    marcaDuranteCancelamento({1, 2});
+}
+
+// The same, with two requests whose keys sort one way by number and the
+// other by reference: (4, 202404) and (5, 202403), the report's order that
+// of their numbers. The print marks by reference, then number, as the
+// cancellation takes them (PostgreSQL, marking by number: it held 4, the
+// cancellation held 5 and waited for 4, and the print's write of 5 closed
+// the circle).
+TEST_F(ImpressaoTela, APrintMarkingTakesItsRequestsByReferenceThenNumberAsACancellationDoes)
+{
+    tiposParaCancelar();
+    pedidoR(4, 40, 1, 0, "X"); // first in the report and by number: keeps its mark, no look at its orders
+    pedidoR(5, 41, 1);         // first by reference
+    req().exec("UPDATE Requerimento SET data_ref_requerimento = '202404' WHERE num_requerimento = 4");
+    marcaDuranteCancelamento({4, 5});
 }
 
 // What the window offers follows the integration and the database open; the

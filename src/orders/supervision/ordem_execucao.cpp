@@ -169,18 +169,20 @@ int GravaOrdemExec(db::Connection &c, const QList<AlteracaoOrdemExec> &alteracoe
         return std::nullopt;
     };
     // Held against the work-order issue, which marks the line when it
-    // creates the order: every request first, then the lines, each in key
-    // order, so two saves or an issue never wait on each other's rows.
-    std::set<std::pair<qint32, QString>> requerimentos, linhas;
+    // creates the order: every request first, then the lines, each by
+    // reference, then number, as every writer of several requests takes
+    // them, so two saves, an issue or a period cancellation never wait on
+    // each other's rows.
+    std::set<std::pair<QString, qint32>> requerimentos, linhas;
     for (const AlteracaoOrdemExec &a : alteracoes) {
         const bool emitida = a.estado == "EMITIDA";
         if (!emitida && !situacaoDe(a.estado))
             continue;
         if (!emitida)
-            requerimentos.insert({a.num, a.ref});
-        linhas.insert({a.num, a.ref});
+            requerimentos.insert({a.ref, a.num});
+        linhas.insert({a.ref, a.num});
     }
-    for (const auto &[num, ref] : requerimentos)
+    for (const auto &[ref, num] : requerimentos)
         c.query("SELECT OSConfirmada FROM REQUERIMENTO" + ondeOE + c.dialect().forUpdate(), {num, ref});
     // A line another supervisor moved or set since the screen read it is
     // not overwritten: the save is refused and the screen shows it anew.
@@ -188,7 +190,7 @@ int GravaOrdemExec(db::Connection &c, const QList<AlteracaoOrdemExec> &alteracoe
     for (const AlteracaoOrdemExec &a : alteracoes)
         if (a.ordemLida && a.situacaoLida)
             lidas[{a.num, a.ref}] = &a;
-    for (const auto &[num, ref] : linhas) {
+    for (const auto &[ref, num] : linhas) {
         const auto l = lidas.find({num, ref});
         if (l == lidas.end()) {
             c.query("SELECT situacao FROM OS_ORDEMEXEC" + ondeOE + c.dialect().forUpdate(), {num, ref});
