@@ -8,6 +8,7 @@
 #include "common/janelas.h"
 #include "common/trabalho.h"
 #include "orders/closing/baixa_commit.h"
+#include "orders/closing/baixa_entrada.h"
 #include "orders/registra.h"
 #include "orders/collector/monitoramento_coletor.h"
 #include "orders/returns/encerramento_lote.h"
@@ -368,14 +369,16 @@ TEST_F(CommitBaixa, DigitsTypedIntoTheMapBoxesAreStoredAsTheMapPosition)
 // higher request's written first): the window loads the lowest request's
 // open order, and the closing writes that order and request only; the
 // other request's order keeps its state, a cancelled one stays cancelled,
-// its budget lines (another service) and its row in a collector batch.
+// its budget lines (another service) and its row in a collector batch. The
+// number's one schedule stays active while the other order is open.
 TEST_F(CommitBaixa, AnOrderNumberIssuedTwiceClosesOnlyTheOrderLoaded)
 {
     struct Caso {
         const char *situacaoDo100; // of request 100's order
         int fechada, intocada;     // the request whose order is closed, and the other
+        const char *agenda;        // the schedule after the closing
     };
-    for (const Caso &k : {Caso{"0", 100, 200}, Caso{"2", 200, 100}}) {
+    for (const Caso &k : {Caso{"0", 100, 200, "A"}, Caso{"2", 200, 100, "B"}}) {
         SCOPED_TRACE(k.situacaoDo100);
         recomeca();
         tiraChaveOS(req());
@@ -398,12 +401,14 @@ TEST_F(CommitBaixa, AnOrderNumberIssuedTwiceClosesOnlyTheOrderLoaded)
                    {kRef, k.intocada});
         insere(req(), "OS_COLETOR_OS", {{"numarq", 7}, {"dataprocarq", kRef}, {"num_os", 12}, {"ano_os", kAno},
                                         {"situacao", 0}, {"baixada", 0}, {"tipo", 0}});
+        insere(req(), "OS_AGENDAMENTO", {{"num_os", 12}, {"ano_os", kAno}, {"cod_equipe", 5}, {"situacao", "A"}});
         cadastros();
         caixa::Roteiro roteiro;
         abre();
         preenche(12, false);
         janela->cmdAtualizar_Click();
         EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("|").toStdString();
+        EXPECT_EQ(req().scalar("SELECT situacao FROM OS_AGENDAMENTO WHERE num_os = 12").toString(), k.agenda);
         const auto ordem = [&](int numReq) {
             return req().scalar("SELECT situacao FROM OS WHERE num_os = 12 AND num_requerimento = ?", {numReq})
                        .toString()
@@ -428,6 +433,47 @@ TEST_F(CommitBaixa, AnOrderNumberIssuedTwiceClosesOnlyTheOrderLoaded)
         EXPECT_EQ(conta(req(), "SELECT situacao FROM OS_COLETOR_OS WHERE num_os = 12"), 0);
         EXPECT_EQ(conta(req(), "SELECT numarq FROM OS WHERE num_os = 12 AND num_requerimento = ?", {k.intocada}), 7);
     }
+}
+
+// The two orders of a number issued twice closed at once: the window closes
+// request 100's, another workstation request 200's as the window goes on
+// after the schedule step. The schedule is held before each looks at the
+// other order, so the second waits, then finds both closed and closes the
+// schedule (PostgreSQL, without the hold: each saw the other's order still
+// open, and the schedule stayed active).
+TEST_F(CommitBaixa, TheTwoOrdersOfANumberIssuedTwiceClosedAtOnceCloseTheSchedule)
+{
+    tiraChaveOS(req());
+    tipo(1);
+    const Campos semPadrao{{"supervisao", "N"}, {"numarq", 0}, {"dataprocarq", ""}, {"Cod_veiculo", 0}};
+    for (int n : {200, 100}) {
+        requerimento(n, 1);
+        os(12, n, semPadrao);
+    }
+    insere(req(), "OS_AGENDAMENTO", {{"num_os", 12}, {"ano_os", kAno}, {"cod_equipe", 5}, {"situacao", "A"}});
+    cadastros();
+    caixa::Roteiro roteiro;
+    abre();
+    preenche(12, false);
+    SegundaEstacao b(params);
+    const Intercalado r = intercala(
+        b, "^DELETE FROM \\S*OS_Classif WHERE num_os", [&] { janela->cmdAtualizar_Click(); },
+        [] {
+            db::Connection &c = *estado().Conexao_Requerimento;
+            db::Transaction t(c);
+            c.exec("UPDATE OS SET situacao = '3' WHERE num_os = 12 AND ano_os = ? AND num_requerimento = 200 AND "
+                   "data_ref_requerimento = ?",
+                   {kAno, kRef});
+            baixa::FechaAgendamento(c, "OS_AGENDAMENTO", "OS", {12, kAno, 200, kRef});
+            t.commit();
+        });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("|").toStdString();
+    for (const auto &[numReq, situacao] : {std::pair(100, "4"), std::pair(200, "3")})
+        EXPECT_EQ(req().scalar("SELECT situacao FROM OS WHERE num_requerimento = ?", {numReq}).toString(), situacao);
+    EXPECT_EQ(req().scalar("SELECT situacao FROM OS_AGENDAMENTO").toString(), "B");
 }
 
 TEST_F(CommitBaixa, TheNextRequestOfAnOrderedChainIsReleased)

@@ -256,15 +256,18 @@ TEST_F(Importacao, TheFirstReasonForSupervisionWinsAndAnAgentsReturnLeadsTheNote
 // Number 21 issued to request 121 and another one: the file's lines name
 // the number alone, so they go to the order tagged with the batch, else to
 // the lowest request's order; the other order, its budget line and its
-// request are left as they were.
+// request are left as they were, and the number's one schedule stays
+// active while the other order is open.
 TEST_F(Importacao, AnOrderNumberIssuedTwiceIsAppliedToTheBatchsOrderOnly)
 {
     struct Caso {
         const char *nome;
         int outra;
+        const char *situacaoOutra, *agenda;
     };
-    for (const Caso &k : {Caso{"batch's order the higher request", 50},
-                          Caso{"no order tagged: the lowest request's", 200}}) {
+    for (const Caso &k : {Caso{"batch's order the higher request", 50, "0", "A"},
+                          Caso{"no order tagged: the lowest request's", 200, "0", "A"},
+                          Caso{"the other order cancelled", 200, "2", "B"}}) {
         SCOPED_TRACE(k.nome);
         recomeca();
         tiraChaveOS(req());
@@ -272,7 +275,8 @@ TEST_F(Importacao, AnOrderNumberIssuedTwiceIsAppliedToTheBatchsOrderOnly)
         if (k.outra > 121)
             req().exec("UPDATE OS SET numarq = 0, dataprocarq = ''");
         requerimento(k.outra, 1);
-        os(21, k.outra);
+        os(21, k.outra, {{"situacao", k.situacaoOutra}});
+        insere(req(), "OS_AGENDAMENTO", {{"num_os", 21}, {"ano_os", kAno}, {"cod_equipe", 5}, {"situacao", "A"}});
         insere(req(), "Orcamento", {{"num_requerimento", k.outra}, {"data_ref_requerimento", kRef},
                                     {"cod_servico_e_outros", 9}, {"origem", 0}, {"num_os", 21}, {"ano_os", kAno},
                                     {"qtde", 1}, {"valor", 10}, {"Situacao", 2}});
@@ -283,10 +287,11 @@ TEST_F(Importacao, AnOrderNumberIssuedTwiceIsAppliedToTheBatchsOrderOnly)
         ASSERT_TRUE(importa(arquivo({linhaD10(a), linhaRegistro("D15", chaveOS(21), "000050000300003"),
                                      linhaRegistro("D50", chaveOS(21), "0000100001,00")})))
             << roteiro.textos().join("|").toStdString();
+        const QString outra = QString("%1|%2||").arg(k.outra).arg(k.situacaoOutra);
         EXPECT_EQ(consulta(req(), "SELECT num_requerimento, situacao, observacao, PorEquipeMembro FROM OS "
                                   "ORDER BY num_requerimento"),
-                  (k.outra < 121 ? QStringList{QString("%1|0||").arg(k.outra), u8("121|3|FEITO|M")}
-                                 : QStringList{u8("121|3|FEITO|M"), QString("%1|0||").arg(k.outra)}));
+                  (k.outra < 121 ? QStringList{outra, u8("121|3|FEITO|M")} : QStringList{u8("121|3|FEITO|M"), outra}));
+        EXPECT_EQ(consulta(req(), "SELECT situacao FROM OS_AGENDAMENTO"), QStringList{k.agenda});
         EXPECT_EQ(consulta(req(), "SELECT num_requerimento, situacao FROM Requerimento ORDER BY num_requerimento"),
                   (k.outra < 121 ? QStringList{QString("%1|3").arg(k.outra), "121|4"}
                                  : QStringList{"121|4", QString("%1|3").arg(k.outra)}));

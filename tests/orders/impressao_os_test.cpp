@@ -691,6 +691,33 @@ TEST_F(ImpressaoOSRelatorio, AMixedRunPrintsEachOrderOnTheFormOfItsOwnStub)
     EXPECT_TRUE(comCanhoto.contains("CANHOTO DO CLIENTE"));
 }
 
+// Number 300 issued to requests 1 and 2 (the higher written first), one an
+// inspection: the print table's one row of the number takes the template of
+// the lowest request's order, and one job only.
+TEST_F(ImpressaoOSRelatorio, ThePrintedOrderOfANumberIssuedTwiceChoosesTheTemplateByTheLowestRequestsOrder)
+{
+    tiraChaveOS(req());
+    struct Caso {
+        const char *natureza1, *natureza2;
+        const char *modelo;
+    };
+    for (const Caso &k : {Caso{"VISTORIA DE RAMAL", "CONSERTO DE REDE", "\\osfolhagrande_3_CanhotoUsu.rpt"},
+                          Caso{"CONSERTO DE REDE", "VISTORIA DE RAMAL", "\\osfolhagrande_3.rpt"}}) {
+        SCOPED_TRACE(k.modelo);
+        req().exec("DELETE FROM OS");
+        req().exec("DELETE FROM TEMPORARIOREQ4");
+        for (const auto &[numReq, natureza] : {std::pair(2, k.natureza2), std::pair(1, k.natureza1)})
+            insere(req(), "OS", {{"num_requerimento", numReq}, {"data_ref_requerimento", kRefImpOS}, {"num_os", 300},
+                                 {"ano_os", 2024}, {"dv_os", 1}, {"tipo", 0}, {"natureza", natureza},
+                                 {"situacao", "0"}});
+        insere(req(), "TEMPORARIOREQ4",
+               {{"indice", "0000000001"}, {"valor06", 300}, {"valor11", 2024}, {"valor15", 1}, {"campo11", "N"}});
+        const QVector<TrabalhoOS> tr = TrabalhosImpressaoOS(req(), "TEMPORARIOREQ4", ModeloOS{"3", false, false, true});
+        ASSERT_EQ(tr.size(), 1);
+        EXPECT_EQ(tr[0].modelo, k.modelo);
+    }
+}
+
 TEST_F(ImpressaoOSRelatorio, TheMainReportGetsItsFormulasAndTheWindowsTable)
 {
     rpt::Relatorio r;

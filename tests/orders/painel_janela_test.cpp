@@ -4,6 +4,7 @@
 #include "common/janelas.h"
 #include "orders/painel_teste.h"
 #include "orders/panel/frmtelamonitoramento.h"
+#include "support/chave_os.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -375,6 +376,42 @@ TEST_F(JanelaPainel, ThePrintIconAsksAndLooksTheOrderUp)
     r.responde(caixa::Yes);
     clica(comOS, 2);
     EXPECT_EQ(r.ultima().texto, u8("O.S não encontrada, entre em contato com o suporte técnico!"));
+}
+
+// Number 100 issued to requests 1 and 2, both waiting to be printed: the
+// print icon of each request's row prints that row's order alone.
+TEST_F(JanelaPainel, ThePrintIconOfAnOrderNumberIssuedTwicePrintsItsRowsOrder)
+{
+    tiraChaveOS(req());
+    for (qint32 n : {2, 1}) {
+        requerimento(n, 3, antes(1, n));
+        os(n, 100, "0", "TROCA DE RAMAL");
+    }
+    estado().DirExe_Requerimento = dir.path();
+    abre();
+    f->CmdAtualizar_Click();
+    f->RptPrint.setDestination(rpt::Relatorio::Arquivo);
+    f->RptPrint.setPrintFileName(dir.filePath("icone.pdf"));
+    const auto marcas = [&] {
+        QStringList l;
+        for (const db::Row &r : req().query("SELECT num_requerimento, observacao FROM OS ORDER BY 1"))
+            l << r.text("num_requerimento") + "|" + r.text("observacao").trimmed();
+        return l;
+    };
+    for (qint32 n : {2, 1}) {
+        SCOPED_TRACE(n);
+        req().exec("UPDATE OS SET observacao = 'IMPRIMIR'");
+        int linha = -1;
+        for (int r = kPrimeiraLinha; r < f->modeloGrade->rowCount(); ++r)
+            if (f->modeloGrade->celula(r, 11).left(6).toInt() == n)
+                linha = r;
+        ASSERT_GE(linha, kPrimeiraLinha);
+        caixa::Roteiro r;
+        r.responde(caixa::Yes);
+        clica(linha, 2);
+        EXPECT_EQ(r.textos(), QStringList({"Deseja imprimir a O.S 000100.2024-0?", u8("Término da impressão")}));
+        EXPECT_EQ(marcas(), (n == 1 ? QStringList{"1|", "2|IMPRIMIR"} : QStringList{"1|IMPRIMIR", "2|"}));
+    }
 }
 
 TEST_F(JanelaPainel, TwoLegendColoursAlikeStillCountApart)

@@ -420,6 +420,39 @@ TEST_F(ImpressaoJanelaPainel, AnOrderNumberIssuedTwiceKeepsTheOtherRequestsPrint
     }
 }
 
+// Number 140 issued to requests 1 and 2, both waiting to be printed: the
+// print of the number prints the order of the request given, else (a
+// request without that number, or none) the lowest request's, and takes
+// that order's mark alone.
+TEST_F(ImpressaoJanelaPainel, TheOneOrderPrintOfANumberIssuedTwicePrintsTheGivenRequestsOrderElseTheLowestRequests)
+{
+    tiraChaveOS(req());
+    pedido(2);
+    os(2, 140, "0", "OUTRA", {{"observacao", "IMPRIMIR"}});
+    const auto marcas = [&] {
+        QStringList l;
+        for (const db::Row &r : req().query("SELECT num_requerimento, observacao FROM OS WHERE num_os = 140 ORDER BY 1"))
+            l << r.text("num_requerimento") + "|" + r.text("observacao").trimmed();
+        return l;
+    };
+    struct Caso {
+        const char *pedido;
+        int impressa;
+    };
+    for (const Caso &k : {Caso{"000002.032024", 2}, Caso{"000009.032024", 1}, Caso{"", 1}}) {
+        SCOPED_TRACE(k.pedido);
+        req().exec("UPDATE OS SET observacao = 'IMPRIMIR' WHERE num_os = 140");
+        caixa::Roteiro roteiro;
+        ASSERT_TRUE(f->Imprime_UmaOS(k.pedido, true, 140, 2024));
+        EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("|").toStdString();
+        EXPECT_EQ(marcas(), (k.impressa == 1 ? QStringList{"1|", "2|IMPRIMIR"} : QStringList{"1|IMPRIMIR", "2|"}));
+        // One order's rows: request 1's with its connection.
+        EXPECT_EQ(linhas().filter(QRegularExpression("^1\\|")),
+                  QStringList{k.impressa == 1 ? "1|140|REIMPRESSAO|00345-7|Equipe: EQUIPE NORTE|9876|A12|N"
+                                              : "1|140|REIMPRESSAO|-|Equipe: EQUIPE NORTE|||N"});
+    }
+}
+
 TEST_F(ImpressaoJanelaPainel, RejectedOrderQuestionIsAskedOncePerRun)
 {
     caixa::Roteiro roteiro;

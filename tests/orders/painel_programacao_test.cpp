@@ -253,6 +253,26 @@ TEST_F(ProgramacaoPainel, TheScheduleOfAnOrderNumberIssuedTwiceIsOneRowOfTheLowe
     EXPECT_EQ(entregues, QStringList(2, "000003.022023-3")) << roteiro.textos().join("|").toStdString();
 }
 
+// Number 82 issued to request 2 too, both waiting to be printed: the
+// schedule names the number alone, so its print prints the lowest request's
+// order and takes that order's mark alone.
+TEST_F(ProgramacaoPainel, ThePrintOfAScheduledOrderNumberIssuedTwicePrintsTheLowestRequestsOrder)
+{
+    tiraChaveOS(req());
+    os(2, 82, "0", "OUTRA");
+    req().exec("UPDATE OS SET observacao = 'IMPRIMIR' WHERE num_os = 82");
+    f->RptPrint.setDestination(rpt::Relatorio::Arquivo);
+    f->RptPrint.setPrintFileName(dir.filePath("prog.pdf"));
+    caixa::Roteiro roteiro;
+    roteiro.responde(caixa::Yes);
+    f->GridProg_Click(linhaProg(82), 3);
+    EXPECT_EQ(roteiro.textos().value(1), u8("Término da impressão")) << roteiro.textos().join("|").toStdString();
+    QStringList marcas;
+    for (const db::Row &r : req().query("SELECT num_requerimento, observacao FROM OS WHERE num_os = 82 ORDER BY 1"))
+        marcas << r.text("num_requerimento") + "|" + r.text("observacao").trimmed();
+    EXPECT_EQ(marcas, (QStringList{"2|", "3|IMPRIMIR"}));
+}
+
 namespace {
 
 // Chooses `texto` in the filter combo opened over row 1 of column `coluna`.

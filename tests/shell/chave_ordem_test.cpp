@@ -59,7 +59,8 @@ const PorNumero kPorNumero[] = {
     {"orders/returns/relatorio_critica.cpp", "FROM OS_COLETORBAIXA_PROBL p INNER JOIN OS o ON p.num_os = o.num_os",
      "a problem row carries no request: the order its batch tagged, else the lowest request's (OrdemDoLoteDoNumero)"},
     {"orders/issue/impressao_os.cpp", "LEFT JOIN OS o ON o.num_os = t.valor06 AND o.ano_os = t.valor11",
-     "the print models' look-up of the orders' nature (left open)"},
+     "the print table has no request: of a number issued twice, the lowest request's order (OrdemDonaDoNumero) "
+     "chooses the template"},
 };
 
 struct Instrucao {

@@ -9,6 +9,7 @@
 #include "common/utf8.h"
 #include "orders/returns/critica.h"
 #include "platform/db/sqlitefold.h"
+#include "platform/db/trava.h"
 #include "requests/common/precos.h"
 
 #include <QDateTime>
@@ -486,6 +487,25 @@ PropostaMapa PropoeMapa(db::Connection &contas, qint64 endServico, const QString
             break;
         }
     return p;
+}
+
+// ---- the order's schedule ----
+
+void FechaAgendamento(db::Connection &c, const QString &tabAgendamento, const QString &tabOS,
+                      const db::Binds &chaveOS)
+{
+    const db::Binds numero{chaveOS.value(0), chaveOS.value(1)};
+    // Held before the look at the other orders: two workstations closing
+    // the number's two orders at once would each see the other's still
+    // open, and neither would close the schedule.
+    db::lockRows(c, "SELECT 1 FROM " + tabAgendamento + " WHERE num_os = ? AND ano_os = ? AND situacao = 'A'",
+                 numero);
+    c.write("UPDATE " + tabAgendamento +
+                " SET situacao = 'B' WHERE num_os = ? AND ano_os = ? AND situacao = 'A' AND NOT EXISTS (SELECT 1 FROM " +
+                tabOS +
+                " o WHERE o.num_os = ? AND o.ano_os = ? AND o.situacao = '0' AND NOT "
+                "(COALESCE(o.num_requerimento, 0) = ? AND COALESCE(o.data_ref_requerimento, '') = ?))",
+            numero + chaveOS);
 }
 
 // ---- nature change ----

@@ -116,6 +116,16 @@ struct PropostaMapa {
 // passed over.
 PropostaMapa PropoeMapa(db::Connection &contas, qint64 endServico, const QString &numServico);
 
+// ---- the order's schedule ----
+
+// Closes ('B') the active schedule of a closed order's number, unless
+// another order of the number (one issued twice) is still open: the
+// schedule, one per number, stays that order's. `chaveOS` is the closed
+// order's whole key (number, year, request number and month), inside the
+// caller's transaction on `c`.
+void FechaAgendamento(db::Connection &c, const QString &tabAgendamento, const QString &tabOS,
+                      const db::Binds &chaveOS);
+
 // ---- nature change of a request ----
 
 // The audit operation of a request-type family.

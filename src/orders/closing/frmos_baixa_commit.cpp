@@ -758,7 +758,7 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
     // 25
     Checa_Modificacoes(c, novos);
     // 26: schedules and the reading critique.
-    c.write("UPDATE OS_AGENDAMENTO SET situacao = 'B' WHERE num_os = ? AND ano_os = ? AND situacao = 'A'", chaveOS);
+    baixa::FechaAgendamento(c, "OS_AGENDAMENTO", "OS", chaveOSReq);
     if (situacaoOS == "1" || situacaoOS == "3" || situacaoOS == "5") {
         const db::Rows l = lidoComOS(c, critica, chaveOS);
         if (!l.isEmpty())

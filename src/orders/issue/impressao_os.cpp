@@ -10,6 +10,7 @@
 #include "common/relatorio.h"
 #include "common/sqltexto.h"
 #include "common/utf8.h"
+#include "orders/collector/arquivo_coletor.h"
 #include "orders/issue/reimpressao_os.h"
 #include "platform/db/lote.h"
 #include "search/padrao.h"
@@ -499,10 +500,12 @@ QVector<TrabalhoOS> TrabalhosImpressaoOS(db::Connection &req, const QString &tab
     QVector<TrabalhoOS> trabalhos;
     QMap<QString, QStringList> condicoes;
     QSet<QPair<bool, bool>> vistos;
+    // The print table names the order by number: of one issued twice, the
+    // lowest request's order chooses, so one row gives one template.
     const db::Rows r = req.query("SELECT t.campo11, o.natureza FROM " + tabReq(req, tabela) + " t LEFT JOIN " +
-                                 tabReq(req, "OS") +
-                                 " o ON o.num_os = t.valor06 AND o.ano_os = t.valor11 WHERE t.valor15 = 1 "
-                                 "ORDER BY t.indice");
+                                 tabReq(req, "OS") + " o ON o.num_os = t.valor06 AND o.ano_os = t.valor11 AND " +
+                                 coletor::OrdemDonaDoNumero(tabReq(req, "OS"), "o") +
+                                 " WHERE t.valor15 = 1 ORDER BY t.indice");
     for (const db::Row &l : r) {
         const bool canhoto = l.text("campo11").trimmed() == "S";
         const bool vistoria = l.text("natureza").startsWith("VIST");

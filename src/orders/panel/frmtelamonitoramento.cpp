@@ -16,6 +16,7 @@
 #include "common/utf8.h"
 #include "orders/collector/envio_painel.h"
 #include "orders/issue/impressao_os.h"
+#include "orders/panel/impressao_painel.h"
 #include "platform/db/dinheiro.h"
 #include "search/padrao.h"
 
@@ -1212,17 +1213,16 @@ void FrmTelaMonitoramento::GradeMonitOS_Click()
                 vImprimeLocalizacao = true;
             std::optional<Ampulheta> ampulheta(std::in_place);
             db::Connection &cr = *estado().Conexao_Requerimento;
-            const db::Rows achada = cr.query("SELECT num_requerimento, num_os, ano_os FROM " + tabReq(cr, "OS") +
-                                                 " WHERE num_os = ? AND ano_os = ?",
-                                             {os.left(6).toInt(), os.mid(7, 4).toInt()});
-            if (achada.isEmpty()) {
+            const qint32 numOS = os.left(6).toInt();
+            const qint16 anoOS = qint16(os.mid(7, 4).toInt());
+            // Of a number issued twice, the row's own request's order.
+            const coletor::OrdemDoNumero ordem = OrdemDoPedido(cr, req, numOS, anoOS);
+            if (!cr.scalar("SELECT 1 FROM " + tabReq(cr, "OS") + " WHERE " + ordem.onde, ordem.chave).isValid()) {
                 ampulheta.reset();
                 caixa::MsgBox(u("O.S não encontrada, entre em contato com o suporte técnico!"), caixa::Critico,
                               u("Controle de impressão"));
             } else {
-                const db::Row &o = achada.front();
-                const bool impressa = Imprime_UmaOS(o.text("num_requerimento"), true, qint32(o.integer("num_os")),
-                                                    qint16(o.integer("ano_os")));
+                const bool impressa = Imprime_UmaOS(req, true, numOS, anoOS);
                 ClonaGrid(*modeloGrade, *GradeMonitOS_Clone);
                 ampulheta.reset();
                 if (impressa)

@@ -13,6 +13,7 @@
 #include "orders/issue/impressao_os.h"
 #include "orders/issue/tabela_impressao_os.h"
 #include "orders/panel/frmtelamonitoramento.h"
+#include "orders/panel/numeracao_painel.h"
 
 #include <QListWidget>
 
@@ -67,6 +68,15 @@ QString EscolheModeloPainel(const QString &os_form_grande, bool imagemMapa, bool
     if (imagemMapa)
         return "\\osfolhapequena_geo.rpt";
     return secao23 ? "\\osfolhapequena_2.rpt" : "\\osfolhapequena.rpt";
+}
+
+coletor::OrdemDoNumero OrdemDoPedido(db::Connection &c, const QString &pedido, qint32 numOS, int anoOS)
+{
+    const ChaveRequerimento k = ChaveRequerimento::deColuna(pedido);
+    if (k.num <= 0)
+        return coletor::ordemDoNumero(c, numOS, anoOS);
+    return coletor::ordemDoNumero(c, numOS, anoOS, "num_requerimento = ? AND data_ref_requerimento = ?",
+                                  {k.num, k.ref});
 }
 
 bool Imprime_OS(rpt::Relatorio &RptPrint, const ImpressaoTabelaOS &a)
@@ -148,12 +158,12 @@ bool FrmTelaMonitoramento::imprimeUmaOS(const QString &pedido, bool reimpressao,
     if (!p([&] {
             virada = OcorrenciaMarcada(cc, "ViradaHidr");
             invertido = OcorrenciaMarcada(cc, "hidrInvertido");
-            if (numOS != 0 || anoOS != 0)
-                ordens = cr.query("SELECT * FROM " + os +
-                                      " WHERE situacao IN ('0', '4') AND tipo IN (0, 1) AND num_os = ? AND ano_os = ? "
-                                      "ORDER BY ano_os, num_os",
-                                  {numOS, anoOS});
-            else
+            if (numOS != 0 || anoOS != 0) {
+                const coletor::OrdemDoNumero ordem = OrdemDoPedido(cr, pedido, numOS, anoOS);
+                ordens = cr.query("SELECT * FROM " + os + " WHERE situacao IN ('0', '4') AND tipo IN (0, 1) AND " +
+                                      ordem.onde,
+                                  ordem.chave);
+            } else
                 ordens = cr.query("SELECT * FROM " + os +
                                       " WHERE situacao IN ('0', '4') AND tipo = 0 AND num_requerimento = ? AND "
                                       "data_ref_requerimento = ? ORDER BY ano_os, num_os",

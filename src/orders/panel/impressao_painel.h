@@ -4,6 +4,7 @@
 // work table (Imprime_OS, a routine no window calls; it takes everything it
 // needs as arguments).
 
+#include "orders/collector/arquivo_coletor.h"
 #include "platform/report/relatorio.h"
 
 #include <QString>
@@ -16,6 +17,11 @@ namespace rq::painel {
 // then), then the stub of section 23; small forms by map, then stub.
 QString EscolheModeloPainel(const QString &os_form_grande, bool imagemMapa, bool vistoria,
                             const std::function<bool()> &controle32, bool secao23);
+
+// The order a one-order print of a number means: of a number issued twice,
+// the order of the request given (`pedido` "nnnnnn.mmyyyy" as the grid's
+// request column), else the lowest request's.
+coletor::OrdemDoNumero OrdemDoPedido(db::Connection &c, const QString &pedido, qint32 numOS, int anoOS);
 
 struct ImpressaoTabelaOS {
     QString tabela;               // the print work table (request database)

@@ -342,9 +342,12 @@ void FrmTelaMonitoramento::imprimeProg(int r, const QString &o)
     bool imprimiu = false;
     for (int l : linhas) {
         const OSAgendar os = osDaProg(celulaProg(l, 6));
+        // The schedule names the order by number: of one issued twice, the
+        // lowest request's.
+        const coletor::OrdemDoNumero dono = coletor::ordemDoNumero(cr, os.num, os.ano);
         const db::Rows achada = cr.query("SELECT num_requerimento, data_ref_requerimento FROM " + tabReq(cr, "OS") +
-                                             " WHERE num_os = ? AND ano_os = ?",
-                                         {os.num, os.ano});
+                                             " WHERE " + dono.onde,
+                                         dono.chave);
         if (achada.isEmpty()) {
             ampulheta.reset();
             caixa::MsgBox(u("O.S não encontrada, entre em contato com o suporte técnico!"), caixa::Critico,

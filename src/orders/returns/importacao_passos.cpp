@@ -794,9 +794,7 @@ void RegrasEGrava(Execucao &x, OrdemRetorno &o)
         novos["Situacao"] = o.situacaoOS;
         baixa::Checa_Modificacoes(x.c, o.osLido, novos, e.vCod_Ligacao, o.chave, "FrmOS_Baixa");
 
-        x.c.write("UPDATE " + ipTab(x, "OS_AGENDAMENTO") +
-                      " SET situacao = 'B' WHERE num_os = ? AND ano_os = ? AND situacao = 'A'",
-                  {o.num, o.ano});
+        baixa::FechaAgendamento(x.c, ipTab(x, "OS_AGENDAMENTO"), ipTab(x, "OS"), ipChaveOS(o));
         x.c.write("DELETE FROM " + ipTab(x, "OS_TIPO_CORTE") + " WHERE num_os = ? AND ano_os = ?", {o.num, o.ano});
         QVector<db::Binds> cortes;
         for (const qint64 corte : CodigosCorte(o.d.tipo_corte))
