@@ -103,11 +103,51 @@ QString NumeroBr(db::Dinheiro v, int casas, int digitosInteiros)
     return (neg ? "-" : "") + inteira + (casas > 0 ? "," + frac : QString());
 }
 
+namespace {
+
+bool digito(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// [+-], then digits with or without "." before every group of three, then
+// "," and decimals; or "," and decimals alone. Read by hand: a regular
+// expression's match cost more than the rest of a services line's read.
+bool NumeroBrValido(const QString &t)
+{
+    qsizetype i = 0;
+    const qsizetype n = t.size();
+    if (i < n && (t[i] == u'+' || t[i] == u'-'))
+        ++i;
+    int inteiros = 0, grupo = 0, pontos = 0;
+    for (; i < n && t[i] != u','; ++i) {
+        if (digito(t[i])) {
+            ++inteiros;
+            ++grupo;
+        } else if (t[i] == u'.' && grupo >= 1 && (pontos == 0 ? grupo <= 3 : grupo == 3)) {
+            ++pontos;
+            grupo = 0;
+        } else {
+            return false;
+        }
+    }
+    if (pontos > 0 && grupo != 3)
+        return false;
+    int decimais = 0;
+    if (i < n) {
+        for (++i; i < n; ++i) {
+            if (!digito(t[i]))
+                return false;
+            ++decimais;
+        }
+        return inteiros > 0 || decimais > 0;
+    }
+    return inteiros > 0;
+}
+
+} // namespace
+
 db::Dinheiro LeNumeroBr(const QString &texto, bool *ok)
 {
     QString t = texto.trimmed();
-    static const QRegularExpression br(R"(^[+-]?(\d{1,3}(\.\d{3})+|\d+)(,\d*)?$|^[+-]?,\d+$)");
-    bool valido = br.match(t).hasMatch();
+    bool valido = NumeroBrValido(t);
     if (valido) {
         t.remove('.');
         t.replace(',', '.');
