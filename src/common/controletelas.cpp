@@ -95,13 +95,32 @@ QString LeGrava_ControleTelas(bool grava, const QString &sistema, const QString 
 
 QStringList LeControles(const QString &sistema, const QString &tela, const QList<int> &indices)
 {
+    if (indices.isEmpty())
+        return {};
+    // One statement for all: on SQLite each statement run outside a
+    // transaction is parsed again.
     Destino d = contas("ControleTelas");
-    std::vector<db::Read> leituras;
-    for (int indice : indices)
-        leituras.push_back({"SELECT valor FROM " + d.tabela + kChave, {sistema, tela, indice}});
+    db::Binds binds{sistema, tela};
+    QStringList marcas;
+    for (int indice : indices) {
+        binds << indice;
+        marcas << "?";
+    }
+    const db::Rows rows =
+        d.c.query("SELECT Indice, valor FROM " + d.tabela +
+                      " WHERE upper(Sistema) = upper(?) AND upper(tela) = upper(?) AND Indice IN (" + marcas.join(", ") +
+                      ")",
+                  binds);
     QStringList valores;
-    for (const db::Rows &r : d.c.reads(leituras))
-        valores << (r.isEmpty() ? QString() : r.front().at(0).toString());
+    for (int indice : indices) {
+        QString v;
+        for (const db::Row &r : rows)
+            if (r.integerAt(0) == indice) {
+                v = r.at(1).toString();
+                break;
+            }
+        valores << v;
+    }
     return valores;
 }
 

@@ -19,8 +19,8 @@ QString LeGrava_ControleTelas(bool grava, const QString &sistema, const QString 
                               const QString &valor, const QString &rotulo, const QString &codOperacao,
                               const QString &descricao, bool &semBloqueio);
 
-// Several settings of one screen, in the order of `indices`, in one round
-// trip on PostgreSQL; each as LeGrava_ControleTelas reads it.
+// Several settings of one screen, in the order of `indices`, in one
+// statement; each as LeGrava_ControleTelas reads it.
 QStringList LeControles(const QString &sistema, const QString &tela, const QList<int> &indices);
 
 // Convenience read under the accounts system's key.

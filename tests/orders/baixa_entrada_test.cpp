@@ -129,7 +129,18 @@ TEST(NumerosBaixa, BrazilianNumbersAreReadAndWritten)
 {
     const std::vector<std::tuple<QString, bool, QString>> casos = {
         {"12,5", true, "12.5"}, {"1.234,56", true, "1234.56"}, {"1000", true, "1000"}, {"1.000", true, "1000"},
-        {"abc", false, "0"},    {",5", true, "0.5"},           {"1,2,3", false, "0"}};
+        {"abc", false, "0"},    {",5", true, "0.5"},           {"1,2,3", false, "0"},
+        // Signs, blanks, a comma with no decimals, and thousands groups
+        // that are not groups of three.
+        {" -1.000,5 ", true, "-1000.5"}, {"+7", true, "7"},     {"12,", true, "12"},  {"-,25", true, "-0.25"},
+        {"1.000.000", true, "1000000"},  {"1234.567", false, "0"}, {"1.23", false, "0"}, {"1.2345", false, "0"},
+        {".5", false, "0"},              {"1..000", false, "0"}, {"1.000.", false, "0"}, {"", false, "0"},
+        {"-", false, "0"},               {",", false, "0"},      {"+-1", false, "0"},   {"1,5a", false, "0"},
+        {"0012,50", true, "12.5"},       {"1 000", false, "0"},  {",,5", false, "0"},   {"\u0661", false, "0"},
+        // A fifth decimal rounds the fourth, away from zero.
+        {"1,23455", true, "1.2346"},     {"-1,23455", true, "-1.2346"}, {"0,99995", true, "1"}, {"1,23454", true, "1.2345"},
+        // Beyond what ten-thousandths of a 64-bit number hold.
+        {"922337203685478", false, "0"}, {"99999999999999999999", false, "0"}, {"922337203685477", true, "922337203685477"}};
     for (const auto &[texto, ok, valor] : casos) {
         bool lido = !ok;
         EXPECT_EQ(baixa::LeNumeroBr(texto, &lido), db::Dinheiro::deTexto(valor)) << texto.toStdString();

@@ -224,3 +224,41 @@ TEST_F(SatelitesBaixa, TheRequestsEconomiesAndCondominiumGoWithTheClosing)
         }
     }
 }
+
+// An economy box left empty is stored as "000" without being filled: a
+// closing refused after the economies' step leaves the boxes as the clerk
+// left them.
+TEST_F(SatelitesBaixa, EmptyEconomyBoxesAreStoredAsZerosAndARefusedClosingLeavesThemEmpty)
+{
+    basico();
+    cadastros();
+    satelites();
+    pedido(0);
+    caixa::Roteiro roteiro;
+    abre();
+    preenche(12, true);
+    janela->MskEconomia_dom->setText("002");
+    janela->MskEconomia_domiciliar->setText("001");
+    const QList<QLineEdit *> vazias{janela->MskEconomia_Com, janela->MskNumPessoas, janela->MskTipo_Domiciliar,
+                                    janela->MskEconomia_Outros, janela->MskTipo_Outros};
+    for (QLineEdit *e : vazias)
+        e->clear();
+    // Refused by a step after the economies'.
+    janela->ChkAlt_Servico->setChecked(true);
+    janela->CmbServico->setCurrentIndex(-1);
+    roteiro.limpa();
+    janela->cmdAtualizar_Click();
+    ASSERT_EQ(roteiro.quantas(), 1);
+    EXPECT_EQ(roteiro.ultima().texto, u8("É necessário informar o serviço. Verifique...!"));
+    ASSERT_EQ(situacaoOS(), "0");
+    for (QLineEdit *e : vazias)
+        EXPECT_EQ(e->text(), "") << e->objectName().toStdString();
+
+    janela->ChkAlt_Servico->setChecked(false);
+    roteiro.limpa();
+    janela->cmdAtualizar_Click();
+    ASSERT_EQ(situacaoOS(), "3") << roteiro.textos().join("|").toStdString();
+    EXPECT_EQ(req().scalar("SELECT economias FROM OS_Adicional01").toString(), "002000000000000");
+    EXPECT_EQ(req().scalar("SELECT Economias FROM Pedido_Ligacao").toString().trimmed(),
+              "001000000000000000000000000000");
+}

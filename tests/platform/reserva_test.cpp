@@ -172,6 +172,33 @@ TEST_F(Reserva, AWritersReReadHonoursAnotherWorkstationsHold)
     EXPECT_EQ(rele(contas(), 1, nullptr).size(), 1); // its lease lapsed
 }
 
+// A writer that found no leases' table in its last re-read finds the one
+// another workstation's first hold made since, and honours the hold.
+TEST_F(Reserva, AWritersReReadSeesALeasesTableMadeSinceItsLastOne)
+{
+    auto outra = outraConexao("CONTAS", "REQUERIM");
+    const QString onde = "Sistema = 'S' AND tela = 'T' AND Indice = ?";
+    auto rele = [&](int indice) {
+        db::Transaction t(contas());
+        const db::Rows r = db::Reserva::releParaGravar(contas(), "ControleTelas", onde, {indice});
+        t.commit();
+        return r;
+    };
+    for (int vez = 1; vez <= 2; ++vez)
+        ASSERT_EQ(rele(1).size(), 1) << "nobody holds it yet, read " << vez;
+    db::Reserva dela(*outra);
+    ASSERT_TRUE(segura(dela, 1));
+    try {
+        rele(1);
+        ADD_FAILURE() << "held row read for writing";
+    } catch (const db::Error &e) {
+        EXPECT_EQ(e.kind(), db::ErrorKind::Lock);
+    }
+    EXPECT_EQ(rele(2).size(), 1); // another row is free
+    dela.libera();
+    EXPECT_EQ(rele(1).size(), 1);
+}
+
 // A deadlock the server breaks is tried once more; the retry goes through.
 TEST_F(Reserva, ADeadlockIsRetriedOnceThenNamed)
 {

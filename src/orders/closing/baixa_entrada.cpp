@@ -104,22 +104,77 @@ QString NumeroBr(db::Dinheiro v, int casas, int digitosInteiros)
     return (neg ? "-" : "") + inteira + (casas > 0 ? "," + frac : QString());
 }
 
+namespace {
+
+bool digito(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// [+-], then digits with or without "." before every group of three, then
+// "," and decimals; or "," and decimals alone. Its value in ten-thousandths
+// (a fifth decimal rounds the fourth) in `v`; false when the text is no such
+// number or too large. Read by hand: a regular expression's match and a
+// second parse of the text cost more than the rest of a services line's
+// read.
+bool LeNumeroBrEm(const QString &t, qint64 &v)
+{
+    qsizetype i = 0;
+    const qsizetype n = t.size();
+    const bool negativo = i < n && t[i] == u'-';
+    if (i < n && (t[i] == u'+' || t[i] == u'-'))
+        ++i;
+    qint64 inteira = 0;
+    int inteiros = 0, grupo = 0, pontos = 0;
+    for (; i < n && t[i] != u','; ++i) {
+        if (digito(t[i])) {
+            if (__builtin_mul_overflow(inteira, 10, &inteira) ||
+                __builtin_add_overflow(inteira, t[i].unicode() - u'0', &inteira))
+                return false;
+            ++inteiros;
+            ++grupo;
+        } else if (t[i] == u'.' && grupo >= 1 && (pontos == 0 ? grupo <= 3 : grupo == 3)) {
+            ++pontos;
+            grupo = 0;
+        } else {
+            return false;
+        }
+    }
+    if (pontos > 0 && grupo != 3)
+        return false;
+    qint64 frac = 0;
+    int decimais = 0;
+    bool sobe = false;
+    if (i < n) {
+        for (++i; i < n; ++i) {
+            if (!digito(t[i]))
+                return false;
+            if (decimais < 4)
+                frac = frac * 10 + (t[i].unicode() - u'0');
+            else if (decimais == 4)
+                sobe = t[i] >= u'5';
+            ++decimais;
+        }
+        if (inteiros == 0 && decimais == 0)
+            return false;
+    } else if (inteiros == 0) {
+        return false;
+    }
+    for (int d = std::min(decimais, 4); d < 4; ++d)
+        frac *= 10;
+    if (__builtin_mul_overflow(inteira, 10000, &v) || __builtin_add_overflow(v, frac + (sobe ? 1 : 0), &v))
+        return false;
+    if (negativo)
+        v = -v;
+    return true;
+}
+
+} // namespace
+
 db::Dinheiro LeNumeroBr(const QString &texto, bool *ok)
 {
-    QString t = texto.trimmed();
-    static const QRegularExpression br(R"(^[+-]?(\d{1,3}(\.\d{3})+|\d+)(,\d*)?$|^[+-]?,\d+$)");
-    bool valido = br.match(t).hasMatch();
-    if (valido) {
-        t.remove('.');
-        t.replace(',', '.');
-        if (t.endsWith('.'))
-            t.chop(1);
-    }
-    bool conv = false;
-    const db::Dinheiro d = valido ? db::Dinheiro::deTexto(t, &conv) : db::Dinheiro();
+    qint64 v = 0;
+    const bool valido = LeNumeroBrEm(texto.trimmed(), v);
     if (ok)
-        *ok = valido && conv;
-    return valido && conv ? d : db::Dinheiro();
+        *ok = valido;
+    return valido ? db::Dinheiro::deDecimos4(v) : db::Dinheiro();
 }
 
 // ---- dates and hours ----

@@ -27,6 +27,10 @@ QString NumeroBr(db::Dinheiro v, int casas = 2, int digitosInteiros = 1);
 // in `ok` when the text is none.
 db::Dinheiro LeNumeroBr(const QString &texto, bool *ok = nullptr);
 
+// An economy box as stored: "000" when left empty (the box itself is not
+// filled, so a refused save leaves it as the clerk left it).
+inline QString EconomiaDaCaixa(const QString &texto) { return texto.trimmed().isEmpty() ? QStringLiteral("000") : texto; }
+
 // ---- execution dates and hours ----
 
 // A date box's eight digits ddmmyyyy (separators dropped, zero-padded on

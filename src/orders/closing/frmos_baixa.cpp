@@ -99,12 +99,8 @@ const QString &textoEmBranco(const QString &mascara)
     return *i;
 }
 
-void esvazia(QLineEdit *w)
-{
-    const QString mascara = w->inputMask();
-    if (mascara.isEmpty() ? !w->text().isEmpty() : w->text() != textoEmBranco(mascara))
-        w->clear();
-}
+using baixa::desmarca;
+using baixa::esvazia;
 
 // Items dropped or unselected are not repainted one by one: the view
 // would lay out every item of a list filled since it was last painted for
@@ -133,12 +129,6 @@ void desseleciona(QListWidget *w)
         deUmaVez(w, [w] { w->clearSelection(); });
 }
 
-void desmarca(QComboBox *c)
-{
-    if (c->currentIndex() != -1 || (c->isEditable() && !c->currentText().isEmpty()))
-        c->setCurrentIndex(-1);
-}
-
 void escondeAba(QTabWidget *t, int aba)
 {
     if (t->isTabVisible(aba))
@@ -146,6 +136,19 @@ void escondeAba(QTabWidget *t, int aba)
 }
 
 } // namespace
+
+void baixa::esvazia(QLineEdit *w)
+{
+    const QString mascara = w->inputMask();
+    if (mascara.isEmpty() ? !w->text().isEmpty() : w->text() != textoEmBranco(mascara))
+        w->clear();
+}
+
+void baixa::desmarca(QComboBox *c)
+{
+    if (c->currentIndex() != -1 || (c->isEditable() && !c->currentText().isEmpty()))
+        c->setCurrentIndex(-1);
+}
 
 // ---- opening ----
 
@@ -1026,9 +1029,12 @@ void FrmOS_Baixa::Limpar_Variaveis()
     for (QLineEdit *w : {TxtQminimoInic, TxtQminimoFinal, TxtQminimoPerc, TxtQtransicaoInic, TxtQtransicaoFinal,
                          TxtQtransicaoPerc, TxtQnominalInic, TxtQnominalFinal, TxtQnominalPerc, TxtResultado2})
         esvazia(w);
+    const QColor azul(0, 0, 128);
     for (QLineEdit *w : {TxtQminimoPerc, TxtQtransicaoPerc, TxtQnominalPerc}) {
+        if (w->palette().color(QPalette::Text) == azul)
+            continue;
         QPalette p = w->palette();
-        p.setColor(QPalette::Text, QColor(0, 0, 128));
+        p.setColor(QPalette::Text, azul);
         w->setPalette(p);
     }
     // Tab 8

@@ -59,6 +59,14 @@ namespace retorno {
 struct JanelaImportacao; // collector tab
 }
 
+namespace baixa {
+// The reset's emptying of a box or a list's choice, skipped where there is
+// nothing to empty (emptying an empty box still lays its text out again and
+// signals).
+void esvazia(QLineEdit *w);
+void desmarca(QComboBox *c);
+} // namespace baixa
+
 class FrmOS_Baixa : public QWidget, public EstadoBaixa {
     Q_OBJECT
 public:

@@ -360,13 +360,8 @@ bool FrmOS_Baixa::validaCommit(PassosCommit &p)
         }
     }
 
-    // 11: economies are stored as "000", never empty.
-    for (QLineEdit *e : {MskEconomia_dom, MskEconomia_Com, MskEconomia_Ind, MskEconomia_Pub, MskEconomia_Out,
-                         MskNumPessoas, MskEconomia_domiciliar, MskTipo_Domiciliar, MskEconomia_Comercial,
-                         MskTipo_Comercial, MskEconomia_Industria, MskTipo_Industria, MskEconomia_Publica,
-                         MskTipo_Publica, MskEconomia_Outros, MskTipo_Outros})
-        if (bcVazia(e))
-            e->setText("000");
+    // 11: economies are stored as "000", never empty (read so by the
+    // writers, see baixa::EconomiaDaCaixa).
 
     // 12: registration-change items.
     if (ChkAlt_Economias->isChecked()) {
@@ -412,8 +407,8 @@ bool FrmOS_Baixa::validaCommit(PassosCommit &p)
     if (vAlteraEconomiaBaixa && vTipoAlteraEconomia && !hidrometro.trimmed().isEmpty() &&
         hidrometro != rsUsuario.text("Hidrometro")) {
         const auto tres = [](qint64 v) { return QString::number(v).rightJustified(3, '0'); };
-        if (tres(rsUsuario.integer("economia_dom")) == MskEconomia_domiciliar->text() &&
-            tres(rsUsuario.integer("tipo_dom")) == MskTipo_Domiciliar->text()) {
+        if (tres(rsUsuario.integer("economia_dom")) == baixa::EconomiaDaCaixa(MskEconomia_domiciliar->text()) &&
+            tres(rsUsuario.integer("tipo_dom")) == baixa::EconomiaDaCaixa(MskTipo_Domiciliar->text())) {
             if (caixa::MsgBox(u("Atenção...!\r\rNúmero do hidrômetro modificado.\nVerifique o tipo de "
                                 "economia/sub-categoria!\r\rDeseja continuar sem alteração?\n"),
                               caixa::SimNao, kTituloCommit) != caixa::Yes) {
@@ -574,7 +569,8 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
     // 13 and 14, written with the rest.
     if (p.grava530)
         Grava_AuditoriaEm(c, QString::number(rsUsuario.integer("cod_ligacao")), "530", " ", "", "", agora,
-                          "Economia Dom: " + MskEconomia_domiciliar->text() + " e Tipo Dom: " + MskTipo_Domiciliar->text(),
+                          "Economia Dom: " + baixa::EconomiaDaCaixa(MskEconomia_domiciliar->text()) +
+                              " e Tipo Dom: " + baixa::EconomiaDaCaixa(MskTipo_Domiciliar->text()),
                           "0", "N", operador, estado().NomeExecutavel, objectName());
     if (p.gravaAdicional10)
         c.write("INSERT INTO OS_ADICIONAL10 (Num_os, Ano_os, Num_requerimento, Data_ref_requerimento, Cod_ligacao, "

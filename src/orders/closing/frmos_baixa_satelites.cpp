@@ -51,6 +51,17 @@ QString stJunta(std::initializer_list<const QLineEdit *> caixas, bool aparar)
     return t;
 }
 
+// Economy boxes joined as stored, an empty one as "000".
+QString stEconomias(std::initializer_list<const QLineEdit *> caixas, bool aparar)
+{
+    QString t;
+    for (const QLineEdit *c : caixas) {
+        const QString e = baixa::EconomiaDaCaixa(c->text());
+        t += aparar ? e.trimmed() : e;
+    }
+    return t;
+}
+
 } // namespace
 
 bool FrmOS_Baixa::Grava_Satelites(db::Connection &c)
@@ -69,7 +80,7 @@ bool FrmOS_Baixa::Grava_Satelites(db::Connection &c)
                      stTesteUtilizado(CmbTesteUtilizado->currentText()), stSimNao(CmbExisteVestigioVazAnt),
                      stSimNao(CmbUsuDeclConsertoVaz), stContato(CmbConseguiuContatarVaz->currentText()),
                      stSimNao(CmbHouveTrocaHidr),
-                     stJunta({MskEconomia_dom, MskEconomia_Com, MskEconomia_Ind, MskEconomia_Pub, MskEconomia_Out}, true),
+                     stEconomias({MskEconomia_dom, MskEconomia_Com, MskEconomia_Ind, MskEconomia_Pub, MskEconomia_Out}, true),
                      MskNumPessoas->text().trimmed().toLongLong(),
                      TxtTempoMoradia->text().trimmed().isEmpty() ? QString(" ") : TxtTempoMoradia->text().trimmed()} +
                chave);
@@ -184,10 +195,10 @@ bool FrmOS_Baixa::Grava_Satelites(db::Connection &c)
     }
     c.write("UPDATE Pedido_Ligacao SET economias = ?, reservatorio = ? WHERE num_requerimento = ? AND "
            "data_ref_requerimento = ?",
-           {stJunta({MskEconomia_domiciliar, MskTipo_Domiciliar, MskEconomia_Comercial, MskTipo_Comercial,
-                     MskEconomia_Industria, MskTipo_Industria, MskEconomia_Publica, MskTipo_Publica, MskEconomia_Outros,
-                     MskTipo_Outros},
-                    false),
+           {stEconomias({MskEconomia_domiciliar, MskTipo_Domiciliar, MskEconomia_Comercial, MskTipo_Comercial,
+                         MskEconomia_Industria, MskTipo_Industria, MskEconomia_Publica, MskTipo_Publica,
+                         MskEconomia_Outros, MskTipo_Outros},
+                        false),
             stValor(Mskreservatorio).texto(4), num, ref});
     const qint64 numPedido = pedido.front().integer("num_pedido"), anoPedido = pedido.front().integer("ano_pedido");
     if (ganchosCommit.DadosTecnicos && !ganchosCommit.DadosTecnicos(c, numPedido, anoPedido, 0))

@@ -189,9 +189,9 @@ void FrmOS_Baixa::montaDadosTecnicos()
     ganchos.BuscaDadosAdicionaisUsuario02 = [this] { BuscaDadosAdicionaisUsuario02(); };
     ganchos.LimpaDadosTecnicos = [this] {
         for (QComboBox *c : tabDadosTecnicos->findChildren<QComboBox *>())
-            c->setCurrentIndex(-1);
+            baixa::desmarca(c);
         for (QLineEdit *e : tabDadosTecnicos->findChildren<QLineEdit *>())
-            e->clear();
+            baixa::esvazia(e);
     };
     ganchosCommit.DadosTecnicos = [this](db::Connection &c, qint64 numPedido, qint64 anoPedido, qint64 codLigacao) {
         return Grava_DadosTecnicos(c, numPedido, anoPedido, codLigacao);

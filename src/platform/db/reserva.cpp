@@ -1,5 +1,6 @@
 #include "platform/db/reserva.h"
 #include "platform/db/ordem_travas.h"
+#include "platform/db/sqlitefold.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -206,9 +207,9 @@ Rows Reserva::releParaGravar(Connection &c, const QString &tabela, const QString
         return semRowid(rows, n);
     }
     const Rows rows = c.query(lerLinhas, binds);
-    // No lease table in the file: nobody ever held a row there.
-    if (!rows.isEmpty() &&
-        c.scalar("SELECT 1 FROM " + esquema + ".sqlite_master WHERE type = 'table' AND name = 'rq_reserva'").isValid()) {
+    // No lease table in the file: nobody ever held a row there. The read
+    // just run brought the connection's copy of the file's schema up to date.
+    if (!rows.isEmpty() && sqliteHasTable(c.qt(), esquema, "rq_reserva")) {
         c.leaseTables_.insert(esquema);
         for (const Row &r : rows)
             confereArrendamento(c, esquema + ".rq_reserva", chave(db, tabela, r.at(0)), dono);

@@ -109,6 +109,17 @@ bool sqliteReadOnly(QSqlDatabase &db, const QString &schema)
     return handle && sqlite3_db_readonly(handle, schema.toUtf8().constData()) == 1;
 }
 
+bool sqliteHasTable(QSqlDatabase &db, const QString &schema, const QString &table)
+{
+    QVariant h = db.driver()->handle();
+    auto *handle = *static_cast<sqlite3 *const *>(h.data());
+    if (!handle)
+        throw Error(ErrorKind::Connection, "SQLite handle unavailable");
+    // Without a column the call only looks the table up.
+    return sqlite3_table_column_metadata(handle, schema.toUtf8().constData(), table.toUtf8().constData(), nullptr,
+                                         nullptr, nullptr, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
 struct SondaEsquema {
     sqlite3_stmt *stmt = nullptr;
     bool primeira = true;

@@ -28,6 +28,12 @@ void setSqliteBusyHandler(QSqlDatabase &db, int (*fn)(void *, int), void *arg);
 // for reading only (the file cannot be written by this process).
 bool sqliteReadOnly(QSqlDatabase &db, const QString &schema);
 
+// `table` is in the file of `schema` as the connection last read that
+// file's schema: no statement runs. Current once a statement of the open
+// transaction has read a table of that file (SQLite reloads a schema another
+// connection changed before the statement runs).
+bool sqliteHasTable(QSqlDatabase &db, const QString &schema, const QString &table);
+
 // A read of every schema of the connection (`schemas`: "main" and the
 // attached names), to learn whether any connection changed one: its run
 // answers true when SQLite had to prepare it again since its last run
