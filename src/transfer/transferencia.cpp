@@ -163,7 +163,10 @@ void MotorTransf::log(int posicao, qint32 numOS, qint16 anoOS)
     r.AnoOS = anoOS;
     r.Operador = operadorLog_;
     r.Posicao = qint16(posicao);
-    Grava_LogTransf(c, formatoLog_, r);
+    if (tracoAdiado_)
+        tracoAdiado_->append(r);
+    else
+        Grava_LogTransf(c, formatoLog_, r);
     traco_.append({posicao, numOS, anoOS});
 }
 
@@ -704,8 +707,9 @@ MotorTransf::Fim MotorTransf::tentaRequerimento(const db::Row &linha)
     // The request's own transaction (a savepoint inside a caller's): a
     // failed request leaves nothing of its own, whatever kind of run it is in.
     std::optional<db::Transaction> proprio;
-    // Its trace rows, never read during the run, go in sets with its commit
-    // (the batch ends with the request's transaction).
+    // Rows its writers add that the run never reads (the trace's on
+    // PostgreSQL) go in sets with its commit (the batch ends with the
+    // request's transaction).
     std::optional<db::RowBatch> lote;
     bool renovou = false;
     if (!abreGrupo())
@@ -764,11 +768,20 @@ MotorTransf::Fim MotorTransf::tentaRequerimento(const db::Row &linha)
     ordensLidas_ = true;
 
     Fim fim;
+    // SQLite: the steps' trace rows, written together before the request's
+    // commit (dropped with its rollback).
+    QVector<RegLogTransf> adiados;
     {
         // Inside a caller's transaction too: the request's savepoint undoes
         // a failed step, as its transaction does, without one per step.
         emTransacaoReq_ = true;
-        const auto fora = qScopeGuard([this] { emTransacaoReq_ = false; });
+        if (conexao().dialect().isSQLite())
+            tracoAdiado_.emplace();
+        const auto fora = qScopeGuard([&] {
+            emTransacaoReq_ = false;
+            if (tracoAdiado_)
+                adiados = std::move(*std::exchange(tracoAdiado_, std::nullopt));
+        });
         fim = passosRequerimento();
         if (falha_.isEmpty() && !vErroTransf && fim == Fim::Segue &&
             !passo([&] {
@@ -799,6 +812,8 @@ MotorTransf::Fim MotorTransf::tentaRequerimento(const db::Row &linha)
     } else {
         // A failed commit is told once the request is rolled back.
         try {
+            if (!adiados.isEmpty())
+                Grava_LogTransf(conexao(), formatoLog_, adiados);
             proprio->commit();
         } catch (const std::exception &e) {
             proprio.reset();
