@@ -448,6 +448,35 @@ void MotorTransf::InicioAtualizacao()
         return;
     }
 
+    // Codes are drawn one by one; here only a counter left behind by codes
+    // taken elsewhere is raised, and only when it lags, so a run that made
+    // no connection holds no counter row.
+    bool conferido = false;
+    const auto confereContador = [&] {
+        conferido = true;
+        const auto confere = [&] {
+            const QString alto = "(SELECT MAX(cod_ligacao) FROM " + tabContas("usuario") + ")";
+            conexao().exec("UPDATE " + tabContas("UltNum_ligacao") + " SET num_ligacao = " + alto +
+                           " WHERE indice = 1 AND COALESCE(num_ligacao, 0) < " + alto);
+            if (bloqueio_)
+                bloqueio_->renovaPor(conexao());
+        };
+        // In the open group's commit (SQLite: one commit fewer, each syncing
+        // both files). No box while the group is open: a failure is undone
+        // to its savepoint and the step done again alone, after the commit.
+        if (grupo_) {
+            try {
+                db::Transaction t(conexao());
+                confere();
+                t.commit();
+                return true;
+            } catch (const std::exception &) {
+            }
+            if (!fechaGrupo())
+                return false;
+        }
+        return passo(confere);
+    };
     for (int k = 0; k < in_.vArrayIndice; ++k) {
         db::Rows linhas;
         if (!passo([&] {
@@ -482,7 +511,8 @@ void MotorTransf::InicioAtualizacao()
                 in_.progresso(i + 1, total, "Transferindo Dados... " + QLocale().toString(pct, 'f', 2) + "%");
             }
         }
-        if (!fechaGrupo()) {
+        // After the last list, before its group's commit.
+        if ((k + 1 == in_.vArrayIndice && !confereContador()) || !fechaGrupo()) {
             para();
             return;
         }
@@ -492,16 +522,7 @@ void MotorTransf::InicioAtualizacao()
             in_.progresso(0, 0, QString::fromUtf8("Transferindo Dados..."));
     }
 
-    // Codes are drawn one by one; here only a counter left behind by codes
-    // taken elsewhere is raised, and only when it lags, so a run that made
-    // no connection holds no counter row.
-    if (!passo([&] {
-            const QString alto = "(SELECT MAX(cod_ligacao) FROM " + tabContas("usuario") + ")";
-            conexao().exec("UPDATE " + tabContas("UltNum_ligacao") + " SET num_ligacao = " + alto +
-                           " WHERE indice = 1 AND COALESCE(num_ligacao, 0) < " + alto);
-            if (bloqueio_)
-                bloqueio_->renovaPor(conexao());
-        })) {
+    if (!conferido && !confereContador()) {
         para();
         return;
     }
