@@ -335,4 +335,33 @@ void Grava_LogTransf(db::Connection &c, const FormatoLogTransf &f, const RegLogT
                   f.linha);
 }
 
+void Grava_LogTransf(db::Connection &c, const FormatoLogTransf &f, const QVector<RegLogTransf> &regs)
+{
+    if (!c.dialect().isSQLite()) {
+        for (const RegLogTransf &r : regs)
+            Grava_LogTransf(c, f, r);
+        return;
+    }
+    constexpr qsizetype kPorInstrucao = 100;
+    const auto mesmaChave = [](const RegLogTransf &a, const RegLogTransf &b) {
+        return a.NumRequerimento == b.NumRequerimento && a.DataRef == b.DataRef && a.Operador == b.Operador;
+    };
+    for (qsizetype i = 0; i < regs.size();) {
+        const RegLogTransf &p = regs[i];
+        db::Binds b{p.NumRequerimento, NaoNulo(p.DataRef), NaoNulo(p.Operador)};
+        qsizetype n = 0;
+        for (; n < kPorInstrucao && i + n < regs.size() && mesmaChave(regs[i + n], p); ++n) {
+            const RegLogTransf &r = regs[i + n];
+            b << r.CodLigacao << r.NumOS << r.AnoOS << r.Posicao;
+        }
+        // The values' rows come in the order written, and the row number
+        // (Indice) follows it.
+        c.write("INSERT INTO " + f.tabela + " (" + f.colunas + ") SELECT v.column1, ?, ?, v.column2, v.column3, " +
+                    c.dialect().now() + ", ?, v.column4 FROM (VALUES " +
+                    QStringList(n, QStringLiteral("(?, ?, ?, ?)")).join(", ") + ") AS v",
+                b);
+        i += n;
+    }
+}
+
 } // namespace rq

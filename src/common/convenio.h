@@ -6,6 +6,7 @@
 #include "platform/db/banco.h"
 
 #include <QString>
+#include <QVector>
 
 namespace rq {
 
@@ -68,5 +69,10 @@ struct FormatoLogTransf {
 };
 FormatoLogTransf FormatoLogTransfEm(db::Connection &c);
 void Grava_LogTransf(db::Connection &c, const FormatoLogTransf &f, const RegLogTransf &reg);
+// A request's steps, in their order. SQLite: one statement per hundred
+// steps, the request, month and operator they share bound once (Qt's
+// driver spends more on each bound value than the database on the row);
+// elsewhere row by row, as above.
+void Grava_LogTransf(db::Connection &c, const FormatoLogTransf &f, const QVector<RegLogTransf> &regs);
 
 } // namespace rq

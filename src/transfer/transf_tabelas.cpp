@@ -24,7 +24,15 @@ db::Binds chaveDe(const db::Row &r)
 
 } // namespace
 
-void MotorTransf::Limpar_TemporarioReq() { ConexaoRequerimento().exec("DELETE FROM TemporarioReq"); }
+void MotorTransf::Limpar_TemporarioReq()
+{
+    db::Connection &c = ConexaoRequerimento();
+    // SQLite empties an empty table by writing its page, and the commit
+    // syncs the file: left alone (its writers wait for our lease).
+    if (c.dialect().isSQLite() && c.query("SELECT 1 FROM TemporarioReq LIMIT 1").isEmpty())
+        return;
+    c.exec("DELETE FROM TemporarioReq");
+}
 
 void MotorTransf::Gravar_TemporarioReq()
 {

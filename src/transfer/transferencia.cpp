@@ -163,7 +163,10 @@ void MotorTransf::log(int posicao, qint32 numOS, qint16 anoOS)
     r.AnoOS = anoOS;
     r.Operador = operadorLog_;
     r.Posicao = qint16(posicao);
-    Grava_LogTransf(c, formatoLog_, r);
+    if (tracoAdiado_)
+        tracoAdiado_->append(r);
+    else
+        Grava_LogTransf(c, formatoLog_, r);
     traco_.append({posicao, numOS, anoOS});
 }
 
@@ -445,6 +448,35 @@ void MotorTransf::InicioAtualizacao()
         return;
     }
 
+    // Codes are drawn one by one; here only a counter left behind by codes
+    // taken elsewhere is raised, and only when it lags, so a run that made
+    // no connection holds no counter row.
+    bool conferido = false;
+    const auto confereContador = [&] {
+        conferido = true;
+        const auto confere = [&] {
+            const QString alto = "(SELECT MAX(cod_ligacao) FROM " + tabContas("usuario") + ")";
+            conexao().exec("UPDATE " + tabContas("UltNum_ligacao") + " SET num_ligacao = " + alto +
+                           " WHERE indice = 1 AND COALESCE(num_ligacao, 0) < " + alto);
+            if (bloqueio_)
+                bloqueio_->renovaPor(conexao());
+        };
+        // In the open group's commit (SQLite: one commit fewer, each syncing
+        // both files). No box while the group is open: a failure is undone
+        // to its savepoint and the step done again alone, after the commit.
+        if (grupo_) {
+            try {
+                db::Transaction t(conexao());
+                confere();
+                t.commit();
+                return true;
+            } catch (const std::exception &) {
+            }
+            if (!fechaGrupo())
+                return false;
+        }
+        return passo(confere);
+    };
     for (int k = 0; k < in_.vArrayIndice; ++k) {
         db::Rows linhas;
         if (!passo([&] {
@@ -479,7 +511,8 @@ void MotorTransf::InicioAtualizacao()
                 in_.progresso(i + 1, total, "Transferindo Dados... " + QLocale().toString(pct, 'f', 2) + "%");
             }
         }
-        if (!fechaGrupo()) {
+        // After the last list, before its group's commit.
+        if ((k + 1 == in_.vArrayIndice && !confereContador()) || !fechaGrupo()) {
             para();
             return;
         }
@@ -489,16 +522,7 @@ void MotorTransf::InicioAtualizacao()
             in_.progresso(0, 0, QString::fromUtf8("Transferindo Dados..."));
     }
 
-    // Codes are drawn one by one; here only a counter left behind by codes
-    // taken elsewhere is raised, and only when it lags, so a run that made
-    // no connection holds no counter row.
-    if (!passo([&] {
-            const QString alto = "(SELECT MAX(cod_ligacao) FROM " + tabContas("usuario") + ")";
-            conexao().exec("UPDATE " + tabContas("UltNum_ligacao") + " SET num_ligacao = " + alto +
-                           " WHERE indice = 1 AND COALESCE(num_ligacao, 0) < " + alto);
-            if (bloqueio_)
-                bloqueio_->renovaPor(conexao());
-        })) {
+    if (!conferido && !confereContador()) {
         para();
         return;
     }
@@ -704,8 +728,9 @@ MotorTransf::Fim MotorTransf::tentaRequerimento(const db::Row &linha)
     // The request's own transaction (a savepoint inside a caller's): a
     // failed request leaves nothing of its own, whatever kind of run it is in.
     std::optional<db::Transaction> proprio;
-    // Its trace rows, never read during the run, go in sets with its commit
-    // (the batch ends with the request's transaction).
+    // Rows its writers add that the run never reads (the trace's on
+    // PostgreSQL) go in sets with its commit (the batch ends with the
+    // request's transaction).
     std::optional<db::RowBatch> lote;
     bool renovou = false;
     if (!abreGrupo())
@@ -764,11 +789,20 @@ MotorTransf::Fim MotorTransf::tentaRequerimento(const db::Row &linha)
     ordensLidas_ = true;
 
     Fim fim;
+    // SQLite: the steps' trace rows, written together before the request's
+    // commit (dropped with its rollback).
+    QVector<RegLogTransf> adiados;
     {
         // Inside a caller's transaction too: the request's savepoint undoes
         // a failed step, as its transaction does, without one per step.
         emTransacaoReq_ = true;
-        const auto fora = qScopeGuard([this] { emTransacaoReq_ = false; });
+        if (conexao().dialect().isSQLite())
+            tracoAdiado_.emplace();
+        const auto fora = qScopeGuard([&] {
+            emTransacaoReq_ = false;
+            if (tracoAdiado_)
+                adiados = std::move(*std::exchange(tracoAdiado_, std::nullopt));
+        });
         fim = passosRequerimento();
         if (falha_.isEmpty() && !vErroTransf && fim == Fim::Segue &&
             !passo([&] {
@@ -799,6 +833,8 @@ MotorTransf::Fim MotorTransf::tentaRequerimento(const db::Row &linha)
     } else {
         // A failed commit is told once the request is rolled back.
         try {
+            if (!adiados.isEmpty())
+                Grava_LogTransf(conexao(), formatoLog_, adiados);
             proprio->commit();
         } catch (const std::exception &e) {
             proprio.reset();

@@ -339,6 +339,8 @@ private:
     // How log() writes them on formatoLogDe_ (made again for each request).
     db::Connection *formatoLogDe_ = nullptr;
     FormatoLogTransf formatoLog_;
+    // While engaged, log() queues the rows here instead of writing them.
+    std::optional<QVector<RegLogTransf>> tracoAdiado_;
     QString operadorLog_;
     struct Aviso { QString texto; int estilo; QString titulo; };
     QVector<Aviso> avisos_;

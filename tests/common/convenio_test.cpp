@@ -272,3 +272,40 @@ TEST_F(Convenio, ATransferLogRowWithoutMonthOrOperatorHoldsEmptyTexts)
     EXPECT_FALSE(r[0].isNull("Data_ref_requerimento") || r[0].isNull("Operador"));
     EXPECT_EQ(r[0].text("Data_ref_requerimento") + r[0].text("Operador"), "");
 }
+
+// A request's steps written together are the rows its steps written one by
+// one make, in the same order, across the statements a long trace takes and
+// where the request (or its connection code) changes in the list.
+TEST_F(Convenio, ARequestsStepsWrittenTogetherAreTheRowsWrittenOneByOne)
+{
+    QVector<RegLogTransf> passos;
+    for (int i = 0; i < 230; ++i) {
+        RegLogTransf r = Monta_LogTransf(i < 120 ? 0 : 101, i < 150 ? 15 : 16, i < 200 ? "202403" : "202404",
+                                         i % 3 ? 0 : 500 + i, qint16(i % 3 ? 0 : 2024), 400 + i);
+        if (i == 225)
+            r.Operador = "OUTRO";
+        passos << r;
+    }
+    const auto linhas = [&] {
+        QStringList out;
+        for (const db::Row &r : req().query("SELECT * FROM LogTransfDados ORDER BY Indice")) {
+            EXPECT_LE(qAbs(r.dateTime("Data_transf").secsTo(QDateTime::currentDateTime())), 60);
+            out << QStringList{r.text("Cod_ligacao"), r.text("Num_requerimento"), r.text("Data_ref_requerimento"),
+                               r.text("Num_os"), r.text("Ano_os"), r.text("Operador"), r.text("Posicao")}
+                       .join('|');
+        }
+        req().exec("DELETE FROM LogTransfDados");
+        return out;
+    };
+    const FormatoLogTransf f = FormatoLogTransfEm(req());
+    for (const RegLogTransf &r : passos)
+        Grava_LogTransf(req(), f, r);
+    const QStringList umAUm = linhas();
+    ASSERT_EQ(umAUm.size(), passos.size());
+    {
+        db::Transaction t(req());
+        Grava_LogTransf(req(), f, passos);
+        t.commit();
+    }
+    EXPECT_EQ(linhas(), umAUm);
+}

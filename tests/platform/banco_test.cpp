@@ -234,6 +234,66 @@ TEST_F(Banco, TransactionRollsBackUnlessCommittedAndNestsAsSavepoints)
     EXPECT_EQ(contas().transactionDepth(), 0);
 }
 
+// A transaction that only read ends keeping nothing (on SQLite without a
+// commit, whose super-journal it would write and sync for nothing); a write
+// made in any of the layer's ways is kept by the commit, in a level of its
+// own or the transaction's.
+TEST_F(Banco, ATransactionThatOnlyReadKeepsNothingAndAnyWriteIsKept)
+{
+    const QString auditoria = "SELECT MAX(Operacao) FROM auditoria";
+    int n = 0;
+    const struct {
+        const char *nome;
+        std::function<void(db::Connection &)> escreve;
+        QString confere; // what another workstation reads: n
+        bool lote = false;
+    } formas[] = {
+        {"exec", [&](db::Connection &c) { c.exec("INSERT INTO auditoria (Operacao) VALUES (?)", {++n}); }, auditoria},
+        {"write", [&](db::Connection &c) { c.write("INSERT INTO auditoria (Operacao) VALUES (?)", {++n}); },
+         auditoria},
+        // Through the transaction's batch: written by the commit, or by a read.
+        {"batch", [&](db::Connection &c) { db::insertRow(c, "auditoria", "Operacao", {++n}); }, auditoria, true},
+        {"batch written by a read",
+         [&](db::Connection &c) {
+             db::insertRow(c, "auditoria", "Operacao", {++n});
+             c.query("SELECT COUNT(*) FROM auditoria");
+         },
+         auditoria, true},
+        {"counter", [&](db::Connection &c) { n = int(c.drawCounter("UltNum_ligacao", "num_ligacao", "indice = 1")); },
+         "SELECT num_ligacao FROM UltNum_ligacao WHERE indice = 1"},
+        {"nested level",
+         [&](db::Connection &c) {
+             db::Transaction dentro(c);
+             c.exec("INSERT INTO auditoria (Operacao) VALUES (?)", {++n});
+             dentro.commit();
+         },
+         auditoria},
+    };
+    contas().exec("DELETE FROM UltNum_ligacao");
+    contas().exec("INSERT INTO UltNum_ligacao (indice, num_ligacao) VALUES (1, 40)");
+    auto outra = outraConexao("CONTAS", "REQUERIM");
+    for (const auto &f : formas) {
+        {
+            db::Transaction t(contas());
+            contas().query("SELECT COUNT(*) FROM auditoria");
+            t.commit();
+        }
+        // Nothing left held: another workstation writes at once.
+        outra->exec("DELETE FROM auditoria");
+        {
+            db::Transaction t(contas());
+            std::optional<db::RowBatch> lote;
+            if (f.lote)
+                lote.emplace(contas());
+            contas().query("SELECT COUNT(*) FROM auditoria");
+            f.escreve(contas());
+            t.commit();
+        }
+        EXPECT_EQ(outra->scalar(f.confere).toInt(), n) << f.nome;
+        EXPECT_EQ(contas().transactionDepth(), 0) << f.nome;
+    }
+}
+
 // A step of the error protocol run inside an open transaction: a failure
 // undoes the whole step (what it wrote before the failing statement too),
 // the transaction goes on, and Retry runs the step again.

@@ -232,6 +232,21 @@ TEST_F(LigacaoTransf, TheTraceShowsEachStepReached)
     EXPECT_EQ(posicoes(3), (QList<int>{400, 401, 406, 409, 410, 411, 412, 413, 414, 417, 419, 420, 421, 435, 436, 438,
                                        439, 440, 441, 447, 448, 449, 450}));
     EXPECT_EQ(reqL(3, "Cod_ligacao"), "60");
+
+    // Each row as its step wrote it: the connection code the request had
+    // then (the new one once drawn), the order named, the month, the operator.
+    QStringList linhas;
+    for (const db::Row &l : req().query("SELECT * FROM LogTransfDados WHERE Num_requerimento = 1 ORDER BY Indice")) {
+        EXPECT_EQ(l.text("Data_ref_requerimento"), kRefL);
+        EXPECT_EQ(l.text("Operador"), Limpa_LogTransf().Operador);
+        linhas << l.text("Posicao") + ":" + l.text("Cod_ligacao") +
+                      (l.integer("Num_os") ? "/" + l.text("Num_os") + "." + l.text("Ano_os") : QString());
+    }
+    EXPECT_EQ(linhas.join(", "),
+              "1:0, 3:0, 4:0, 5:0, 7:0, 100:0, 111:0, 113:0, 115:0, 116:0/1.2024, 117:0/1.2024, 122:0, 125:0, 200:0, "
+              "400:0, 402:0, 403:0, 406:0, 410:0, 411:0, 412:0, 413:0, 416:0, 417:0, 419:0, 420:0, 421:0, 435:0, "
+              "436:101, 438:101, 439:101, 440:101, 441:101, 447:101, 448:101, 453:101, 454:101, 455:101, 467:101, "
+              "468:101, 470:101, 128:101, 129:101, 134:101, 135:101, 136:101, 9:101, 11:101");
 }
 
 // The map code is checked by the reading-route kind; a request of an

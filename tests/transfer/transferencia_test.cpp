@@ -411,6 +411,48 @@ TEST_F(Transferencia, ALaggingCounterIsRaisedAtTheEndOfARun)
     EXPECT_EQ(linhas(contas(), "SELECT num_ligacao FROM UltNum_ligacao"), 200);
 }
 
+// The same after a run that kept requests (on SQLite in its last group's
+// commit); a failure there keeps them, and is told once nothing is held.
+TEST_F(Transferencia, ALaggingCounterIsRaisedAfterTheRequestsAndItsFailureKeepsThem)
+{
+    controleT();
+    tipos({{13, 2, "N", "N", ""}});
+    usuario(130);
+    pedido(1, 13, 4, 77);
+    {
+        caixa::Roteiro r;
+        MotorTransf m(lista({1}));
+        m.defineEscritores(escritoresTeste());
+        m.InicioAtualizacao();
+        EXPECT_FALSE(m.vErroTransf);
+    }
+    EXPECT_EQ(marca(1), "5|S|77");
+    EXPECT_EQ(linhas(contas(), "SELECT num_ligacao FROM UltNum_ligacao"), 130);
+
+    contas().exec("UPDATE UltNum_ligacao SET num_ligacao = 100");
+    if (contas().backend() == db::Backend::SQLite) {
+        contas().exec("CREATE TRIGGER falha_contador BEFORE UPDATE ON UltNum_ligacao BEGIN "
+                      "SELECT RAISE(ABORT, 'falha de teste'); END");
+    } else {
+        contas().exec("CREATE FUNCTION falha_teste() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'falha de teste'; "
+                      "END $$ LANGUAGE plpgsql");
+        contas().exec("CREATE TRIGGER falha_contador BEFORE UPDATE ON UltNum_ligacao FOR EACH ROW EXECUTE FUNCTION "
+                      "falha_teste()");
+    }
+    pedido(2, 13, 4, 77);
+    caixa::Roteiro r;
+    r.responde(caixa::Cancel);
+    MotorTransf m(lista({2}));
+    m.defineEscritores(escritoresTeste());
+    m.InicioAtualizacao();
+    EXPECT_TRUE(m.vErroTransf);
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_TRUE(r.ultima().texto.contains("falha de teste")) << r.ultima().texto.toStdString();
+    EXPECT_EQ(marca(2), "5|S|77");
+    EXPECT_EQ(linhas(contas(), "SELECT num_ligacao FROM UltNum_ligacao"), 100);
+    EXPECT_EQ(req().transactionDepth() + contas().transactionDepth(), 0);
+}
+
 // While one workstation runs the transfer screen, another is refused before
 // it touches the shared work table, and its window closes without a run.
 TEST_F(Transferencia, ASecondWorkstationsScreenRunIsRefused)

@@ -1977,6 +1977,10 @@ void Connection::commit()
     if (depth_ == 1) {
         if (beginPending_)
             settle(true); // nothing was sent: nothing to commit
+        else if (params_.backend == Backend::SQLite && !levelWrites_.empty() && levelWrites_.front() == writes_)
+            // Nothing to keep. A COMMIT would still write and sync a
+            // super-journal, as BEGIN IMMEDIATE took both files for writing.
+            control("ROLLBACK");
         else if (!commitPiped())
             control("COMMIT");
     } else {
