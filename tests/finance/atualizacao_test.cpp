@@ -483,3 +483,39 @@ TEST_F(Atualizacao_, TheUpdateHonoursAnotherWorkstationsHoldOnARequestItPays)
     EXPECT_EQ(AtualizaData(req(), l5.dtPagto, false, false).fim, Atualizacao::Ok);
     EXPECT_EQ(estadoGeral(), "B,B,B,B|B,X,b,E|2,2,2|1,1");
 }
+
+// A clerk of another workstation holds requests the date's update does not
+// pay: one with no guide written off, one paid before. The update is not
+// refused (PostgreSQL: nor kept waiting) and pays the others.
+TEST_F(Atualizacao_, HoldsOnRequestsTheUpdateDoesNotPayLeaveItAlone)
+{
+    requerimento(4);
+    guia(4, 1, "30.00");
+    req().exec("UPDATE Requerimento SET situacao = 4 WHERE num_requerimento = 2");
+    SegundaEstacao outra(params);
+    db::Reserva dela(outra.req());
+    ASSERT_TRUE(dela.segura("Requerimento", "num_requerimento IN (2, 4)"));
+    const Atualizacao a = AtualizaData(req(), l5.dtPagto, false, false);
+    EXPECT_EQ(a.fim, Atualizacao::Ok);
+    EXPECT_EQ(a.pagos, (QStringList{"000001202403", "000003202403"}));
+    EXPECT_EQ(situacoes("SELECT situacao FROM Requerimento ORDER BY num_requerimento"), "2,4,2,1");
+}
+
+// A guide written off on the date into a batch that has no cover of the
+// date: its request, line and guide stay as they were and nothing is
+// queued for it, while the covered batches are paid.
+TEST_F(Atualizacao_, ARequestWhoseGuideIsInNoCoveredBatchIsNeitherPaidNorNotified)
+{
+    requerimento(4);
+    guia(4, 1, "30.00", 7, "D");
+    linha(4, 1, "1");
+    req().exec("UPDATE espelho_conta SET dt_pagto = ?, dt_credito = ?, cod_banco = 1, cod_agencia = 123, lote = 8 "
+               "WHERE num_requerimento = 4",
+               {QDateTime(l5.dtPagto, QTime(0, 0)), QDateTime(l5.dtPagto, QTime(0, 0))});
+    const Atualizacao a = AtualizaData(req(), l5.dtPagto, true, true);
+    EXPECT_EQ(a.fim, Atualizacao::Ok);
+    EXPECT_EQ(a.pagos, (QStringList{"000001202403", "000002202403", "000003202403"}));
+    EXPECT_EQ(estadoGeral(), "B,B,B,B,D|B,X,b,E,1|2,2,2,1|1,1");
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM MensagemLog WHERE num_requerimento = 4").toInt(), 0);
+    EXPECT_EQ(mensagens(), 6);
+}
