@@ -519,3 +519,20 @@ TEST_F(Atualizacao_, ARequestWhoseGuideIsInNoCoveredBatchIsNeitherPaidNorNotifie
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM MensagemLog WHERE num_requerimento = 4").toInt(), 0);
     EXPECT_EQ(mensagens(), 6);
 }
+
+// The notices go to the queue in the paid requests' order, each request's
+// SMS before its e-mail, and each e-mail points at the text made for its
+// own request.
+TEST_F(Atualizacao_, TheNoticesAreQueuedInTheRequestsOrderEachWithItsOwnText)
+{
+    ASSERT_EQ(AtualizaData(req(), l5.dtPagto, true, true).fim, Atualizacao::Ok);
+    QStringList fila;
+    for (const db::Row &r : contas().query("SELECT m.num_requerimento, m.TipoMensagem, c.ConteudoMsg FROM MensagemLog m "
+                                           "INNER JOIN MENSAGEMCONTEUDO c ON c.MensagemConteudoId = m.MensagemConteudoId "
+                                           "ORDER BY m.ControleLogId")) {
+        const QString proprio = QString("REQUERIMENTO: %1.").arg(r.integerAt(0), 6, 10, QChar('0'));
+        fila << QString("%1/%2/%3").arg(r.integerAt(0)).arg(r.integerAt(1)).arg(
+                    r.integerAt(1) == 1 || r.textAt(2).contains(proprio) ? "ok" : r.textAt(2));
+    }
+    EXPECT_EQ(fila, (QStringList{"1/1/ok", "1/2/ok", "2/1/ok", "2/2/ok", "3/1/ok", "3/2/ok"}));
+}
