@@ -2,6 +2,7 @@
 #include "finance/writeoff/avisos_pagos.h"
 
 #include "common/controletelas.h"
+#include "common/digitos.h"
 #include "common/estado/estado.h"
 #include "common/regras.h"
 #include "common/utf8.h"
@@ -124,7 +125,9 @@ GradeCapas leCapas(db::Connection &c, const QDate &d, bool trava)
 
 QString ChaveRequerimento(qint32 num, const QString &ref)
 {
-    return QString("%1").arg(num, 6, 10, QChar('0')) + ref.trimmed();
+    QString k = zeros(num, 6);
+    k += QStringView(ref).trimmed();
+    return k;
 }
 
 QVector<QDate> DatasAbertas(db::Connection &c)

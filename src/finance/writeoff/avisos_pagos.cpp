@@ -1,6 +1,7 @@
 #include "finance/writeoff/avisos_pagos.h"
 
 #include "common/controletelas.h"
+#include "common/digitos.h"
 #include "common/mensagens.h"
 #include "common/regras.h"
 #include "platform/db/lote.h"
@@ -296,6 +297,20 @@ void tiraJaEnfileirados(db::Connection &c, const QVector<Conteudo> &conteudos, Q
     for (const Conteudo &t : conteudos)
         if (!t.novo)
             ids << t.id;
+    // Every text new and no request number twice: no notice can repeat.
+    if (ids.isEmpty()) {
+        QSet<qint32> nums;
+        nums.reserve(pedidos.size());
+        bool repete = false;
+        for (const Pedido &p : pedidos) {
+            repete = nums.contains(p.num);
+            if (repete)
+                break;
+            nums.insert(p.num);
+        }
+        if (!repete)
+            return;
+    }
     QSet<ChaveFila> existentes;
     existentes.reserve(2 * pedidos.size());
     const int passo = porVez(c);
@@ -396,7 +411,8 @@ void EnfileiraAvisosPagos(db::Connection &c, const db::Rows &pagos, bool sms, bo
             const QString base =
                 (modelo + QChar(13) + DetalhesEmail(evento, {}, marcaNum, marcaData, {}, {}, servico)).toUpper();
             const qsizetype a = base.indexOf(marcaNum), b = base.indexOf(marcaData);
-            PartesEmail e{servico};
+            PartesEmail e;
+            e.servico = servico;
             e.ok = base.count(marcaNum) == 1 && base.count(marcaData) == 1 && a < b;
             if (e.ok) {
                 e.antes = base.left(a);
@@ -423,8 +439,12 @@ void EnfileiraAvisosPagos(db::Connection &c, const db::Rows &pagos, bool sms, bo
         const qint32 num = qint32(r.integerAt(cNum));
         const int tipo = int(r.integerAt(cTipo));
         const QString ref = AparaBrancos(r.textAt(cRef));
-        const QString numReq = QString("%1").arg(num, 6, 10, QChar('0')) + "." + ref.mid(4, 2) + ref.left(4) + "-" +
-                               AparaBrancos(r.textAt(cDv));
+        QString numReq = zeros(num, 6);
+        numReq += u'.';
+        numReq += QStringView(ref).mid(4, 2);
+        numReq += QStringView(ref).left(4);
+        numReq += u'-';
+        numReq += AparaBrancos(r.textAt(cDv));
         // As stored, without a zone lookup per request; requests of one
         // moment share its text.
         if (dataHora.isNull() || r.at(cData) != ultimaData) {
