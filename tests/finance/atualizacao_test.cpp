@@ -483,3 +483,56 @@ TEST_F(Atualizacao_, TheUpdateHonoursAnotherWorkstationsHoldOnARequestItPays)
     EXPECT_EQ(AtualizaData(req(), l5.dtPagto, false, false).fim, Atualizacao::Ok);
     EXPECT_EQ(estadoGeral(), "B,B,B,B|B,X,b,E|2,2,2|1,1");
 }
+
+// A clerk of another workstation holds requests the date's update does not
+// pay: one with no guide written off, one paid before. The update is not
+// refused (PostgreSQL: nor kept waiting) and pays the others.
+TEST_F(Atualizacao_, HoldsOnRequestsTheUpdateDoesNotPayLeaveItAlone)
+{
+    requerimento(4);
+    guia(4, 1, "30.00");
+    req().exec("UPDATE Requerimento SET situacao = 4 WHERE num_requerimento = 2");
+    SegundaEstacao outra(params);
+    db::Reserva dela(outra.req());
+    ASSERT_TRUE(dela.segura("Requerimento", "num_requerimento IN (2, 4)"));
+    const Atualizacao a = AtualizaData(req(), l5.dtPagto, false, false);
+    EXPECT_EQ(a.fim, Atualizacao::Ok);
+    EXPECT_EQ(a.pagos, (QStringList{"000001202403", "000003202403"}));
+    EXPECT_EQ(situacoes("SELECT situacao FROM Requerimento ORDER BY num_requerimento"), "2,4,2,1");
+}
+
+// A guide written off on the date into a batch that has no cover of the
+// date: its request, line and guide stay as they were and nothing is
+// queued for it, while the covered batches are paid.
+TEST_F(Atualizacao_, ARequestWhoseGuideIsInNoCoveredBatchIsNeitherPaidNorNotified)
+{
+    requerimento(4);
+    guia(4, 1, "30.00", 7, "D");
+    linha(4, 1, "1");
+    req().exec("UPDATE espelho_conta SET dt_pagto = ?, dt_credito = ?, cod_banco = 1, cod_agencia = 123, lote = 8 "
+               "WHERE num_requerimento = 4",
+               {QDateTime(l5.dtPagto, QTime(0, 0)), QDateTime(l5.dtPagto, QTime(0, 0))});
+    const Atualizacao a = AtualizaData(req(), l5.dtPagto, true, true);
+    EXPECT_EQ(a.fim, Atualizacao::Ok);
+    EXPECT_EQ(a.pagos, (QStringList{"000001202403", "000002202403", "000003202403"}));
+    EXPECT_EQ(estadoGeral(), "B,B,B,B,D|B,X,b,E,1|2,2,2,1|1,1");
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM MensagemLog WHERE num_requerimento = 4").toInt(), 0);
+    EXPECT_EQ(mensagens(), 6);
+}
+
+// The notices go to the queue in the paid requests' order, each request's
+// SMS before its e-mail, and each e-mail points at the text made for its
+// own request.
+TEST_F(Atualizacao_, TheNoticesAreQueuedInTheRequestsOrderEachWithItsOwnText)
+{
+    ASSERT_EQ(AtualizaData(req(), l5.dtPagto, true, true).fim, Atualizacao::Ok);
+    QStringList fila;
+    for (const db::Row &r : contas().query("SELECT m.num_requerimento, m.TipoMensagem, c.ConteudoMsg FROM MensagemLog m "
+                                           "INNER JOIN MENSAGEMCONTEUDO c ON c.MensagemConteudoId = m.MensagemConteudoId "
+                                           "ORDER BY m.ControleLogId")) {
+        const QString proprio = QString("REQUERIMENTO: %1.").arg(r.integerAt(0), 6, 10, QChar('0'));
+        fila << QString("%1/%2/%3").arg(r.integerAt(0)).arg(r.integerAt(1)).arg(
+                    r.integerAt(1) == 1 || r.textAt(2).contains(proprio) ? "ok" : r.textAt(2));
+    }
+    EXPECT_EQ(fila, (QStringList{"1/1/ok", "1/2/ok", "2/1/ok", "2/2/ok", "3/1/ok", "3/2/ok"}));
+}

@@ -2,6 +2,7 @@
 #include "finance/writeoff/avisos_pagos.h"
 
 #include "common/controletelas.h"
+#include "common/digitos.h"
 #include "common/estado/estado.h"
 #include "common/regras.h"
 #include "common/utf8.h"
@@ -23,22 +24,32 @@ QVariant diaSql(const QDate &d) { return QDateTime(d, QTime(0, 0)); }
 // of the update is restricted to them: on PostgreSQL each statement of the
 // transaction sees what was committed before it, so a batch another
 // workstation opens on the date meanwhile would otherwise be taken unchecked
-// by some statements and missed by others.
+// by some statements and missed by others. On SQLite, whose write
+// transaction keeps every other workstation out until it ends, the date
+// alone names the same guides when each of them is in a covered batch.
 struct Lotes {
     QString cond;   // over the columns of `prefixo`
     db::Binds binds;
 };
 
-Lotes lotesTravados(const QDate &d, const QVector<LinhaCapa> &capas, const QString &prefixo)
+bool soPelaData(const db::Connection &c, const GradeCapas &capas)
+{
+    return c.dialect().isSQLite() && !capas.guiaSemCapa;
+}
+
+Lotes lotesTravados(const db::Connection &c, const QDate &d, const GradeCapas &capas, const QString &prefixo)
 {
     Lotes l;
-    QStringList um;
     l.binds << diaSql(d);
-    for (const LinhaCapa &c : capas) {
+    l.cond = QString("%1dt_pagto = ?").arg(prefixo);
+    if (soPelaData(c, capas))
+        return l;
+    QStringList um;
+    for (const LinhaCapa &k : capas.linhas) {
         um << QString("(%1cod_banco = ? AND %1cod_agencia = ? AND %1lote = ?)").arg(prefixo);
-        l.binds << c.banco << c.agencia << c.lote;
+        l.binds << k.banco << k.agencia << k.lote;
     }
-    l.cond = QString("%1dt_pagto = ? AND (").arg(prefixo) + um.join(" OR ") + ")";
+    l.cond += " AND (" + um.join(" OR ") + ")";
     return l;
 }
 
@@ -54,15 +65,21 @@ struct Totais {
     db::Dinheiro valor;
 };
 
+QString chaveLote(qint64 banco, qint64 agencia, qint64 lote) { return QString("%1/%2/%3").arg(banco).arg(agencia).arg(lote); }
+
+// Per batch of the date's guides; guides that name no batch (a part of it
+// NULL) under an empty key, which no cover has.
 QHash<QString, Totais> totaisPorLote(db::Connection &c, const QDate &d)
 {
     QHash<QString, Totais> out;
     for (const db::Row &r : c.query("SELECT cod_banco, cod_agencia, lote, COUNT(num_requerimento) AS qtde, "
                                     "ROUND(SUM(valor), 4) AS valor FROM " + tabReq(c, "espelho_conta") +
                                         " WHERE dt_pagto = ? GROUP BY cod_banco, cod_agencia, lote",
-                                    {diaSql(d)}))
-        out.insert(QString("%1/%2/%3").arg(r.integer("cod_banco")).arg(r.integer("cod_agencia")).arg(r.integer("lote")),
+                                    {diaSql(d)})) {
+        const bool semLote = r.at(0).isNull() || r.at(1).isNull() || r.at(2).isNull();
+        out.insert(semLote ? QString() : chaveLote(r.integerAt(0), r.integerAt(1), r.integerAt(2)),
                    {r.integer("qtde"), db::Dinheiro::deVariant(r.value("valor"))});
+    }
     return out;
 }
 
@@ -76,6 +93,7 @@ GradeCapas leCapas(db::Connection &c, const QDate &d, bool trava)
     if (capas.isEmpty())
         return g;
     const QHash<QString, Totais> totais = totaisPorLote(c, d);
+    QSet<QString> cobertos;
     for (const db::Row &r : capas) {
         LinhaCapa l;
         l.banco = int(r.integer("cod_banco"));
@@ -84,10 +102,12 @@ GradeCapas leCapas(db::Connection &c, const QDate &d, bool trava)
         l.qtde = int(r.integer("Qtde_guia"));
         l.valor = db::Dinheiro::deVariant(r.value("Valor_lote"));
         l.situacao = int(r.integer("Situacao"));
+        const QString chave = chaveLote(l.banco, l.agencia, l.lote);
+        cobertos.insert(chave);
         if (l.situacao != 0) {
             l.estado = "Atualizado";
         } else {
-            const Totais t = totais.value(QString("%1/%2/%3").arg(l.banco).arg(l.agencia).arg(l.lote));
+            const Totais t = totais.value(chave);
             const bool confere = t.qtde == l.qtde && t.valor == l.valor;
             l.estado = confere ? "Desatualizado" : "Dif. na Baixa";
             g.divergente = g.divergente || !confere;
@@ -96,6 +116,8 @@ GradeCapas leCapas(db::Connection &c, const QDate &d, bool trava)
         g.totValor += l.valor;
         g.linhas << l;
     }
+    for (auto t = totais.cbegin(); t != totais.cend() && !g.guiaSemCapa; ++t)
+        g.guiaSemCapa = !cobertos.contains(t.key());
     return g;
 }
 
@@ -103,7 +125,9 @@ GradeCapas leCapas(db::Connection &c, const QDate &d, bool trava)
 
 QString ChaveRequerimento(qint32 num, const QString &ref)
 {
-    return QString("%1").arg(num, 6, 10, QChar('0')) + ref.trimmed();
+    QString k = zeros(num, 6);
+    k += QStringView(ref).trimmed();
+    return k;
 }
 
 QVector<QDate> DatasAbertas(db::Connection &c)
@@ -139,23 +163,31 @@ ChaveLida chaveLida(const db::Row &r) { return {r.integerAt(0), r.textAt(1).trim
 std::optional<Atualizacao> atualizaUmaVez(db::Connection &c, const QDate &d, bool sms, bool email)
 {
     Atualizacao a;
+    const bool lite = c.dialect().isSQLite();
     const QString chave = "%1.num_requerimento = g.num_requerimento AND %1.data_ref_requerimento = g.data_ref_requerimento";
     const QString guiasDoDia = "SELECT 1 FROM " + tabReq(c, "espelho_conta") +
                                " g WHERE g.situacao = 'D' AND g.dt_pagto = ? AND ";
+    const QString requerimento = tabReq(c, "Requerimento");
     db::Transaction t(c);
     // Every request writer holds its request before its lines, slips and
     // covers: the requests to be paid first, by reference then number as
     // every writer of several requests takes them, then their lines, then
     // the covers. A clerk's hold on one of them (its lease on SQLite) is
-    // honoured.
-    // Their keys alone: what the paid requests are checked against.
+    // honoured. PostgreSQL: their keys, what the paid requests are checked
+    // against. SQLite: its write transaction keeps every other writer and
+    // every new lease out until it ends, so the leases alone are looked at
+    // and the paid requests read later are these.
+    const QString aPagar = "situacao IN (0, 1) AND EXISTS (" + guiasDoDia + chave.arg(requerimento) + ")";
+    const QString ordem = " ORDER BY data_ref_requerimento, num_requerimento";
     QSet<ChaveLida> seguros;
-    for (const db::Row &r : db::Reserva::releParaGravar(
-             c, "Requerimento",
-             "situacao IN (0, 1) AND EXISTS (" + guiasDoDia + chave.arg(tabReq(c, "Requerimento")) +
-                 ") ORDER BY data_ref_requerimento, num_requerimento",
-             {diaSql(d)}, ConexaoRequerimento().ownDb(), nullptr, "num_requerimento, data_ref_requerimento"))
-        seguros.insert(chaveLida(r));
+    if (lite)
+        db::Reserva::seguraParaGravar(c, "Requerimento", aPagar, ordem, {diaSql(d)}, ConexaoRequerimento().ownDb(),
+                                      "num_requerimento, data_ref_requerimento");
+    else
+        for (const db::Row &r : db::Reserva::releParaGravar(c, "Requerimento", aPagar + ordem, {diaSql(d)},
+                                                            ConexaoRequerimento().ownDb(), nullptr,
+                                                            "num_requerimento, data_ref_requerimento"))
+            seguros.insert(chaveLida(r));
     db::lockRows(c,
                  "SELECT 1 FROM " + tabReq(c, "faturamento") + " f WHERE f.situacao IN ('1', 'I', '2') AND EXISTS (" +
                      guiasDoDia + chave.arg("f") + " AND f.tipo = g.tipo AND f.indice = g.indice)",
@@ -170,15 +202,14 @@ std::optional<Atualizacao> atualizaUmaVez(db::Connection &c, const QDate &d, boo
         a.fim = Atualizacao::NenhumRegistro;
         return a;
     }
-    const Lotes g = lotesTravados(d, capas.linhas, "g.");
-    const Lotes lotes = lotesTravados(d, capas.linhas, QString());
+    const Lotes g = lotesTravados(c, d, capas, "g.");
+    const Lotes lotes = lotesTravados(c, d, capas, QString());
     // Both looks in one round trip (PostgreSQL).
     const std::vector<db::Rows> achados = c.reads(
         {{"SELECT 1 FROM " + tabReq(c, "espelho_conta") + " g WHERE g.situacao = 'D' AND " + g.cond + " LIMIT 1",
           g.binds},
          {"SELECT 1 FROM " + tabReq(c, "espelho_conta") + " g WHERE g.situacao = 'D' AND " + g.cond +
-              " AND NOT EXISTS (SELECT 1 FROM " + tabReq(c, "Requerimento") + " r WHERE " + chave.arg("r") +
-              ") LIMIT 1",
+              " AND NOT EXISTS (SELECT 1 FROM " + requerimento + " r WHERE " + chave.arg("r") + ") LIMIT 1",
           g.binds}});
     if (achados[0].isEmpty()) {
         a.fim = Atualizacao::NenhumRegistro;
@@ -191,13 +222,14 @@ std::optional<Atualizacao> atualizaUmaVez(db::Connection &c, const QDate &d, boo
     const db::Rows pagos =
         c.query("SELECT r.num_requerimento, r.data_ref_requerimento, r.dv_requerimento, r.data_requerimento, "
                 "r.cod_ligacao, r.tipo_requerimento, r.telefone_celular_requerente, r.EmailRequerente, t.descricao "
-                "FROM " + tabReq(c, "Requerimento") + " r LEFT JOIN " + tabReq(c, "Tipo_Requerimento") +
+                "FROM " + requerimento + " r LEFT JOIN " + tabReq(c, "Tipo_Requerimento") +
                     " t ON t.cod_requerimento = r.tipo_requerimento WHERE r.situacao IN (0, 1) AND EXISTS (" +
                     guiasDosLotes(c, g, "r", chave) + ") ORDER BY r.data_ref_requerimento, r.num_requerimento",
                 g.binds);
-    for (const db::Row &r : pagos)
-        if (!seguros.contains(chaveLida(r)))
-            return std::nullopt;
+    if (!lite)
+        for (const db::Row &r : pagos)
+            if (!seguros.contains(chaveLida(r)))
+                return std::nullopt;
     // Nobody reads their counts: on PostgreSQL they go without waiting.
     c.write("UPDATE " + tabReq(c, "capa_lote") + " SET situacao = 1 WHERE " + lotes.cond, lotes.binds);
     c.write("UPDATE " + tabReq(c, "faturamento") +
@@ -206,8 +238,8 @@ std::optional<Atualizacao> atualizaUmaVez(db::Connection &c, const QDate &d, boo
                 guiasDosLotes(c, g, tabReq(c, "faturamento"), chave + " AND %1.tipo = g.tipo AND %1.indice = g.indice") +
                 ")",
             g.binds);
-    c.write("UPDATE " + tabReq(c, "Requerimento") + " SET situacao = 2 WHERE situacao IN (0, 1) AND EXISTS (" +
-                guiasDosLotes(c, g, tabReq(c, "Requerimento"), chave) + ")",
+    c.write("UPDATE " + requerimento + " SET situacao = 2 WHERE situacao IN (0, 1) AND EXISTS (" +
+                guiasDosLotes(c, g, requerimento, chave) + ")",
             g.binds);
     c.write("UPDATE " + tabReq(c, "espelho_conta") + " SET situacao = 'B' WHERE situacao = 'D' AND " + lotes.cond,
             lotes.binds);

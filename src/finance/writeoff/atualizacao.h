@@ -7,8 +7,8 @@
 // databases (the request one): guides D -> B, their billing lines
 // 1 -> B, I -> X, 2 -> b, requests 0/1 -> 2, every cover of the date -> 1,
 // the request-paid notices and the audit row commit or roll back together.
-// Inside it the requests to be paid are held first (by number, then
-// reference), then their billing lines, then the date's covers, the order
+// Inside it the requests to be paid are held first (by reference, then
+// number), then their billing lines, then the date's covers, the order
 // of every request writer; the covers are read again under lock and the
 // update is refused when an open batch no longer matches its guides; every
 // later statement takes only the batches so locked, never one another
@@ -33,6 +33,7 @@ struct GradeCapas {
     qint64 totQtde = 0;
     db::Dinheiro totValor;
     bool divergente = false; // an open batch differs from its guides
+    bool guiaSemCapa = false; // a guide of the date is in no covered batch
 };
 
 // The dates with an open cover, oldest first.

@@ -1,6 +1,7 @@
 #include "finance/writeoff/avisos_pagos.h"
 
 #include "common/controletelas.h"
+#include "common/digitos.h"
 #include "common/mensagens.h"
 #include "common/regras.h"
 #include "platform/db/lote.h"
@@ -181,20 +182,26 @@ void numeraConteudos(db::Connection &c, QVector<Conteudo> &conteudos)
     // and of the queue holds it: another workstation storing one of these
     // texts, or queueing one of these notices, waits and then finds it.
     db::lockTable(c, tabela);
+    // Each group's texts as one array, made once: when none of them is
+    // stored yet, the insert binds the array the look-up bound.
+    QStringList arrays;
+    for (const Grupo &g : grupos) {
+        QStringList textos;
+        for (const int i : g.itens)
+            textos << conteudos[i].texto;
+        arrays << arrayJson(textos);
+    }
     // By the indexed part, so the look-up does not read every text; the
     // whole text through a cast, as the single writer compares it.
     auto procura = [&] {
         QStringList partes;
         db::Binds b;
         for (int g = 0; g < grupos.size(); ++g) {
-            QStringList textos;
-            for (const int i : grupos[g].itens)
-                textos << conteudos[i].texto;
             partes << QString("SELECT %1 AS grupo, t.chave, MIN(m.MensagemConteudoId) AS id FROM (").arg(g) +
                           textosJson(c) + ") AS t JOIN " + tabela + " m ON " + ChaveConteudoMsg("m.ConteudoMsg") +
                           " = " + ChaveConteudoMsg("t.texto") + " AND CAST(m.ConteudoMsg AS TEXT) = t.texto" +
                           (grupos[g].email ? " AND m.Assunto = ?" : "") + " GROUP BY t.chave";
-            b << arrayJson(textos);
+            b << arrays[g];
             if (grupos[g].email)
                 b << grupos[g].assunto;
         }
@@ -206,8 +213,7 @@ void numeraConteudos(db::Connection &c, QVector<Conteudo> &conteudos)
     };
     procura();
     // Made in the groups' and texts' order, so their ids (a sequence,
-    // SQLite's next rowid) come in that order; each checked by its text's
-    // length, else looked up as the stored ones were.
+    // SQLite's next rowid) come in that order.
     QVector<int> faltam;
     QStringList partes;
     db::Binds b;
@@ -222,16 +228,34 @@ void numeraConteudos(db::Connection &c, QVector<Conteudo> &conteudos)
             continue;
         partes << QString("SELECT %1 AS grupo, chave, CAST(? AS TEXT) AS assunto, texto FROM (").arg(g) +
                       textosJson(c) + ") AS t" + QString::number(g);
-        b << grupos[g].assunto << arrayJson(textos);
+        b << grupos[g].assunto << (textos.size() == grupos[g].itens.size() ? arrays[g] : arrayJson(textos));
     }
     if (faltam.isEmpty())
         return;
+    const QString insere = "INSERT INTO " + tabela + " (Assunto, ConteudoMsg) SELECT assunto, texto FROM (" +
+                           partes.join(" UNION ALL ") + ") AS novos ORDER BY grupo, chave";
+    if (c.dialect().isSQLite()) {
+        // Under the write lock each row takes the next id above the highest
+        // (the table keeps them growing), one after another in the order
+        // inserted: the last one and the count name them all.
+        const qint64 feitos = c.exec(insere, b);
+        const qint64 ultimo = c.scalar("SELECT last_insert_rowid()").toLongLong();
+        if (feitos == faltam.size()) {
+            for (int i = 0; i < faltam.size(); ++i) {
+                conteudos[faltam[i]].id = ultimo - feitos + 1 + i;
+                conteudos[faltam[i]].novo = true;
+            }
+            return;
+        }
+        procura();
+        for (const int i : faltam)
+            conteudos[i].novo = conteudos[i].id > ultimo - feitos;
+        return;
+    }
+    // Each checked by its text's length, else looked up as the stored ones
+    // were.
     QVector<std::pair<qint64, qint64>> feitos; // id, length
-    for (const db::Row &r : c.query("INSERT INTO " + tabela + " (Assunto, ConteudoMsg) SELECT assunto, texto FROM (" +
-                                        partes.join(" UNION ALL ") +
-                                        ") AS novos ORDER BY grupo, chave RETURNING MensagemConteudoId, "
-                                        "LENGTH(ConteudoMsg)",
-                                    b))
+    for (const db::Row &r : c.query(insere + " RETURNING MensagemConteudoId, LENGTH(ConteudoMsg)", b))
         feitos.append({r.integerAt(0), r.integerAt(1)});
     std::sort(feitos.begin(), feitos.end());
     bool emOrdem = feitos.size() == faltam.size();
@@ -273,6 +297,20 @@ void tiraJaEnfileirados(db::Connection &c, const QVector<Conteudo> &conteudos, Q
     for (const Conteudo &t : conteudos)
         if (!t.novo)
             ids << t.id;
+    // Every text new and no request number twice: no notice can repeat.
+    if (ids.isEmpty()) {
+        QSet<qint32> nums;
+        nums.reserve(pedidos.size());
+        bool repete = false;
+        for (const Pedido &p : pedidos) {
+            repete = nums.contains(p.num);
+            if (repete)
+                break;
+            nums.insert(p.num);
+        }
+        if (!repete)
+            return;
+    }
     QSet<ChaveFila> existentes;
     existentes.reserve(2 * pedidos.size());
     const int passo = porVez(c);
@@ -373,7 +411,8 @@ void EnfileiraAvisosPagos(db::Connection &c, const db::Rows &pagos, bool sms, bo
             const QString base =
                 (modelo + QChar(13) + DetalhesEmail(evento, {}, marcaNum, marcaData, {}, {}, servico)).toUpper();
             const qsizetype a = base.indexOf(marcaNum), b = base.indexOf(marcaData);
-            PartesEmail e{servico};
+            PartesEmail e;
+            e.servico = servico;
             e.ok = base.count(marcaNum) == 1 && base.count(marcaData) == 1 && a < b;
             if (e.ok) {
                 e.antes = base.left(a);
@@ -400,8 +439,12 @@ void EnfileiraAvisosPagos(db::Connection &c, const db::Rows &pagos, bool sms, bo
         const qint32 num = qint32(r.integerAt(cNum));
         const int tipo = int(r.integerAt(cTipo));
         const QString ref = AparaBrancos(r.textAt(cRef));
-        const QString numReq = QString("%1").arg(num, 6, 10, QChar('0')) + "." + ref.mid(4, 2) + ref.left(4) + "-" +
-                               AparaBrancos(r.textAt(cDv));
+        QString numReq = zeros(num, 6);
+        numReq += u'.';
+        numReq += QStringView(ref).mid(4, 2);
+        numReq += QStringView(ref).left(4);
+        numReq += u'-';
+        numReq += AparaBrancos(r.textAt(cDv));
         // As stored, without a zone lookup per request; requests of one
         // moment share its text.
         if (dataHora.isNull() || r.at(cData) != ultimaData) {
@@ -460,13 +503,17 @@ void EnfileiraAvisosPagos(db::Connection &c, const db::Rows &pagos, bool sms, bo
     if (!algum)
         return;
     const QString id = "CASE canal WHEN 1 THEN c5 ELSE c6 END";
+    // SQLite keeps the rows' order without a sort: a cross join runs its
+    // left side outside, here the rows in key order, each joined to the
+    // two channels in turn.
+    const bool lite = c.dialect().isSQLite();
     c.write("WITH linhas AS MATERIALIZED (" + selecaoJson(c, 7) + ") INSERT INTO " + tabContas(c, "MensagemLog") +
                 " (Cod_ligacao, Data_proc, Num_requerimento, Data_ref_requerimento, DataHoraEnvio, Celular, Email, "
                 "TipoMensagem, TipoLigacao, MensagemConteudoId, Situacao, TipoDestinatario) "
                 "SELECT CAST(c0 AS INTEGER), '', CAST(c1 AS INTEGER), c2, ?, CASE canal WHEN 1 THEN c3 ELSE '' END, "
                 "CASE canal WHEN 1 THEN '' ELSE c4 END, canal, 0, CAST(" + id + " AS INTEGER), 0, 0 "
-                "FROM linhas, (SELECT 1 AS canal UNION ALL SELECT 2) AS canais WHERE " + id +
-                " IS NOT NULL ORDER BY key, canal",
+                "FROM linhas" + (lite ? " CROSS JOIN " : ", ") + "(SELECT 1 AS canal UNION ALL SELECT 2) AS canais WHERE " +
+                id + " IS NOT NULL" + (lite ? QString() : QString(" ORDER BY key, canal")),
             {linhas.fecha(), QDateTime::currentDateTime()});
 }
 

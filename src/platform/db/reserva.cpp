@@ -217,6 +217,46 @@ Rows Reserva::releParaGravar(Connection &c, const QString &tabela, const QString
     return semRowid(rows);
 }
 
+bool Reserva::temArrendamentos(Connection &c, const QString &esquema)
+{
+    if (c.leaseTables_.contains(esquema))
+        return true;
+    if (!c.scalar("SELECT 1 FROM " + esquema + ".sqlite_master WHERE type = 'table' AND name = 'rq_reserva'").isValid())
+        return false;
+    c.leaseTables_.insert(esquema);
+    return true;
+}
+
+void Reserva::seguraParaGravar(Connection &c, const QString &tabela, const QString &onde, const QString &ordem,
+                               const Binds &binds, const QString &banco, const QString &colunas)
+{
+    if (c.backend() == Backend::PostgreSQL) {
+        releParaGravar(c, tabela, onde + ordem, binds, banco, nullptr, colunas);
+        return;
+    }
+    const QString nome = c.tableName(banco, tabela);
+    const QString db = banco.isEmpty() ? c.ownDb() : banco.toUpper();
+    const QString esquema = db == c.ownDb() ? QString("main") : db;
+    if (travas::ligado())
+        travas::comando(c, "SELECT rowid AS rq_rowid, " + colunas + " FROM " + nome + " WHERE " + onde + ordem + " FOR UPDATE",
+                        binds);
+    if (!temArrendamentos(c, esquema))
+        return;
+    // The table's leases by their keys' range, each joined to its row by
+    // the rowid its key ends with; their columns renamed, so that `onde`
+    // reads the table's own.
+    const QString de = chave(db, tabela, QString());
+    QString ate = de;
+    ate.back() = QChar(ate.back().unicode() + 1);
+    const Rows leases = c.query("SELECT l.rq_dono, l.rq_estacao, l.rq_pid, l.rq_expira FROM (SELECT chave AS rq_chave, "
+                                "dono AS rq_dono, estacao AS rq_estacao, pid AS rq_pid, expira AS rq_expira FROM " +
+                                    esquema + ".rq_reserva WHERE chave > ? AND chave < ?) l JOIN " + nome + " ON " +
+                                    nome + ".rowid = CAST(substr(l.rq_chave, ?) AS INTEGER) WHERE (" + onde + ")" + ordem,
+                                Binds{de, ate, qint64(de.size()) + 1} + binds);
+    for (const Row &r : leases)
+        recusaOutroDono(c, r, 0, QString());
+}
+
 Rows Reserva::releParaGravar(Connection &c, const QString &tabela, const QString &onde, const Binds &binds,
                              const QString &banco, const std::vector<Read> &junto, std::vector<Rows> &lidos,
                              const QString &colunas)

@@ -74,6 +74,18 @@ public:
                                const QString &banco, const std::vector<Read> &junto, std::vector<Rows> &lidos,
                                const QString &colunas = QStringLiteral("*"));
 
+    // The same hold for a writer that reads nothing of the rows (it writes
+    // them set-wise later in the transaction). PostgreSQL: the rows are
+    // locked as releParaGravar locks them. SQLite: only the leases on rows
+    // of the table are looked at, in one statement over the leased rows
+    // alone; a lease another holder keeps on a row `onde` selects refuses,
+    // the first in `ordem` (an ORDER BY of the table's columns, or empty)
+    // named. `colunas`: as releParaGravar would read them, for the tests'
+    // lock-order record.
+    static void seguraParaGravar(Connection &c, const QString &tabela, const QString &onde, const QString &ordem,
+                                 const Binds &binds = {}, const QString &banco = {},
+                                 const QString &colunas = QStringLiteral("*"));
+
     // How long a SQLite lease lives without renewal (renewed while the
     // program's event loop runs).
     static void defineDuracao(int segundos);
@@ -89,6 +101,9 @@ private:
     // Throws Error(Lock) when the lease of `chave` in `arrend` belongs to a
     // live holder other than `dono`.
     static void confereArrendamento(Connection &c, const QString &arrend, const QString &chave, const QString &dono);
+    // SQLite: whether the file of `esquema` has the lease table (once seen,
+    // it stays: the table is never dropped).
+    static bool temArrendamentos(Connection &c, const QString &esquema);
     static QString chave(const QString &banco, const QString &tabela, const QVariant &rowid);
     static Rows semRowid(const Rows &rows, int fim = 0);
 
