@@ -178,6 +178,21 @@ TEST_F(ValidacaoRetorno, TwoDifferentResultsOfOneOrderRefuseBothAndAnIdenticalRe
     EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM OS_COLETORBAIXA_PROBL WHERE num_os = 22").toInt(), 1);
 }
 
+// A measure of the branch with a sign inside it is no number: its line is
+// refused by name and the sound measure of the other order is not.
+TEST_F(ValidacaoRetorno, AMeasureWithASignInsideIsRefusedAsNotANumber)
+{
+    lote({21, 22});
+    const auto d70 = [](int os, const char *medida) {
+        return linhaRegistro("D70", chaveOS(os),
+                             QString("010101") + "00001" + "   " + medida + "   0000000   0000000" + "00002" + "0101");
+    };
+    caixa::Roteiro roteiro;
+    ASSERT_TRUE(importa(arquivo({d10(21), d70(21, "001.-50"), d10(22), d70(22, "0001.50")})))
+        << roteiro.textos().join("|").toStdString();
+    EXPECT_EQ(recusas(), (QStringList{u8("21|LINHA 2 D70 RECUSADA - MEDIDA 1 '001.-50': NÃO NUMÉRICO")}));
+}
+
 // An answer longer than its additional-data column and a vehicle code beyond
 // its small-integer column, from a file and from the web: every other line
 // applies and the two are listed.

@@ -213,6 +213,48 @@ TEST_F(Banco, MoneyKeepsFourDecimals)
     EXPECT_EQ(v.texto(2), "1234567.89");
 }
 
+// An amount read from a typed box, a report formula or a collector's file:
+// a sign only in front, digits otherwise, and nothing too large for the
+// ten-thousandths read wrapped round into another amount.
+TEST(Dinheiro, ATextIsAnAmountOnlyWithOneLeadingSignDigitsAndARangeThatFits)
+{
+    const struct {
+        const char *texto;
+        bool valido;
+        qint64 decimos4;
+    } casos[] = {
+        {"1234.5", true, 12345000},
+        {"-0.0001", true, -1},
+        {"1.234,56", true, 12345600},
+        {" +7 ", true, 70000},
+        {".5", true, 5000},
+        {"5.", true, 50000},
+        {"1.23456", true, 12346},
+        {"0.99995", true, 10000},
+        {"922337203685477.5807", true, Q_INT64_C(9223372036854775807)},
+        {"-922337203685477.5807", true, -Q_INT64_C(9223372036854775807)},
+        {"922337203685477.5808", false, 0},
+        {"922337203685478", false, 0},
+        {"99999999999999999", false, 0},
+        {"1.-5", false, 0},
+        {"1.+5", false, 0},
+        {"--5", false, 0},
+        {"+-5", false, 0},
+        {"1.1234x", false, 0},
+        {"1.2.3", false, 0},
+        {".", false, 0},
+        {"-", false, 0},
+        {"", false, 0},
+        {"1e3", false, 0},
+    };
+    for (const auto &c : casos) {
+        bool ok = !c.valido;
+        const db::Dinheiro d = db::Dinheiro::deTexto(c.texto, &ok);
+        EXPECT_EQ(ok, c.valido) << c.texto;
+        EXPECT_EQ(d.decimos4(), c.decimos4) << c.texto;
+    }
+}
+
 TEST_F(Banco, TransactionRollsBackUnlessCommittedAndNestsAsSavepoints)
 {
     {

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <algorithm>
 #include <cmath>
 #include <compare>
 
@@ -49,6 +50,10 @@ inline Dinheiro Dinheiro::deTexto(const QString &texto, bool *ok)
     if (neg || t.startsWith('+'))
         t = t.mid(1);
     QString inteira = t.section('.', 0, 0), frac = t.section('.', 1, 1);
+    // Only digits after the one sign: "1.-5" or "--5" is no amount.
+    const auto algarismos = [](const QString &s) {
+        return std::all_of(s.begin(), s.end(), [](QChar c) { return c.isSpace() || (c >= u'0' && c <= u'9'); });
+    };
     bool ok1 = true, ok2 = true;
     qint64 i = inteira.isEmpty() ? 0 : inteira.toLongLong(&ok1);
     QString f4 = (frac + "0000").left(4);
@@ -56,12 +61,15 @@ inline Dinheiro Dinheiro::deTexto(const QString &texto, bool *ok)
     // A fifth decimal rounds the fourth.
     if (frac.size() > 4 && frac[4] >= '5')
         ++f;
-    bool good = ok1 && ok2 && !t.isEmpty() && t.count('.') <= 1;
+    qint64 v = 0;
+    // Too large for the ten-thousandths is refused, not read wrapped.
+    bool good = ok1 && ok2 && algarismos(inteira) && algarismos(frac) && t.count('.') <= 1 &&
+                std::any_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }) &&
+                !__builtin_mul_overflow(i, qint64(10000), &v) && !__builtin_add_overflow(v, f, &v);
     if (ok)
         *ok = good;
     if (!good)
         return {};
-    qint64 v = i * 10000 + f;
     return deDecimos4(neg ? -v : v);
 }
 
