@@ -476,6 +476,40 @@ TEST_F(CommitBaixa, TheTwoOrdersOfANumberIssuedTwiceClosedAtOnceCloseTheSchedule
     EXPECT_EQ(req().scalar("SELECT situacao FROM OS_AGENDAMENTO").toString(), "B");
 }
 
+// An order with no request (NULL key) closed while the number's other order
+// is still open leaves the schedule to that order (the NULL key compared as
+// unknown: the schedule was closed); alone, it closes its schedule.
+TEST_F(CommitBaixa, AnOrderWithoutARequestClosesItsNumbersScheduleOnlyWhenNoOtherOrderIsOpen)
+{
+    struct Caso {
+        const char *nome;
+        QVariant fechada, outra; // the request of the order closed and of the other, if any
+        const char *agenda;
+    };
+    const QVariant semPedido(QMetaType(QMetaType::Int)), nenhuma;
+    for (const Caso &k : {Caso{"the other open", semPedido, 200, "A"}, Caso{"alone", semPedido, nenhuma, "B"},
+                          Caso{"the other has none", 200, semPedido, "A"}}) {
+        SCOPED_TRACE(k.nome);
+        recomeca();
+        tiraChaveOS(req());
+        const auto ordem = [&](const QVariant &numReq) {
+            insere(req(), "OS", {{"num_os", 12}, {"ano_os", kAno}, {"num_requerimento", numReq},
+                                 {"data_ref_requerimento", numReq.isNull() ? QVariant() : QVariant(kRef)},
+                                 {"situacao", "0"}, {"supervisao", "N"}, {"numarq", 0}, {"dataprocarq", ""}});
+        };
+        ordem(k.fechada);
+        if (k.outra.isValid())
+            ordem(k.outra);
+        insere(req(), "OS_AGENDAMENTO", {{"num_os", 12}, {"ano_os", kAno}, {"cod_equipe", 5}, {"situacao", "A"}});
+        db::Connection &c = req();
+        db::Transaction t(c);
+        baixa::FechaAgendamento(c, "OS_AGENDAMENTO", "OS",
+                                {12, kAno, k.fechada, k.fechada.isNull() ? QVariant() : QVariant(kRef)});
+        t.commit();
+        EXPECT_EQ(req().scalar("SELECT situacao FROM OS_AGENDAMENTO").toString(), QString(k.agenda));
+    }
+}
+
 TEST_F(CommitBaixa, TheNextRequestOfAnOrderedChainIsReleased)
 {
     basico({}, {{"executar_ordenado", "S"}});

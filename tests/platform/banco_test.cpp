@@ -29,6 +29,13 @@ protected:
         f();
         return contas().counts().roundTrips - antes.roundTrips;
     }
+    // A table of two rows, a = 1 'um' and a = 2 'dois'; the read of a row by a.
+    QString duasLinhas(const QString &tabela)
+    {
+        contas().exec("CREATE TABLE " + tabela + " (a INTEGER, b VARCHAR(10))");
+        contas().exec("INSERT INTO " + tabela + " (a, b) VALUES (1, 'um'), (2, 'dois')");
+        return "SELECT * FROM " + tabela + " WHERE a = ?";
+    }
 };
 
 TEST_F(Banco, BoundValuesRoundTripWithApostrophesDatesAndNulls)
@@ -1042,6 +1049,32 @@ TEST_F(Banco, ReadsKeptFromAnEarlierTransactionAreNotParsedAgainAndFollowTheirTa
     EXPECT_EQ(r.front().size(), 3);
     EXPECT_EQ(r.front().integer("c"), 20);
     contas().exec("DROP TABLE rq_t_guardada");
+}
+
+// SQLite keeps a read run outside any transaction as well: run again it is
+// not parsed again (it runs in a read of its own after a look at the
+// schemas), and it follows a table another connection widened in between.
+TEST_F(Banco, AReadOutsideATransactionIsNotParsedAgainAndFollowsItsTable)
+{
+    if (usaPostgres())
+        GTEST_SKIP() << "PostgreSQL keeps statements on the session";
+    const QString le = duasLinhas("rq_t_fora");
+    EXPECT_EQ(contas().query(le, {1}).front().text("b"), "um");
+    db::setCounting(true);
+    const quint64 antes = contas().counts().parses;
+    EXPECT_EQ(contas().query(le, {2}).front().text("b"), "dois");
+    EXPECT_EQ(contas().counts().parses - antes, 0u);
+    db::setCounting(false);
+    auto outra = outraConexao("CONTAS", {});
+    outra->exec("ALTER TABLE rq_t_fora ADD COLUMN c INTEGER");
+    outra->exec("UPDATE rq_t_fora SET c = a * 10");
+    for (int vez = 1; vez <= 2; ++vez) {
+        const db::Rows r = contas().query(le, {2});
+        ASSERT_EQ(r.size(), 1);
+        EXPECT_EQ(r.front().size(), 3) << "run " << vez;
+        EXPECT_EQ(r.front().integer("c"), 20) << "run " << vez;
+    }
+    contas().exec("DROP TABLE rq_t_fora");
 }
 
 // In steady state a statement costs one round trip: kept prepared (those

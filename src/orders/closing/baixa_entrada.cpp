@@ -559,7 +559,8 @@ void FechaAgendamento(db::Connection &c, const QString &tabAgendamento, const QS
                 " SET situacao = 'B' WHERE num_os = ? AND ano_os = ? AND situacao = 'A' AND NOT EXISTS (SELECT 1 FROM " +
                 tabOS +
                 " o WHERE o.num_os = ? AND o.ano_os = ? AND o.situacao = '0' AND NOT "
-                "(COALESCE(o.num_requerimento, 0) = ? AND COALESCE(o.data_ref_requerimento, '') = ?))",
+                "(COALESCE(o.num_requerimento, 0) = COALESCE(?, 0) AND COALESCE(o.data_ref_requerimento, '') = "
+                "COALESCE(?, '')))",
             numero + chaveOS);
 }
 

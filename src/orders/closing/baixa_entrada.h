@@ -125,8 +125,8 @@ PropostaMapa PropoeMapa(db::Connection &contas, qint64 endServico, const QString
 // Closes ('B') the active schedule of a closed order's number, unless
 // another order of the number (one issued twice) is still open: the
 // schedule, one per number, stays that order's. `chaveOS` is the closed
-// order's whole key (number, year, request number and month), inside the
-// caller's transaction on `c`.
+// order's whole key (number, year, request number and month; NULL request
+// values for an order without one), inside the caller's transaction on `c`.
 void FechaAgendamento(db::Connection &c, const QString &tabAgendamento, const QString &tabOS,
                       const db::Binds &chaveOS);
 

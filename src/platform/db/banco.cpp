@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -309,6 +310,12 @@ void Connection::countStatement()
         return;
     ++counts_.statements;
     ++gStatements;
+}
+
+void Connection::parsed()
+{
+    if (gCounting)
+        ++counts_.parses;
 }
 
 void Connection::trip()
@@ -809,13 +816,53 @@ void Connection::checkKeptReads()
         std::erase_if(prepared_, [tx](const auto &kv) { return kv.second.rows && kv.second.tx != tx; });
 }
 
+// SQLite, outside a transaction: a read whose statement may be kept runs in
+// a read transaction of its own, the schemas looked at first in it, so no
+// other connection's DDL comes between the look and the run, and the
+// statement is not parsed again at each run. Answers whether it opened one;
+// when the look could not read (a lock held past the busy time: `waited`),
+// the read goes on without waiting again.
+bool Connection::beginReadAlone(bool &waited)
+{
+    if (!sonda_)
+        sonda_ = criaSondaEsquema(qdb_, otherDb_.isEmpty() ? QStringList{"main"} : QStringList{"main", otherDb_});
+    if (!sonda_)
+        return false;
+    bool mudou = false;
+    const LeituraSonda aberta = abreLeituraSonda(sonda_, mudou);
+    if (aberta == LeituraSonda::Fora)
+        return false;
+    trip(); // BEGIN
+    trip(); // the look
+    if (aberta == LeituraSonda::NaoLeu) {
+        trip(); // its end
+        std::erase_if(prepared_, [](const auto &kv) { return kv.second.rows; });
+        waited = true;
+        return false;
+    }
+    if (mudou)
+        std::erase_if(prepared_, [](const auto &kv) { return kv.second.rows; });
+    readAlone_ = true;
+    return true;
+}
+
+void Connection::endReadAlone()
+{
+    readAlone_ = false;
+    trip();
+    fechaLeituraSonda(sonda_);
+}
+
 Connection::Prepared *Connection::prepared(const QString &sql, int binds, bool &reused, bool &ok)
 {
     auto it = prepared_.find(sql);
     if (params_.backend == Backend::SQLite && it != prepared_.end() && it->second.rows) {
         if (depth_ == 0) {
-            prepared_.erase(it);
-            it = prepared_.end();
+            // Its read of its own looked at the schemas (see readAlone).
+            if (!readAlone_) {
+                prepared_.erase(it);
+                it = prepared_.end();
+            }
         } else if (it->second.tx != levelSerial_.front()) {
             checkKeptReads();
             it = prepared_.find(sql);
@@ -836,6 +883,7 @@ Connection::Prepared *Connection::prepared(const QString &sql, int binds, bool &
     auto q = std::make_unique<QSqlQuery>(qdb_);
     q->setForwardOnly(true);
     trip();
+    parsed();
     ok = q->prepare(sql);
     Prepared &p = prepared_[sql];
     p.query = std::move(q);
@@ -935,6 +983,7 @@ Connection::Prepared *Connection::preparedBound(const QString &sql, int binds, b
         if (!pg::prepare(conn, name, sql, err))
             return nullptr;
     }
+    parsed();
     Prepared &p = prepared_[sql];
     p.name = name;
     p.binds = binds;
@@ -1384,6 +1433,15 @@ int Connection::execute(const QString &sql, const Binds &binds, Rows *out, bool 
     }
     if (keep && params_.backend == Backend::PostgreSQL)
         return executeBound(sql, binds, out, lost);
+    bool waited = false;
+    const bool alone = keep && out && depth_ == 0 && params_.backend == Backend::SQLite && plainRead(sql) &&
+                       beginReadAlone(waited);
+    const int busyMs = std::exchange(busyMs_, waited ? 0 : busyMs_);
+    const auto endAlone = qScopeGuard([&] {
+        busyMs_ = busyMs;
+        if (alone)
+            endReadAlone();
+    });
     for (int attempt = 0;; ++attempt) {
         // Statements not kept run unprepared: PostgreSQL cannot prepare SET,
         // BEGIN or DDL.
@@ -1401,6 +1459,7 @@ int Connection::execute(const QString &sql, const Binds &binds, Rows *out, bool 
             q = &*plain;
             q->setForwardOnly(true);
             trip();
+            parsed();
             ok = binds.isEmpty() ? q->exec(sql) : q->prepare(sql);
         }
         if (ok && (keep || !binds.isEmpty())) {
@@ -1467,7 +1526,7 @@ int Connection::execute(const QString &sql, const Binds &binds, Rows *out, bool 
         if (keep) {
             // SQLite: a statement returning columns stays only when run
             // inside a transaction (see checkKeptReads).
-            if (params_.backend == Backend::SQLite && q->isSelect() && depth_ == 0) {
+            if (params_.backend == Backend::SQLite && q->isSelect() && depth_ == 0 && !alone) {
                 forget(sql); // q is gone from here on
             } else if (auto it = prepared_.find(sql); it != prepared_.end()) {
                 it->second.rows = q->isSelect();

@@ -58,6 +58,8 @@ void setObserver(Observer *o);
 struct Counts {
     quint64 statements = 0;
     quint64 roundTrips = 0;
+    // Statements parsed (prepared) by the database; a connection's own.
+    quint64 parses = 0;
 };
 void setCounting(bool on);
 bool counting();
@@ -251,6 +253,8 @@ private:
     QString schemaOf(const QString &dbName) const;
     Prepared *prepared(const QString &sql, int binds, bool &reused, bool &ok);
     void checkKeptReads();
+    bool beginReadAlone(bool &waited);
+    void endReadAlone();
     void forget(const QString &sql);
     bool keeps(const QString &sql, bool bound);
     QStringList stepSavepoint();
@@ -266,6 +270,7 @@ private:
     QStringList releasePending();
     void levelEnded();
     void trip();
+    void parsed();
     void countStatement();
 
     Params params_;
@@ -314,6 +319,9 @@ private:
     // the transaction it last looked in.
     SondaEsquema *sonda_ = nullptr;
     quint64 schemaChecked_ = 0;
+    // SQLite: a read outside a transaction runs in a read transaction of
+    // its own (see beginReadAlone).
+    bool readAlone_ = false;
     // When each open level began (a serial shared with the steps).
     std::vector<quint64> levelSerial_;
     // Savepoints taken for retryable steps, oldest first, with the level

@@ -121,7 +121,10 @@ bool sqliteHasTable(QSqlDatabase &db, const QString &schema, const QString &tabl
 }
 
 struct SondaEsquema {
+    sqlite3 *db = nullptr;
     sqlite3_stmt *stmt = nullptr;
+    // BEGIN and COMMIT of a read of its own, prepared at its first.
+    sqlite3_stmt *inicio = nullptr, *fim = nullptr;
     bool primeira = true;
 };
 
@@ -137,6 +140,7 @@ SondaEsquema *criaSondaEsquema(QSqlDatabase &db, const QStringList &schemas)
         partes << "SELECT 1 FROM " + s + ".sqlite_master";
     const QByteArray sql = (partes.join(" UNION ALL ") + " LIMIT 1").toUtf8();
     auto *sonda = new SondaEsquema;
+    sonda->db = handle;
     if (sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &sonda->stmt, nullptr) != SQLITE_OK) {
         sqlite3_finalize(sonda->stmt);
         delete sonda;
@@ -145,20 +149,64 @@ SondaEsquema *criaSondaEsquema(QSqlDatabase &db, const QStringList &schemas)
     return sonda;
 }
 
-bool esquemaMudou(SondaEsquema *sonda)
+namespace {
+// The probe's run: whether it read, and whether SQLite prepared it again
+// since its last run (always on the first).
+bool sondaLeu(SondaEsquema *sonda, bool &mudou)
 {
     const int antes = sqlite3_stmt_status(sonda->stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
     const int r = sqlite3_step(sonda->stmt);
     sqlite3_reset(sonda->stmt);
-    const bool mudou = r != SQLITE_ROW && r != SQLITE_DONE ? true
-                                                            : sqlite3_stmt_status(sonda->stmt, SQLITE_STMTSTATUS_REPREPARE, 0) != antes;
-    return std::exchange(sonda->primeira, false) || mudou;
+    mudou = std::exchange(sonda->primeira, false) ||
+            sqlite3_stmt_status(sonda->stmt, SQLITE_STMTSTATUS_REPREPARE, 0) != antes;
+    return r == SQLITE_ROW || r == SQLITE_DONE;
+}
+
+// Runs a kept transaction statement once; SQLITE_DONE when it went through.
+int passo(sqlite3 *db, sqlite3_stmt *&stmt, const char *sql)
+{
+    if (!stmt && sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        stmt = nullptr;
+        return SQLITE_ERROR;
+    }
+    const int r = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    return r;
+}
+} // namespace
+
+bool esquemaMudou(SondaEsquema *sonda)
+{
+    bool mudou = false;
+    return !sondaLeu(sonda, mudou) || mudou;
+}
+
+LeituraSonda abreLeituraSonda(SondaEsquema *sonda, bool &mudou)
+{
+    if (!sqlite3_get_autocommit(sonda->db) || passo(sonda->db, sonda->inicio, "BEGIN") != SQLITE_DONE)
+        return LeituraSonda::Fora;
+    if (!sondaLeu(sonda, mudou)) {
+        fechaLeituraSonda(sonda);
+        return LeituraSonda::NaoLeu;
+    }
+    return LeituraSonda::Aberta;
+}
+
+void fechaLeituraSonda(SondaEsquema *sonda)
+{
+    // A read-only transaction: its end writes nothing; ROLLBACK when the
+    // COMMIT could not end it.
+    if (passo(sonda->db, sonda->fim, "COMMIT") != SQLITE_DONE && !sqlite3_get_autocommit(sonda->db))
+        sqlite3_exec(sonda->db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void apagaSondaEsquema(SondaEsquema *sonda)
 {
     if (!sonda)
         return;
+    sqlite3_finalize(sonda->inicio);
+    sqlite3_finalize(sonda->fim);
     sqlite3_finalize(sonda->stmt);
     delete sonda;
 }

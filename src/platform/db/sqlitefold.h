@@ -42,5 +42,13 @@ struct SondaEsquema;
 SondaEsquema *criaSondaEsquema(QSqlDatabase &db, const QStringList &schemas);
 bool esquemaMudou(SondaEsquema *sonda);
 void apagaSondaEsquema(SondaEsquema *sonda);
+// A read transaction of its own (a deferred BEGIN: no lock until its first
+// read) on the probe's connection, with the probe run first in it: `mudou`
+// says what esquemaMudou would. Nothing is left open when the connection is
+// inside a transaction already (Fora) or the probe could not read (NaoLeu:
+// another connection's lock held past the busy time, a time limit).
+enum class LeituraSonda { Aberta, Fora, NaoLeu };
+LeituraSonda abreLeituraSonda(SondaEsquema *sonda, bool &mudou);
+void fechaLeituraSonda(SondaEsquema *sonda);
 
 } // namespace db
