@@ -59,6 +59,24 @@ db::Rows ipDoLoteOuMenor(const db::Rows &ordens, qint32 lote, const QString &mes
     return {*std::min_element(ordens.cbegin(), ordens.cend(), antes)};
 }
 
+// The request key and its connection request (an empty row: none) from a
+// row of the key's two columns then the connection request's.
+std::optional<std::pair<db::Binds, db::Row>> ipPedidoLido(const db::Rows &r)
+{
+    if (r.isEmpty() || r.front().size() < 2)
+        return std::nullopt;
+    const db::Row &l = r.front();
+    const db::Binds chave{l.at(0), l.at(1)};
+    if (l.isNull("num_requerimento"))
+        return std::make_pair(chave, db::Row());
+    const QStringList nomes = l.names().mid(2);
+    QVector<QVariant> valores;
+    valores.reserve(l.size() - 2);
+    for (int i = 2; i < l.size(); ++i)
+        valores << l.at(i);
+    return std::make_pair(chave, db::Row(nomes, std::move(valores)));
+}
+
 // The order as read, by its whole key.
 db::Binds ipChaveOS(const OrdemRetorno &o)
 {
@@ -488,9 +506,19 @@ bool TravaOS(Execucao &x, OrdemRetorno &o)
                 {ipLeLote(x, false), {x.lote, x.mes}}};
             if (!x.web)
                 leituras.push_back({leSituacao, {o.num, o.ano, x.lote, x.mes}});
+            // The supervision step's read of the request's connection
+            // request, with the key of the request it is of.
+            leituras.push_back({"SELECT r.num_requerimento AS chave_num, r.data_ref_requerimento AS chave_ref, p.* "
+                                "FROM (SELECT num_requerimento, data_ref_requerimento FROM " + ipTab(x, "OS") +
+                                    " WHERE num_os = ? AND ano_os = ?" + kDoLoteOuMenor + ") r LEFT JOIN " +
+                                    ipTab(x, "Pedido_Ligacao") +
+                                    " p ON p.num_requerimento = r.num_requerimento AND p.data_ref_requerimento = "
+                                    "r.data_ref_requerimento LIMIT 1",
+                                chaveReq});
             r = x.c.reads(leituras);
             o.reqTravado = r.at(0);
             o.osTravada = ipDoLoteOuMenor(r.at(1), x.lote, x.mes);
+            o.pedidoComTrava = ipPedidoLido(r.back());
         });
         confereLote(r.at(2));
         if (!x.web)
@@ -642,9 +670,15 @@ void Supervisao(Execucao &x, OrdemRetorno &o)
     x.passo([&] {
         const db::Binds chaveReq{e.rsRequerimento.value("num_requerimento"),
                                  e.rsRequerimento.text("data_ref_requerimento")};
-        o.pedidoLigacao = ipPrimeira(x.c.query("SELECT * FROM " + ipTab(x, "Pedido_Ligacao") +
-                                                   " WHERE num_requerimento = ? AND data_ref_requerimento = ? LIMIT 1",
-                                               chaveReq));
+        const bool lido = o.pedidoComTrava &&
+                          o.pedidoComTrava->first.at(0).toLongLong() == e.rsRequerimento.integer("num_requerimento") &&
+                          o.pedidoComTrava->first.at(1).toString().trimmed() ==
+                              e.rsRequerimento.text("data_ref_requerimento").trimmed();
+        o.pedidoLigacao = lido ? o.pedidoComTrava->second
+                              : ipPrimeira(x.c.query("SELECT * FROM " + ipTab(x, "Pedido_Ligacao") +
+                                                         " WHERE num_requerimento = ? AND data_ref_requerimento = ? "
+                                                         "LIMIT 1",
+                                                     chaveReq));
         o.temPedidoLigacao = temLinha(*o.pedidoLigacao);
         // The executed service's type: its supervisor takes the order's
         // supervision step (and the technical data's).
