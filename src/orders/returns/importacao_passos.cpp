@@ -92,17 +92,48 @@ db::Row comValorIP(const db::Row &r, int col, const QVariant &v)
     return db::Row(r.names(), valores);
 }
 
+// The number of the digits of `t` from `i` on, `n` of them, or -1.
+int ipDigitos(const QString &t, qsizetype i, qsizetype n)
+{
+    int v = 0;
+    for (qsizetype k = i; k < i + n; ++k) {
+        const char16_t c = t[k].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
 // A returned date ("dd/mm/yyyy") as stored; the server's zero date when blank.
+// Its exact shape read by hand (Qt's format parser costs more than the
+// order's write); any other left to the parser.
 QVariant ipData(const QString &texto)
 {
-    const QDate d = QDate::fromString(texto.trimmed(), "dd/MM/yyyy");
+    const QString t = texto.trimmed();
+    QDate d;
+    if (t.size() == 10 && t[2] == u'/' && t[5] == u'/') {
+        const int dia = ipDigitos(t, 0, 2), mes = ipDigitos(t, 3, 2), ano = ipDigitos(t, 6, 4);
+        if (dia >= 0 && mes >= 0 && ano > 0)
+            d = QDate(ano, mes, dia);
+    } else {
+        d = QDate::fromString(t, "dd/MM/yyyy");
+    }
     return d.isValid() ? QVariant(d.startOfDay()) : QVariant(kDataZeroServidor);
 }
 
 // A returned time ("hh:mm:ss") on the server's zero date.
 QVariant ipHora(const QString &texto)
 {
-    const QTime t = QTime::fromString(texto.trimmed(), "hh:mm:ss");
+    const QString h = texto.trimmed();
+    QTime t;
+    if (h.size() == 8 && h[2] == u':' && h[5] == u':') {
+        const int hora = ipDigitos(h, 0, 2), minuto = ipDigitos(h, 3, 2), segundo = ipDigitos(h, 6, 2);
+        if (hora >= 0 && minuto >= 0 && segundo >= 0)
+            t = QTime(hora, minuto, segundo);
+    } else {
+        t = QTime::fromString(h, "hh:mm:ss");
+    }
     return QDateTime(kDataZeroServidor.date(), t.isValid() ? t : QTime(0, 0));
 }
 
