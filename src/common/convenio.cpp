@@ -349,6 +349,7 @@ void Grava_LogTransf(db::Connection &c, const FormatoLogTransf &f, const QVector
     for (qsizetype i = 0; i < regs.size();) {
         const RegLogTransf &p = regs[i];
         db::Binds b{p.NumRequerimento, NaoNulo(p.DataRef), NaoNulo(p.Operador)};
+        b.reserve(3 + 4 * qMin(kPorInstrucao, regs.size() - i));
         qsizetype n = 0;
         for (; n < kPorInstrucao && i + n < regs.size() && mesmaChave(regs[i + n], p); ++n) {
             const RegLogTransf &r = regs[i + n];
@@ -356,10 +357,13 @@ void Grava_LogTransf(db::Connection &c, const FormatoLogTransf &f, const QVector
         }
         // The values' rows come in the order written, and the row number
         // (Indice) follows it.
-        c.write("INSERT INTO " + f.tabela + " (" + f.colunas + ") SELECT v.column1, ?, ?, v.column2, v.column3, " +
-                    c.dialect().now() + ", ?, v.column4 FROM (VALUES " +
-                    QStringList(n, QStringLiteral("(?, ?, ?, ?)")).join(", ") + ") AS v",
-                b);
+        QString sql = "INSERT INTO " + f.tabela + " (" + f.colunas + ") SELECT v.column1, ?, ?, v.column2, v.column3, " +
+                      c.dialect().now() + ", ?, v.column4 FROM (VALUES (?, ?, ?, ?)";
+        sql.reserve(sql.size() + 14 * n + 8);
+        for (qsizetype k = 1; k < n; ++k)
+            sql += u", (?, ?, ?, ?)";
+        sql += u") AS v";
+        c.write(sql, b);
         i += n;
     }
 }

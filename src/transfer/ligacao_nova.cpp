@@ -487,14 +487,22 @@ bool novaLigacaoLig(MotorTransf &m, PedidoLig &p)
     m.log(440);
     AtualizaUsuarioEDadosAdicionais08(m, p.vCodLigacao);
 
-    QStringList nomes, marcas;
+    // Some ninety columns: the text is made in one piece.
+    QString sql = "INSERT INTO " + tUsu + " (";
+    sql.reserve(sql.size() + qsizetype(col.size()) * 24);
     db::Binds valores;
+    valores.reserve(qsizetype(col.size()));
     for (const auto &[nome, valor] : col) {
-        nomes << nome;
-        marcas << "?";
+        if (!valores.isEmpty())
+            sql += u", ";
+        sql += nome;
         valores << valor;
     }
-    c.write("INSERT INTO " + tUsu + " (" + nomes.join(", ") + ") VALUES (" + marcas.join(", ") + ")", valores);
+    sql += u") VALUES (?";
+    for (qsizetype i = 1; i < valores.size(); ++i)
+        sql += u", ?";
+    sql += u')';
+    c.write(sql, valores);
     p.linhaDoPedido = true;
     m.log(441);
     m.vCod_LigacaoCriado = QString::number(p.vCodLigacao) + "-" + p.vDvLigacao;

@@ -155,10 +155,18 @@ void MotorTransf::log(int posicao, qint32 numOS, qint16 anoOS)
         formatoLogDe_ = &c;
     }
     // The request row's own values now (a writer changes its connection code).
+    const QStringList &nomes = rsRequerimento.names();
+    if (nomes.constData() != colunasLogDe_.constData() || nomes.size() != colunasLogDe_.size()) {
+        colunasLogDe_ = nomes;
+        colunaLog_[0] = rsRequerimento.index(kCod);
+        colunaLog_[1] = rsRequerimento.index(kNum);
+        colunaLog_[2] = rsRequerimento.index(kRef);
+    }
+    const auto [cod, num, ref] = colunaLog_;
     RegLogTransf r;
-    r.CodLigacao = qint32(rsRequerimento.integer(kCod));
-    r.NumRequerimento = qint32(rsRequerimento.integer(kNum));
-    r.DataRef = rsRequerimento.text(kRef);
+    r.CodLigacao = qint32(cod < 0 ? rsRequerimento.integer(kCod) : rsRequerimento.integerAt(cod));
+    r.NumRequerimento = qint32(num < 0 ? rsRequerimento.integer(kNum) : rsRequerimento.integerAt(num));
+    r.DataRef = ref < 0 ? rsRequerimento.text(kRef) : rsRequerimento.textAt(ref);
     r.NumOS = numOS;
     r.AnoOS = anoOS;
     r.Operador = operadorLog_;

@@ -342,6 +342,11 @@ private:
     // While engaged, log() queues the rows here instead of writing them.
     std::optional<QVector<RegLogTransf>> tracoAdiado_;
     QString operadorLog_;
+    // Where log() found the request's code, number and month among the
+    // columns of rsRequerimento (a request row has a hundred), found again
+    // for other columns (kept here, so they are known by their data).
+    QStringList colunasLogDe_;
+    int colunaLog_[3] = {-1, -1, -1};
     struct Aviso { QString texto; int estilo; QString titulo; };
     QVector<Aviso> avisos_;
     std::vector<std::function<void()>> aposReq_, aposGravar_, aposGrupo_;

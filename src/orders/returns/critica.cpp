@@ -11,7 +11,6 @@
 #include "common/utf8.h"
 #include "orders/closing/baixa_entrada.h"
 
-#include <QRegularExpression>
 
 namespace rq::retorno {
 
@@ -72,7 +71,13 @@ void inserirRelatorioCritica(EstadoBaixa &e, const QString &os, const QString &t
     EstadoRetorno &r = e.vRetorno;
     if (!r.vTabelaCriticaAberta || e.vTabelaTemporaria.isEmpty())
         return;
-    const QString digitos = QString(os).remove(QRegularExpression("[^0-9A-Za-z]"));
+    // Letters and digits of the key only (a pattern compiled per line cost
+    // more than the line's insert).
+    QString digitos;
+    digitos.reserve(os.size());
+    for (const QChar ch : os)
+        if (ch.unicode() < 128 && ch.isLetterOrNumber())
+            digitos += ch;
     const QString chave = digitos.leftJustified(11, ' ').left(11);
     db::Connection &c = crConexao(e);
     const QString grupo = TextoGrupoCritica(tipo);

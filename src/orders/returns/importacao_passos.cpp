@@ -59,6 +59,24 @@ db::Rows ipDoLoteOuMenor(const db::Rows &ordens, qint32 lote, const QString &mes
     return {*std::min_element(ordens.cbegin(), ordens.cend(), antes)};
 }
 
+// The request key and its connection request (an empty row: none) from a
+// row of the key's two columns then the connection request's.
+std::optional<std::pair<db::Binds, db::Row>> ipPedidoLido(const db::Rows &r)
+{
+    if (r.isEmpty() || r.front().size() < 2)
+        return std::nullopt;
+    const db::Row &l = r.front();
+    const db::Binds chave{l.at(0), l.at(1)};
+    if (l.isNull("num_requerimento"))
+        return std::make_pair(chave, db::Row());
+    const QStringList nomes = l.names().mid(2);
+    QVector<QVariant> valores;
+    valores.reserve(l.size() - 2);
+    for (int i = 2; i < l.size(); ++i)
+        valores << l.at(i);
+    return std::make_pair(chave, db::Row(nomes, std::move(valores)));
+}
+
 // The order as read, by its whole key.
 db::Binds ipChaveOS(const OrdemRetorno &o)
 {
@@ -74,17 +92,48 @@ db::Row comValorIP(const db::Row &r, int col, const QVariant &v)
     return db::Row(r.names(), valores);
 }
 
+// The number of the digits of `t` from `i` on, `n` of them, or -1.
+int ipDigitos(const QString &t, qsizetype i, qsizetype n)
+{
+    int v = 0;
+    for (qsizetype k = i; k < i + n; ++k) {
+        const char16_t c = t[k].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
 // A returned date ("dd/mm/yyyy") as stored; the server's zero date when blank.
+// Its exact shape read by hand (Qt's format parser costs more than the
+// order's write); any other left to the parser.
 QVariant ipData(const QString &texto)
 {
-    const QDate d = QDate::fromString(texto.trimmed(), "dd/MM/yyyy");
+    const QString t = texto.trimmed();
+    QDate d;
+    if (t.size() == 10 && t[2] == u'/' && t[5] == u'/') {
+        const int dia = ipDigitos(t, 0, 2), mes = ipDigitos(t, 3, 2), ano = ipDigitos(t, 6, 4);
+        if (dia >= 0 && mes >= 0 && ano > 0)
+            d = QDate(ano, mes, dia);
+    } else {
+        d = QDate::fromString(t, "dd/MM/yyyy");
+    }
     return d.isValid() ? QVariant(d.startOfDay()) : QVariant(kDataZeroServidor);
 }
 
 // A returned time ("hh:mm:ss") on the server's zero date.
 QVariant ipHora(const QString &texto)
 {
-    const QTime t = QTime::fromString(texto.trimmed(), "hh:mm:ss");
+    const QString h = texto.trimmed();
+    QTime t;
+    if (h.size() == 8 && h[2] == u':' && h[5] == u':') {
+        const int hora = ipDigitos(h, 0, 2), minuto = ipDigitos(h, 3, 2), segundo = ipDigitos(h, 6, 2);
+        if (hora >= 0 && minuto >= 0 && segundo >= 0)
+            t = QTime(hora, minuto, segundo);
+    } else {
+        t = QTime::fromString(h, "hh:mm:ss");
+    }
     return QDateTime(kDataZeroServidor.date(), t.isValid() ? t : QTime(0, 0));
 }
 
@@ -488,9 +537,19 @@ bool TravaOS(Execucao &x, OrdemRetorno &o)
                 {ipLeLote(x, false), {x.lote, x.mes}}};
             if (!x.web)
                 leituras.push_back({leSituacao, {o.num, o.ano, x.lote, x.mes}});
+            // The supervision step's read of the request's connection
+            // request, with the key of the request it is of.
+            leituras.push_back({"SELECT r.num_requerimento AS chave_num, r.data_ref_requerimento AS chave_ref, p.* "
+                                "FROM (SELECT num_requerimento, data_ref_requerimento FROM " + ipTab(x, "OS") +
+                                    " WHERE num_os = ? AND ano_os = ?" + kDoLoteOuMenor + ") r LEFT JOIN " +
+                                    ipTab(x, "Pedido_Ligacao") +
+                                    " p ON p.num_requerimento = r.num_requerimento AND p.data_ref_requerimento = "
+                                    "r.data_ref_requerimento LIMIT 1",
+                                chaveReq});
             r = x.c.reads(leituras);
             o.reqTravado = r.at(0);
             o.osTravada = ipDoLoteOuMenor(r.at(1), x.lote, x.mes);
+            o.pedidoComTrava = ipPedidoLido(r.back());
         });
         confereLote(r.at(2));
         if (!x.web)
@@ -642,9 +701,15 @@ void Supervisao(Execucao &x, OrdemRetorno &o)
     x.passo([&] {
         const db::Binds chaveReq{e.rsRequerimento.value("num_requerimento"),
                                  e.rsRequerimento.text("data_ref_requerimento")};
-        o.pedidoLigacao = ipPrimeira(x.c.query("SELECT * FROM " + ipTab(x, "Pedido_Ligacao") +
-                                                   " WHERE num_requerimento = ? AND data_ref_requerimento = ? LIMIT 1",
-                                               chaveReq));
+        const bool lido = o.pedidoComTrava &&
+                          o.pedidoComTrava->first.at(0).toLongLong() == e.rsRequerimento.integer("num_requerimento") &&
+                          o.pedidoComTrava->first.at(1).toString().trimmed() ==
+                              e.rsRequerimento.text("data_ref_requerimento").trimmed();
+        o.pedidoLigacao = lido ? o.pedidoComTrava->second
+                              : ipPrimeira(x.c.query("SELECT * FROM " + ipTab(x, "Pedido_Ligacao") +
+                                                         " WHERE num_requerimento = ? AND data_ref_requerimento = ? "
+                                                         "LIMIT 1",
+                                                     chaveReq));
         o.temPedidoLigacao = temLinha(*o.pedidoLigacao);
         // The executed service's type: its supervisor takes the order's
         // supervision step (and the technical data's).

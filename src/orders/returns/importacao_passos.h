@@ -82,6 +82,9 @@ struct OrdemRetorno {
     // The request's connection request as the supervision step read it
     // (an empty row: none); nothing of the run writes it.
     std::optional<db::Row> pedidoLigacao;
+    // PostgreSQL: read with the locks, for the request of that key (it is
+    // the request's own row, which the lock keeps as read).
+    std::optional<std::pair<db::Binds, db::Row>> pedidoComTrava;
     // The order and its request as TravaOS re-read them under the lock
     // (nothing writes them before the order is read): read once.
     std::optional<db::Rows> osTravada, reqTravado;
