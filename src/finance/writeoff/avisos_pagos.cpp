@@ -124,7 +124,9 @@ private:
 // places each bound value by a scan of all of them, and its PostgreSQL
 // driver writes every value into the statement's text, so the values of
 // many rows cost more than the statements they save. On PostgreSQL every
-// value comes back as text: numbers are cast where a column takes them.
+// value comes back as text: numbers are cast where a column takes them; the
+// text is parsed once as jsonb, where each column of a json row would parse
+// its row again.
 QString selecaoJson(const db::Connection &c, int colunas)
 {
     if (c.dialect().isSQLite())
@@ -133,7 +135,7 @@ QString selecaoJson(const db::Connection &c, int colunas)
     for (int i = 0; i < colunas; ++i)
         campos << QString("e ->> %1 AS c%1").arg(i);
     return "SELECT k - 1 AS key, " + campos.join(", ") +
-           " FROM json_array_elements(CAST(? AS json)) WITH ORDINALITY AS j(e, k)";
+           " FROM jsonb_array_elements(CAST(? AS jsonb)) WITH ORDINALITY AS j(e, k)";
 }
 
 // Texts as one bound JSON array of strings, read back as rows chave (0,
