@@ -536,3 +536,38 @@ TEST_F(Atualizacao_, TheNoticesAreQueuedInTheRequestsOrderEachWithItsOwnText)
     }
     EXPECT_EQ(fila, (QStringList{"1/1/ok", "1/2/ok", "2/1/ok", "2/2/ok", "3/1/ok", "3/2/ok"}));
 }
+
+// The paid requests, and so their notices, go by reference, then number,
+// whatever the order they were entered in.
+TEST_F(Atualizacao_, ThePaidRequestsGoByReferenceThenNumber)
+{
+    const Lote l7 = lote(7, 2);
+    const std::vector<std::pair<qint32, QString>> chaves{{9, "202403"}, {4, "202404"}, {8, "202402"}, {6, "202403"}};
+    for (const auto &[num, ref] : chaves) {
+        requerimento(num, 1, 10, 77, ref);
+        guia(num, 1, "10.00", 7, "0", ref);
+    }
+    for (const auto &[num, ref] : chaves)
+        ASSERT_TRUE(InsereGuia(req(), l7, ChaveGuia{5, 1, num, ref, 7}, 4, db::Dinheiro::deTexto("40.00")).gravou);
+    const Atualizacao a = AtualizaData(req(), l7.dtPagto, true, false);
+    ASSERT_EQ(a.fim, Atualizacao::Ok);
+    EXPECT_EQ(a.pagos, (QStringList{"000008202402", "000006202403", "000009202403", "000004202404"}));
+    QStringList fila;
+    for (const db::Row &r : contas().query("SELECT num_requerimento FROM MensagemLog ORDER BY ControleLogId"))
+        fila << r.textAt(0);
+    EXPECT_EQ(fila, (QStringList{"8", "6", "9", "4"}));
+}
+
+// A notice's recipient goes to the queue without the blanks around it, and
+// a request without a connection queues connection 0.
+TEST_F(Atualizacao_, TheQueuedRecipientsAreTrimmedAndAMissingConnectionIsZero)
+{
+    req().exec("UPDATE Requerimento SET telefone_celular_requerente = ' 11988887777 ', "
+               "EmailRequerente = ' joao@exemplo.com.br ', cod_ligacao = NULL WHERE num_requerimento = 2");
+    ASSERT_EQ(AtualizaData(req(), l5.dtPagto, true, true).fim, Atualizacao::Ok);
+    QStringList fila;
+    for (const db::Row &r : contas().query("SELECT Cod_ligacao, Celular, Email, Data_ref_requerimento FROM MensagemLog "
+                                           "WHERE num_requerimento = 2 ORDER BY ControleLogId"))
+        fila << QStringList{r.textAt(0), r.textAt(1), r.textAt(2), r.textAt(3)}.join("|");
+    EXPECT_EQ(fila, (QStringList{"0|11988887777||202403", "0||joao@exemplo.com.br|202403"}));
+}

@@ -39,6 +39,7 @@ struct Conteudo {
 // (-1: none, or already queued).
 struct Pedido {
     qint32 num = 0, lig = 0;
+    qint64 rowid = 0; // SQLite: the request's row
     QString ref, celular, email;
     int sms = -1, mail = -1;
 };
@@ -390,7 +391,8 @@ void EnfileiraAvisosPagos(db::Connection &c, const db::Rows &pagos, bool sms, bo
     const int cNum = p0.index("num_requerimento"), cRef = p0.index("data_ref_requerimento"),
               cDv = p0.index("dv_requerimento"), cData = p0.index("data_requerimento"), cLig = p0.index("cod_ligacao"),
               cTipo = p0.index("tipo_requerimento"), cDesc = p0.index("descricao"),
-              cCel = p0.index("telefone_celular_requerente"), cMail = p0.index("EmailRequerente");
+              cCel = p0.index("telefone_celular_requerente"), cMail = p0.index("EmailRequerente"),
+              cRowid = p0.index("rq_rowid");
     QVariant ultimaData;
     QString dataHora;
     const QString vazio(QLatin1String(""));
@@ -458,6 +460,8 @@ void EnfileiraAvisosPagos(db::Connection &c, const db::Rows &pagos, bool sms, bo
         Pedido p;
         p.num = num;
         p.lig = qint32(r.integerAt(cLig));
+        if (cRowid >= 0)
+            p.rowid = r.integerAt(cRowid);
         p.ref = naoNulo(ref);
         p.celular = naoNulo(AparaBrancos(r.textAt(cCel)));
         p.email = naoNulo(AparaBrancos(r.textAt(cMail)));
@@ -486,7 +490,11 @@ void EnfileiraAvisosPagos(db::Connection &c, const db::Rows &pagos, bool sms, bo
     numeraConteudos(c, conteudos);
     tiraJaEnfileirados(c, conteudos, pedidos);
     // One JSON row per request, its SMS and e-mail rows drawn from it: the
-    // rows are read once (materialised), not once per notice.
+    // rows are read once (materialised), not once per notice. SQLite: a
+    // row holds the request's rowid and the texts' ids alone, the rest read
+    // from the request (trimmed as above), as SQLite takes a column from
+    // JSON dearer than from a row.
+    const bool porRowid = c.dialect().isSQLite() && cRowid >= 0;
     LinhasJson linhas;
     bool algum = false;
     for (const Pedido &p : pedidos) {
@@ -494,28 +502,45 @@ void EnfileiraAvisosPagos(db::Connection &c, const db::Rows &pagos, bool sms, bo
             continue;
         algum = true;
         linhas.linha();
-        linhas.numero(p.lig);
-        linhas.numero(p.num);
-        linhas.texto(p.ref);
-        linhas.texto(p.celular);
-        linhas.texto(p.email);
+        if (porRowid) {
+            linhas.numero(p.rowid);
+        } else {
+            linhas.numero(p.lig);
+            linhas.numero(p.num);
+            linhas.texto(p.ref);
+            linhas.texto(p.celular);
+            linhas.texto(p.email);
+        }
         for (const int i : {p.sms, p.mail})
             i >= 0 ? linhas.numero(conteudos[i].id) : linhas.nulo();
     }
     if (!algum)
         return;
-    const QString id = "CASE canal WHEN 1 THEN c5 ELSE c6 END";
+    const QString colunas = " (Cod_ligacao, Data_proc, Num_requerimento, Data_ref_requerimento, DataHoraEnvio, Celular, "
+                            "Email, TipoMensagem, TipoLigacao, MensagemConteudoId, Situacao, TipoDestinatario) ";
+    const QString fila = tabContas(c, "MensagemLog");
+    const QString canais = "(SELECT 1 AS canal UNION ALL SELECT 2) AS canais";
     // SQLite keeps the rows' order without a sort: a cross join runs its
-    // left side outside, here the rows in key order, each joined to the
-    // two channels in turn.
+    // left side outside, here the rows in key order, each joined to its
+    // request and to the two channels in turn.
+    if (porRowid) {
+        const QString id = "CASE canal WHEN 1 THEN c1 ELSE c2 END";
+        c.write("WITH linhas AS MATERIALIZED (" + selecaoJson(c, 3) + ") INSERT INTO " + fila + colunas +
+                    "SELECT COALESCE(r.cod_ligacao, 0), '', r.num_requerimento, COALESCE(TRIM(r.data_ref_requerimento), ''), "
+                    "?, CASE canal WHEN 1 THEN COALESCE(TRIM(r.telefone_celular_requerente), '') ELSE '' END, "
+                    "CASE canal WHEN 1 THEN '' ELSE COALESCE(TRIM(r.EmailRequerente), '') END, canal, 0, " + id +
+                    ", 0, 0 FROM linhas CROSS JOIN " + tabReq(c, "Requerimento") + " r ON r.rowid = linhas.c0 CROSS JOIN " +
+                    canais + " WHERE " + id + " IS NOT NULL",
+                {linhas.fecha(), QDateTime::currentDateTime()});
+        return;
+    }
+    const QString id = "CASE canal WHEN 1 THEN c5 ELSE c6 END";
     const bool lite = c.dialect().isSQLite();
-    c.write("WITH linhas AS MATERIALIZED (" + selecaoJson(c, 7) + ") INSERT INTO " + tabContas(c, "MensagemLog") +
-                " (Cod_ligacao, Data_proc, Num_requerimento, Data_ref_requerimento, DataHoraEnvio, Celular, Email, "
-                "TipoMensagem, TipoLigacao, MensagemConteudoId, Situacao, TipoDestinatario) "
+    c.write("WITH linhas AS MATERIALIZED (" + selecaoJson(c, 7) + ") INSERT INTO " + fila + colunas +
                 "SELECT CAST(c0 AS INTEGER), '', CAST(c1 AS INTEGER), c2, ?, CASE canal WHEN 1 THEN c3 ELSE '' END, "
                 "CASE canal WHEN 1 THEN '' ELSE c4 END, canal, 0, CAST(" + id + " AS INTEGER), 0, 0 "
-                "FROM linhas" + (lite ? " CROSS JOIN " : ", ") + "(SELECT 1 AS canal UNION ALL SELECT 2) AS canais WHERE " +
-                id + " IS NOT NULL" + (lite ? QString() : QString(" ORDER BY key, canal")),
+                "FROM linhas" + (lite ? " CROSS JOIN " : ", ") + canais + " WHERE " + id + " IS NOT NULL" +
+                (lite ? QString() : QString(" ORDER BY key, canal")),
             {linhas.fecha(), QDateTime::currentDateTime()});
 }
 

@@ -12,8 +12,10 @@ namespace rq::baixa {
 // `pagos`: rows with num_requerimento, data_ref_requerimento, dv_requerimento,
 // data_requerimento, cod_ligacao, tipo_requerimento, descricao (NULL when
 // the request's type is missing: no notice), telefone_celular_requerente
-// and EmailRequerente. A notice whose recipient does not fit the queue's
-// columns is left out, as the single writer leaves it after its failure.
+// and EmailRequerente; on SQLite also rq_rowid, the request's rowid, by
+// which the queue reads the request's own columns. A notice whose recipient
+// does not fit the queue's columns is left out, as the single writer leaves
+// it after its failure.
 void EnfileiraAvisosPagos(db::Connection &c, const db::Rows &pagos, bool sms, bool email);
 
 } // namespace rq::baixa
