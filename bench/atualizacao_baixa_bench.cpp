@@ -231,7 +231,7 @@ void Razao(benchmark::State &state)
                        const rq::baixa::Atualizacao a = rq::baixa::AtualizaData(r, kDia, true, true);
                        benchmark::DoNotOptimize(a.pagos.size());
                    },
-                   2.0);
+                   1.8);
 }
 
 } // namespace
