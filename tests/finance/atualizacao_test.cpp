@@ -571,3 +571,22 @@ TEST_F(Atualizacao_, TheQueuedRecipientsAreTrimmedAndAMissingConnectionIsZero)
         fila << QStringList{r.textAt(0), r.textAt(1), r.textAt(2), r.textAt(3)}.join("|");
     EXPECT_EQ(fila, (QStringList{"0|11988887777||202403", "0||joao@exemplo.com.br|202403"}));
 }
+
+// A request whose row lies far up SQLite's rowids is notified as any other
+// (there the queue finds the request by its rowid).
+TEST_F(Atualizacao_, TheNoticesOfARequestFarUpTheRowidsAreQueuedAsAnyOther)
+{
+    if (req().dialect().isSQLite())
+        req().exec("UPDATE Requerimento SET rowid = ? WHERE num_requerimento = 2", {qint64(1) << 61});
+    ASSERT_EQ(AtualizaData(req(), l5.dtPagto, true, true).fim, Atualizacao::Ok);
+    QStringList fila;
+    for (const db::Row &r : contas().query("SELECT m.num_requerimento, m.TipoMensagem, c.ConteudoMsg, m.Celular, m.Email "
+                                           "FROM MensagemLog m INNER JOIN MENSAGEMCONTEUDO c ON "
+                                           "c.MensagemConteudoId = m.MensagemConteudoId ORDER BY m.ControleLogId")) {
+        const bool proprio = r.integerAt(1) == 1 ||
+                             r.textAt(2).contains(QString("REQUERIMENTO: %1.").arg(r.integerAt(0), 6, 10, QChar('0')));
+        fila << QString("%1/%2/%3").arg(r.integerAt(0)).arg(r.integerAt(1)).arg(
+                    proprio && !(r.textAt(3) + r.textAt(4)).isEmpty() ? "ok" : r.textAt(2));
+    }
+    EXPECT_EQ(fila, (QStringList{"1/1/ok", "1/2/ok", "2/1/ok", "2/2/ok", "3/1/ok", "3/2/ok"}));
+}

@@ -489,11 +489,61 @@ void EnfileiraAvisosPagos(db::Connection &c, const db::Rows &pagos, bool sms, bo
         return;
     numeraConteudos(c, conteudos);
     tiraJaEnfileirados(c, conteudos, pedidos);
+    const QString colunas = " (Cod_ligacao, Data_proc, Num_requerimento, Data_ref_requerimento, DataHoraEnvio, Celular, "
+                            "Email, TipoMensagem, TipoLigacao, MensagemConteudoId, Situacao, TipoDestinatario) ";
+    const QString fila = tabContas(c, "MensagemLog");
+    // SQLite: one number per notice, in the queue's order, packs the
+    // request's rowid, the text's id and the channel: a flat array's atoms
+    // come out of json_each as they are, where a row's columns are each taken
+    // out of its text again. The rest is read from the request, trimmed as
+    // above. Numbers too wide to pack go as the rows below.
+    if (c.dialect().isSQLite() && cRowid >= 0) {
+        qint64 maxRowid = 0, maxId = 0;
+        bool cabe = true;
+        for (const Pedido &p : pedidos) {
+            cabe = cabe && p.rowid >= 0;
+            maxRowid = qMax(maxRowid, p.rowid);
+            for (const int i : {p.sms, p.mail})
+                if (i >= 0) {
+                    cabe = cabe && conteudos[i].id >= 0;
+                    maxId = qMax(maxId, conteudos[i].id);
+                }
+        }
+        // Id and channel in the low bits (id * 2 + 1 for an SMS), the rowid
+        // above them, all below 2^63.
+        cabe = cabe && maxId < (qint64(1) << 60);
+        int bits = 1;
+        while (cabe && bits < 62 && (qint64(1) << bits) <= maxId * 2 + 1)
+            ++bits;
+        cabe = cabe && bits < 62 && maxRowid < (qint64(1) << (63 - bits));
+        if (cabe) {
+            const qint64 base = qint64(1) << bits;
+            LinhasJson avisos;
+            bool algum = false;
+            for (const Pedido &p : pedidos) {
+                if (p.sms >= 0)
+                    avisos.numero(p.rowid * base + conteudos[p.sms].id * 2 + 1);
+                if (p.mail >= 0)
+                    avisos.numero(p.rowid * base + conteudos[p.mail].id * 2);
+                algum = algum || p.sms >= 0 || p.mail >= 0;
+            }
+            if (!algum)
+                return;
+            c.write("INSERT INTO " + fila + colunas +
+                        "SELECT COALESCE(r.cod_ligacao, 0), '', r.num_requerimento, "
+                        "COALESCE(TRIM(r.data_ref_requerimento), ''), ?, CASE canal WHEN 1 THEN "
+                        "COALESCE(TRIM(r.telefone_celular_requerente), '') ELSE '' END, CASE canal WHEN 1 THEN '' "
+                        "ELSE COALESCE(TRIM(r.EmailRequerente), '') END, canal, 0, id, 0, 0 FROM (SELECT value / ? "
+                        "AS linha, 2 - value % 2 AS canal, value % ? / 2 AS id FROM json_each(?)) AS avisos "
+                        "CROSS JOIN " + tabReq(c, "Requerimento") + " r ON r.rowid = avisos.linha",
+                    {QDateTime::currentDateTime(), base, base, avisos.fechaPlano()});
+            return;
+        }
+    }
     // One JSON row per request, its SMS and e-mail rows drawn from it: the
     // rows are read once (materialised), not once per notice. SQLite: a
     // row holds the request's rowid and the texts' ids alone, the rest read
-    // from the request (trimmed as above), as SQLite takes a column from
-    // JSON dearer than from a row.
+    // from the request.
     const bool porRowid = c.dialect().isSQLite() && cRowid >= 0;
     LinhasJson linhas;
     bool algum = false;
@@ -516,9 +566,6 @@ void EnfileiraAvisosPagos(db::Connection &c, const db::Rows &pagos, bool sms, bo
     }
     if (!algum)
         return;
-    const QString colunas = " (Cod_ligacao, Data_proc, Num_requerimento, Data_ref_requerimento, DataHoraEnvio, Celular, "
-                            "Email, TipoMensagem, TipoLigacao, MensagemConteudoId, Situacao, TipoDestinatario) ";
-    const QString fila = tabContas(c, "MensagemLog");
     const QString canais = "(SELECT 1 AS canal UNION ALL SELECT 2) AS canais";
     // SQLite keeps the rows' order without a sort: a cross join runs its
     // left side outside, here the rows in key order, each joined to its
