@@ -590,3 +590,16 @@ TEST_F(Atualizacao_, TheNoticesOfARequestFarUpTheRowidsAreQueuedAsAnyOther)
     }
     EXPECT_EQ(fila, (QStringList{"1/1/ok", "1/2/ok", "2/1/ok", "2/2/ok", "3/1/ok", "3/2/ok"}));
 }
+
+// A request whose type is missing is paid, but nothing is queued for it.
+TEST_F(Atualizacao_, ARequestOfAMissingTypeIsPaidButNotNotified)
+{
+    req().exec("DELETE FROM Tipo_Requerimento WHERE cod_requerimento = 30");
+    const Atualizacao a = AtualizaData(req(), l5.dtPagto, true, true);
+    ASSERT_EQ(a.fim, Atualizacao::Ok);
+    EXPECT_TRUE(a.pagos.contains(ChaveRequerimento(2, kRef)));
+    QStringList fila;
+    for (const db::Row &r : contas().query("SELECT num_requerimento, TipoMensagem FROM MensagemLog ORDER BY ControleLogId"))
+        fila << r.textAt(0) + "/" + r.textAt(1);
+    EXPECT_EQ(fila, (QStringList{"1/1", "1/2", "3/1", "3/2"}));
+}

@@ -265,13 +265,16 @@ std::optional<Atualizacao> atualizaUmaVez(db::Connection &c, const QDate &d, boo
         return a;
     }
     // SQLite sorts the rows dearer than it finds them: they are sorted here.
+    // Every column read costs there as much as a row's look-up: the notices
+    // take the type's description from the type, the connection from the
+    // request's row (rq_rowid).
     db::Rows pagos =
         c.query("SELECT r.num_requerimento, r.data_ref_requerimento, r.dv_requerimento, r.data_requerimento, "
-                "r.cod_ligacao, r.tipo_requerimento, r.telefone_celular_requerente, r.EmailRequerente, t.descricao" +
-                    (lite ? QString(", r.rowid AS rq_rowid") : QString()) + " FROM " + requerimento +
-                    " r LEFT JOIN " + tabReq(c, "Tipo_Requerimento") +
-                    " t ON t.cod_requerimento = r.tipo_requerimento WHERE r.situacao IN (0, 1) AND EXISTS (" +
-                    guiasDosLotes(c, g, "r", chave) + ")" +
+                "r.tipo_requerimento, r.telefone_celular_requerente, r.EmailRequerente" +
+                    (lite ? QString(", r.rowid AS rq_rowid FROM " + requerimento + " r")
+                          : QString(", r.cod_ligacao, t.descricao FROM " + requerimento + " r LEFT JOIN " +
+                                    tabReq(c, "Tipo_Requerimento") + " t ON t.cod_requerimento = r.tipo_requerimento")) +
+                    " WHERE r.situacao IN (0, 1) AND EXISTS (" + guiasDosLotes(c, g, "r", chave) + ")" +
                     (lite ? QString() : QString(" ORDER BY r.data_ref_requerimento, r.num_requerimento")),
                 g.binds);
     if (lite)

@@ -357,13 +357,19 @@ void EnfileiraAvisosPagos(db::Connection &c, const db::Rows &pagos, bool sms, bo
         return;
     const int evento = EventoRequerimentoPago;
     QHash<qint64, QString> modelosSMS, modelosEmail; // request type -> template, trimmed
-    for (const db::Row &r : c.query("SELECT Cod_requerimento, Tipo, Mensagem FROM " +
-                                    tabReq(c, "TIPO_REQUERIMENTOSMSEMAIL") + " WHERE Aplicacao = ?",
+    // Request type -> its description (NULL: the type is missing), for rows
+    // without theirs: only a type with a template can have a notice.
+    QHash<qint64, QVariant> descricoes;
+    for (const db::Row &r : c.query("SELECT s.Cod_requerimento, s.Tipo, s.Mensagem, t.descricao FROM " +
+                                    tabReq(c, "TIPO_REQUERIMENTOSMSEMAIL") + " s LEFT JOIN " +
+                                    tabReq(c, "Tipo_Requerimento") +
+                                    " t ON t.cod_requerimento = s.Cod_requerimento WHERE s.Aplicacao = ?",
                                     {evento})) {
-        const qint64 canal = r.integer("Tipo");
+        const qint64 canal = r.integerAt(1), tipo = r.integerAt(0);
+        descricoes.insert(tipo, r.at(3));
         QHash<qint64, QString> *m = canal == CanalSMS ? &modelosSMS : canal == CanalEmail ? &modelosEmail : nullptr;
-        if (m && !m->contains(r.integer("Cod_requerimento")))
-            m->insert(r.integer("Cod_requerimento"), AparaBrancos(r.text("Mensagem")));
+        if (m && !m->contains(tipo))
+            m->insert(tipo, AparaBrancos(r.textAt(2)));
     }
     int limiteSMS = 0;
     if (sms) {
@@ -438,10 +444,11 @@ void EnfileiraAvisosPagos(db::Connection &c, const db::Rows &pagos, bool sms, bo
         return AparaBrancos(t);
     };
     for (const db::Row &r : pagos) {
-        if (r.at(cDesc).isNull())
+        const int tipo = int(r.integerAt(cTipo));
+        const QVariant descricao = cDesc >= 0 ? r.at(cDesc) : descricoes.value(tipo);
+        if (descricao.isNull())
             continue;
         const qint32 num = qint32(r.integerAt(cNum));
-        const int tipo = int(r.integerAt(cTipo));
         const QString ref = AparaBrancos(r.textAt(cRef));
         QString numReq = zeros(num, 6);
         numReq += u'.';
@@ -456,10 +463,11 @@ void EnfileiraAvisosPagos(db::Connection &c, const db::Rows &pagos, bool sms, bo
             const QDateTime dataReq = r.wallClockAt(cData);
             dataHora = dataReq.isValid() ? dataReq.toString("dd/MM/yyyy HH:mm:ss") : vazio;
         }
-        const QString servico = AparaBrancos(r.textAt(cDesc));
+        const QString servico = AparaBrancos(descricao.toString());
         Pedido p;
         p.num = num;
-        p.lig = qint32(r.integerAt(cLig));
+        if (cLig >= 0)
+            p.lig = qint32(r.integerAt(cLig));
         if (cRowid >= 0)
             p.rowid = r.integerAt(cRowid);
         p.ref = naoNulo(ref);
