@@ -603,3 +603,20 @@ TEST_F(Atualizacao_, ARequestOfAMissingTypeIsPaidButNotNotified)
         fila << r.textAt(0) + "/" + r.textAt(1);
     EXPECT_EQ(fila, (QStringList{"1/1", "1/2", "3/1", "3/2"}));
 }
+
+// The texts' ids never come back: after the newest texts are deleted the
+// update's texts take ids above theirs.
+TEST_F(Atualizacao_, TheNoticeTextsTakeIdsAboveEveryOneTheTableHasHad)
+{
+    Gera_MensagemSMSEmail(EventoRequerimentoPago, 77, 10, 1, kRef, true, true);
+    const qint64 antigo = contas().scalar("SELECT MAX(MensagemConteudoId) FROM MENSAGEMCONTEUDO").toLongLong();
+    ASSERT_GT(antigo, 0);
+    contas().exec("DELETE FROM MensagemLog");
+    contas().exec("DELETE FROM MENSAGEMCONTEUDO");
+    ASSERT_EQ(AtualizaData(req(), l5.dtPagto, true, true).fim, Atualizacao::Ok);
+    EXPECT_GT(contas().scalar("SELECT MIN(MensagemConteudoId) FROM MENSAGEMCONTEUDO").toLongLong(), antigo);
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM MensagemLog m WHERE NOT EXISTS (SELECT 1 FROM MENSAGEMCONTEUDO c "
+                              "WHERE c.MensagemConteudoId = m.MensagemConteudoId)")
+                  .toInt(),
+              0);
+}

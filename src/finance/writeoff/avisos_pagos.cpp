@@ -216,7 +216,21 @@ void numeraConteudos(db::Connection &c, QVector<Conteudo> &conteudos)
     };
     procura();
     // Made in the groups' and texts' order, so their ids (a sequence,
-    // SQLite's next rowid) come in that order.
+    // SQLite's next rowid) come in that order. SQLite: under the write lock
+    // each is given its id, the next ones above the highest the table has
+    // had (AUTOINCREMENT: the highest row, or its sequence's entry), so the
+    // rows go in without a sort into that order.
+    const bool lite = c.dialect().isSQLite();
+    qint64 base = 0;
+    if (lite) {
+        const qsizetype ponto = tabela.lastIndexOf(u'.');
+        const QString esquema = ponto < 0 ? QString() : tabela.left(ponto + 1);
+        base = c.scalar("SELECT MAX(COALESCE((SELECT MAX(MensagemConteudoId) FROM " + tabela +
+                            "), 0), COALESCE((SELECT MAX(seq) FROM " + esquema +
+                            "sqlite_sequence WHERE name = ? COLLATE NOCASE), 0))",
+                        {tabela.mid(ponto + 1)})
+                   .toLongLong();
+    }
     QVector<int> faltam;
     QStringList partes;
     db::Binds b;
@@ -229,32 +243,37 @@ void numeraConteudos(db::Connection &c, QVector<Conteudo> &conteudos)
             }
         if (textos.isEmpty())
             continue;
-        partes << QString("SELECT %1 AS grupo, chave, CAST(? AS TEXT) AS assunto, texto FROM (").arg(g) +
-                      textosJson(c) + ") AS t" + QString::number(g);
-        b << grupos[g].assunto << (textos.size() == grupos[g].itens.size() ? arrays[g] : arrayJson(textos));
+        const QString array = textos.size() == grupos[g].itens.size() ? arrays[g] : arrayJson(textos);
+        if (lite) {
+            partes << "SELECT ? + chave AS id, CAST(? AS TEXT) AS assunto, texto FROM (" + textosJson(c) + ") AS t" +
+                          QString::number(g);
+            b << base + 1 + (faltam.size() - textos.size()) << grupos[g].assunto << array;
+        } else {
+            partes << QString("SELECT %1 AS grupo, chave, CAST(? AS TEXT) AS assunto, texto FROM (").arg(g) +
+                          textosJson(c) + ") AS t" + QString::number(g);
+            b << grupos[g].assunto << array;
+        }
     }
     if (faltam.isEmpty())
         return;
-    const QString insere = "INSERT INTO " + tabela + " (Assunto, ConteudoMsg) SELECT assunto, texto FROM (" +
-                           partes.join(" UNION ALL ") + ") AS novos ORDER BY grupo, chave";
-    if (c.dialect().isSQLite()) {
-        // Under the write lock each row takes the next id above the highest
-        // (the table keeps them growing), one after another in the order
-        // inserted: the last one and the count name them all.
-        const qint64 feitos = c.exec(insere, b);
-        const qint64 ultimo = c.scalar("SELECT last_insert_rowid()").toLongLong();
+    if (lite) {
+        const qint64 feitos = c.exec("INSERT INTO " + tabela + " (MensagemConteudoId, Assunto, ConteudoMsg) SELECT id, "
+                                     "assunto, texto FROM (" + partes.join(" UNION ALL ") + ") AS novos",
+                                     b);
         if (feitos == faltam.size()) {
             for (int i = 0; i < faltam.size(); ++i) {
-                conteudos[faltam[i]].id = ultimo - feitos + 1 + i;
+                conteudos[faltam[i]].id = base + 1 + i;
                 conteudos[faltam[i]].novo = true;
             }
             return;
         }
         procura();
         for (const int i : faltam)
-            conteudos[i].novo = conteudos[i].id > ultimo - feitos;
+            conteudos[i].novo = conteudos[i].id > base;
         return;
     }
+    const QString insere = "INSERT INTO " + tabela + " (Assunto, ConteudoMsg) SELECT assunto, texto FROM (" +
+                           partes.join(" UNION ALL ") + ") AS novos ORDER BY grupo, chave";
     // Each checked by its text's length, else looked up as the stored ones
     // were.
     QVector<std::pair<qint64, qint64>> feitos; // id, length
