@@ -139,23 +139,26 @@ QString selecaoJson(const db::Connection &c, int colunas)
            " FROM jsonb_array_elements(CAST(? AS jsonb)) WITH ORDINALITY AS j(e, k)";
 }
 
-// Texts as one bound JSON array of strings, read back as rows chave (0,
-// 1, ... in their order), texto: each text is taken from the array's one
-// parse, where a column of rows (selecaoJson) parses its row again.
+// Texts as one bound JSON array of strings (arrayJson), read back as rows
+// chave (0, 1, ... in their order), texto: each text is taken from the
+// array's one parse, where a column of rows (selecaoJson) parses its row
+// again. SQLite takes the array as UTF-8 bytes, read as text: bound as text
+// it would be converted from UTF-16 a byte at a time, dearer than Qt does.
 QString textosJson(const db::Connection &c)
 {
     if (c.dialect().isSQLite())
-        return "SELECT key AS chave, value AS texto FROM json_each(?)";
+        return "SELECT key AS chave, value AS texto FROM json_each(CAST(? AS TEXT))";
     return "SELECT k - 1 AS chave, value AS texto FROM json_array_elements_text(CAST(? AS json)) WITH ORDINALITY "
            "AS j(value, k)";
 }
 
-QString arrayJson(const QStringList &textos)
+QVariant arrayJson(const db::Connection &c, const QStringList &textos)
 {
     LinhasJson a;
     for (const QString &t : textos)
         a.texto(t);
-    return a.fechaPlano();
+    QString json = a.fechaPlano();
+    return c.dialect().isSQLite() ? QVariant(json.toUtf8()) : QVariant(json);
 }
 
 // The row of each text: the lowest stored one (of its subject, for
@@ -187,12 +190,12 @@ void numeraConteudos(db::Connection &c, QVector<Conteudo> &conteudos)
     db::lockTable(c, tabela);
     // Each group's texts as one array, made once: when none of them is
     // stored yet, the insert binds the array the look-up bound.
-    QStringList arrays;
+    QVariantList arrays;
     for (const Grupo &g : grupos) {
         QStringList textos;
         for (const int i : g.itens)
             textos << conteudos[i].texto;
-        arrays << arrayJson(textos);
+        arrays << arrayJson(c, textos);
     }
     // By the indexed part, so the look-up does not read every text; the
     // whole text through a cast, as the single writer compares it.
@@ -243,7 +246,7 @@ void numeraConteudos(db::Connection &c, QVector<Conteudo> &conteudos)
             }
         if (textos.isEmpty())
             continue;
-        const QString array = textos.size() == grupos[g].itens.size() ? arrays[g] : arrayJson(textos);
+        const QVariant array = textos.size() == grupos[g].itens.size() ? arrays[g] : arrayJson(c, textos);
         if (lite) {
             partes << "SELECT ? + chave AS id, CAST(? AS TEXT) AS assunto, texto FROM (" + textosJson(c) + ") AS t" +
                           QString::number(g);
