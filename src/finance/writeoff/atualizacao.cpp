@@ -150,10 +150,8 @@ namespace {
 // the clerk retries.
 constexpr int kTentativas = 3;
 
-QString chaveDe(const db::Row &r)
-{
-    return ChaveRequerimento(qint32(r.integer("num_requerimento")), r.text("data_ref_requerimento"));
-}
+// Of a paid row: number and reference are its two first columns.
+QString chaveDe(const db::Row &r) { return ChaveRequerimento(qint32(r.integerAt(0)), r.textAt(1)); }
 
 // A request as the held set and the paid rows compare it: number, then
 // reference (the two first columns read).
