@@ -107,7 +107,12 @@ private:
 };
 
 // Back to the written-off date, outside the timing; the content rows up
-// to `manter` (earlier notices) stay.
+// to `manter` (earlier notices) stay. PostgreSQL: the dead rows of the
+// round are vacuumed, so every round reads tables of the same size and
+// statistics. Left to grow, a round late in the program scans several
+// times the pages of the first, and its reads see row counts high enough
+// to start a parallel worker (some 40 ms on a loaded machine): what a
+// round costs would hang on how many ran before it.
 void volta(db::Connection &r, qint64 manter = 0)
 {
     db::Transaction t(r);
@@ -119,6 +124,12 @@ void volta(db::Connection &r, qint64 manter = 0)
     r.exec("DELETE FROM " + rq::tabContas(r, "MENSAGEMCONTEUDO") + " WHERE MensagemConteudoId > ?", {manter});
     r.exec("DELETE FROM " + rq::tabContas(r, "auditoria"));
     t.commit();
+    if (!r.dialect().isSQLite())
+        for (const QString &tabela : {rq::tabReq(r, "espelho_conta"), rq::tabReq(r, "Faturamento"),
+                                      rq::tabReq(r, "Requerimento"), rq::tabReq(r, "capa_lote"),
+                                      rq::tabContas(r, "MensagemLog"), rq::tabContas(r, "MENSAGEMCONTEUDO"),
+                                      rq::tabContas(r, "auditoria")})
+            r.exec("VACUUM " + tabela);
 }
 
 // Each round from the written-off date (untimed), `rodada` timed, with
@@ -220,7 +231,7 @@ void Razao(benchmark::State &state)
                        const rq::baixa::Atualizacao a = rq::baixa::AtualizaData(r, kDia, true, true);
                        benchmark::DoNotOptimize(a.pagos.size());
                    },
-                   2.0);
+                   1.8);
 }
 
 } // namespace

@@ -536,3 +536,87 @@ TEST_F(Atualizacao_, TheNoticesAreQueuedInTheRequestsOrderEachWithItsOwnText)
     }
     EXPECT_EQ(fila, (QStringList{"1/1/ok", "1/2/ok", "2/1/ok", "2/2/ok", "3/1/ok", "3/2/ok"}));
 }
+
+// The paid requests, and so their notices, go by reference, then number,
+// whatever the order they were entered in.
+TEST_F(Atualizacao_, ThePaidRequestsGoByReferenceThenNumber)
+{
+    const Lote l7 = lote(7, 2);
+    const std::vector<std::pair<qint32, QString>> chaves{{9, "202403"}, {4, "202404"}, {8, "202402"}, {6, "202403"}};
+    for (const auto &[num, ref] : chaves) {
+        requerimento(num, 1, 10, 77, ref);
+        guia(num, 1, "10.00", 7, "0", ref);
+    }
+    for (const auto &[num, ref] : chaves)
+        ASSERT_TRUE(InsereGuia(req(), l7, ChaveGuia{5, 1, num, ref, 7}, 4, db::Dinheiro::deTexto("40.00")).gravou);
+    const Atualizacao a = AtualizaData(req(), l7.dtPagto, true, false);
+    ASSERT_EQ(a.fim, Atualizacao::Ok);
+    EXPECT_EQ(a.pagos, (QStringList{"000008202402", "000006202403", "000009202403", "000004202404"}));
+    QStringList fila;
+    for (const db::Row &r : contas().query("SELECT num_requerimento FROM MensagemLog ORDER BY ControleLogId"))
+        fila << r.textAt(0);
+    EXPECT_EQ(fila, (QStringList{"8", "6", "9", "4"}));
+}
+
+// A notice's recipient goes to the queue without the blanks around it, and
+// a request without a connection queues connection 0.
+TEST_F(Atualizacao_, TheQueuedRecipientsAreTrimmedAndAMissingConnectionIsZero)
+{
+    req().exec("UPDATE Requerimento SET telefone_celular_requerente = ' 11988887777 ', "
+               "EmailRequerente = ' joao@exemplo.com.br ', cod_ligacao = NULL WHERE num_requerimento = 2");
+    ASSERT_EQ(AtualizaData(req(), l5.dtPagto, true, true).fim, Atualizacao::Ok);
+    QStringList fila;
+    for (const db::Row &r : contas().query("SELECT Cod_ligacao, Celular, Email, Data_ref_requerimento FROM MensagemLog "
+                                           "WHERE num_requerimento = 2 ORDER BY ControleLogId"))
+        fila << QStringList{r.textAt(0), r.textAt(1), r.textAt(2), r.textAt(3)}.join("|");
+    EXPECT_EQ(fila, (QStringList{"0|11988887777||202403", "0||joao@exemplo.com.br|202403"}));
+}
+
+// A request whose row lies far up SQLite's rowids is notified as any other
+// (there the queue finds the request by its rowid).
+TEST_F(Atualizacao_, TheNoticesOfARequestFarUpTheRowidsAreQueuedAsAnyOther)
+{
+    if (req().dialect().isSQLite())
+        req().exec("UPDATE Requerimento SET rowid = ? WHERE num_requerimento = 2", {qint64(1) << 61});
+    ASSERT_EQ(AtualizaData(req(), l5.dtPagto, true, true).fim, Atualizacao::Ok);
+    QStringList fila;
+    for (const db::Row &r : contas().query("SELECT m.num_requerimento, m.TipoMensagem, c.ConteudoMsg, m.Celular, m.Email "
+                                           "FROM MensagemLog m INNER JOIN MENSAGEMCONTEUDO c ON "
+                                           "c.MensagemConteudoId = m.MensagemConteudoId ORDER BY m.ControleLogId")) {
+        const bool proprio = r.integerAt(1) == 1 ||
+                             r.textAt(2).contains(QString("REQUERIMENTO: %1.").arg(r.integerAt(0), 6, 10, QChar('0')));
+        fila << QString("%1/%2/%3").arg(r.integerAt(0)).arg(r.integerAt(1)).arg(
+                    proprio && !(r.textAt(3) + r.textAt(4)).isEmpty() ? "ok" : r.textAt(2));
+    }
+    EXPECT_EQ(fila, (QStringList{"1/1/ok", "1/2/ok", "2/1/ok", "2/2/ok", "3/1/ok", "3/2/ok"}));
+}
+
+// A request whose type is missing is paid, but nothing is queued for it.
+TEST_F(Atualizacao_, ARequestOfAMissingTypeIsPaidButNotNotified)
+{
+    req().exec("DELETE FROM Tipo_Requerimento WHERE cod_requerimento = 30");
+    const Atualizacao a = AtualizaData(req(), l5.dtPagto, true, true);
+    ASSERT_EQ(a.fim, Atualizacao::Ok);
+    EXPECT_TRUE(a.pagos.contains(ChaveRequerimento(2, kRef)));
+    QStringList fila;
+    for (const db::Row &r : contas().query("SELECT num_requerimento, TipoMensagem FROM MensagemLog ORDER BY ControleLogId"))
+        fila << r.textAt(0) + "/" + r.textAt(1);
+    EXPECT_EQ(fila, (QStringList{"1/1", "1/2", "3/1", "3/2"}));
+}
+
+// The texts' ids never come back: after the newest texts are deleted the
+// update's texts take ids above theirs.
+TEST_F(Atualizacao_, TheNoticeTextsTakeIdsAboveEveryOneTheTableHasHad)
+{
+    Gera_MensagemSMSEmail(EventoRequerimentoPago, 77, 10, 1, kRef, true, true);
+    const qint64 antigo = contas().scalar("SELECT MAX(MensagemConteudoId) FROM MENSAGEMCONTEUDO").toLongLong();
+    ASSERT_GT(antigo, 0);
+    contas().exec("DELETE FROM MensagemLog");
+    contas().exec("DELETE FROM MENSAGEMCONTEUDO");
+    ASSERT_EQ(AtualizaData(req(), l5.dtPagto, true, true).fim, Atualizacao::Ok);
+    EXPECT_GT(contas().scalar("SELECT MIN(MensagemConteudoId) FROM MENSAGEMCONTEUDO").toLongLong(), antigo);
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM MensagemLog m WHERE NOT EXISTS (SELECT 1 FROM MENSAGEMCONTEUDO c "
+                              "WHERE c.MensagemConteudoId = m.MensagemConteudoId)")
+                  .toInt(),
+              0);
+}

@@ -12,7 +12,9 @@
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace rq::baixa {
 
@@ -148,15 +150,56 @@ namespace {
 // the clerk retries.
 constexpr int kTentativas = 3;
 
-QString chaveDe(const db::Row &r)
-{
-    return ChaveRequerimento(qint32(r.integer("num_requerimento")), r.text("data_ref_requerimento"));
-}
+// Of a paid row: number and reference are its two first columns.
+QString chaveDe(const db::Row &r) { return ChaveRequerimento(qint32(r.integerAt(0)), r.textAt(1)); }
 
 // A request as the held set and the paid rows compare it: number, then
 // reference (the two first columns read).
 using ChaveLida = std::pair<qint64, QString>;
 ChaveLida chaveLida(const db::Row &r) { return {r.integerAt(0), r.textAt(1).trimmed()}; }
+
+// Whether `a` comes before `b` in SQLite's BINARY order, that of their code
+// points: UTF-16 units from U+E000 up sort below a surrogate pair there.
+bool antesBinario(QStringView a, QStringView b)
+{
+    const qsizetype n = qMin(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x == y)
+            continue;
+        if (x >= 0xD800 && y >= 0xD800) {
+            x = x >= 0xE000 ? char16_t(x - 0x800) : char16_t(x + 0x2000);
+            y = y >= 0xE000 ? char16_t(y - 0x800) : char16_t(y + 0x2000);
+        }
+        return x < y;
+    }
+    return a.size() < b.size();
+}
+
+// The paid requests by reference, then number (the two first columns), as
+// ORDER BY data_ref_requerimento, num_requerimento gives them on SQLite.
+void ordenaPorReferencia(db::Rows &pagos)
+{
+    struct Chave {
+        QString ref;
+        qint64 num;
+        qsizetype linha;
+    };
+    std::vector<Chave> chaves;
+    chaves.reserve(size_t(pagos.size()));
+    for (qsizetype i = 0; i < pagos.size(); ++i)
+        chaves.push_back({pagos[i].textAt(1), pagos[i].integerAt(0), i});
+    std::sort(chaves.begin(), chaves.end(), [](const Chave &a, const Chave &b) {
+        if (a.ref != b.ref)
+            return antesBinario(a.ref, b.ref);
+        return a.num != b.num ? a.num < b.num : a.linha < b.linha;
+    });
+    db::Rows ordenados;
+    ordenados.reserve(pagos.size());
+    for (const Chave &k : chaves)
+        ordenados.push_back(std::move(pagos[k.linha]));
+    pagos = std::move(ordenados);
+}
 
 // One run of the update; nullopt when a request it would pay was not among
 // those it held first.
@@ -219,14 +262,22 @@ std::optional<Atualizacao> atualizaUmaVez(db::Connection &c, const QDate &d, boo
         a.fim = Atualizacao::RequerimentoAusente;
         return a;
     }
-    const db::Rows pagos =
+    // SQLite sorts the rows dearer than it finds them: they are sorted here.
+    // Every column read costs there as much as a row's look-up: the notices
+    // take the type's description from the type, the connection from the
+    // request's row (rq_rowid).
+    db::Rows pagos =
         c.query("SELECT r.num_requerimento, r.data_ref_requerimento, r.dv_requerimento, r.data_requerimento, "
-                "r.cod_ligacao, r.tipo_requerimento, r.telefone_celular_requerente, r.EmailRequerente, t.descricao "
-                "FROM " + requerimento + " r LEFT JOIN " + tabReq(c, "Tipo_Requerimento") +
-                    " t ON t.cod_requerimento = r.tipo_requerimento WHERE r.situacao IN (0, 1) AND EXISTS (" +
-                    guiasDosLotes(c, g, "r", chave) + ") ORDER BY r.data_ref_requerimento, r.num_requerimento",
+                "r.tipo_requerimento, r.telefone_celular_requerente, r.EmailRequerente" +
+                    (lite ? QString(", r.rowid AS rq_rowid FROM " + requerimento + " r")
+                          : QString(", r.cod_ligacao, t.descricao FROM " + requerimento + " r LEFT JOIN " +
+                                    tabReq(c, "Tipo_Requerimento") + " t ON t.cod_requerimento = r.tipo_requerimento")) +
+                    " WHERE r.situacao IN (0, 1) AND EXISTS (" + guiasDosLotes(c, g, "r", chave) + ")" +
+                    (lite ? QString() : QString(" ORDER BY r.data_ref_requerimento, r.num_requerimento")),
                 g.binds);
-    if (!lite)
+    if (lite)
+        ordenaPorReferencia(pagos);
+    else
         for (const db::Row &r : pagos)
             if (!seguros.contains(chaveLida(r)))
                 return std::nullopt;

@@ -39,6 +39,7 @@ struct Conteudo {
 // (-1: none, or already queued).
 struct Pedido {
     qint32 num = 0, lig = 0;
+    qint64 rowid = 0; // SQLite: the request's row
     QString ref, celular, email;
     int sms = -1, mail = -1;
 };
@@ -124,7 +125,9 @@ private:
 // places each bound value by a scan of all of them, and its PostgreSQL
 // driver writes every value into the statement's text, so the values of
 // many rows cost more than the statements they save. On PostgreSQL every
-// value comes back as text: numbers are cast where a column takes them.
+// value comes back as text: numbers are cast where a column takes them; the
+// text is parsed once as jsonb, where each column of a json row would parse
+// its row again.
 QString selecaoJson(const db::Connection &c, int colunas)
 {
     if (c.dialect().isSQLite())
@@ -133,26 +136,29 @@ QString selecaoJson(const db::Connection &c, int colunas)
     for (int i = 0; i < colunas; ++i)
         campos << QString("e ->> %1 AS c%1").arg(i);
     return "SELECT k - 1 AS key, " + campos.join(", ") +
-           " FROM json_array_elements(CAST(? AS json)) WITH ORDINALITY AS j(e, k)";
+           " FROM jsonb_array_elements(CAST(? AS jsonb)) WITH ORDINALITY AS j(e, k)";
 }
 
-// Texts as one bound JSON array of strings, read back as rows chave (0,
-// 1, ... in their order), texto: each text is taken from the array's one
-// parse, where a column of rows (selecaoJson) parses its row again.
+// Texts as one bound JSON array of strings (arrayJson), read back as rows
+// chave (0, 1, ... in their order), texto: each text is taken from the
+// array's one parse, where a column of rows (selecaoJson) parses its row
+// again. SQLite takes the array as UTF-8 bytes, read as text: bound as text
+// it would be converted from UTF-16 a byte at a time, dearer than Qt does.
 QString textosJson(const db::Connection &c)
 {
     if (c.dialect().isSQLite())
-        return "SELECT key AS chave, value AS texto FROM json_each(?)";
+        return "SELECT key AS chave, value AS texto FROM json_each(CAST(? AS TEXT))";
     return "SELECT k - 1 AS chave, value AS texto FROM json_array_elements_text(CAST(? AS json)) WITH ORDINALITY "
            "AS j(value, k)";
 }
 
-QString arrayJson(const QStringList &textos)
+QVariant arrayJson(const db::Connection &c, const QStringList &textos)
 {
     LinhasJson a;
     for (const QString &t : textos)
         a.texto(t);
-    return a.fechaPlano();
+    QString json = a.fechaPlano();
+    return c.dialect().isSQLite() ? QVariant(json.toUtf8()) : QVariant(json);
 }
 
 // The row of each text: the lowest stored one (of its subject, for
@@ -184,12 +190,12 @@ void numeraConteudos(db::Connection &c, QVector<Conteudo> &conteudos)
     db::lockTable(c, tabela);
     // Each group's texts as one array, made once: when none of them is
     // stored yet, the insert binds the array the look-up bound.
-    QStringList arrays;
+    QVariantList arrays;
     for (const Grupo &g : grupos) {
         QStringList textos;
         for (const int i : g.itens)
             textos << conteudos[i].texto;
-        arrays << arrayJson(textos);
+        arrays << arrayJson(c, textos);
     }
     // By the indexed part, so the look-up does not read every text; the
     // whole text through a cast, as the single writer compares it.
@@ -213,7 +219,21 @@ void numeraConteudos(db::Connection &c, QVector<Conteudo> &conteudos)
     };
     procura();
     // Made in the groups' and texts' order, so their ids (a sequence,
-    // SQLite's next rowid) come in that order.
+    // SQLite's next rowid) come in that order. SQLite: under the write lock
+    // each is given its id, the next ones above the highest the table has
+    // had (AUTOINCREMENT: the highest row, or its sequence's entry), so the
+    // rows go in without a sort into that order.
+    const bool lite = c.dialect().isSQLite();
+    qint64 base = 0;
+    if (lite) {
+        const qsizetype ponto = tabela.lastIndexOf(u'.');
+        const QString esquema = ponto < 0 ? QString() : tabela.left(ponto + 1);
+        base = c.scalar("SELECT MAX(COALESCE((SELECT MAX(MensagemConteudoId) FROM " + tabela +
+                            "), 0), COALESCE((SELECT MAX(seq) FROM " + esquema +
+                            "sqlite_sequence WHERE name = ? COLLATE NOCASE), 0))",
+                        {tabela.mid(ponto + 1)})
+                   .toLongLong();
+    }
     QVector<int> faltam;
     QStringList partes;
     db::Binds b;
@@ -226,32 +246,37 @@ void numeraConteudos(db::Connection &c, QVector<Conteudo> &conteudos)
             }
         if (textos.isEmpty())
             continue;
-        partes << QString("SELECT %1 AS grupo, chave, CAST(? AS TEXT) AS assunto, texto FROM (").arg(g) +
-                      textosJson(c) + ") AS t" + QString::number(g);
-        b << grupos[g].assunto << (textos.size() == grupos[g].itens.size() ? arrays[g] : arrayJson(textos));
+        const QVariant array = textos.size() == grupos[g].itens.size() ? arrays[g] : arrayJson(c, textos);
+        if (lite) {
+            partes << "SELECT ? + chave AS id, CAST(? AS TEXT) AS assunto, texto FROM (" + textosJson(c) + ") AS t" +
+                          QString::number(g);
+            b << base + 1 + (faltam.size() - textos.size()) << grupos[g].assunto << array;
+        } else {
+            partes << QString("SELECT %1 AS grupo, chave, CAST(? AS TEXT) AS assunto, texto FROM (").arg(g) +
+                          textosJson(c) + ") AS t" + QString::number(g);
+            b << grupos[g].assunto << array;
+        }
     }
     if (faltam.isEmpty())
         return;
-    const QString insere = "INSERT INTO " + tabela + " (Assunto, ConteudoMsg) SELECT assunto, texto FROM (" +
-                           partes.join(" UNION ALL ") + ") AS novos ORDER BY grupo, chave";
-    if (c.dialect().isSQLite()) {
-        // Under the write lock each row takes the next id above the highest
-        // (the table keeps them growing), one after another in the order
-        // inserted: the last one and the count name them all.
-        const qint64 feitos = c.exec(insere, b);
-        const qint64 ultimo = c.scalar("SELECT last_insert_rowid()").toLongLong();
+    if (lite) {
+        const qint64 feitos = c.exec("INSERT INTO " + tabela + " (MensagemConteudoId, Assunto, ConteudoMsg) SELECT id, "
+                                     "assunto, texto FROM (" + partes.join(" UNION ALL ") + ") AS novos",
+                                     b);
         if (feitos == faltam.size()) {
             for (int i = 0; i < faltam.size(); ++i) {
-                conteudos[faltam[i]].id = ultimo - feitos + 1 + i;
+                conteudos[faltam[i]].id = base + 1 + i;
                 conteudos[faltam[i]].novo = true;
             }
             return;
         }
         procura();
         for (const int i : faltam)
-            conteudos[i].novo = conteudos[i].id > ultimo - feitos;
+            conteudos[i].novo = conteudos[i].id > base;
         return;
     }
+    const QString insere = "INSERT INTO " + tabela + " (Assunto, ConteudoMsg) SELECT assunto, texto FROM (" +
+                           partes.join(" UNION ALL ") + ") AS novos ORDER BY grupo, chave";
     // Each checked by its text's length, else looked up as the stored ones
     // were.
     QVector<std::pair<qint64, qint64>> feitos; // id, length
@@ -354,13 +379,19 @@ void EnfileiraAvisosPagos(db::Connection &c, const db::Rows &pagos, bool sms, bo
         return;
     const int evento = EventoRequerimentoPago;
     QHash<qint64, QString> modelosSMS, modelosEmail; // request type -> template, trimmed
-    for (const db::Row &r : c.query("SELECT Cod_requerimento, Tipo, Mensagem FROM " +
-                                    tabReq(c, "TIPO_REQUERIMENTOSMSEMAIL") + " WHERE Aplicacao = ?",
+    // Request type -> its description (NULL: the type is missing), for rows
+    // without theirs: only a type with a template can have a notice.
+    QHash<qint64, QVariant> descricoes;
+    for (const db::Row &r : c.query("SELECT s.Cod_requerimento, s.Tipo, s.Mensagem, t.descricao FROM " +
+                                    tabReq(c, "TIPO_REQUERIMENTOSMSEMAIL") + " s LEFT JOIN " +
+                                    tabReq(c, "Tipo_Requerimento") +
+                                    " t ON t.cod_requerimento = s.Cod_requerimento WHERE s.Aplicacao = ?",
                                     {evento})) {
-        const qint64 canal = r.integer("Tipo");
+        const qint64 canal = r.integerAt(1), tipo = r.integerAt(0);
+        descricoes.insert(tipo, r.at(3));
         QHash<qint64, QString> *m = canal == CanalSMS ? &modelosSMS : canal == CanalEmail ? &modelosEmail : nullptr;
-        if (m && !m->contains(r.integer("Cod_requerimento")))
-            m->insert(r.integer("Cod_requerimento"), AparaBrancos(r.text("Mensagem")));
+        if (m && !m->contains(tipo))
+            m->insert(tipo, AparaBrancos(r.textAt(2)));
     }
     int limiteSMS = 0;
     if (sms) {
@@ -388,7 +419,8 @@ void EnfileiraAvisosPagos(db::Connection &c, const db::Rows &pagos, bool sms, bo
     const int cNum = p0.index("num_requerimento"), cRef = p0.index("data_ref_requerimento"),
               cDv = p0.index("dv_requerimento"), cData = p0.index("data_requerimento"), cLig = p0.index("cod_ligacao"),
               cTipo = p0.index("tipo_requerimento"), cDesc = p0.index("descricao"),
-              cCel = p0.index("telefone_celular_requerente"), cMail = p0.index("EmailRequerente");
+              cCel = p0.index("telefone_celular_requerente"), cMail = p0.index("EmailRequerente"),
+              cRowid = p0.index("rq_rowid");
     QVariant ultimaData;
     QString dataHora;
     const QString vazio(QLatin1String(""));
@@ -434,10 +466,11 @@ void EnfileiraAvisosPagos(db::Connection &c, const db::Rows &pagos, bool sms, bo
         return AparaBrancos(t);
     };
     for (const db::Row &r : pagos) {
-        if (r.at(cDesc).isNull())
+        const int tipo = int(r.integerAt(cTipo));
+        const QVariant descricao = cDesc >= 0 ? r.at(cDesc) : descricoes.value(tipo);
+        if (descricao.isNull())
             continue;
         const qint32 num = qint32(r.integerAt(cNum));
-        const int tipo = int(r.integerAt(cTipo));
         const QString ref = AparaBrancos(r.textAt(cRef));
         QString numReq = zeros(num, 6);
         numReq += u'.';
@@ -452,10 +485,13 @@ void EnfileiraAvisosPagos(db::Connection &c, const db::Rows &pagos, bool sms, bo
             const QDateTime dataReq = r.wallClockAt(cData);
             dataHora = dataReq.isValid() ? dataReq.toString("dd/MM/yyyy HH:mm:ss") : vazio;
         }
-        const QString servico = AparaBrancos(r.textAt(cDesc));
+        const QString servico = AparaBrancos(descricao.toString());
         Pedido p;
         p.num = num;
-        p.lig = qint32(r.integerAt(cLig));
+        if (cLig >= 0)
+            p.lig = qint32(r.integerAt(cLig));
+        if (cRowid >= 0)
+            p.rowid = r.integerAt(cRowid);
         p.ref = naoNulo(ref);
         p.celular = naoNulo(AparaBrancos(r.textAt(cCel)));
         p.email = naoNulo(AparaBrancos(r.textAt(cMail)));
@@ -483,8 +519,62 @@ void EnfileiraAvisosPagos(db::Connection &c, const db::Rows &pagos, bool sms, bo
         return;
     numeraConteudos(c, conteudos);
     tiraJaEnfileirados(c, conteudos, pedidos);
+    const QString colunas = " (Cod_ligacao, Data_proc, Num_requerimento, Data_ref_requerimento, DataHoraEnvio, Celular, "
+                            "Email, TipoMensagem, TipoLigacao, MensagemConteudoId, Situacao, TipoDestinatario) ";
+    const QString fila = tabContas(c, "MensagemLog");
+    // SQLite: one number per notice, in the queue's order, packs the
+    // request's rowid, the text's id and the channel: a flat array's atoms
+    // come out of json_each as they are, where a row's columns are each taken
+    // out of its text again. The rest is read from the request, trimmed as
+    // above. Numbers too wide to pack go as the rows below.
+    if (c.dialect().isSQLite() && cRowid >= 0) {
+        qint64 maxRowid = 0, maxId = 0;
+        bool cabe = true;
+        for (const Pedido &p : pedidos) {
+            cabe = cabe && p.rowid >= 0;
+            maxRowid = qMax(maxRowid, p.rowid);
+            for (const int i : {p.sms, p.mail})
+                if (i >= 0) {
+                    cabe = cabe && conteudos[i].id >= 0;
+                    maxId = qMax(maxId, conteudos[i].id);
+                }
+        }
+        // Id and channel in the low bits (id * 2 + 1 for an SMS), the rowid
+        // above them, all below 2^63.
+        cabe = cabe && maxId < (qint64(1) << 60);
+        int bits = 1;
+        while (cabe && bits < 62 && (qint64(1) << bits) <= maxId * 2 + 1)
+            ++bits;
+        cabe = cabe && bits < 62 && maxRowid < (qint64(1) << (63 - bits));
+        if (cabe) {
+            const qint64 base = qint64(1) << bits;
+            LinhasJson avisos;
+            bool algum = false;
+            for (const Pedido &p : pedidos) {
+                if (p.sms >= 0)
+                    avisos.numero(p.rowid * base + conteudos[p.sms].id * 2 + 1);
+                if (p.mail >= 0)
+                    avisos.numero(p.rowid * base + conteudos[p.mail].id * 2);
+                algum = algum || p.sms >= 0 || p.mail >= 0;
+            }
+            if (!algum)
+                return;
+            c.write("INSERT INTO " + fila + colunas +
+                        "SELECT COALESCE(r.cod_ligacao, 0), '', r.num_requerimento, "
+                        "COALESCE(TRIM(r.data_ref_requerimento), ''), ?, CASE canal WHEN 1 THEN "
+                        "COALESCE(TRIM(r.telefone_celular_requerente), '') ELSE '' END, CASE canal WHEN 1 THEN '' "
+                        "ELSE COALESCE(TRIM(r.EmailRequerente), '') END, canal, 0, id, 0, 0 FROM (SELECT value / ? "
+                        "AS linha, 2 - value % 2 AS canal, value % ? / 2 AS id FROM json_each(?)) AS avisos "
+                        "CROSS JOIN " + tabReq(c, "Requerimento") + " r ON r.rowid = avisos.linha",
+                    {QDateTime::currentDateTime(), base, base, avisos.fechaPlano()});
+            return;
+        }
+    }
     // One JSON row per request, its SMS and e-mail rows drawn from it: the
-    // rows are read once (materialised), not once per notice.
+    // rows are read once (materialised), not once per notice. SQLite: a
+    // row holds the request's rowid and the texts' ids alone, the rest read
+    // from the request.
+    const bool porRowid = c.dialect().isSQLite() && cRowid >= 0;
     LinhasJson linhas;
     bool algum = false;
     for (const Pedido &p : pedidos) {
@@ -492,28 +582,42 @@ void EnfileiraAvisosPagos(db::Connection &c, const db::Rows &pagos, bool sms, bo
             continue;
         algum = true;
         linhas.linha();
-        linhas.numero(p.lig);
-        linhas.numero(p.num);
-        linhas.texto(p.ref);
-        linhas.texto(p.celular);
-        linhas.texto(p.email);
+        if (porRowid) {
+            linhas.numero(p.rowid);
+        } else {
+            linhas.numero(p.lig);
+            linhas.numero(p.num);
+            linhas.texto(p.ref);
+            linhas.texto(p.celular);
+            linhas.texto(p.email);
+        }
         for (const int i : {p.sms, p.mail})
             i >= 0 ? linhas.numero(conteudos[i].id) : linhas.nulo();
     }
     if (!algum)
         return;
-    const QString id = "CASE canal WHEN 1 THEN c5 ELSE c6 END";
+    const QString canais = "(SELECT 1 AS canal UNION ALL SELECT 2) AS canais";
     // SQLite keeps the rows' order without a sort: a cross join runs its
-    // left side outside, here the rows in key order, each joined to the
-    // two channels in turn.
+    // left side outside, here the rows in key order, each joined to its
+    // request and to the two channels in turn.
+    if (porRowid) {
+        const QString id = "CASE canal WHEN 1 THEN c1 ELSE c2 END";
+        c.write("WITH linhas AS MATERIALIZED (" + selecaoJson(c, 3) + ") INSERT INTO " + fila + colunas +
+                    "SELECT COALESCE(r.cod_ligacao, 0), '', r.num_requerimento, COALESCE(TRIM(r.data_ref_requerimento), ''), "
+                    "?, CASE canal WHEN 1 THEN COALESCE(TRIM(r.telefone_celular_requerente), '') ELSE '' END, "
+                    "CASE canal WHEN 1 THEN '' ELSE COALESCE(TRIM(r.EmailRequerente), '') END, canal, 0, " + id +
+                    ", 0, 0 FROM linhas CROSS JOIN " + tabReq(c, "Requerimento") + " r ON r.rowid = linhas.c0 CROSS JOIN " +
+                    canais + " WHERE " + id + " IS NOT NULL",
+                {linhas.fecha(), QDateTime::currentDateTime()});
+        return;
+    }
+    const QString id = "CASE canal WHEN 1 THEN c5 ELSE c6 END";
     const bool lite = c.dialect().isSQLite();
-    c.write("WITH linhas AS MATERIALIZED (" + selecaoJson(c, 7) + ") INSERT INTO " + tabContas(c, "MensagemLog") +
-                " (Cod_ligacao, Data_proc, Num_requerimento, Data_ref_requerimento, DataHoraEnvio, Celular, Email, "
-                "TipoMensagem, TipoLigacao, MensagemConteudoId, Situacao, TipoDestinatario) "
+    c.write("WITH linhas AS MATERIALIZED (" + selecaoJson(c, 7) + ") INSERT INTO " + fila + colunas +
                 "SELECT CAST(c0 AS INTEGER), '', CAST(c1 AS INTEGER), c2, ?, CASE canal WHEN 1 THEN c3 ELSE '' END, "
                 "CASE canal WHEN 1 THEN '' ELSE c4 END, canal, 0, CAST(" + id + " AS INTEGER), 0, 0 "
-                "FROM linhas" + (lite ? " CROSS JOIN " : ", ") + "(SELECT 1 AS canal UNION ALL SELECT 2) AS canais WHERE " +
-                id + " IS NOT NULL" + (lite ? QString() : QString(" ORDER BY key, canal")),
+                "FROM linhas" + (lite ? " CROSS JOIN " : ", ") + canais + " WHERE " + id + " IS NOT NULL" +
+                (lite ? QString() : QString(" ORDER BY key, canal")),
             {linhas.fecha(), QDateTime::currentDateTime()});
 }
 

@@ -10,10 +10,13 @@
 namespace rq::baixa {
 
 // `pagos`: rows with num_requerimento, data_ref_requerimento, dv_requerimento,
-// data_requerimento, cod_ligacao, tipo_requerimento, descricao (NULL when
-// the request's type is missing: no notice), telefone_celular_requerente
-// and EmailRequerente. A notice whose recipient does not fit the queue's
-// columns is left out, as the single writer leaves it after its failure.
+// data_requerimento, tipo_requerimento, telefone_celular_requerente,
+// EmailRequerente, and either cod_ligacao and descricao (the type's; NULL
+// when the request's type is missing: no notice) or, on SQLite, rq_rowid,
+// the request's rowid, by which the queue reads the request's own columns
+// (the description is then the type's own). A notice whose recipient does
+// not fit the queue's columns is left out, as the single writer leaves it
+// after its failure.
 void EnfileiraAvisosPagos(db::Connection &c, const db::Rows &pagos, bool sms, bool email);
 
 } // namespace rq::baixa
