@@ -100,17 +100,18 @@ QStringList LeControles(const QString &sistema, const QString &tela, const QList
     // One statement for all: on SQLite each statement run outside a
     // transaction is parsed again.
     Destino d = contas("ControleTelas");
-    db::Binds binds{sistema, tela};
+    db::Binds binds;
     QStringList marcas;
     for (int indice : indices) {
         binds << indice;
         marcas << "?";
     }
+    // The index first: SQLite tests the terms in this order, and it spares
+    // the case folding of every other setting.
     const db::Rows rows =
-        d.c.query("SELECT Indice, valor FROM " + d.tabela +
-                      " WHERE upper(Sistema) = upper(?) AND upper(tela) = upper(?) AND Indice IN (" + marcas.join(", ") +
-                      ")",
-                  binds);
+        d.c.query("SELECT Indice, valor FROM " + d.tabela + " WHERE Indice IN (" + marcas.join(", ") +
+                      ") AND upper(Sistema) = upper(?) AND upper(tela) = upper(?)",
+                  binds + db::Binds{sistema, tela});
     QStringList valores;
     for (int indice : indices) {
         QString v;

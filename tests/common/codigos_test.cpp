@@ -5,6 +5,7 @@
 #include "support/fixture.h"
 #include "support/textos.h"
 
+#include <QDateTime>
 #include <functional>
 
 using namespace rq;
@@ -116,6 +117,23 @@ TEST(Codigos, ZerosOnTheLeft)
     };
     for (const auto &[valor, largura, texto] : casos)
         EXPECT_EQ(zeros(valor, largura), texto) << valor << "/" << largura;
+}
+
+// Written by hand, the moment must read as Qt's format writes it.
+TEST(Codigos, AMomentIsWrittenAsQtsDayMonthYearFormat)
+{
+    const QDateTime casos[] = {
+        QDateTime(QDate(2024, 2, 29), QTime(13, 45, 7)),
+        QDateTime(QDate(2024, 2, 29), QTime(13, 45, 7, 999)),
+        QDateTime(QDate(1, 1, 1), QTime(0, 0)),
+        QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59)),
+        QDateTime(QDate(10000, 1, 1), QTime(0, 0)),
+        QDateTime(QDate(-5, 3, 1), QTime(1, 2, 3)),
+        QDateTime(QDate(2024, 7, 1), QTime(8, 5, 9), Qt::UTC),
+        QDateTime(),
+    };
+    for (const QDateTime &c : casos)
+        EXPECT_EQ(textoDataHora(c), c.toString("dd/MM/yyyy HH:mm:ss")) << c.toString(Qt::ISODateWithMs).toStdString();
 }
 
 // Whole typed lines: the value's cents and rounding, the due date, the

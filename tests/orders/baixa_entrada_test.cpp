@@ -34,10 +34,20 @@ TEST(HorasBaixa, HoursAreCompletedOnTheRightAndChecked)
 {
     const std::vector<std::pair<QString, QString>> casos = {
         {"8", ""}, {"0930", "09:30"}, {"14", "14:00"}, {"930", ""}, {"2359", "23:59"}, {"09:30", "09:30"}, {"2400", ""}};
-    for (const auto &[entrada, saida] : casos)
+    for (const auto &[entrada, saida] : casos) {
         EXPECT_EQ(baixa::HoraCompleta(entrada), saida) << entrada.toStdString();
-    EXPECT_EQ(baixa::DataDaCaixa("1042024"), QDate(2024, 4, 1));
-    EXPECT_FALSE(baixa::DataDaCaixa("31022024").isValid());
+        EXPECT_EQ(baixa::HoraDaCaixa(entrada), saida.isEmpty() ? QTime() : QTime::fromString(saida, "HH:mm"))
+            << entrada.toStdString();
+    }
+    for (const QString &nada : {"", "  :  ", "12345", "1:2:3:4:5"})
+        EXPECT_TRUE(baixa::HoraCompleta(nada).isEmpty() && !baixa::HoraDaCaixa(nada).isValid()) << nada.toStdString();
+    EXPECT_EQ(baixa::HoraCompleta(" 1:5 "), "15:00");
+    const std::pair<QString, QDate> datas[] = {{"1042024", QDate(2024, 4, 1)}, {"01/04/2024", QDate(2024, 4, 1)},
+                                               {"31022024", QDate()},         {"", QDate()},
+                                               {"  /  /    ", QDate()},        {"010420245", QDate()},
+                                               {"29/02/2024", QDate(2024, 2, 29)}};
+    for (const auto &[entrada, data] : datas)
+        EXPECT_EQ(baixa::DataDaCaixa(entrada), data) << entrada.toStdString();
 }
 
 TEST(HorasBaixa, TheCommitsTimeCheck)

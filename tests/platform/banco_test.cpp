@@ -13,6 +13,7 @@
 #include <QSqlRecord>
 #include <QThread>
 #include <ctime>
+#include <limits>
 #include <optional>
 #include <set>
 #include <thread>
@@ -218,6 +219,20 @@ TEST_F(Banco, MoneyKeepsFourDecimals)
     const auto v = db::Dinheiro::deVariant(contas().scalar("SELECT Valor FROM auditoria"));
     EXPECT_EQ(v.decimos4(), 12345678912LL);
     EXPECT_EQ(v.texto(2), "1234567.89");
+}
+
+TEST(Dinheiro, AnAmountIsWrittenWithItsPlacesRoundedHalfAwayFromZero)
+{
+    const std::tuple<qint64, int, QString> casos[] = {
+        {12345678912LL, 2, "1234567.89"}, {12345678912LL, 4, "1234567.8912"}, {12345678912LL, 0, "1234568"},
+        {12345678912LL, 3, "1234567.891"}, {12345678912LL, 6, "1234567.8912"}, {5, 2, "0.00"},
+        {50, 2, "0.01"}, {-50, 2, "-0.01"}, {-49, 2, "0.00"}, {0, 2, "0.00"}, {0, 0, "0"},
+        {-12345, 2, "-1.23"}, {-15000, 0, "-2"}, {99995, 2, "10.00"}, {-99995, 2, "-10.00"},
+        {10000, 1, "1.0"}, {std::numeric_limits<qint64>::max(), 4, "922337203685477.5807"},
+        {-std::numeric_limits<qint64>::max(), 4, "-922337203685477.5807"},
+    };
+    for (const auto &[decimos4, casas, texto] : casos)
+        EXPECT_EQ(db::Dinheiro::deDecimos4(decimos4).texto(casas), texto) << decimos4 << "/" << casas;
 }
 
 // An amount read from a typed box, a report formula or a collector's file:

@@ -11,10 +11,12 @@ bool AlteradaDesdeACarga(const db::Row &carregada, const db::Row &atual)
 {
     for (const char *col : {"situacao", "supervisao", "data_os_executado", "data_os_termino", "hora_inicio",
                             "hora_termino", "observacao", "Executado_Por", "num_hidrometro", "leitura_hidrometro",
-                            "LacreHD", "Cod_veiculo", "VeiculoKm", "duracao"})
-        if (carregada.names().contains(col, Qt::CaseInsensitive) && atual.names().contains(col, Qt::CaseInsensitive) &&
-            carregada.value(col).toString().trimmed() != atual.value(col).toString().trimmed())
+                            "LacreHD", "Cod_veiculo", "VeiculoKm", "duracao"}) {
+        const QString nome = QString::fromLatin1(col);
+        const int a = carregada.index(nome), b = atual.index(nome);
+        if (a >= 0 && b >= 0 && carregada.at(a).toString().trimmed() != atual.at(b).toString().trimmed())
             return true;
+    }
     return false;
 }
 

@@ -34,9 +34,9 @@ QString beTextoValor(const QVariant &v)
         return {};
     const int t = v.typeId();
     if (t == QMetaType::QDateTime)
-        return v.toDateTime().toString("dd/MM/yyyy HH:mm:ss");
+        return textoDataHora(v.toDateTime());
     if (t == QMetaType::QDate)
-        return v.toDate().startOfDay().toString("dd/MM/yyyy HH:mm:ss");
+        return textoDataHora(v.toDate().startOfDay());
     const QString s = v.toString().trimmed();
     // SQLite keeps dates as text: read them back as dates.
     static const QRegularExpression iso(R"(^\d{4}-\d{2}-\d{2}([ T]\d{2}:\d{2}(:\d{2})?(\.\d+)?)?$)");
@@ -45,7 +45,7 @@ QString beTextoValor(const QVariant &v)
         if (!d.isValid())
             d = QDate::fromString(s.left(10), "yyyy-MM-dd").startOfDay();
         if (d.isValid())
-            return d.toString("dd/MM/yyyy HH:mm:ss");
+            return textoDataHora(d);
     }
     static const QRegularExpression numero(R"(^[+-]?\d+\.\d+$)");
     if (numero.match(s).hasMatch()) {
@@ -179,29 +179,55 @@ db::Dinheiro LeNumeroBr(const QString &texto, bool *ok)
 
 // ---- dates and hours ----
 
+// The boxes' digits read by hand: each save reads every date and hour box
+// more than once, and a format costs more than the save's statements.
+namespace {
+// The digits of a box as a number, and how many there were; -1 beyond `maximo`.
+int digitosDaCaixa(const QString &texto, int maximo, qint64 &valor)
+{
+    int n = 0;
+    valor = 0;
+    for (QChar c : texto)
+        if (c >= u'0' && c <= u'9') {
+            if (++n > maximo)
+                return -1;
+            valor = valor * 10 + (c.unicode() - u'0');
+        }
+    return n;
+}
+} // namespace
+
 QDate DataDaCaixa(const QString &texto)
 {
-    const QString d = Digitos(texto);
-    if (d.isEmpty() || d.size() > 8)
+    qint64 v = 0;
+    // Missing digits count as zeros on the left: "1032024" is 01/03/2024.
+    if (digitosDaCaixa(texto, 8, v) <= 0)
         return {};
-    const QString t = d.rightJustified(8, '0');
-    return QDate(t.mid(4, 4).toInt(), t.mid(2, 2).toInt(), t.left(2).toInt());
-}
-
-QString HoraCompleta(const QString &texto)
-{
-    const QString d = Digitos(texto.trimmed());
-    if (d.isEmpty() || d.size() > 4)
-        return {};
-    const QString t = d.leftJustified(4, '0');
-    const QTime h(t.left(2).toInt(), t.mid(2, 2).toInt());
-    return h.isValid() ? h.toString("HH:mm") : QString();
+    return QDate(int(v % 10000), int(v / 10000 % 100), int(v / 1000000));
 }
 
 QTime HoraDaCaixa(const QString &texto)
 {
-    const QString h = HoraCompleta(texto);
-    return h.isEmpty() ? QTime() : QTime::fromString(h, "HH:mm");
+    qint64 v = 0;
+    const int n = digitosDaCaixa(texto, 4, v);
+    if (n <= 0)
+        return {};
+    // Missing digits are zeros on the right: "083" is 08:30.
+    for (int k = n; k < 4; ++k)
+        v *= 10;
+    return QTime(int(v / 100), int(v % 100));
+}
+
+QString HoraCompleta(const QString &texto)
+{
+    const QTime h = HoraDaCaixa(texto);
+    if (!h.isValid())
+        return {};
+    QString t;
+    poeZeros(t, h.hour(), 2);
+    t += u':';
+    poeZeros(t, h.minute(), 2);
+    return t;
 }
 
 QString Controle30()
@@ -259,13 +285,13 @@ int Checa_Modificacoes(db::Connection &c, const db::Row &osLido, const QMap<QStr
     static const char *colunas[] = {"data_os_executado", "data_os_termino", "num_hidrometro", "Diametro_Hidr",
                                     "leitura_hidrometro", "duracao", "observacao", "Situacao", "cod_veiculo",
                                     "veiculoKM", "lacreHD"};
-    const QString quando = QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss");
+    const QString quando = textoDataHora(QDateTime::currentDateTime());
     QVector<AuditoriaCampo> mudancas;
     for (const char *col : colunas) {
         QVariant novo;
         bool achou = false;
         for (auto it = novos.constBegin(); it != novos.constEnd(); ++it)
-            if (it.key().compare(col, Qt::CaseInsensitive) == 0) {
+            if (it.key().compare(QLatin1StringView(col), Qt::CaseInsensitive) == 0) {
                 novo = it.value();
                 achou = true;
             }
@@ -593,7 +619,7 @@ AlteracaoNatureza AlteraNatureza(const QString &descricao, qint32 numReq, const 
     AlteracaoNatureza res;
     db::Connection &c = *estado().Conexao_Requerimento;
     const db::Dialect &d = c.dialect();
-    const QString quando = QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss");
+    const QString quando = textoDataHora(QDateTime::currentDateTime());
     db::Transaction tr(c);
     const db::Rows tipos = c.query("SELECT cod_requerimento, tipo FROM Tipo_Requerimento WHERE " +
                                        d.ciEquals("TRIM(descricao)", "?") + " ORDER BY cod_requerimento",

@@ -19,6 +19,7 @@
 #include "common/caixa.h"
 #include "common/consultas_os.h"
 #include "common/controletelas.h"
+#include "common/digitos.h"
 #include "common/erros.h"
 #include "common/estado/estado.h"
 #include "common/ligacao_criada.h"
@@ -479,7 +480,7 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
     const db::Dialect &d = c.dialect();
     const qint32 nOS = numOS(), aOS = anoOS();
     const db::Binds chaveOS{nOS, aOS};
-    const QString agora = QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss");
+    const QString agora = textoDataHora(QDateTime::currentDateTime());
     const QString operador = estado().DadosOperador.left(10);
 
     // 16: the order's request and then the order as they are now, held

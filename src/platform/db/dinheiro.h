@@ -103,12 +103,29 @@ inline Dinheiro Dinheiro::arredondado(int casas) const
 
 inline QString Dinheiro::texto(int casas) const
 {
-    Dinheiro r = arredondado(casas);
-    qint64 a = r.v_ < 0 ? -r.v_ : r.v_;
-    QString s = QString::number(a / 10000);
-    if (casas > 0)
-        s += "." + QString("%1").arg(a % 10000, 4, 10, QChar('0')).left(casas);
-    return (r.v_ < 0 ? "-" : "") + s;
+    // Written by hand: every amount a writer binds passes here, and a
+    // format string is parsed at each call.
+    const Dinheiro r = arredondado(casas);
+    quint64 a = r.v_ < 0 ? 0 - quint64(r.v_) : quint64(r.v_);
+    char16_t m[32];
+    int p = 32;
+    if (casas > 0) {
+        const int n = casas < 4 ? casas : 4;
+        quint64 f = a % 10000;
+        for (int k = 4; k > n; --k)
+            f /= 10;
+        for (int k = 0; k < n; ++k, f /= 10)
+            m[--p] = char16_t(u'0' + f % 10);
+        m[--p] = u'.';
+    }
+    a /= 10000;
+    do {
+        m[--p] = char16_t(u'0' + a % 10);
+        a /= 10;
+    } while (a > 0);
+    if (r.v_ < 0)
+        m[--p] = u'-';
+    return QString(reinterpret_cast<const QChar *>(m + p), 32 - p);
 }
 
 // n / d rounded half away from zero; the wide operands keep a product of two amounts from overflowing.
