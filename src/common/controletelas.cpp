@@ -1,4 +1,5 @@
 #include "common/controletelas.h"
+#include "common/digitos.h"
 #include "common/erros.h"
 #include "common/erros_adiados.h"
 #include "common/regras.h"
@@ -163,25 +164,8 @@ QVariant momentoAuditoria(const QString &t)
         const QDate data(ano1 < 0 || ano2 < 0 ? 0 : ano1 * 100 + ano2, doisDigitos(t, 3), doisDigitos(t, 0));
         const QTime hora =
             t.size() == 10 ? QTime(0, 0) : QTime(doisDigitos(t, 11), doisDigitos(t, 14), doisDigitos(t, 17));
-        if (data.isValid() && data.year() > 0 && hora.isValid()) {
-            // "yyyy-MM-dd HH:mm:ss" by hand too (a formatted print costs as
-            // much as the row's insert).
-            char16_t m[19] = {};
-            const auto poe = [&](int pos, int v, int n) {
-                for (int k = pos + n - 1; k >= pos; --k, v /= 10)
-                    m[k] = char16_t(u'0' + v % 10);
-            };
-            poe(0, data.year(), 4);
-            m[4] = m[7] = u'-';
-            poe(5, data.month(), 2);
-            poe(8, data.day(), 2);
-            m[10] = u' ';
-            poe(11, hora.hour(), 2);
-            m[13] = m[16] = u':';
-            poe(14, hora.minute(), 2);
-            poe(17, hora.second(), 2);
-            return QString(reinterpret_cast<const QChar *>(m), 19);
-        }
+        if (data.isValid() && data.year() > 0 && hora.isValid())
+            return escreveMomento(data, hora, true);
     }
     for (const char *f : {"dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy"}) {
         const QDateTime d = QDateTime::fromString(t, f);

@@ -45,29 +45,42 @@ inline QString zeros(qint64 valor, int largura)
     return t;
 }
 
-// "dd/MM/yyyy HH:mm:ss" as Qt's format writes it, without a format to parse
-// (audits write one per changed field). Years outside 1-9999 go through Qt.
-inline QString textoDataHora(const QDateTime &d)
+// A moment of a year from 1 to 9999 written by hand (a formatted print
+// costs as much as the insert it goes into): "yyyy-MM-dd HH:mm:ss", the
+// text dates travel to the database in, or else "dd/MM/yyyy HH:mm:ss".
+inline QString escreveMomento(QDate data, QTime hora, bool comoBanco)
 {
-    const QDate data = d.date();
-    if (!d.isValid() || data.year() < 1 || data.year() > 9999)
-        return d.toString("dd/MM/yyyy HH:mm:ss");
-    const QTime hora = d.time();
     char16_t m[19];
     const auto poe = [&](int pos, int v, int n) {
         for (int k = pos + n - 1; k >= pos; --k, v /= 10)
             m[k] = char16_t(u'0' + v % 10);
     };
-    poe(0, data.day(), 2);
-    m[2] = m[5] = u'/';
-    poe(3, data.month(), 2);
-    poe(6, data.year(), 4);
+    if (comoBanco) {
+        poe(0, data.year(), 4);
+        m[4] = m[7] = u'-';
+        poe(5, data.month(), 2);
+        poe(8, data.day(), 2);
+    } else {
+        poe(0, data.day(), 2);
+        m[2] = m[5] = u'/';
+        poe(3, data.month(), 2);
+        poe(6, data.year(), 4);
+    }
     m[10] = u' ';
     poe(11, hora.hour(), 2);
     m[13] = m[16] = u':';
     poe(14, hora.minute(), 2);
     poe(17, hora.second(), 2);
     return QString(reinterpret_cast<const QChar *>(m), 19);
+}
+
+// "dd/MM/yyyy HH:mm:ss" as Qt's format writes it (audits write one per
+// changed field); years outside 1-9999 go through Qt.
+inline QString textoDataHora(const QDateTime &d)
+{
+    if (!d.isValid() || d.date().year() < 1 || d.date().year() > 9999)
+        return d.toString("dd/MM/yyyy HH:mm:ss");
+    return escreveMomento(d.date(), d.time(), false);
 }
 
 } // namespace rq
