@@ -176,6 +176,8 @@ TEST_F(CommitBaixa, ClosingTwiceKeepsTheSecondClosingAndEveryImpediment)
     EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM OS_EQUIPE WHERE num_os = 12"), 4);
     EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM OS_Classif WHERE num_os = 12"), 3);
     EXPECT_EQ(req().scalar("SELECT qtde FROM Orcamento WHERE cod_servico_e_outros = 11").toString().left(4), "2.45");
+    EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM Orcamento WHERE num_os = 12 AND origem = 0"), 2);
+    EXPECT_EQ(req().scalar("SELECT qtde FROM Orcamento WHERE cod_servico_e_outros = 10").toDouble(), 2.0);
     EXPECT_EQ(req().scalar("SELECT obs FROM Os_coletor WHERE numarq = 7").toString(), u8("O.S´s BAIXADAS MANUALMENTE"));
     EXPECT_EQ(req().scalar("SELECT situacao FROM OS_AGENDAMENTO WHERE num_os = 12").toString(), "B");
     EXPECT_EQ(req().scalar("SELECT numarq FROM OS WHERE num_os = 12").toInt(), 0);

@@ -29,6 +29,7 @@
 #include "common/mensagens.h"
 #include "common/regras.h"
 #include "common/utf8.h"
+#include "platform/db/lote.h"
 #include "platform/db/trava.h"
 
 #include <QCheckBox>
@@ -601,8 +602,9 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
         }
     }
 
-    // 19: the executing team, rewritten.
+    // 19: the executing team, rewritten (its rows in one statement).
     c.write("DELETE FROM OS_EQUIPE WHERE num_os = ? AND ano_os = ?", chaveOS);
+    QVector<db::Binds> equipe;
     for (int i = 0; i < LstEquipeExec->count(); ++i) {
         QListWidgetItem *it = LstEquipeExec->item(i);
         if (!it->isSelected())
@@ -625,9 +627,9 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
             return false;
         }
         for (const db::Row &m : membros)
-            c.write("INSERT INTO OS_EQUIPE (num_os, ano_os, cod_equipe, cod_membro, cod_membro_exec) VALUES (?, ?, ?, ?, ?)",
-                   {nOS, aOS, m.integer("cod_equipe"), m.integer("cod_membro"), m.integer("cod_membro_exec")});
+            equipe << db::Binds{nOS, aOS, m.integer("cod_equipe"), m.integer("cod_membro"), m.integer("cod_membro_exec")};
     }
+    db::insertRows(c, "OS_EQUIPE", "num_os, ano_os, cod_equipe, cod_membro, cod_membro_exec", {}, equipe);
 
     // 20: the order's fields.
     QString observacao = TxtObservacao->text().trimmed();
@@ -784,8 +786,10 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
     // Held so a delete of a classification waits for this order.
     for (qint64 cod : classificacoes)
         db::holdParentAhead(c, c.tableName({}, "OS_CadClassif"), "cod_classif = ?", {cod});
+    QVector<db::Binds> linhasClassif;
     for (qint64 cod : classificacoes)
-        c.write("INSERT INTO OS_Classif (num_os, ano_os, cod_classif) VALUES (?, ?, ?)", {nOS, aOS, cod});
+        linhasClassif << db::Binds{nOS, aOS, cod};
+    db::insertRows(c, "OS_Classif", "num_os, ano_os, cod_classif", {}, linhasClassif);
 
     // 29: the budget lines.
     c.write("DELETE FROM Orcamento WHERE num_os = ? AND ano_os = ? AND num_requerimento = ? AND "
@@ -808,6 +812,7 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
     }
     const bool primeiraParcela = rsRequerimento.integer("Tipo_Cobranca") == 3;
     QSet<qint64> servicos;
+    QVector<db::Binds> orcamento;
     for (int i = 0; i < LstServicos_e_Materiais->count(); ++i) {
         const baixa::LinhaServico l = baixa::LeLinhaServico(LstServicos_e_Materiais->item(i)->text());
         if (servicos.contains(l.codigo))
@@ -815,13 +820,15 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
         servicos.insert(l.codigo);
         // Held so a delete of the item waits for this order.
         db::holdParentAhead(c, c.tableName({}, "Servico"), "cod_servico = ?", {l.codigo});
-        c.write("INSERT INTO Orcamento (num_requerimento, data_ref_requerimento, cod_servico_e_outros, origem, num_os, "
-               "ano_os, qtde, valor, valor_parcelado, Valor_PrimeiraParc, cod_tipo_ligacao, Situacao) VALUES "
-               "(?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, 2)",
-               {vNumRequerimentoOS, vDataRefRequerimentoOS, l.codigo, nOS, aOS, l.qtde.paraBanco(),
-                l.valor.paraBanco(), l.parcelado.paraBanco(),
-                (primeiraParcela ? l.parcelado : db::Dinheiro()).paraBanco(), tipoLigacao});
+        orcamento << db::Binds{vNumRequerimentoOS, vDataRefRequerimentoOS, l.codigo, nOS, aOS, l.qtde.paraBanco(),
+                               l.valor.paraBanco(), l.parcelado.paraBanco(),
+                               (primeiraParcela ? l.parcelado : db::Dinheiro()).paraBanco(), tipoLigacao};
     }
+    // The lines in one statement, each after its item's hold.
+    db::insertRows(c, "Orcamento",
+                   "num_requerimento, data_ref_requerimento, cod_servico_e_outros, origem, num_os, ano_os, qtde, valor, "
+                   "valor_parcelado, Valor_PrimeiraParc, cod_tipo_ligacao, Situacao",
+                   "(?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, 2)", orcamento);
     LstServicos_e_Materiais->clearSelection();
 
     // 30: the request's state and map text.
