@@ -117,7 +117,9 @@ void esvazia(QListWidget *w)
     w->clear();
 }
 
-// Unselected silently for the same reason, and repainted once.
+// Unselected the same way: told, the view would lay every item out to
+// repaint the old selection; nothing of ours listens to the team list's
+// selection either. Repainted once after.
 void desseleciona(QListWidget *w)
 {
     if (!w->selectionModel()->hasSelection())
