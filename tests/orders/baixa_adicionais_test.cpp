@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <functional>
 
 using namespace rq;
 using namespace rqtest;
@@ -128,6 +129,36 @@ TEST_F(AdicionaisBaixa, TheGridIsWrittenByKindAndLoadsBack)
     EXPECT_EQ(celula(linha("Clandestina")), u8("þ"));
     EXPECT_EQ(celula(linha("Vistoriado em")), "");
     EXPECT_EQ(celula(linha("Morador")), "I");
+}
+
+// Whatever changed in a laid-out grid since the last reset, the next one
+// blanks every row by its kind: an unticked box centred, a blank text.
+TEST_F(AdicionaisBaixa, EveryKindOfChangeToTheGridIsUndoneByTheNextReset)
+{
+    padrao();
+    caixa::Roteiro roteiro;
+    abre();
+    ASSERT_EQ(grade()->rowCount(), 7);
+    const int texto = linha(u8("Inscrição")), tique = linha("Clandestina");
+    const std::pair<const char *, std::function<void()>> mudancas[] = {
+        {"text typed", [&] { poe(texto, "123-A"); }},
+        {"box ticked", [&] { poe(tique, u8("þ")); }},
+        {"alignment", [&] { grade()->item(texto, 1)->setTextAlignment(Qt::AlignRight); }},
+        {"cell taken", [&] { delete grade()->takeItem(tique, 1); }},
+    };
+    for (const auto &[nome, muda] : mudancas) {
+        SCOPED_TRACE(nome);
+        janela->Limpar_Variaveis();
+        muda();
+        janela->Limpar_Variaveis();
+        for (int i = 0; i < grade()->rowCount(); ++i) {
+            const QTableWidgetItem *it = grade()->item(i, 1);
+            ASSERT_TRUE(it) << i;
+            const bool simNao = i == tique;
+            EXPECT_EQ(it->text(), simNao ? "q" : " ") << i;
+            EXPECT_EQ(it->textAlignment(), int(simNao ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter)) << i;
+        }
+    }
 }
 
 // The editors: typing opens the text editor with the key in front (digits

@@ -427,6 +427,51 @@ TEST_F(JanelaBaixa, TheResetEndsOnlyTheWindowsOwnTransactionAndLeavesNoOrder)
     EXPECT_FALSE(janela->CmbDeferimento->isEnabled());
 }
 
+// The reset empties its lists whatever row was current or selected, and
+// leaves them telling of the next current row; the team list loses its
+// selection unless the box keeps it, and tells of the next one.
+TEST_F(JanelaBaixa, TheResetEmptiesItsListsWhateverWasCurrentOrSelected)
+{
+    caixa::Roteiro roteiro;
+    abre();
+    for (QListWidget *l : {janela->LstServicos_e_Materiais, janela->LstOS_Classif, janela->LstDimensoes,
+                           janela->lstTipo_RequerimentoOS})
+        for (bool marcada : {false, true}) {
+            SCOPED_TRACE(l->objectName().toStdString() + (marcada ? " marked" : ""));
+            l->addItems({"A", "B", "C"});
+            if (marcada) {
+                l->setCurrentRow(1);
+                l->item(2)->setSelected(true);
+            }
+            janela->Limpar_Variaveis();
+            EXPECT_EQ(l->count(), 0);
+            EXPECT_EQ(l->currentRow(), -1);
+            EXPECT_FALSE(l->selectionModel()->hasSelection());
+            QList<int> contadas;
+            const auto c = QObject::connect(l, &QListWidget::currentRowChanged, [&](int r) { contadas << r; });
+            l->addItems({"D", "E"});
+            l->setCurrentRow(1);
+            QObject::disconnect(c);
+            EXPECT_EQ(contadas, QList<int>{1});
+            janela->Limpar_Variaveis();
+        }
+    QListWidget *equipes = janela->LstEquipeExec;
+    equipes->addItems({"EQUIPE UM", "EQUIPE DOIS"});
+    for (bool mantem : {false, true}) {
+        SCOPED_TRACE(mantem);
+        janela->ChkManterEquipeSel->setChecked(mantem);
+        equipes->item(0)->setSelected(true);
+        janela->Limpar_Variaveis();
+        EXPECT_EQ(equipes->item(0)->isSelected(), mantem);
+        int avisos = 0;
+        const auto c = QObject::connect(equipes, &QListWidget::itemSelectionChanged, [&] { ++avisos; });
+        equipes->item(1)->setSelected(true);
+        QObject::disconnect(c);
+        EXPECT_EQ(avisos, 1);
+        equipes->clearSelection();
+    }
+}
+
 TEST_F(JanelaBaixa, TheNoChargeWarningShowsOnTheServicesTab)
 {
     basico({}, {{"Cod_ligacao", 77}, {"Tipo_Cobranca", 0}});

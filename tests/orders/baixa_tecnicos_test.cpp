@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <functional>
 
 using namespace rq;
 using namespace rqtest;
@@ -141,6 +142,57 @@ TEST_F(TecnicosBaixa, TheResetLeavesTheInspectionGridBlankAndLaidOut)
         EXPECT_EQ(janela->GradeVistoria->currentRow(), 5);
         EXPECT_EQ(janela->GradeVistoria->currentColumn(), 0);
     }
+}
+
+// Whatever changed in the grid since the last reset, the next one finds it
+// and lays the grid out again.
+TEST_F(TecnicosBaixa, EveryKindOfChangeToTheInspectionGridIsUndoneByTheNextReset)
+{
+    caixa::Roteiro roteiro;
+    abre();
+    QTableWidget *g = janela->GradeVistoria;
+    const std::pair<const char *, std::function<void()>> mudancas[] = {
+        {"answer typed", [g] { g->setItem(2, 4, new QTableWidgetItem("x")); }},
+        {"heading changed", [g] { g->item(0, 3)->setText("?"); }},
+        {"heading taken", [g] { delete g->takeItem(0, 5); }},
+        {"row dropped", [g] { g->removeRow(5); }},
+        {"row added", [g] { g->setRowCount(7); }},
+        {"column added", [g] { g->insertColumn(21); }},
+        {"column dropped", [g] { g->removeColumn(20); }},
+        {"emptied", [g] { g->clearContents(); }},
+    };
+    for (const auto &[nome, muda] : mudancas) {
+        SCOPED_TRACE(nome);
+        janela->Limpar_Variaveis();
+        muda();
+        ASSERT_FALSE(janela->gradeVistoriaEmBranco());
+        janela->Limpar_Variaveis();
+        EXPECT_TRUE(janela->gradeVistoriaEmBranco());
+    }
+}
+
+// Every list and box of tab 5, whatever it shows, is blank after a reset.
+TEST_F(TecnicosBaixa, TheResetBlanksEveryListAndBoxOfTheTechnicalTab)
+{
+    for (int tipo = 0; tipo <= 5; ++tipo)
+        material(tipo + 1, tipo, "PVC");
+    caixa::Roteiro roteiro;
+    abre();
+    const auto listas = janela->tabDadosTecnicos->findChildren<QComboBox *>();
+    const auto caixas = janela->tabDadosTecnicos->findChildren<QLineEdit *>();
+    ASSERT_EQ(listas.size(), 20);
+    ASSERT_EQ(caixas.size(), 13); // the macro's masked, the others free
+    for (QComboBox *c : listas) {
+        c->setCurrentIndex(c->count() - 1);
+        ASSERT_NE(c->currentIndex(), -1) << c->objectName().toStdString();
+    }
+    for (QLineEdit *e : caixas)
+        e->setText("12");
+    janela->Limpar_Variaveis();
+    for (QComboBox *c : listas)
+        EXPECT_EQ(c->currentIndex(), -1) << c->objectName().toStdString();
+    for (QLineEdit *e : caixas)
+        EXPECT_EQ(e->text(), "") << e->objectName().toStdString();
 }
 
 // Only the request summary asked for: a blank request observation takes the

@@ -26,6 +26,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -102,31 +103,32 @@ const QString &textoEmBranco(const QString &mascara)
 using baixa::desmarca;
 using baixa::esvazia;
 
-// Items dropped or unselected are not repainted one by one: the view
-// would lay out every item of a list filled since it was last painted for
-// that alone. The whole list is repainted once after.
-template <class F>
-void deUmaVez(QListWidget *w, F &&f)
-{
-    if (!w->updatesEnabled()) {
-        f();
-        return;
-    }
-    w->setUpdatesEnabled(false);
-    f();
-    w->setUpdatesEnabled(true);
-}
-
+// The model's reset that empties the list drops its current row and
+// selection without a word. Dropping them first, as clear() does, with the
+// view told, lays out every item of a list filled since it was last
+// painted only to repaint the old current row; the reset repaints the
+// whole list anyway. Nothing of ours listens to the current row or the
+// selection of the lists the reset empties.
 void esvazia(QListWidget *w)
 {
-    if (w->count() > 0)
-        deUmaVez(w, [w] { w->clear(); });
+    if (w->count() == 0)
+        return;
+    const QSignalBlocker calado(w->selectionModel());
+    w->clear();
 }
 
+// Unselected the same way: told, the view would lay every item out to
+// repaint the old selection; nothing of ours listens to the team list's
+// selection either. Repainted once after.
 void desseleciona(QListWidget *w)
 {
-    if (w->selectionModel()->hasSelection())
-        deUmaVez(w, [w] { w->clearSelection(); });
+    if (!w->selectionModel()->hasSelection())
+        return;
+    {
+        const QSignalBlocker calado(w->selectionModel());
+        w->clearSelection();
+    }
+    w->viewport()->update();
 }
 
 void escondeAba(QTabWidget *t, int aba)
@@ -139,9 +141,28 @@ void escondeAba(QTabWidget *t, int aba)
 
 void baixa::esvazia(QLineEdit *w)
 {
+    // An empty text is blank under any mask too: a mask's blank keeps only
+    // its separators.
+    const QString texto = w->text();
+    if (texto.isEmpty())
+        return;
     const QString mascara = w->inputMask();
-    if (mascara.isEmpty() ? !w->text().isEmpty() : w->text() != textoEmBranco(mascara))
+    if (mascara.isEmpty() || texto != textoEmBranco(mascara))
         w->clear();
+}
+
+void baixa::vigia(QAbstractItemModel *m, QObject *contexto, bool &mexida)
+{
+    const auto marca = [&mexida] { mexida = true; };
+    QObject::connect(m, &QAbstractItemModel::dataChanged, contexto, marca);
+    QObject::connect(m, &QAbstractItemModel::layoutChanged, contexto, marca);
+    QObject::connect(m, &QAbstractItemModel::modelReset, contexto, marca);
+    QObject::connect(m, &QAbstractItemModel::rowsInserted, contexto, marca);
+    QObject::connect(m, &QAbstractItemModel::rowsRemoved, contexto, marca);
+    QObject::connect(m, &QAbstractItemModel::rowsMoved, contexto, marca);
+    QObject::connect(m, &QAbstractItemModel::columnsInserted, contexto, marca);
+    QObject::connect(m, &QAbstractItemModel::columnsRemoved, contexto, marca);
+    QObject::connect(m, &QAbstractItemModel::columnsMoved, contexto, marca);
 }
 
 void baixa::desmarca(QComboBox *c)

@@ -33,6 +33,7 @@
 #include <optional>
 #include <vector>
 
+class QAbstractItemModel;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -65,6 +66,10 @@ namespace baixa {
 // signals).
 void esvazia(QLineEdit *w);
 void desmarca(QComboBox *c);
+// Sets `mexida` on any change to the model (a cell, its look, a row or a
+// column), so a reset knows a grid untouched since it blanked it without
+// reading it cell by cell.
+void vigia(QAbstractItemModel *m, QObject *contexto, bool &mexida);
 } // namespace baixa
 
 class FrmOS_Baixa : public QWidget, public EstadoBaixa {
@@ -386,6 +391,7 @@ public:
     QComboBox *Combo2;
     QPlainTextEdit *txtMemorando;
     bool vIncluiDadosAdic = true;
+    bool vDadosAdicMexidos = true; // changed since the reset last blanked its rows
     int vLinhaEdicao = 0, vLinhaMemorando = 0, vColunaMemorando = 0;
     bool vCelulaNumerica = false;
     int vTeclaInicial = 0;
@@ -420,6 +426,7 @@ public:
     // The reset's blank grid: six rows, the heading row, nothing below it.
     void limpaGradeVistoria();
     bool gradeVistoriaEmBranco() const;
+    bool vVistoriaMexida = true; // changed since the reset last blanked it
     void GradeVistoria_Click(int linha, int coluna);
     // `tecla` is the character typed, "\b" for Backspace.
     void GradeVistoria_KeyPress(int linha, int coluna, const QString &tecla);

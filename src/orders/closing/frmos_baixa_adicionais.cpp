@@ -272,6 +272,7 @@ void FrmOS_Baixa::montaDadosAdicionais()
         Ve_se_existe_DadosAdic();
     };
     ganchos.limparTab_DadosAdic = [this] { limparTab_DadosAdic(); };
+    baixa::vigia(MSFlexGrade->model(), this, vDadosAdicMexidos);
     ganchosCommit.Valida_DadosAdicionais = [this] { return Confere_DadosAdicionais(); };
     ganchosCommit.Grava_DadosAdicionais = [this](db::Connection &c) { return Grava_DadosAdicionais(c); };
 }
@@ -342,7 +343,8 @@ namespace {
 // Each field's blank value, by its kind.
 void daEscreveVazio(QTableWidget *g, int i, const QString &tipo)
 {
-    if (tipo == u("Sim/Não"))
+    static const QString simNao = u("Sim/Não");
+    if (tipo == simNao)
         daEscreve(g, i, 1, kDaDesmarcado, Qt::AlignCenter);
     else
         daEscreve(g, i, 1, kDaVazio);
@@ -354,12 +356,15 @@ void FrmOS_Baixa::limparTab_DadosAdic()
 {
     Esconde_EditoresGrade();
     // Rows laid out already are blanked where they are (every reset would
-    // read the layout again): loading an order with these fields lays them
-    // out anew from the layout as it is then.
+    // read the layout again), and only when something changed in the grid
+    // since they were: loading an order with these fields lays them out
+    // anew from the layout as it is then.
     if (MSFlexGrade->rowCount() > 0) {
-        for (int i = 0; i < MSFlexGrade->rowCount(); ++i)
-            if (const QTableWidgetItem *it = MSFlexGrade->item(i, 2))
-                daEscreveVazio(MSFlexGrade, i, it->data(Qt::UserRole).toString());
+        if (vDadosAdicMexidos)
+            for (int i = 0; i < MSFlexGrade->rowCount(); ++i)
+                if (const QTableWidgetItem *it = MSFlexGrade->item(i, 2))
+                    daEscreveVazio(MSFlexGrade, i, it->data(Qt::UserRole).toString());
+        vDadosAdicMexidos = false;
         vIncluiDadosAdic = true;
         return;
     }
@@ -371,6 +376,7 @@ void FrmOS_Baixa::limparTab_DadosAdic()
     daMontaLinhas(MSFlexGrade, campos, layouts);
     for (int i = 0; i < campos.size(); ++i)
         daEscreveVazio(MSFlexGrade, i, daLayoutDoCampo(layouts, campos[i]).tipo);
+    vDadosAdicMexidos = false;
     vIncluiDadosAdic = true;
 }
 

@@ -187,10 +187,13 @@ void FrmOS_Baixa::montaDadosTecnicos()
     }
 
     ganchos.BuscaDadosAdicionaisUsuario02 = [this] { BuscaDadosAdicionaisUsuario02(); };
-    ganchos.LimpaDadosTecnicos = [this] {
-        for (QComboBox *c : tabDadosTecnicos->findChildren<QComboBox *>())
+    // The tab's lists and boxes are all made above: looked up once, not at
+    // every reset.
+    ganchos.LimpaDadosTecnicos = [listas = tabDadosTecnicos->findChildren<QComboBox *>(),
+                                  caixas = tabDadosTecnicos->findChildren<QLineEdit *>()] {
+        for (QComboBox *c : listas)
             baixa::desmarca(c);
-        for (QLineEdit *e : tabDadosTecnicos->findChildren<QLineEdit *>())
+        for (QLineEdit *e : caixas)
             baixa::esvazia(e);
     };
     ganchosCommit.DadosTecnicos = [this](db::Connection &c, qint64 numPedido, qint64 anoPedido, qint64 codLigacao) {

@@ -46,6 +46,7 @@ constexpr int kAlturaLinhaVt = 225 / 15;
 
 void FrmOS_Baixa::ligaVistoria()
 {
+    baixa::vigia(GradeVistoria->model(), this, vVistoriaMexida);
     limpaGradeVistoria();
     GradeVistoria->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GradeVistoria->installEventFilter(this);
@@ -85,9 +86,11 @@ void FrmOS_Baixa::Config_Grade()
 void FrmOS_Baixa::limpaGradeVistoria()
 {
     // Laid out again only when something was put in it since (nothing but
-    // this lays out its rows and columns).
-    if (gradeVistoriaEmBranco()) {
+    // this lays out its rows and columns); not even read when nothing
+    // changed in it since it was last blanked.
+    if (!vVistoriaMexida || gradeVistoriaEmBranco()) {
         GradeVistoria->setCurrentCell(GradeVistoria->rowCount() - 1, 0);
+        vVistoriaMexida = false;
         return;
     }
     GradeVistoria->clearContents();
@@ -95,6 +98,7 @@ void FrmOS_Baixa::limpaGradeVistoria()
     for (int l = 1; l < GradeVistoria->rowCount(); ++l)
         GradeVistoria->setRowHeight(l, kAlturaLinhaVt);
     Config_Grade();
+    vVistoriaMexida = false;
 }
 
 bool FrmOS_Baixa::gradeVistoriaEmBranco() const
