@@ -367,6 +367,27 @@ TEST_F(CommitBaixa, DigitsTypedIntoTheMapBoxesAreStoredAsTheMapPosition)
     }
 }
 
+// With the map boxes hidden the closing keeps the request's map position
+// as stored, a text or none, and still writes the request's state.
+TEST_F(CommitBaixa, WithTheMapBoxesHiddenTheStoredMapPositionStays)
+{
+    for (const QVariant &mapa : {QVariant(QString("A 03000000000012")), QVariant()}) {
+        SCOPED_TRACE(mapa.toString().toStdString());
+        recomeca();
+        basico();
+        cadastros();
+        req().exec("UPDATE Requerimento SET mapa_cadastral = ? WHERE num_requerimento = 100", {mapa});
+        caixa::Roteiro roteiro;
+        abre();
+        preenche(12, true);
+        ASSERT_TRUE(janela->Txtquadrante_zona->isHidden());
+        janela->cmdAtualizar_Click();
+        EXPECT_EQ(situacaoOS(), "3") << roteiro.textos().join("|").toStdString();
+        EXPECT_EQ(situacaoReq(), 4);
+        EXPECT_EQ(req().scalar("SELECT mapa_cadastral FROM Requerimento WHERE num_requerimento = 100"), mapa);
+    }
+}
+
 // An order number issued twice (two requests with order 12/2024, the
 // higher request's written first): the window loads the lowest request's
 // open order, and the closing writes that order and request only; the

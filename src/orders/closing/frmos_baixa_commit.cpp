@@ -873,9 +873,18 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
         mapa = baixa::TextoMapaCadastral(vTipoRotaLeit, Txtquadrante_zona->text(), TextoDigitado(Msksub_quadrante_rota),
                                          TextoDigitado(Msksetor), TextoDigitado(Mskquadra), Txtsub_quadra->text(),
                                          TextoDigitado(Msklote), Txtsub_lote->text(), TextoDigitado(MskSequencia));
-    c.write("UPDATE Requerimento SET cod_equipe = 0, Situacao = ?, deferimento = ?, Observacao = ?, mapa_cadastral = ? "
-           "WHERE num_requerimento = ? AND data_ref_requerimento = ?",
-           {req.situacao, req.deferimento, req.observacao, mapa, vNumRequerimentoOS, vDataRefRequerimentoOS});
+    // The map text is indexed: written with the value the held row has, its
+    // index entry would be rewritten all the same (pages more to the
+    // commit). Nothing since the hold's read writes it.
+    const QVariant mapaLido = rsRequerimento.value("mapa_cadastral");
+    if (mapa.isNull() == mapaLido.isNull() && mapa.toString() == mapaLido.toString())
+        c.write("UPDATE Requerimento SET cod_equipe = 0, Situacao = ?, deferimento = ?, Observacao = ? "
+               "WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+               {req.situacao, req.deferimento, req.observacao, vNumRequerimentoOS, vDataRefRequerimentoOS});
+    else
+        c.write("UPDATE Requerimento SET cod_equipe = 0, Situacao = ?, deferimento = ?, Observacao = ?, mapa_cadastral = ? "
+               "WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+               {req.situacao, req.deferimento, req.observacao, mapa, vNumRequerimentoOS, vDataRefRequerimentoOS});
 
     // 31 and 32: what the other tabs write.
     if (ganchosCommit.Satelites && !ganchosCommit.Satelites(c))
