@@ -39,8 +39,8 @@ TEST(HorasBaixa, HoursAreCompletedOnTheRightAndChecked)
         EXPECT_EQ(baixa::HoraDaCaixa(entrada), saida.isEmpty() ? QTime() : QTime::fromString(saida, "HH:mm"))
             << entrada.toStdString();
     }
-    for (const QString &nada : {"", "  :  ", "12345", "1:2:3:4:5"})
-        EXPECT_TRUE(baixa::HoraCompleta(nada).isEmpty() && !baixa::HoraDaCaixa(nada).isValid()) << nada.toStdString();
+    for (const char *nada : {"", "  :  ", "12345", "1:2:3:4:5"})
+        EXPECT_TRUE(baixa::HoraCompleta(nada).isEmpty() && !baixa::HoraDaCaixa(nada).isValid()) << nada;
     EXPECT_EQ(baixa::HoraCompleta(" 1:5 "), "15:00");
     const std::pair<QString, QDate> datas[] = {{"1042024", QDate(2024, 4, 1)}, {"01/04/2024", QDate(2024, 4, 1)},
                                                {"31022024", QDate()},         {"", QDate()},
