@@ -144,13 +144,6 @@ bool AuditoriaAtiva()
 
 namespace {
 
-// Two digits of `t` from `i`, or -1.
-int doisDigitos(const QString &t, int i)
-{
-    const char16_t a = t[i].unicode(), b = t[i + 1].unicode();
-    return a >= u'0' && a <= u'9' && b >= u'0' && b <= u'9' ? (a - u'0') * 10 + (b - u'0') : -1;
-}
-
 // The audit's moment, "dd/MM/yyyy HH:mm:ss" or "dd/MM/yyyy", bound in the
 // text form dates travel in (NULL when it is neither). Read by hand: Qt's
 // format parser builds a local time, and each costs a time-zone lookup,
@@ -160,10 +153,10 @@ QVariant momentoAuditoria(const QString &t)
 {
     if ((t.size() == 19 || t.size() == 10) && t[2] == u'/' && t[5] == u'/' &&
         (t.size() == 10 || (t[10] == u' ' && t[13] == u':' && t[16] == u':'))) {
-        const int ano1 = doisDigitos(t, 6), ano2 = doisDigitos(t, 8);
-        const QDate data(ano1 < 0 || ano2 < 0 ? 0 : ano1 * 100 + ano2, doisDigitos(t, 3), doisDigitos(t, 0));
+        const int ano = digitosEm(t, 6, 4);
+        const QDate data(ano < 0 ? 0 : ano, digitosEm(t, 3, 2), digitosEm(t, 0, 2));
         const QTime hora =
-            t.size() == 10 ? QTime(0, 0) : QTime(doisDigitos(t, 11), doisDigitos(t, 14), doisDigitos(t, 17));
+            t.size() == 10 ? QTime(0, 0) : QTime(digitosEm(t, 11, 2), digitosEm(t, 14, 2), digitosEm(t, 17, 2));
         if (data.isValid() && data.year() > 0 && hora.isValid())
             return escreveMomento(data, hora, true);
     }

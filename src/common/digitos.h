@@ -45,6 +45,23 @@ inline QString zeros(qint64 valor, int largura)
     return t;
 }
 
+// The number written by the `n` characters of `t` from `i` on, each a digit
+// 0 to 9 (read by hand where a format parser costs more than the row's
+// write); -1 when one is not, or the text ends before them.
+inline int digitosEm(const QString &t, qsizetype i, qsizetype n)
+{
+    if (i < 0 || i + n > t.size())
+        return -1;
+    int v = 0;
+    for (qsizetype k = i; k < i + n; ++k) {
+        const char16_t c = t[k].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
 // A moment of a year from 1 to 9999 written by hand (a formatted print
 // costs as much as the insert it goes into): "yyyy-MM-dd HH:mm:ss", the
 // text dates travel to the database in, or else "dd/MM/yyyy HH:mm:ss".

@@ -119,6 +119,16 @@ TEST(Codigos, ZerosOnTheLeft)
         EXPECT_EQ(zeros(valor, largura), texto) << valor << "/" << largura;
 }
 
+TEST(Codigos, DigitsAtAPlaceAreANumberOnlyWhenEachIsADigitWithinTheText)
+{
+    const std::tuple<QString, qsizetype, qsizetype, int> casos[] = {
+        {"01/02/2024", 0, 2, 1}, {"01/02/2024", 6, 4, 2024}, {"01/02/2024", 1, 2, -1}, {"0", 0, 2, -1},
+        {"12", 1, 2, -1},       {"1a", 0, 2, -1},          {QString::fromUtf8("١٢"), 0, 2, -1}, {"12", -1, 2, -1},
+    };
+    for (const auto &[texto, i, n, valor] : casos)
+        EXPECT_EQ(digitosEm(texto, i, n), valor) << texto.toStdString() << "@" << i;
+}
+
 // Written by hand, the moment must read as Qt's format writes it.
 TEST(Codigos, AMomentIsWrittenAsQtsDayMonthYearFormat)
 {

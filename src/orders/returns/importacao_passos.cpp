@@ -92,19 +92,6 @@ db::Row comValorIP(const db::Row &r, int col, const QVariant &v)
     return db::Row(r.names(), valores);
 }
 
-// The number of the digits of `t` from `i` on, `n` of them, or -1.
-int ipDigitos(const QString &t, qsizetype i, qsizetype n)
-{
-    int v = 0;
-    for (qsizetype k = i; k < i + n; ++k) {
-        const char16_t c = t[k].unicode();
-        if (c < u'0' || c > u'9')
-            return -1;
-        v = v * 10 + (c - u'0');
-    }
-    return v;
-}
-
 // A returned date ("dd/mm/yyyy") as stored; the server's zero date when blank.
 // Its exact shape read by hand (Qt's format parser costs more than the
 // order's write); any other left to the parser.
@@ -113,7 +100,7 @@ QVariant ipData(const QString &texto)
     const QString t = texto.trimmed();
     QDate d;
     if (t.size() == 10 && t[2] == u'/' && t[5] == u'/') {
-        const int dia = ipDigitos(t, 0, 2), mes = ipDigitos(t, 3, 2), ano = ipDigitos(t, 6, 4);
+        const int dia = digitosEm(t, 0, 2), mes = digitosEm(t, 3, 2), ano = digitosEm(t, 6, 4);
         if (dia >= 0 && mes >= 0 && ano > 0)
             d = QDate(ano, mes, dia);
     } else {
@@ -128,7 +115,7 @@ QVariant ipHora(const QString &texto)
     const QString h = texto.trimmed();
     QTime t;
     if (h.size() == 8 && h[2] == u':' && h[5] == u':') {
-        const int hora = ipDigitos(h, 0, 2), minuto = ipDigitos(h, 3, 2), segundo = ipDigitos(h, 6, 2);
+        const int hora = digitosEm(h, 0, 2), minuto = digitosEm(h, 3, 2), segundo = digitosEm(h, 6, 2);
         if (hora >= 0 && minuto >= 0 && segundo >= 0)
             t = QTime(hora, minuto, segundo);
     } else {
