@@ -132,8 +132,7 @@ qint32 Busca_UltimoNumOS(qint32 proposto, qint16 anoOS, db::Connection *conexao)
         }
         const QVariant maior =
             c.scalar("SELECT MAX(Num_os) FROM " + TabelaRequerimento(c, "OS") + " WHERE Ano_os = ?", {anoOS});
-        // A proposal equal to the highest is taken already.
-        if (maior.isValid() && proposto <= maior.toLongLong())
+        if (maior.isValid() && proposto < maior.toLongLong())
             return qint32(maior.toLongLong() + 1);
     } catch (const std::exception &) {
         // Inside a transaction the failure has undone it: the caller's

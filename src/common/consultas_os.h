@@ -22,11 +22,12 @@ QString Busca_UltimoCorte(qint32 codLigacao);
 // "Equipe: ..." of the team the work order is scheduled to.
 QString Busca_EquipeOS(qint32 numOS, qint16 anoOS);
 
-// The work-order number to use: the proposed one, or the year's highest
-// plus one when the proposal is not above it. Inside the caller's transaction it
-// first takes the work-order counter row, so two workstations drawing at
-// once wait for each other and never get the same number. Failures give the
-// proposed number.
+// The number the next work orders follow: the proposed one (the counter,
+// the last number issued), or the year's highest plus one when the proposal
+// is below it. A proposal equal to the highest is kept: the caller issues
+// the numbers after it. Inside the caller's transaction it first takes the
+// work-order counter row, so two workstations drawing at once wait for each
+// other and never get the same number. Failures give the proposed number.
 qint32 Busca_UltimoNumOS(qint32 proposto, qint16 anoOS, db::Connection *conexao = nullptr);
 
 // The sort that puts a request's latest work order first: the highest number

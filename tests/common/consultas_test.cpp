@@ -192,7 +192,8 @@ TEST_F(ConsultasOS, NextWorkOrderNumberSkipsNumbersInUse)
     os(12, 2024);
     os(90, 2023);
     EXPECT_EQ(Busca_UltimoNumOS(10, 2024), 58);
-    EXPECT_EQ(Busca_UltimoNumOS(57, 2024), 58); // the highest is taken
+    // A counter at the highest is kept: the caller issues the number after it.
+    EXPECT_EQ(Busca_UltimoNumOS(57, 2024), 57);
     EXPECT_EQ(Busca_UltimoNumOS(60, 2024), 60);
     EXPECT_EQ(Busca_UltimoNumOS(10, 2025), 10);
 }
@@ -262,11 +263,12 @@ TEST_F(ConsultasOS, EightWorkstationsDrawingTwoHundredNumbersEachNeverCollide)
     estacoesAoMesmoTempo(params, estacoes, [&](int, db::Connection &c, db::Connection &) {
         for (int i = 0; i < vezes; ++i) {
             try {
-                // The proposal is read before anything is held, as a window
-                // shows it; the routine must still give a free number.
-                const qint32 proposto = c.scalar("SELECT MAX(Num_os) FROM UltNum_OrdemServico", {}, 0).toInt() + 1;
+                // The counter is read before anything is held, as a window
+                // shows it; the number after what the routine gives must
+                // still be free.
+                const qint32 proposto = c.scalar("SELECT MAX(Num_os) FROM UltNum_OrdemServico", {}, 0).toInt();
                 db::Transaction t(c);
-                const qint32 n = Busca_UltimoNumOS(proposto, 2024, &c);
+                const qint32 n = Busca_UltimoNumOS(proposto, 2024, &c) + 1;
                 c.exec("INSERT INTO OS (num_os, ano_os) VALUES (?, ?)", {n, 2024});
                 c.exec("UPDATE UltNum_OrdemServico SET Num_os = ? WHERE indice = 1", {n});
                 t.commit();
@@ -277,7 +279,9 @@ TEST_F(ConsultasOS, EightWorkstationsDrawingTwoHundredNumbersEachNeverCollide)
     });
     EXPECT_EQ(falhas.load(), 0);
     EXPECT_EQ(conta_req("SELECT COUNT(*) FROM OS WHERE ano_os = 2024"), 1 + estacoes * vezes);
-    EXPECT_EQ(conta_req("SELECT MAX(num_os) FROM OS WHERE ano_os = 2024"), 5 + estacoes * vezes);
+    // The key on number and year refused none of them. A counter read while
+    // another drew lags behind the highest, and that draw skips one number.
+    EXPECT_GE(conta_req("SELECT MAX(num_os) FROM OS WHERE ano_os = 2024"), 6 + estacoes * vezes);
 }
 
 TEST_F(ConsultasOS, WorkstationsAddingTheSameMaterialAtOnceGetOneCode)

@@ -90,6 +90,8 @@ TEST_F(EmissaoSupervisao, TheInspectedKindGetsItsOrderWithTheInspectionsCrewMete
         {"N", "VISTORIA 01/02: OUTRO SERVICO", "00", "3", 0, {"102:"}, 1},
         // The first inspection closed not executed, two allowed: the second inspection, no section rows.
         {"S", "VISTORIA 01/02: LIGACAO DE AGUA", "02", "4", 0, {"102:VISTORIA 02/02: LIGACAO DE AGUA"}, 0},
+        // A counter at the year's highest (the supervised order 100): the next number.
+        {"S", "VISTORIA 01/02: LIGACAO DE AGUA", "00", "3", 100, {"101:LIGACAO DE AGUA"}, 1},
         // A counter ahead of the year's orders is used as it is.
         {"S", "VISTORIA 01/02: LIGACAO DE AGUA", "00", "3", 200, {"201:LIGACAO DE AGUA"}, 1},
     };

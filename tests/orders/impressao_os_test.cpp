@@ -394,7 +394,9 @@ TEST_F(ImpressaoOS, ACounterBehindTheYearsOrdersSkipsOneNumberAndOneAheadIsKept)
     struct Caso {
         int contador, maior, primeira, contadorDepois;
     };
-    for (const Caso &c : {Caso{120, 122, 124, 124}, Caso{130, 122, 131, 131}}) {
+    // A counter one below the highest still lags; one at it is kept.
+    for (const Caso &c :
+         {Caso{120, 122, 124, 124}, Caso{121, 122, 124, 124}, Caso{122, 122, 123, 123}, Caso{130, 122, 131, 131}}) {
         req().exec("DELETE FROM OS");
         req().exec("DELETE FROM Requerimento");
         req().exec("DELETE FROM TEMPORARIOREQ4");

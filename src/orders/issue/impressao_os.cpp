@@ -236,9 +236,9 @@ bool ReservaNumeroOS(db::Connection &req, qint16 ano, ReservaOS &r, const Memori
     if (memoria && memoria->ano == ano && memoria->contador == r.contador) {
         r.maior = memoria->maior;
     } else {
-        const qint32 proposto = Busca_UltimoNumOS(r.contador + 1, ano, &req);
-        // A proposal returned as it is lies above the year's highest.
-        r.maior = proposto == r.contador + 1 ? r.contador : proposto - 1;
+        const qint32 proposto = Busca_UltimoNumOS(r.contador, ano, &req);
+        // A counter returned as it is lies at or above the year's highest.
+        r.maior = proposto == r.contador ? r.contador : proposto - 1;
     }
     // The year's highest number plus one when the counter lags behind it,
     // else the counter as it is.
