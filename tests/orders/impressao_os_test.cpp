@@ -196,6 +196,22 @@ TEST_F(ListasImpressao, EachOperatorVariantSeesItsOwnTypesAndGroups)
     EXPECT_TRUE(EncheList(req(), {false, true, "' OR '1'='1"}).tipos.isEmpty());
 }
 
+// A 'CAB' operator is offered group 90's types only while group 90 is
+// registered, with or without lists by operator.
+TEST_F(ListasImpressao, ACabOperatorIsOfferedNoTypeOfAnUnregisteredGroup90)
+{
+    insere(req(), "GrupoImp_Operador",
+           {{"Cod_requerimento", 7}, {"origem_os", 0}, {"origem_os_sub", 0}, {"cod_grupoOSBairro", 0},
+            {"cod_equipe", 0}, {"Cod_operador", 2}, {"Identificador", "ANA"}, {"Nome_operador", "ANA"}});
+    EXPECT_EQ(codigos(EncheList(req(), {true, true, "ANA"}).tipos), QList<int>{7});
+    req().exec("DELETE FROM GrupoImpressao_OS WHERE Cod_Grupo = 90");
+    for (const bool porOperador : {true, false}) {
+        const ListasImpressaoOS l = EncheList(req(), {true, porOperador, porOperador ? "ANA" : ""});
+        EXPECT_TRUE(l.tipos.isEmpty()) << porOperador;
+        EXPECT_TRUE(l.grupos.isEmpty()) << porOperador;
+    }
+}
+
 TEST(ItemTipoOS, TheCodeEndsTheItemWhateverTheDescriptionsLength)
 {
     EXPECT_EQ(ItemTipoOS("CONSERTO", 5), QString("CONSERTO").leftJustified(50, ' ') + "005");

@@ -115,6 +115,9 @@ ListasImpressaoOS EncheList(db::Connection &req, const OperadorListasOS &op)
 
     QString sqlTipo = "SELECT DISTINCT T.Cod_requerimento, T.Descricao FROM " + t("Tipo_requerimento") + " T";
     db::Binds bTipo;
+    // Group 90's types only while group 90 is registered.
+    if (op.cab)
+        sqlTipo += " INNER JOIN " + t("GrupoImpressao_OS") + " I ON I.Cod_Grupo = T.Origem_OS";
     if (op.porOperador) {
         sqlTipo += " INNER JOIN " + t("GrupoImp_Operador") + " G ON G.cod_requerimento = T.cod_requerimento";
         bTipo = id;
