@@ -12,6 +12,7 @@
 #include "support/textos.h"
 
 #include <QComboBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -628,6 +629,51 @@ TEST_F(HidrometroBaixa, TheVolumetricTestFormatsEachBoxAndShowsItsVerdict)
     EXPECT_EQ(corHd(janela->TxtQminimoPerc), kVermelhoHd);
     EXPECT_EQ(corHd(janela->TxtQtransicaoPerc), kAzulHd);
     EXPECT_EQ(roteiro.quantas(), 0);
+}
+
+// The captions around a box of the accuracy tabs: the one opening its row,
+// the one just left of it and the one heading its column.
+QString rotulosHd(const QLineEdit *caixa)
+{
+    const auto *g = qobject_cast<const QGridLayout *>(caixa->parentWidget()->layout());
+    if (!g)
+        return "no grid";
+    int linha = 0, coluna = 0, linhas = 0, colunas = 0;
+    g->getItemPosition(g->indexOf(caixa), &linha, &coluna, &linhas, &colunas);
+    const auto texto = [&](int l, int c) {
+        QLayoutItem *i = l >= 0 && c >= 0 ? g->itemAtPosition(l, c) : nullptr;
+        const auto *r = i ? qobject_cast<const QLabel *>(i->widget()) : nullptr;
+        return r ? r->text() : QString();
+    };
+    return texto(linha, 0) + " | " + texto(linha, coluna - 1) + " | " + texto(0, coluna);
+}
+
+TEST_F(HidrometroBaixa, TheAccuracyTabsCaptionEachMeterFlowAndReading)
+{
+    medidores();
+    abre();
+    const QString vlc = u8("Hidrômetro a ser controlado (VLc):"), vlp = u8("Hidrômetro padrão (VLp):");
+    const struct {
+        QLineEdit *caixa;
+        QString rotulos;
+    } casos[] = {
+        {janela->TxtVLc_LeituraInicial, vlc + " | Leitura inicial: | "},
+        {janela->TxtVLc_LeituraFinal, vlc + " | Leitura final: | "},
+        {janela->TxtVLp_LeituraInicial, vlp + " | Leitura inicial: | "},
+        {janela->TxtVLp_LeituraFinal, vlp + " | Leitura final: | "},
+        {janela->MskSegundoVazao, "Segundos para 10 litros: | Segundos para 10 litros: | "},
+        {janela->TxtQminimoInic, u8("Q. Mínimo: | Q. Mínimo: | Leitura inicial")},
+        {janela->TxtQminimoFinal, u8("Q. Mínimo: |  | Leitura final")},
+        {janela->TxtQminimoPerc, u8("Q. Mínimo: |  | Perc. (%)")},
+        {janela->TxtQtransicaoInic, u8("Q. Transição: | Q. Transição: | Leitura inicial")},
+        {janela->TxtQtransicaoFinal, u8("Q. Transição: |  | Leitura final")},
+        {janela->TxtQtransicaoPerc, u8("Q. Transição: |  | Perc. (%)")},
+        {janela->TxtQnominalInic, "Q. Nominal: | Q. Nominal: | Leitura inicial"},
+        {janela->TxtQnominalFinal, "Q. Nominal: |  | Leitura final"},
+        {janela->TxtQnominalPerc, "Q. Nominal: |  | Perc. (%)"},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(rotulosHd(c.caixa), c.rotulos) << c.caixa->objectName().toStdString();
 }
 
 class LacreBaixa : public HidrometroBaixa {

@@ -69,6 +69,18 @@ public:
         n_ += 3;
         return w;
     }
+    // A caption or a control at a place of its own: a table of readings.
+    void rotulo(const QString &texto, int linha, int coluna, int colunas = 1)
+    {
+        g_->addWidget(new QLabel(texto), linha, coluna, 1, colunas);
+    }
+    template <class W> W *em(const QString &nome, int linha, int coluna)
+    {
+        auto *w = new W;
+        w->setObjectName(nome);
+        g_->addWidget(w, linha, coluna);
+        return w;
+    }
     QGridLayout *layout() const { return g_; }
 
 private:
@@ -369,22 +381,22 @@ void FrmOS_Baixa::limitaCaixas()
         QLineEdit *caixa;
         const char *tabela, *coluna, *campo;
     } numeros[] = {
-        {TxtVLc_LeituraInicial, "OS_Adicional02", "VLc_LeituraInicial", "Controlado inicial"},
-        {TxtVLc_LeituraFinal, "OS_Adicional02", "VLc_LeituraFinal", "Controlado final"},
-        {TxtVLp_LeituraInicial, "OS_Adicional02", "VLp_LeituraInicial", "Padrão inicial"},
-        {TxtVLp_LeituraFinal, "OS_Adicional02", "VLp_LeituraFinal", "Padrão final"},
-        {MskSegundoVazao, "OS_Adicional02", "SegundoVazao", "Segundos (10 L)"},
+        {TxtVLc_LeituraInicial, "OS_Adicional02", "VLc_LeituraInicial", "Leitura inicial (VLc)"},
+        {TxtVLc_LeituraFinal, "OS_Adicional02", "VLc_LeituraFinal", "Leitura final (VLc)"},
+        {TxtVLp_LeituraInicial, "OS_Adicional02", "VLp_LeituraInicial", "Leitura inicial (VLp)"},
+        {TxtVLp_LeituraFinal, "OS_Adicional02", "VLp_LeituraFinal", "Leitura final (VLp)"},
+        {MskSegundoVazao, "OS_Adicional02", "SegundoVazao", "Segundos para 10 litros"},
         {TxtDimensao01, "OS_Adicional03", "Dimensao01", "Dimensão"},
         {TxtDimensao02, "OS_Adicional03", "Dimensao02", "Dimensão"},
-        {TxtQminimoInic, "OS_Adicional06", "QminimoInic", "Q mínima inicial"},
-        {TxtQminimoFinal, "OS_Adicional06", "QminimoFinal", "Q mínima final"},
-        {TxtQminimoPerc, "OS_Adicional06", "QminimoPerc", "Q mínima %"},
-        {TxtQtransicaoInic, "OS_Adicional06", "QtransicaoInic", "Q transição inicial"},
-        {TxtQtransicaoFinal, "OS_Adicional06", "QtransicaoFinal", "Q transição final"},
-        {TxtQtransicaoPerc, "OS_Adicional06", "QtransicaoPerc", "Q transição %"},
-        {TxtQnominalInic, "OS_Adicional06", "QnominalInic", "Q nominal inicial"},
-        {TxtQnominalFinal, "OS_Adicional06", "QnominalFinal", "Q nominal final"},
-        {TxtQnominalPerc, "OS_Adicional06", "QnominalPerc", "Q nominal %"},
+        {TxtQminimoInic, "OS_Adicional06", "QminimoInic", "Q. Mínimo - Leitura inicial"},
+        {TxtQminimoFinal, "OS_Adicional06", "QminimoFinal", "Q. Mínimo - Leitura final"},
+        {TxtQminimoPerc, "OS_Adicional06", "QminimoPerc", "Q. Mínimo - Perc. (%)"},
+        {TxtQtransicaoInic, "OS_Adicional06", "QtransicaoInic", "Q. Transição - Leitura inicial"},
+        {TxtQtransicaoFinal, "OS_Adicional06", "QtransicaoFinal", "Q. Transição - Leitura final"},
+        {TxtQtransicaoPerc, "OS_Adicional06", "QtransicaoPerc", "Q. Transição - Perc. (%)"},
+        {TxtQnominalInic, "OS_Adicional06", "QnominalInic", "Q. Nominal - Leitura inicial"},
+        {TxtQnominalFinal, "OS_Adicional06", "QnominalFinal", "Q. Nominal - Leitura final"},
+        {TxtQnominalPerc, "OS_Adicional06", "QnominalPerc", "Q. Nominal - Perc. (%)"},
         {TxtArea_construida, "OS_Adicional07", "Area_construida", "Área edificada"},
         {TxtTestada2, "OS_Adicional07", "testada", "Testada"},
         {TxtTestada, "Pedido_LigacaoDadosAdic07", "testada", "Testada do terreno"},
@@ -595,12 +607,21 @@ void FrmOS_Baixa::montaAbasSatelites()
     auto *a3 = new QWidget;
     {
         BxGrade g(a3);
-        TxtVLc_LeituraInicial = g.add<QLineEdit>("TxtVLc_LeituraInicial", u("Controlado inicial:"));
-        TxtVLc_LeituraFinal = g.add<QLineEdit>("TxtVLc_LeituraFinal", u("Controlado final:"));
-        TxtVLp_LeituraInicial = g.add<QLineEdit>("TxtVLp_LeituraInicial", u("Padrão inicial:"));
-        TxtVLp_LeituraFinal = g.add<QLineEdit>("TxtVLp_LeituraFinal", u("Padrão final:"));
-        MskSegundoVazao = g.add<QLineEdit>("MskSegundoVazao", u("Segundos (10 L):"));
-        TxtResultado = g.add<QLineEdit>("TxtResultado", u("Resultado:"));
+        // Each meter on its row, its two readings side by side.
+        g.rotulo(u("Hidrômetro a ser controlado (VLc):"), 0, 0);
+        g.rotulo(u("Leitura inicial:"), 0, 1);
+        TxtVLc_LeituraInicial = g.em<QLineEdit>("TxtVLc_LeituraInicial", 0, 2);
+        g.rotulo(u("Leitura final:"), 0, 3);
+        TxtVLc_LeituraFinal = g.em<QLineEdit>("TxtVLc_LeituraFinal", 0, 4);
+        g.rotulo(u("Hidrômetro padrão (VLp):"), 1, 0);
+        g.rotulo(u("Leitura inicial:"), 1, 1);
+        TxtVLp_LeituraInicial = g.em<QLineEdit>("TxtVLp_LeituraInicial", 1, 2);
+        g.rotulo(u("Leitura final:"), 1, 3);
+        TxtVLp_LeituraFinal = g.em<QLineEdit>("TxtVLp_LeituraFinal", 1, 4);
+        g.rotulo(u("Segundos para 10 litros:"), 2, 0, 2);
+        MskSegundoVazao = g.em<QLineEdit>("MskSegundoVazao", 2, 2);
+        g.rotulo(u("Resultado:"), 3, 0, 2);
+        TxtResultado = g.em<QLineEdit>("TxtResultado", 3, 2);
     }
     Tabela->addTab(a3, u("Aferição hidr."));
 
@@ -657,16 +678,26 @@ void FrmOS_Baixa::montaAbasSatelites()
     auto *a7 = new QWidget;
     {
         BxGrade g(a7);
-        TxtQminimoInic = g.add<QLineEdit>("TxtQminimoInic", u("Q mínima inicial:"));
-        TxtQminimoFinal = g.add<QLineEdit>("TxtQminimoFinal", u("final:"));
-        TxtQminimoPerc = g.add<QLineEdit>("TxtQminimoPerc", u("%:"));
-        TxtQtransicaoInic = g.add<QLineEdit>("TxtQtransicaoInic", u("Q transição inicial:"));
-        TxtQtransicaoFinal = g.add<QLineEdit>("TxtQtransicaoFinal", u("final:"));
-        TxtQtransicaoPerc = g.add<QLineEdit>("TxtQtransicaoPerc", u("%:"));
-        TxtQnominalInic = g.add<QLineEdit>("TxtQnominalInic", u("Q nominal inicial:"));
-        TxtQnominalFinal = g.add<QLineEdit>("TxtQnominalFinal", u("final:"));
-        TxtQnominalPerc = g.add<QLineEdit>("TxtQnominalPerc", u("%:"));
-        TxtResultado2 = g.add<QLineEdit>("TxtResultado2", u("Resultado:"));
+        // One row per flow under the three column captions.
+        g.rotulo(u("Leitura inicial"), 0, 1);
+        g.rotulo(u("Leitura final"), 0, 2);
+        g.rotulo(u("Perc. (%)"), 0, 3);
+        const struct {
+            const char *rotulo, *nome;
+            QLineEdit **caixas[3];
+        } vazoes[] = {
+            {"Q. Mínimo:", "TxtQminimo", {&TxtQminimoInic, &TxtQminimoFinal, &TxtQminimoPerc}},
+            {"Q. Transição:", "TxtQtransicao", {&TxtQtransicaoInic, &TxtQtransicaoFinal, &TxtQtransicaoPerc}},
+            {"Q. Nominal:", "TxtQnominal", {&TxtQnominalInic, &TxtQnominalFinal, &TxtQnominalPerc}},
+        };
+        for (int v = 0; v < 3; ++v) {
+            g.rotulo(u(vazoes[v].rotulo), v + 1, 0);
+            for (int k = 0; k < 3; ++k)
+                *vazoes[v].caixas[k] =
+                    g.em<QLineEdit>(QString(vazoes[v].nome) + QStringList{"Inic", "Final", "Perc"}[k], v + 1, k + 1);
+        }
+        g.rotulo(u("Resultado:"), 4, 0);
+        TxtResultado2 = g.em<QLineEdit>("TxtResultado2", 4, 1);
     }
     Tabela->addTab(a7, u("Aferição hidr."));
 
