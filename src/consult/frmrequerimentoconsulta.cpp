@@ -1168,8 +1168,14 @@ void FrmRequerimentoConsulta::CmdOS_Imprimir_Click()
                 i.arquivos << QDir(DirImagensOS).filePath(a);
             imagens << i;
         }
-        if (!p([&] { GravaImagensResultado(contas, imagens); }))
+        QStringList erros;
+        if (!p([&] {
+                erros.clear();
+                GravaImagensResultado(contas, imagens, &erros);
+            }))
             return;
+        for (const QString &erro : erros)
+            caixa::MsgBox(erro);
     }
 
     const int destino = Pergunta_DestinoImpressao();

@@ -102,14 +102,18 @@ QByteArray ImagemResultado(const QString &arquivo, QString *erro)
     return JpegReduzido(arquivo, [](const QSize &) { return kTamanhoImagemResultado; }, erro);
 }
 
-void GravaImagensResultado(db::Connection &contas, const QVector<ImagensResultado> &ordens)
+void GravaImagensResultado(db::Connection &contas, const QVector<ImagensResultado> &ordens, QStringList *erros)
 {
     // Converted first: no transaction waits on the pictures.
     QVector<QVector<QByteArray>> convertidas;
     for (const ImagensResultado &o : ordens) {
         QVector<QByteArray> bytes;
-        for (const QString &a : o.arquivos)
-            bytes << ImagemResultado(a);
+        for (const QString &a : o.arquivos) {
+            QString erro;
+            bytes << ImagemResultado(a, &erro);
+            if (bytes.back().isEmpty() && erros)
+                *erros << erro;
+        }
         convertidas << bytes;
     }
     db::Transaction t(contas);

@@ -41,8 +41,10 @@ struct ImagensResultado {
     QStringList arquivos; // full paths, in the folder's order
 };
 // Replaces the picture rows of these orders in one transaction; the rows of
-// other orders stay. A file that cannot be read keeps its row without bytes.
-void GravaImagensResultado(db::Connection &contas, const QVector<ImagensResultado> &ordens);
+// other orders stay. A file that cannot be read keeps its row without bytes
+// and its "ERROR: ..." text goes to `erros`.
+void GravaImagensResultado(db::Connection &contas, const QVector<ImagensResultado> &ordens,
+                           QStringList *erros = nullptr);
 
 struct ImagemTemp {
     QString observacao; // the file as the row names it

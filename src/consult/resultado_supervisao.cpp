@@ -50,11 +50,8 @@ void GravaFotosSupervisao(db::Connection &contas, qint32 numOS, int anoOS, const
     for (const QString &a : arquivos) {
         QString erro;
         const QByteArray b = FotoReduzidaSupervisao(QDir(pasta).filePath(a), &erro);
-        if (b.isEmpty()) {
-            if (erros)
-                *erros << erro;
-            continue;
-        }
+        if (b.isEmpty() && erros)
+            *erros << erro;
         imagens.push_back({QDir(pasta).filePath(a.toUpper()), b});
     }
     db::Transaction t(contas);

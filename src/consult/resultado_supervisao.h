@@ -24,8 +24,8 @@ QStringList FotosResultadoSupervisao(const QString &pasta, qint32 numOS, int ano
 // empty with `erro` ("ERROR: ...") when the file cannot be read.
 QByteArray FotoReduzidaSupervisao(const QString &arquivo, QString *erro = nullptr);
 // Replaces the order's TempAdvanced rows with its photographs (folder and
-// name upper-cased in Observacao). Unreadable files are reported in `erros`
-// and left out.
+// name upper-cased in Observacao). An unreadable file keeps its row and
+// place without the image, and is reported in `erros`.
 void GravaFotosSupervisao(db::Connection &contas, qint32 numOS, int anoOS, const QString &pasta,
                           const QStringList &arquivos, QStringList *erros = nullptr);
 

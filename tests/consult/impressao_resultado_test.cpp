@@ -148,6 +148,36 @@ TEST_F(ResultadoOS, EachExecutedOrderPrintsItsOwnReportPicturesAndAuditRow)
     EXPECT_EQ(r.quantas(), 1);
 }
 
+// A picture that cannot be read is told before the destination question and
+// keeps its row without the image.
+TEST_F(ResultadoOS, AnUnreadablePictureIsToldAndKeepsItsRowWithoutTheImage)
+{
+    QTemporaryDir pasta;
+    LeGrava_ControleTelas(true, estado().Sistema_Contas, "CONTROLE_OS", 4, pasta.path());
+    QImage i(40, 30, QImage::Format_RGB32);
+    i.fill(Qt::blue);
+    ASSERT_TRUE(i.save(pasta.filePath("FOTO_0000000000000120241.jpg"), "JPG"));
+    QFile ruim(pasta.filePath("FOTO_0000000000000120241b.jpg"));
+    ASSERT_TRUE(ruim.open(QIODevice::WriteOnly));
+    ruim.write("not a picture");
+    ruim.close();
+    ordem(1, true, "B");
+
+    caixa::Roteiro r;
+    r.responde(caixa::OK).responde(caixa::No);
+    FrmRequerimentoConsulta *j = FrmRequerimentoConsulta::Consulta("000009.032024-1");
+    j->CmdOS_Imprimir_Click();
+    ASSERT_EQ(r.quantas(), 2);
+    EXPECT_TRUE(r.caixas()[0].texto.startsWith("ERROR: ")) << r.caixas()[0].texto.toStdString();
+    EXPECT_EQ(r.caixas()[0].estilo, 0);
+    EXPECT_EQ(r.caixas()[1].titulo, u8("Controle de Impressão"));
+    ASSERT_EQ(j->resultadosImpressos().size(), 1);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM TempAdvanced WHERE Cod_ligacao = 1"), 2);
+    const db::Rows semImagem = contas().query("SELECT Observacao FROM TempAdvanced WHERE Cod_ligacao = 1 AND Imagem IS NULL");
+    ASSERT_EQ(semImagem.size(), 1);
+    EXPECT_TRUE(semImagem.front().text("Observacao").endsWith("FOTO_0000000000000120241B.JPG"));
+}
+
 // Order number 1 issued to request 8 and then to request 9: the
 // consultation of request 9 shows and prints its own order's texts.
 TEST_F(ResultadoOS, AnOrderNumberIssuedTwiceShowsAndPrintsTheRequestsOwnOrder)

@@ -12,6 +12,7 @@
 #include "support/textos.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -131,6 +132,27 @@ TEST_F(ResultadoSupervisao, TheHandOffPrintsTheOrdersResultWithItsPhotographsAnd
     executaAcaoValores("FrmSupervisao_OS.ResultadoOS", {"8", "2024", "3", tabela});
     EXPECT_EQ(r.ultima().texto, u8("O.S não encontrada, entre em contato com o suporte técnico!"));
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM Auditoria WHERE Operacao = '240'").toInt(), 2);
+}
+
+// A photograph that cannot be read is told and keeps its row and place,
+// without the image; the print goes on with the others.
+TEST_F(ResultadoSupervisao, AnUnreadablePhotographIsToldAndKeepsItsPlaceWithoutItsImage)
+{
+    QFile ruim(pasta.filePath("FOTO_0000000000000120243a.jpg"));
+    ASSERT_TRUE(ruim.open(QIODevice::WriteOnly));
+    ruim.write("not a picture");
+    ruim.close();
+    caixa::Roteiro r;
+    r.responde(caixa::No);
+    ASSERT_TRUE(executaAcaoValores("FrmSupervisao_OS.ResultadoOS", {"1", "2024", "3", tabela}));
+    ASSERT_EQ(r.quantas(), 2);
+    EXPECT_TRUE(r.ultima().texto.startsWith("ERROR: ")) << r.ultima().texto.toStdString();
+    EXPECT_EQ(r.ultima().estilo, 0);
+    EXPECT_EQ(fotos(contas(), 1), QStringList({"1:FOTO_0000000000000120243.JPG", "2:FOTO_0000000000000120243A.JPG",
+                                               "3:FOTO_0000000000000120243B.JPG"}));
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM TempAdvanced WHERE Cod_ligacao = 1 AND Imagem IS NULL"), 1);
+    EXPECT_TRUE(contas().query("SELECT Imagem FROM TempAdvanced WHERE Cod_ligacao = 1 AND Indice = 2").front().isNull("Imagem"));
+    EXPECT_TRUE(RelatorioResultadoSupervisao().ultimoDocumento().texto().contains("FOTO_0000000000000120243B.JPG"));
 }
 
 // Order number 1 issued to requests 9 and 5: the desk names the order by
