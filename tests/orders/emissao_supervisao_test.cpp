@@ -106,7 +106,7 @@ TEST_F(EmissaoSupervisao, TheInspectedKindGetsItsOrderWithTheInspectionsCrewMete
         contador(c.contador);
         const auto s = emite(c.divide);
         ASSERT_EQ(s.resultado, ResultadoEmissaoSup::Emitida) << c.divide << c.natureza100;
-        EXPECT_EQ(novas(), c.novas) << c.divide << c.natureza100;
+        ASSERT_EQ(novas(), c.novas) << c.divide << c.natureza100;
         const qint32 n = c.novas.front().section(':', 0, 0).toInt();
         EXPECT_EQ(s.numOS, n);
         EXPECT_EQ(s.textoOS, QString("%1.2024-%2").arg(n, 6, 10, QChar('0')).arg(s.dvOS));
