@@ -10,6 +10,7 @@
 #include "upgrade/catalogo.h"
 #include "upgrade/conversao.h"
 #include "upgrade/etapas_contas_50_dobra.h"
+#include "upgrade/nao_nulas.h"
 #include "upgrade/sondas.h"
 #include "upgrade/validacao.h"
 
@@ -573,6 +574,18 @@ const ProprioIndice kIndicesProprios[] = {
     {"MENSAGEMCONTEUDO", "Idx_ConteudoMsg"}};
 const ProprioColuna kColunasProprias[] = {{"DADOSADICIONAISUSUARIO", "nome_usuario"}, {"DADOSADICIONAISUSUARIO", "Situacao"}};
 
+// Columns the registry has NOT NULL that older installations of ours made nullable.
+const QVector<ColunaNaoNula> &naoNulasContas()
+{
+    static const QVector<ColunaNaoNula> c = {
+        {"ContaAgrupada", "Cod_ligacao"},           {"ContaAgrupada", "Data_proc"},
+        {"ContaAgrupada", "Dt_agrupada"},           {"ContaAgrupada", "Descricao"},
+        {"ContaAgrupada_Guias", "Dt_Venc"},         {"ContaAgrupada_Guias", "Valor"},
+        {"ContaAgrupada_Guias", "Cod_ligacao"},     {"ContaAgrupada_GuiasTemp", "Cod_ligacao"},
+        {"ContaAgrupada_GuiasTemp", "Situacao"}};
+    return c;
+}
+
 // Counts and links narrower than what they hold (a work table's per-kind
 // counts, service, request-type, reader and support-user codes, the service
 // of the BI tables, the meter of the reading grid): as the steps made them,
@@ -748,6 +761,10 @@ void objetosProprios(int &flag, int modo, const QString &banco)
         const int tamanho = colunaRegistrada(c.tabela, c.coluna).tipo.tamanho;
         partes << parteAlteraColuna({}, c.tabela, c.coluna, [tamanho](const schema::Coluna &a) { return a.tipo.tamanho >= tamanho; }, ctx);
     }
+    for (const ColunaNaoNula &n : naoNulasContas()) {
+        const QString t = registrada(n.tabela).nome, c = colunaRegistrada(n.tabela, n.coluna).nome;
+        partes << Parte603{[t, c] { return !aindaAnulavel(cc(), t, c); }, {}, {[t, c, &ctx] { tornaNaoNula(ctx, 0, t, c); }}};
+    }
     for (const ColunaAlargada &a : kColunasAlargadas) {
         const schema::Coluna registro = colunaRegistrada(a.tabela, a.coluna);
         Parte603 p = parteAlteraColuna({}, a.tabela, a.coluna, [registro](const schema::Coluna &c) { return naoMaisEstreita(c, registro); }, ctx);
@@ -916,6 +933,7 @@ QStringList diferencasProprias()
         out << registrada(c.tabela).nome + "." + colunaRegistrada(c.tabela, c.coluna).nome;
     for (const ColunaAlargada &a : kColunasAlargadas)
         out << registrada(a.tabela).nome + "." + colunaRegistrada(a.tabela, a.coluna).nome;
+    out << nomesNaoNulas(schema::Banco::Contas, naoNulasContas());
     for (const schema::Linha &l : configuracoesProprias())
         out << Semente{l.tabela, l.chave, l.valores}.texto();
     for (const char *t : kChavesProprias)

@@ -152,7 +152,7 @@ void etapasReq50(EtapasReq &e)
             const auto lida = leTabela(ctx.c, "OS_COLETOR_OS");
             if (!lida)
                 return;
-            const schema::Tabela alvo = tabelaReq("OS_COLETOR_OS");
+            const schema::Tabela alvo = tabelaColetorAnterior("OS_COLETOR_OS");
             for (const char *nome : {"numarq", "num_os", "ano_os", "situacao", "dataprocarq", "tipo"}) {
                 const ColunaLida *c = lida->coluna(nome);
                 const schema::Coluna *a = alvo.coluna(nome);

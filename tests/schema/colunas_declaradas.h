@@ -6,7 +6,10 @@
 // are NOT NULL or have a default: "name" NOT NULL without a default,
 // "name=default" NOT NULL with one, "name?=default" nullable with one.
 // A default is written as the steps write it (a date of '00:00:00' or 0 is
-// the server's base date).
+// the server's base date). A type may follow the name ("name:varchar(6)",
+// the steps' wording: nvarchar, money and date read as the registry's
+// varchar, numeric(19,4) and datetime); a table marked `todas` lists every
+// column, nullable ones as "name?", in the order the steps create them.
 
 #include "schema/esquema.h"
 
@@ -18,6 +21,7 @@ struct TabelaDeclarada {
     schema::Banco banco;
     const char *tabela;
     QStringList colunas;
+    bool todas = false; // every column, in order
 };
 
 inline const QVector<TabelaDeclarada> &tabelas()
@@ -35,9 +39,9 @@ inline const QVector<TabelaDeclarada> &tabelas()
     {Banco::Contas, "CEDENTE", {"Cod_Banco", "Cod_Agencia", "CobrMulta?='N'", "CobrJuros?='N'", "Local_pagto", "Tipo_carteira", "altera_validade='N'", "qte_dias_validade=0"}},
     {Banco::Contas, "cielo", {"guia", "idPedidoCielo", "nomeMaqCartao"}},
     {Banco::Contas, "CodigoBarrasTorvey", {"cod_ligacao", "data_ref", "cod_barras_vand", "cod_barras_torvey", "cod_barras_torvey_digitavel=''", "dt_corte=''", "data_modificado"}},
-    {Banco::Contas, "ContaAgrupada", {"CodContaAgrupada", "Situacao?=0"}},
-    {Banco::Contas, "ContaAgrupada_Guias", {"GuiaPrincipal?=0"}},
-    {Banco::Contas, "ContaAgrupada_GuiasTemp", {"GuiaPrincipal?=0"}},
+    {Banco::Contas, "ContaAgrupada", {"CodContaAgrupada:int identity", "Cod_ligacao:int", "Data_proc:nvarchar(6)", "Dt_agrupada:datetime", "Descricao:nvarchar(500)", "Situacao:int=0"}, true},
+    {Banco::Contas, "ContaAgrupada_Guias", {"CodContaAgrupada:int", "Tipo:int", "Indice:int", "Data_Ref:nvarchar(6)", "Num_guia:int", "Dt_Venc:datetime", "Valor:money", "Cod_ligacao:int", "GuiaPrincipal:int=0"}, true},
+    {Banco::Contas, "ContaAgrupada_GuiasTemp", {"IndiceTab:int", "Tipo:int", "Indice:int", "Data_Ref:nvarchar(6)", "Num_guia:int", "Cod_ligacao:int", "Situacao:nvarchar(1)", "GuiaPrincipal:int=0"}, true},
     {Banco::Contas, "ContaArraste", {"natureza=0", "Obs_Notif?=''", "vr_inicial_guia=0", "CodLocal_arrecadPagto?=1"}},
     {Banco::Contas, "ContaArraste_Guias", {"IndiceReq", "Cod_servico=0", "tipo_reg=0", "valor=0"}},
     {Banco::Contas, "contas_banco", {"data_ref"}},
@@ -239,6 +243,9 @@ inline const QVector<TabelaDeclarada> &tabelas()
     {Banco::Requerim, "IMPEDIMENTO", {"CodImpedimento", "Descricao", "Tipo=0"}},
     {Banco::Requerim, "LogTransfDados", {"Indice", "Cod_ligacao", "Num_requerimento", "Data_ref_requerimento", "Num_os", "Ano_os", "Operador", "Posicao"}},
     {Banco::Requerim, "Manobra", {"Cod_manobra", "Ano", "Dv=0", "Motivo", "Area", "Registro", "DtInicioPrevisto", "DtFimPrevisto", "DtInicioExec='00:00:00'", "DtFimExec='00:00:00'", "Situacao=0", "DtCadastro", "Operador"}},
+    {Banco::Requerim, "Manobra_bairro", {"Cod_manobra:int", "Cod_bairro"}, true},
+    {Banco::Requerim, "Manobra_logradouro", {"Cod_manobra:int", "Cod_logradouro"}, true},
+    {Banco::Requerim, "Manobra_roteiro", {"Cod_manobra:int", "Quadrante_zona", "Sub_quadrante_rota:int=0", "Setor:int=0", "Quadra:int=0", "Tipo:nvarchar(10)"}, true},
     {Banco::Requerim, "NUMOS_CONVERSAO", {"numos_antigo", "numos_novo"}},
     {Banco::Requerim, "Orcamento", {"Valor_PrimeiraParc?=0", "cod_tipo_ligacao?=0"}},
     {Banco::Requerim, "OS", {"Cod_veiculo?=0", "hora_inicio='00:00:00'", "hora_termino='00:00:00'", "numarq=0", "dataprocarq=''", "supervisao='N'", "leitura_hidrometro_antigo=-1", "aguardando_atualizacao='N'", "data_os_termino?='00:00:00'"}},
@@ -260,6 +267,7 @@ inline const QVector<TabelaDeclarada> &tabelas()
     {Banco::Requerim, "ReqLink_Arquivos", {"Cod_Arquivo", "Num_Arquivo", "Ano_Arquivo", "QteRegistros=0", "DataHoraServ='00:00:00'", "DataHoraLanc='00:00:00'", "Situacao='A'"}},
     {Banco::Requerim, "ReqLink_requerimentos", {"Cod_ReqLink", "Cod_Arquivo=0", "Cod_ligacao", "Cod_requerimento", "Tipo_ligacao=0", "Tipo_requerimento=0", "DataHora='00:00:00'", "Situacao='A'"}},
     {Banco::Requerim, "REQUERIMENTO", {"num_requerimento_orig?=0", "EmailRequerente=''", "telefone_celular_requerente=''", "executar_ordenado='N'", "orcamento_agrupado='N'", "data_agendamentoOS='00:00:00'", "cod_equipe=0", "tipo_requerimentoAnt?=0", "Obs_conta_usuario?=''", "Bloqueia_NovaVistoria?='S'"}},
+    {Banco::Requerim, "REQUERIMENTO_RequerenteAdicional", {"CodAdc:int identity", "num_requerimento:int", "data_ref_requerimento:nvarchar(6)", "cod_ligacao:int", "nome_requerente:nvarchar(100)", "data_solicitacao:datetime", "operador:nvarchar(20)?", "indice:int?"}, true},
     {Banco::Requerim, "REQUERIMENTO_OPERADOR", {"num_requerimento", "data_ref_requerimento", "DataGravacao"}},
     {Banco::Requerim, "REQUERIMENTO_OS", {"cod_requerimento", "cod_requerimento_OS"}},
     {Banco::Requerim, "Requerimento_posicionamento", {"num_requerimento", "data_ref_requerimento", "posicao_x", "posicao_y", "posicao_max_x", "posicao_max_y", "escala"}},
