@@ -23,6 +23,9 @@ void tornaNaoNula(Contexto &ctx, std::uint8_t tipo, const QString &tabela, const
     }
     schema::Coluna nova = a->coluna;
     nova.notNull = true;
+    const schema::Tabela *t = schema::registro().busca(tipo == 0 ? schema::Banco::Contas : schema::Banco::Requerim, tabela);
+    if (const schema::Coluna *r = t ? t->coluna(coluna) : nullptr; r && !r->padrao.isEmpty())
+        nova.padrao = r->padrao;
     alteraColuna(tabela, nova, a->coluna)->executa(ctx);
 }
 

@@ -18,7 +18,8 @@ struct ColunaNaoNula {
 // Whether the database holds the column and lets it be NULL.
 bool aindaAnulavel(db::Connection &c, const QString &tabela, const QString &coluna);
 
-// The column made NOT NULL, its type and default kept. Rows holding NULL
+// The column made NOT NULL, its type kept, its default the registry's when
+// the registry gives one (else the database's). Rows holding NULL
 // there leave it as it is (no value is made up for them) and one line of
 // the upgrade log of database `tipo` says so.
 void tornaNaoNula(Contexto &ctx, std::uint8_t tipo, const QString &tabela, const QString &coluna);

@@ -12,6 +12,8 @@
 #include "support/caixa_em_transacao.h"
 #include "support/fixture.h"
 
+#include <QRegularExpression>
+
 using namespace upgrade;
 
 namespace {
@@ -551,16 +553,27 @@ TEST_F(EtapasRequerimento, AStepThatFindsItsTableMissingMakesIt)
     EXPECT_EQ(valor("SELECT COUNT(*) FROM TIPO_REQUERIMENTO WHERE origem_os_sub = 3").toInt(), 3);
     EXPECT_EQ(diferencas(req(), em("6.0.00")).filter("GrupoImpressao_OS", Qt::CaseInsensitive).join("\n").toStdString(), "");
 
-    // The orders of the collector files, at the supervision step: as 4.0.07 makes them.
-    reqEm("4.0.11");
-    req().exec("DROP TABLE OS_COLETOR_OS");
-    ASSERT_EQ(roda("req4200_CriaTabelas_SupervisaoOS"), 0) << roteiro.textos().join("\n").toStdString();
-    EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("\n").toStdString();
-    EXPECT_EQ(diferencas(req(), em("4.2.00")).filter("OS_COLETOR_OS", Qt::CaseInsensitive).join("\n").toStdString(), "");
-    const auto coletor = leTabela(req(), "OS_COLETOR_OS");
-    ASSERT_TRUE(coletor.has_value());
-    EXPECT_TRUE(coletor->chave.isEmpty());
-    EXPECT_FALSE(coletor->coluna("numarq")->notNull);
+    // The collector tables, made as 4.0.07 makes them by the steps that
+    // alter them later, then altered as those steps do.
+    struct Caso {
+        const char *antes, *etapa, *tabela, *depois;
+    };
+    for (const Caso &c : {Caso{"4.0.11", "req4200_CriaTabelas_SupervisaoOS", "OS_COLETOR_OS", "4.2.00"},
+                          Caso{"6.0.14", "req6015_CriaCampo_OS_COLETOR_OS_baixada", "OS_COLETOR_OS", "6.0.15"},
+                          Caso{"6.0.28", "req6029_CriaCampo_os_coletor_os_emexec", "Os_coletor", "6.0.29"}}) {
+        SCOPED_TRACE(c.etapa);
+        reqEm(c.antes);
+        req().exec(QString("DROP TABLE %1").arg(c.tabela));
+        roteiro.limpa();
+        ASSERT_EQ(roda(c.etapa), 0) << roteiro.textos().join("\n").toStdString();
+        EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("\n").toStdString();
+        const QRegularExpression daTabela("^" + QString(c.tabela) + "[.:]", QRegularExpression::CaseInsensitiveOption);
+        EXPECT_EQ(diferencas(req(), em(c.depois)).filter(daTabela).join("\n").toStdString(), "");
+        const auto coletor = leTabela(req(), c.tabela);
+        ASSERT_TRUE(coletor.has_value());
+        EXPECT_TRUE(coletor->chave.isEmpty());
+        EXPECT_FALSE(coletor->coluna("numarq")->notNull);
+    }
 }
 
 // The collector tables as block 4.0.07 makes them: no key, the key columns
