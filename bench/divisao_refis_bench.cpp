@@ -8,6 +8,7 @@
 
 #include "etapa_bench.h"
 
+#include <QDateTime>
 #include <benchmark/benchmark.h>
 
 using namespace upgrade;
@@ -31,8 +32,10 @@ struct Ambiente : AmbienteEtapa {
                             "DA_CONTROLEREFIS_LimiteParcela", "ControleTelas"});
         db::Transaction t(*c);
         c->exec("INSERT INTO DA_CONTROLEREFIS (ServDescontoMulta, ServDescontoJuros, ServDescontoCorrecao, ServMulta, "
-                "ServJuros, ServCorrecao, TipoDesconto) VALUES (?, ?, ?, '10', '10', '10', 'V')",
-                {kF, kJ, kC});
+                "ServJuros, ServCorrecao, TipoDesconto, Data_implant, Descricao, Decreto, RenegociarRefis, ValorMinimoParc, "
+                "QntdMaxParc, UtilizaMulta, UtilizaFaixaLimite, AlteraDescontoRefis, DesconsideraVrMinParc, TipoParcelas) "
+                "VALUES (?, ?, ?, '10', '10', '10', 'V', ?, 'Refis Tipo 1', '', 'N', 0, 0, 'N', 'N', 'N', 0, '')",
+                {kF, kJ, kC, QDateTime(QDate(2024, 1, 1), QTime(0, 0))});
         const QString n = QString("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ").arg(kDividas);
         const QString venc = lite(*c) ? "'2024-01-20 00:00:00'" : "TIMESTAMP '2024-01-20'";
         for (const auto &[tipo, servico, valor] : {std::tuple{3, 1, "10"}, {4, 1, "5"}, {5, 1, "2"},

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include "parametros.h"
 
+#include <QDateTime>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -25,8 +26,11 @@ struct Ambiente {
         rq::estado().Sistema_Contas = "CONTAS";
         db::Connection &c = *rq::estado().Conexao_Contas;
         db::Transaction t(c);
-        c.exec("INSERT INTO DA_ControleRefis (ServDescontoMulta, ServDescontoJuros, ServDescontoCorrecao, "
-               "ServicoMultaRefis) VALUES (91, 92, 93, 95)");
+        c.exec("INSERT INTO DA_ControleRefis (ServDescontoMulta, ServDescontoJuros, ServDescontoCorrecao, ServicoMultaRefis, "
+               "Data_implant, Descricao, Decreto, RenegociarRefis, ValorMinimoParc, QntdMaxParc, UtilizaMulta, UtilizaFaixaLimite, "
+               "TipoDesconto, AlteraDescontoRefis, DesconsideraVrMinParc, TipoParcelas) "
+               "VALUES (91, 92, 93, 95, ?, 'Refis Tipo 1', '', 'N', 0, 0, 'N', 'N', '', 'N', 0, '')",
+               {QDateTime(QDate(2024, 1, 1), QTime(0, 0))});
         for (int d = 1; d <= kDividas; ++d) {
             c.exec("INSERT INTO DA_DividaAtiva (Num_DivAtiva, cod_ligacao, situacao) VALUES (?, ?, '050')", {d, d});
             for (int i = 0; i < 20; ++i) {

@@ -572,7 +572,8 @@ TabelaCadeia montaRequerimento()
             "req7008_CriaCampo_COD_CONTABIL_tipo_receita", "req6032_CriaTabela_REQUERIMENTO_OPERADOR"}).semJanela(),
     // Our own last block, whatever the version: what the program declares
     // beyond the steps above, each piece guarded. Later versions go after it.
-    bloco(TesteVersao::Faixa, "6.0.31", 0, {"rq0003_AlargaLigacoesManobra", "rq0004_CriaIndicesBuscaReq", "rq0005_AlargaCodigosReq"})
+    bloco(TesteVersao::Faixa, "6.0.31", 0, {"rq0003_AlargaLigacoesManobra", "rq0004_CriaIndicesBuscaReq", "rq0005_AlargaCodigosReq",
+                                              "rq0006_ColunasNaoNulasReq", "rq0007_AjustaTabelasColetor"})
         .ate(32767)
         .semJanela(),
     };

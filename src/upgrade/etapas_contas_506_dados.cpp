@@ -30,7 +30,8 @@ QString le(const QString &tela, int indice) { return rq::LeGrava_ControleTelas(f
 // ---- departments
 
 // A state or district code: blank reads 0; any other text that is not a
-// whole number stops the step before a department is written.
+// whole number stops the step at the first department (a database with no
+// mark in its remarks never reads it).
 int codigoSecretaria(int indice)
 {
     const QString v = le("ContaGeraArqSEE", indice).trimmed();
@@ -53,9 +54,11 @@ void departamentos(db::Connection &c)
     if (leControle(32) != "S")
         return;
     const QString matricula = le("ContaGeraArqSEE", 1), municipio = le("ContaGeraArqSEE", 3);
-    const int estado = codigoSecretaria(2), distrito = codigoSecretaria(4);
     const db::Rows marcas =
         c.query("SELECT DISTINCT " + kMarca + " FROM USUARIO WHERE upper(substr(obs_conta, 1, 4)) = '*SEE' ORDER BY 1");
+    if (marcas.isEmpty())
+        return;
+    const int estado = codigoSecretaria(2), distrito = codigoSecretaria(4);
     int codigo = 0;
     for (const db::Row &r : marcas) {
         const QString marca = r.textAt(0).trimmed();

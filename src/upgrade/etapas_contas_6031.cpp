@@ -10,6 +10,7 @@
 #include "upgrade/catalogo.h"
 #include "upgrade/conversao.h"
 #include "upgrade/etapas_contas_50_dobra.h"
+#include "upgrade/nao_nulas.h"
 #include "upgrade/sondas.h"
 #include "upgrade/validacao.h"
 
@@ -573,6 +574,45 @@ const ProprioIndice kIndicesProprios[] = {
     {"MENSAGEMCONTEUDO", "Idx_ConteudoMsg"}};
 const ProprioColuna kColunasProprias[] = {{"DADOSADICIONAISUSUARIO", "nome_usuario"}, {"DADOSADICIONAISUSUARIO", "Situacao"}};
 
+// Columns the registry has NOT NULL that older installations of ours made nullable.
+const QVector<ColunaNaoNula> &naoNulasContas()
+{
+    static const QVector<ColunaNaoNula> c = {
+        {"ContaAgrupada", "Cod_ligacao"},           {"ContaAgrupada", "Data_proc"},
+        {"ContaAgrupada", "Dt_agrupada"},           {"ContaAgrupada", "Descricao"},
+        {"ContaAgrupada_Guias", "Dt_Venc"},         {"ContaAgrupada_Guias", "Valor"},
+        {"ContaAgrupada_Guias", "Cod_ligacao"},     {"ContaAgrupada_GuiasTemp", "Cod_ligacao"},
+        {"ContaAgrupada_GuiasTemp", "Situacao"},     {"CedenteRegistros", "Valor"},
+        {"DA_CONTROLEREFIS", "Data_implant"},       {"DA_CONTROLEREFIS", "Descricao"},
+        {"DA_CONTROLEREFIS", "Decreto"},            {"DA_CONTROLEREFIS", "RenegociarRefis"},
+        {"DA_CONTROLEREFIS", "ValorMinimoParc"},    {"DA_CONTROLEREFIS", "QntdMaxParc"},
+        {"DA_CONTROLEREFIS", "UtilizaMulta"},       {"DA_CONTROLEREFIS", "UtilizaFaixaLimite"},
+        {"DA_CONTROLEREFIS", "TipoDesconto"},       {"DA_CONTROLEREFIS", "AlteraDescontoRefis"},
+        {"DA_CONTROLEREFIS", "DesconsideraVrMinParc"}, {"DA_CONTROLEREFIS", "TipoParcelas"},
+        {"DA_Certidao_protocolar", "Dt_envio"},     {"DA_Certidao_protocolar", "Dt_ajuizamento"},
+        {"DA_Certidao_protocolar", "Operador"},     {"DA_Certidao_protocolar", "Cod_ligacao"},
+        {"DA_Certidao_protocolar", "idConsultante"}, {"DA_Certidao_protocolar", "senhaConsultante"},
+        {"DA_Certidao_protocolar", "Jurisdicao"},   {"DA_Certidao_protocolar", "Classe"},
+        {"DA_Certidao_protocolar", "Assunto"},      {"DA_Certidao_protocolar", "valorcausa"},
+        {"DA_Certidao_protocolar", "Num_cda"},      {"DA_Certidao_protocolar", "sufixoArquivos"},
+        {"ULTNUM_DA_CERTIDAO_PROTOCOLO", "Num_protocolo"},
+        {"DA_Certidao_buscaOpcoesWebService", "Codigo"}, {"DA_Certidao_buscaOpcoesWebService", "Descricao"},
+        {"DA_Certidao_buscaOpcoesWebService", "Tipo"},
+        {"tbAPI_SIAFIC_Consulta", "data_ref"},      {"tbAPI_SIAFIC_Consulta", "origem"},
+        {"tbAPI_SIAFIC_Consulta", "nuStatus"},      {"tbAPI_SIAFIC_Consulta_Dados", "id_API_SIAFIC_Consulta"},
+        {"tbAPI_SIAFIC_Consulta_Dados", "tipo"},    {"tbAPI_SIAFIC_Consulta_Dados", "Cod_contabil"},
+        {"tbAPI_SIAFIC_Consulta_Dados", "valor"},   {"tbAPI_BDA_Consulta", "origem"},
+        {"tbAPI_BDA_Consulta_Dados", "id_API_BDA_Consulta"}, {"tbAPI_BDA_Consulta_Dados", "nuStatus"},
+        {"tbAPI_BDA_Consulta_Dados", "codBanco"},   {"tbAPI_BDA_Consulta_Dados", "codAgencia"},
+        {"tbAPI_BDA_Consulta_Dados", "dataCredPag"}, {"tbAPI_BDA_Consulta_Dados", "tipoData"},
+        {"tbAPI_BDA_Consulta_Dados", "Cod_contabil"}, {"tbAPI_BDA_Consulta_Dados", "dataRef"},
+        {"tbAPI_BDA_Consulta_Dados", "valor"},      {"PARCELAMENTO_GUIAS", "Indice_GuiaAvulsa"},
+        {"DUPLICIDADEDEV", "Indice_GuiaAvulsa"},    {"MULTA_DIARIA", "Indice_GuiaAvulsa"},
+        {"JUROSMORA", "Indice_GuiaAvulsa"},         {"CORRECAO", "Indice_GuiaAvulsa"},
+        {"LEITURA_E_OUTROS", "indice_GuiaAvulsa"}};
+    return c;
+}
+
 // Counts and links narrower than what they hold (a work table's per-kind
 // counts, service, request-type, reader and support-user codes, the service
 // of the BI tables, the meter of the reading grid): as the steps made them,
@@ -748,6 +788,10 @@ void objetosProprios(int &flag, int modo, const QString &banco)
         const int tamanho = colunaRegistrada(c.tabela, c.coluna).tipo.tamanho;
         partes << parteAlteraColuna({}, c.tabela, c.coluna, [tamanho](const schema::Coluna &a) { return a.tipo.tamanho >= tamanho; }, ctx);
     }
+    for (const ColunaNaoNula &n : naoNulasContas()) {
+        const QString t = registrada(n.tabela).nome, c = colunaRegistrada(n.tabela, n.coluna).nome;
+        partes << Parte603{[t, c] { return !aindaAnulavel(cc(), t, c); }, {}, {[t, c, &ctx] { tornaNaoNula(ctx, 0, t, c); }}};
+    }
     for (const ColunaAlargada &a : kColunasAlargadas) {
         const schema::Coluna registro = colunaRegistrada(a.tabela, a.coluna);
         Parte603 p = parteAlteraColuna({}, a.tabela, a.coluna, [registro](const schema::Coluna &c) { return naoMaisEstreita(c, registro); }, ctx);
@@ -916,6 +960,7 @@ QStringList diferencasProprias()
         out << registrada(c.tabela).nome + "." + colunaRegistrada(c.tabela, c.coluna).nome;
     for (const ColunaAlargada &a : kColunasAlargadas)
         out << registrada(a.tabela).nome + "." + colunaRegistrada(a.tabela, a.coluna).nome;
+    out << nomesNaoNulas(schema::Banco::Contas, naoNulasContas());
     for (const schema::Linha &l : configuracoesProprias())
         out << Semente{l.tabela, l.chave, l.valores}.texto();
     for (const char *t : kChavesProprias)

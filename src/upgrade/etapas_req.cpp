@@ -166,6 +166,48 @@ const QVector<ColunaAnterior> &codigosReqAnteriores()
     return c;
 }
 
+schema::Tabela tabelaColetorAnterior(const QString &nome, const QStringList &sem)
+{
+    schema::Tabela t = tabelaReq(nome, sem);
+    for (schema::Coluna &c : t.colunas) {
+        const bool dataDasOrdens = mesmoNome(t.nome, "OS_COLETOR_OS") && mesmoNome(c.nome, "dataprocarq");
+        if (t.chave.contains(c.nome, Qt::CaseInsensitive) && !dataDasOrdens)
+            c.notNull = false;
+        if (mesmoNome(t.nome, "OS_COLETORBAIXA_PROBL") && mesmoNome(c.nome, "obs"))
+            c.tipo = schema::VarChar(100);
+    }
+    t.chave.clear();
+    return t;
+}
+
+QStringList diferencasColetor()
+{
+    QStringList out;
+    for (const char *nome : {"Os_coletor", "OS_COLETOR_OS", "OS_COLETORBAIXA_PROBL"}) {
+        const schema::Tabela t = tabelaReq(nome), antes = tabelaColetorAnterior(nome);
+        if (!t.chave.isEmpty())
+            out << t.nome + ": chave";
+        for (const schema::Coluna &c : t.colunas) {
+            const schema::Coluna *a = antes.coluna(c.nome);
+            if (!a || a->notNull != c.notNull || !(a->tipo == c.tipo))
+                out << t.nome + "." + c.nome;
+        }
+    }
+    return out;
+}
+
+const QVector<ColunaNaoNula> &naoNulasReq()
+{
+    static const QVector<ColunaNaoNula> c = {
+        {"Manobra_roteiro", "Tipo"},
+        {"REQUERIMENTO_RequerenteAdicional", "num_requerimento"},
+        {"REQUERIMENTO_RequerenteAdicional", "data_ref_requerimento"},
+        {"REQUERIMENTO_RequerenteAdicional", "cod_ligacao"},
+        {"REQUERIMENTO_RequerenteAdicional", "nome_requerente"},
+        {"REQUERIMENTO_RequerenteAdicional", "data_solicitacao"}};
+    return c;
+}
+
 schema::Tabela tabelaReqAnterior(const char *nome)
 {
     schema::Tabela t = tabelaReq(nome);
@@ -183,6 +225,7 @@ QStringList diferencasPropriasReq()
     for (const QVector<ColunaAnterior> *l : {&ligacoesManobraAnteriores(), &codigosReqAnteriores()})
         for (const ColunaAnterior &a : *l)
             out << tabelaReq(a.tabela).nome + "." + colunaReq(a.tabela, a.coluna).nome;
+    out << nomesNaoNulas(schema::Banco::Requerim, naoNulasReq()) << diferencasColetor();
     // A search index missing (one that differs, it cannot mend).
     for (const schema::IndiceBusca &i : indicesBuscaRegistrados(schema::Banco::Requerim))
         out << QString::fromUtf8("índice %1: índice").arg(i.nome);

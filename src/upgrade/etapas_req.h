@@ -8,6 +8,7 @@
 
 #include "upgrade/linhabase.h"
 #include "upgrade/atalhos_etapa.h"
+#include "upgrade/nao_nulas.h"
 #include "upgrade/passo.h"
 
 #include <QHash>
@@ -65,6 +66,16 @@ const QVector<ColunaAnterior> &ligacoesManobraAnteriores();
 const QVector<ColunaAnterior> &codigosReqAnteriores();
 // A request table as its step makes it: those codes with their former types.
 schema::Tabela tabelaReqAnterior(const char *nome);
+// A collector table as 4.0.07 makes it, without `sem` (columns later blocks
+// add): no key, its key columns nullable (the batch date of the orders
+// excepted), the problem remark 100 long. Our own last block brings it to
+// the registry's shape.
+schema::Tabela tabelaColetorAnterior(const QString &nome, const QStringList &sem = {});
+// The collector tables' columns and keys that block mends.
+QStringList diferencasColetor();
+// Columns the registry has NOT NULL that older installations of ours made
+// nullable; that block makes them NOT NULL where no row holds NULL there.
+const QVector<ColunaNaoNula> &naoNulasReq();
 // What that block mends after the last version's check ("table.column").
 QStringList diferencasPropriasReq();
 

@@ -164,11 +164,11 @@ void etapasReq40(EtapasReq &e)
     e["req4007_CriaTabela_Os_coletor"] = {
         passo("req4007_CriaTabela_Os_coletor", "4.0.07 ", " - Criando tab. OS COLETOR",
               "Erro na criação da tabela OS_COLETOR - BD Requerim (Versão 4.0.07). "),
-        {criaTabela(tabelaReq("Os_coletor", {"os_emexec"}))}};
+        {criaTabela(tabelaColetorAnterior("Os_coletor", {"os_emexec"}))}};
     e["req4007_CriaTabela_OS_COLETOR_OS"] = {
         passo("req4007_CriaTabela_OS_COLETOR_OS", "4.0.07 ", " - Criando tab. OS_COLETOR_OS",
               "Erro na criação da tabela OS_COLETOR_OS - BD Requerim (Versão 4.0.07). "),
-        {criaTabela(tabelaReq("OS_COLETOR_OS", {"baixada"}))}};
+        {criaTabela(tabelaColetorAnterior("OS_COLETOR_OS", {"baixada"}))}};
     e["req4007_CriaCampos_OS"] = {
         passo("req4007_CriaCampos_OS", "4.0.07 ", " - Criando campo tab.OS", "Erro na criação dos campos tab.OS- BD Requerim (Versão 4.0.07). ",
               "Erro na criação dos campos tab.OS - BD Requerim (Versão 4.0.07). "),
@@ -177,7 +177,7 @@ void etapasReq40(EtapasReq &e)
         passo("req4007_CriaTabela_OS_COLETORBAIXA_PROBL", "4.0.07 ", " - Criando Tab. OS_ColetorBaixa_probl",
               "Erro na criação tab. OS_ColetorBaixa_probl- BD Requerim (Versão 4.0.07). ",
               "Erro na criação tab. OS_ColetorBaixa_probl - BD Requerim (Versão 4.0.07). "),
-        {criaTabela(tabelaReq("OS_COLETORBAIXA_PROBL", {"TipoCritica", "TipoRequerimento"}))}};
+        {criaTabela(tabelaColetorAnterior("OS_COLETORBAIXA_PROBL", {"TipoCritica", "TipoRequerimento"}))}};
     e["req4009_CriaCampo_tipo_requerimento_validacampos_coletor"] = {
         passo("req4009_CriaCampo_tipo_requerimento_validacampos_coletor", "4.0.09 ", " - Criando campo Tab. Tipo Requerimento",
               "Erro na criação do campo Tipo Requerimento- BD Requerim (Versão 4.0.09). ",
@@ -203,6 +203,13 @@ void etapasReq40(EtapasReq &e)
                         adicionaColuna("TIPO_REQUERIMENTO", colunaReq("TIPO_REQUERIMENTO", "cod_supervisor_os"), Preenchimento::padrao()),
                         adicionaColuna("TIPO_REQUERIMENTO", colunaReq("TIPO_REQUERIMENTO", "supervisionar"), Preenchimento::padrao())};
         ops += colunasSoPrincipal("OS", {"supervisao", "leitura_hidrometro_antigo", "aguardando_atualizacao"});
+        // The orders of the collector files, as 4.0.07 makes them, where a
+        // database lacks them.
+        const schema::Tabela coletor = tabelaColetorAnterior("OS_COLETOR_OS", {"baixada"});
+        ops << gancho("OS_COLETOR_OS onde falta", [coletor](Contexto &ctx) {
+            if (!ctx.c.tableExists(coletor.nome))
+                criaTabela(coletor)->executa(ctx);
+        });
         e["req4200_CriaTabelas_SupervisaoOS"] = {
             passo("req4200_CriaTabelas_SupervisaoOS", "4.2.00 ", " - Criando campos - SUPERVISÃO DE O.S",
                   "Erro na criação de campos - SUPERVISÃO DE O.S (Versão 4.2.00). "),

@@ -144,7 +144,9 @@ void etapasReq50(EtapasReq &e)
         {criaVisao(schema::Banco::Requerim, "vwOSemAberto")},
         [](Contexto &ctx) { return existeObjeto(ctx.c, "vwOSemAberto"); }};
     // The collector table's columns brought to their types where a database
-    // holds others; a table made by these steps has them already.
+    // holds others; a table made by these steps has them already. A column
+    // a database holds NOT NULL stays so (a key an older installation of
+    // ours made holds it).
     e["req5003_AlteraCampos_OS_COLETOR_OS"] = {
         passo("req5003_AlteraCampos_OS_COLETOR_OS", "5.0.03 ", " - Ajuste tab. OS_Coletor_OS",
               "Erro no ajuste da tab. OS_Coletor_OS. BD Requerim (Versão 5.0.03). "),
@@ -152,17 +154,21 @@ void etapasReq50(EtapasReq &e)
             const auto lida = leTabela(ctx.c, "OS_COLETOR_OS");
             if (!lida)
                 return;
-            const schema::Tabela alvo = tabelaReq("OS_COLETOR_OS");
+            const schema::Tabela alvo = tabelaColetorAnterior("OS_COLETOR_OS");
             for (const char *nome : {"numarq", "num_os", "ano_os", "situacao", "dataprocarq", "tipo"}) {
                 const ColunaLida *c = lida->coluna(nome);
                 const schema::Coluna *a = alvo.coluna(nome);
-                if (!c || !a || !c->tipoModelo || (*c->tipoModelo == a->tipo && c->notNull == a->notNull))
+                if (!c || !a || !c->tipoModelo)
+                    continue;
+                schema::Coluna nova = *a;
+                nova.notNull = a->notNull || c->notNull;
+                if (*c->tipoModelo == nova.tipo && c->notNull == nova.notNull)
                     continue;
                 schema::Coluna antes = *a;
                 antes.tipo = *c->tipoModelo;
                 antes.notNull = c->notNull;
                 antes.padrao = c->padrao;
-                alteraColuna(alvo.nome, *a, antes)->executa(ctx);
+                alteraColuna(alvo.nome, nova, antes)->executa(ctx);
             }
         })}};
 

@@ -40,9 +40,30 @@ void gatilhosGuias(Contexto &ctx)
         rq::CriaTriggersSeqContaReq(ctx.c, rq::estado().NomeBancodeDados_Contas.trimmed());
 }
 
+// What one run of the print-group step learns on its way: whether it made
+// the table, whether it stops before pointing the request types, the code
+// of the general group.
+struct GruposImpressao {
+    bool criada = false;
+    bool fim = false;
+    int codigo = 0;
+};
+
+// A database without print groups gets the table of 4.0.01, one group per
+// request-type origin.
+void gruposOndeFaltam(Contexto &ctx, GruposImpressao &g)
+{
+    g = {};
+    if (ctx.c.tableExists("GrupoImpressao_OS"))
+        return;
+    criaTabela(tabelaReq("GrupoImpressao_OS", {"Tipo"}))->executa(ctx);
+    ctx.c.exec("INSERT INTO GrupoImpressao_OS (Cod_Grupo, Descricao) SELECT DISTINCT origem_OS, '' FROM Tipo_Requerimento");
+    g.criada = true;
+}
+
 // The general print group: the next code after the highest (91 instead of
-// 90), none in an empty table; every request type points at it.
-void grupoGeral(Contexto &ctx)
+// 90), none in an empty table.
+void grupoGeral(Contexto &ctx, GruposImpressao &g)
 {
     int codigo = ctx.c.scalar("SELECT MAX(Cod_Grupo) FROM GrupoImpressao_OS").toInt();
     if (codigo > 0 || ctx.c.scalar("SELECT COUNT(*) FROM GrupoImpressao_OS").toInt() > 0)
@@ -51,7 +72,7 @@ void grupoGeral(Contexto &ctx)
         codigo = 91;
     if (codigo > 0)
         ctx.c.exec("INSERT INTO GrupoImpressao_OS (Cod_Grupo, Descricao, Tipo) VALUES (?, 'GERAL', 'S')", {codigo});
-    ctx.c.exec("UPDATE Tipo_requerimento SET origem_os_sub = ?", {codigo});
+    g.codigo = codigo;
 }
 
 // A manoeuvre link table as 6.0.00 made it.
@@ -92,12 +113,28 @@ void etapasReq60(EtapasReq &e)
          criaTabela(ligacaoManobra("Manobra_logradouro")), criaTabela(ligacaoManobra("Manobra_roteiro"))},
         [](Contexto &ctx) { return ctx.c.tableExists("Manobra"); },
         true};
-    e["req6000_AjustaTabela_GrupoImpressao_OS"] = {
-        passo("req6000_AjustaTabela_GrupoImpressao_OS", "6.0.00 ", " - Criando campo em tabela GrupoImpressao_OS",
-              "Erro ao criar campo na tabela GrupoImpressao_OS no BD Requerim (Versão 6.0.00). "),
-        {adicionaReq("GrupoImpressao_OS", "Tipo", P::atualiza("'G'")), adicionaReq("TIPO_REQUERIMENTO", "origem_os_sub", P::nenhum()),
-         gancho("grupo de impressão GERAL", grupoGeral)},
-        temColuna("GrupoImpressao_OS", "Tipo")};
+    {
+        // A table this step made may meet a request type that already has
+        // its sub-origin: the step then leaves the types as they are. Over
+        // a table that was there the column is added unasked.
+        const auto g = std::make_shared<GruposImpressao>();
+        const char *erro = "Erro ao criar campo na tabela GrupoImpressao_OS no BD Requerim (Versão 6.0.00). ";
+        EtapaReq grupos{passo("req6000_AjustaTabela_GrupoImpressao_OS", "", "", erro),
+                        {gancho("grupos de impressão onde faltam", [g](Contexto &ctx) { gruposOndeFaltam(ctx, *g); })}};
+        grupos.partes.push_back(
+            {passo("req6000_AjustaTabela_GrupoImpressao_OS", "6.0.00 ", " - Criando campo em tabela GrupoImpressao_OS", erro),
+             {adicionaReq("GrupoImpressao_OS", "Tipo", P::atualiza("'G'")), gancho("grupo de impressão GERAL", [g](Contexto &ctx) {
+                  grupoGeral(ctx, *g);
+                  g->fim = g->criada && ctx.c.columnExists("TIPO_REQUERIMENTO", "origem_os_sub");
+              }),
+              seNecessario(adicionaReq("TIPO_REQUERIMENTO", "origem_os_sub", P::nenhum()), [g](Contexto &) { return !g->fim; }),
+              gancho("tipos no grupo GERAL", [g](Contexto &ctx) {
+                  if (!g->fim)
+                      ctx.c.exec("UPDATE Tipo_requerimento SET origem_os_sub = ?", {g->codigo});
+              })},
+             temColuna("GrupoImpressao_OS", "Tipo")});
+        e["req6000_AjustaTabela_GrupoImpressao_OS"] = grupos;
+    }
     e["req6000_CriaTabela_REQUERIMENTO_TRAMITACAO"] = {
         passo("req6000_CriaTabela_REQUERIMENTO_TRAMITACAO", "6.0.00 ", " - Criando tabela REQUERIMENTO_TRAMITACAO",
               "Erro na criação da tabela REQUERIMENTO_TRAMITACAO. BD Requerim (Versão 6.0.00). "),

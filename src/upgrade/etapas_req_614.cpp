@@ -166,7 +166,7 @@ void etapasReq614(EtapasReq &e)
                                "Erro ao criar tabela 'PEDIDO_LIGACAOMACRO' (Versão 6.0.15). "),
                          "Pedido_LigacaoMacro");
     {
-        const schema::Tabela coletor = tabelaReq("OS_COLETOR_OS", {"baixada"});
+        const schema::Tabela coletor = tabelaColetorAnterior("OS_COLETOR_OS", {"baixada"});
         e["req6015_CriaCampo_OS_COLETOR_OS_baixada"] = {
             passo("req6015_CriaCampo_OS_COLETOR_OS_baixada", "6.0.15 ", " - Criando campo tabela 'OS_COLETOR_OS'",
                   "Erro ao criar campo 'baixada' na tabela OS_coletor_OS (Versão 6.0.15). "),

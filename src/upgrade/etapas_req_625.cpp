@@ -192,7 +192,7 @@ void etapasReq625(EtapasReq &e)
         EtapaReq emexec = etapaColuna("req6029_CriaCampo_os_coletor_os_emexec", "6.0.29 ", " - Criando campos na tabela 'OS_COLETOR'",
                                     "Erro ao criar campo 'os_emexec' na tabela OS_COLETOR (Versão 6.0.29). ", "Os_coletor", "os_emexec",
                                     P::padrao());
-        const schema::Tabela coletor = tabelaReq("Os_coletor", {"os_emexec"});
+        const schema::Tabela coletor = tabelaColetorAnterior("Os_coletor", {"os_emexec"});
         emexec.ops.prepend(gancho("Os_coletor onde falta", [coletor](Contexto &ctx) {
             if (!ctx.c.tableExists(coletor.nome))
                 criaTabela(coletor)->executa(ctx);

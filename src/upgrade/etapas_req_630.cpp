@@ -5,7 +5,11 @@
 // the last block of our own.
 #include "schema/tabelas.h"
 #include "upgrade/catalogo.h"
+#include "upgrade/conversao.h"
 #include "upgrade/etapas_req.h"
+#include "upgrade/validacao.h"
+
+#include <algorithm>
 
 namespace upgrade::detalhe {
 
@@ -52,6 +56,63 @@ EtapaReq alarga(const char *nome, const char *erro, const QVector<ColunaAnterior
             true};
 }
 
+// Rows that repeat a key the registry declares, or lack part of it: the
+// table keeps them and goes without the key (or the NOT NULL), and one line
+// of the upgrade log says so.
+bool linhasImpedem(Contexto &ctx, const QString &tabela, const QStringList &colunas, bool repetidas, const QString &o)
+{
+    const QString lista = colunas.join(", ");
+    const bool impedida =
+        ctx.c.scalar("SELECT COUNT(*) FROM " + tabela + " WHERE " + colunas.join(" IS NULL OR ") + " IS NULL").toLongLong() > 0 ||
+        (repetidas && ctx.c.scalar("SELECT COUNT(*) FROM (SELECT " + lista + " FROM " + tabela + " GROUP BY " + lista +
+                                   " HAVING COUNT(*) > 1) r").toLongLong() > 0);
+    if (impedida)
+        Grava_LogConversao(1, std::int16_t(numeroConversao(schema::kVersaoAtual)), tabela,
+                           QString::fromUtf8("%1 (%2) NÃO CRIADA: HÁ LINHAS REPETIDAS OU SEM VALOR").arg(o, lista));
+    return impedida;
+}
+
+// The collector tables as 4.0.07 made them, brought to the registry's
+// shape where a database still has them so: the key columns NOT NULL, the
+// keys, the problem remark as wide as the registry's.
+QVector<Op> ajustesColetor()
+{
+    QVector<Op> ops;
+    for (const char *nome : {"Os_coletor", "OS_COLETOR_OS", "OS_COLETORBAIXA_PROBL"}) {
+        const schema::Tabela reg = tabelaReq(nome), antes = tabelaColetorAnterior(nome);
+        const QString t = reg.nome;
+        QVector<Mudanca> nulas;
+        QStringList colunasNulas;
+        for (const schema::Coluna &c : reg.colunas) {
+            const schema::Coluna *a = antes.coluna(c.nome);
+            if (!(a->tipo == c.tipo)) {
+                const schema::Coluna nova = c;
+                ops << seNecessario(alteraColuna(t, c, *a), [t, nova](Contexto &ctx) {
+                    const int n = larguraColuna(ctx.c, t, nova.nome);
+                    return n > 0 && n < nova.tipo.tamanho;
+                });
+            } else if (a->notNull != c.notNull) {
+                nulas << Mudanca{c, *a};
+                colunasNulas << c.nome;
+            }
+        }
+        if (!nulas.isEmpty())
+            ops << seNecessario(alteraColunas(t, nulas), [t, colunasNulas](Contexto &ctx) {
+                const bool falta = std::any_of(colunasNulas.begin(), colunasNulas.end(),
+                                               [&](const QString &c) { return aindaAnulavel(ctx.c, t, c); });
+                return falta && !linhasImpedem(ctx, t, colunasNulas, false, "NOT NULL");
+            });
+        if (!reg.chave.isEmpty()) {
+            const QStringList chave = reg.chave;
+            ops << seNecessario(defineChave(t, chave, {}), [t, chave](Contexto &ctx) {
+                const auto lida = leTabela(ctx.c, t);
+                return lida && lida->chave.isEmpty() && !linhasImpedem(ctx, t, chave, true, "CHAVE");
+            });
+        }
+    }
+    return ops;
+}
+
 } // namespace
 
 void etapasReq630(EtapasReq &e)
@@ -61,6 +122,26 @@ void etapasReq630(EtapasReq &e)
         alarga("rq0003_AlargaLigacoesManobra", "Erro no ajuste das tabelas de manobras. BD Requerim. ", ligacoesManobraAnteriores());
     e["rq0005_AlargaCodigosReq"] = alarga("rq0005_AlargaCodigosReq", "Erro no ajuste dos códigos das tabelas de requerimentos. ",
                                           codigosReqAnteriores());
+    e["rq0007_AjustaTabelasColetor"] = {
+        passo("rq0007_AjustaTabelasColetor", "", "", QString::fromUtf8("Erro no ajuste das tabelas do coletor. BD Requerim. ")),
+        ajustesColetor()};
+    // Columns an older installation of ours left nullable.
+    {
+        QVector<Op> ops;
+        for (const ColunaNaoNula &n : naoNulasReq()) {
+            const QString t = tabelaReq(n.tabela).nome, c = colunaReq(n.tabela, n.coluna).nome;
+            ops << gancho("NOT NULL em " + t + "." + c, [t, c](Contexto &ctx) { tornaNaoNula(ctx, 1, t, c); });
+        }
+        e["rq0006_ColunasNaoNulasReq"] = {passo("rq0006_ColunasNaoNulasReq", "", "", QString::fromUtf8("Erro no ajuste das colunas obrigatórias. BD Requerim. ")),
+                                          ops,
+                                          [](Contexto &ctx) {
+                                              for (const ColunaNaoNula &n : naoNulasReq())
+                                                  if (aindaAnulavel(ctx.c, n.tabela, n.coluna))
+                                                      return false;
+                                              return true;
+                                          },
+                                          true};
+    }
     // The registry's search indexes, on a request database made before
     // them (the accounts side has its own step).
     {

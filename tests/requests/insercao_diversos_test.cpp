@@ -564,7 +564,8 @@ TEST_F(InsercaoDiversos, ExtraRequestersWaitForAnotherWorkstationsHoldOnTheReque
     insere(req(), "Requerimento", {{"num_requerimento", 5}, {"data_ref_requerimento", "202401"}, {"tipo_requerimento", 70},
                                    {"situacao", 0}, {"cod_ligacao", 3}, {"observacao", "ANTES"}});
     insere(req(), "REQUERIMENTO_RequerenteAdicional", {{"num_requerimento", 5}, {"data_ref_requerimento", "202401"},
-                                                       {"cod_ligacao", 8}, {"nome_requerente", "OITO"}, {"indice", 1}});
+                                                       {"cod_ligacao", 8}, {"nome_requerente", "OITO"}, {"indice", 1},
+                                                       {"data_solicitacao", QDateTime(QDate(2024, 1, 3), QTime(0, 0))}});
     rqtest::SegundaEstacao outra(params);
     auto dela = std::make_unique<db::Reserva>(outra.req());
     ASSERT_TRUE(dela->segura("Requerimento", "num_requerimento = 5"));

@@ -1,6 +1,7 @@
-// The registry's NULL clauses and defaults against the ones the upgrade
-// steps declare (colunas_declaradas.h): a column stays apart only when it is
-// listed below with the reason.
+// The registry's NULL clauses, defaults, and where declared the types and
+// the column order, against the ones the upgrade steps declare
+// (colunas_declaradas.h): a column stays apart only when it is listed below
+// with the reason.
 
 #include "colunas_declaradas.h"
 #include "schema/esquema.h"
@@ -75,6 +76,7 @@ QString normaliza(QString p, const Tipo &tipo)
 
 struct Declarada {
     QString nome;
+    QString tipo; // empty: not declared here
     bool notNull = true;
     QString padrao;
 };
@@ -90,8 +92,28 @@ Declarada le(const QString &item)
         d.notNull = false;
         nome.chop(1);
     }
+    const int doisPontos = nome.indexOf(':');
+    if (doisPontos >= 0) {
+        d.tipo = nome.mid(doisPontos + 1).trimmed().toLower();
+        nome = nome.left(doisPontos);
+    }
     d.nome = nome;
     return d;
+}
+
+// The steps' type wording as the registry writes it.
+QString tipoRegistro(QString t)
+{
+    t.remove(' ');
+    if (t.startsWith("nvarchar") || t.startsWith("nchar"))
+        t.remove(0, 1);
+    if (t == "money")
+        return "numeric(19,4)";
+    if (t == "date")
+        return "datetime";
+    if (t == "intidentity" || t == "identity")
+        return "intidentity";
+    return t;
 }
 
 QString chave(Banco b, const QString &tabela, const QString &coluna, Aspecto a)
@@ -108,12 +130,21 @@ TEST(ColunasDeclaradas, RegistryKeepsTheStepsNullClausesAndDefaults)
         listadas.insert(chave(e.banco, e.tabela, e.coluna, e.aspecto), &e);
     QSet<QString> usadas;
     QStringList faltas;
-    int nulas = 0, semPadrao = 0, outroPadrao = 0;
+    int nulas = 0, semPadrao = 0, outroPadrao = 0, outroTipo = 0;
     for (const colunas_declaradas::TabelaDeclarada &td : colunas_declaradas::tabelas()) {
         const Tabela *t = registro().busca(td.banco, td.tabela);
         if (!t) {
             faltas << QString("%1: not in the registry").arg(td.tabela);
             continue;
+        }
+        if (td.todas) {
+            QStringList declaradas, registradas;
+            for (const QString &item : td.colunas)
+                declaradas << le(item).nome.toLower();
+            for (const Coluna &c : t->colunas)
+                registradas << c.nome.toLower();
+            if (declaradas != registradas)
+                faltas << QString("%1: columns %2, declared %3").arg(t->nome, registradas.join(","), declaradas.join(","));
         }
         for (const QString &item : td.colunas) {
             const Declarada d = le(item);
@@ -122,6 +153,12 @@ TEST(ColunasDeclaradas, RegistryKeepsTheStepsNullClausesAndDefaults)
                 faltas << QString("%1.%2: not in the registry").arg(t->nome, d.nome);
                 continue;
             }
+            if (!d.tipo.isEmpty() && tipoRegistro(d.tipo) != tipoRegistro(c->tipo.texto())) {
+                ++outroTipo;
+                faltas << QString("%1.%2: %3, declared %4").arg(t->nome, c->nome, c->tipo.texto(), d.tipo);
+            }
+            if (td.todas && !d.notNull && c->notNull && c->tipo.kind != Kind::Identity)
+                faltas << QString("%1.%2: NOT NULL, declared nullable").arg(t->nome, c->nome);
             auto falta = [&](Aspecto a, const QString &texto) {
                 const QString k = chave(td.banco, t->nome, c->nome, a);
                 if (listadas.contains(k))
@@ -150,6 +187,7 @@ TEST(ColunasDeclaradas, RegistryKeepsTheStepsNullClausesAndDefaults)
     RecordProperty("nullable", nulas);
     RecordProperty("defaults_missing", semPadrao);
     RecordProperty("defaults_differing", outroPadrao);
+    RecordProperty("types_differing", outroTipo);
 }
 
 // The spellings the comparison takes as one value, and one it does not.

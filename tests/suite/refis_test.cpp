@@ -27,6 +27,25 @@ QString faixa(const char *prefixo, int de, int ate, const char *pct, const char 
            classe;
 }
 
+// The programme's NOT NULL columns a fixture row leaves out, with blanks
+// of their kind (what a row the register writes holds at least).
+void completaPrograma(QString &cols, QString &marcas, db::Binds &b)
+{
+    const QVector<QPair<QString, QVariant>> obrigatorias{
+        {"Data_implant", QDateTime(QDate(2024, 1, 1), QTime(0, 0))}, {"Descricao", ""}, {"Decreto", ""}, {"RenegociarRefis", ""},
+        {"ValorMinimoParc", 0}, {"QntdMaxParc", 0}, {"UtilizaMulta", ""}, {"UtilizaFaixaLimite", ""}, {"TipoDesconto", ""},
+        {"AlteraDescontoRefis", ""}, {"DesconsideraVrMinParc", 0}, {"TipoParcelas", ""}};
+    QStringList ditas;
+    for (const QString &c : cols.split(','))
+        ditas << c.trimmed().toLower();
+    for (const auto &[c, v] : obrigatorias)
+        if (!ditas.contains(c.toLower())) {
+            cols += ", " + c;
+            marcas += ", ?";
+            b << v;
+        }
+}
+
 class Refis : public rqtest::BancoTeste {
 protected:
     rq::ControleRefis &estado() { return rq::estado().Refis; }
@@ -43,6 +62,7 @@ protected:
                 marcas += ", ?";
             b += valores;
         }
+        completaPrograma(cols, marcas, b);
         contas().exec("INSERT INTO DA_ControleRefis (" + cols + ") VALUES (" + marcas + ")", b);
         return qint16(contas().scalar("SELECT MAX(Cod_ControleRefis) FROM DA_ControleRefis").toInt());
     }
@@ -117,7 +137,12 @@ TEST_F(Refis, WithoutAProgrammeInForceNoDiscountApplies)
     EXPECT_EQ(estado().vDecretoRefis, "anterior");
 
     // Three codes 0: the codes are the only thing loaded.
-    contas().exec("INSERT INTO DA_ControleRefis (ServDescontoMulta, Decreto) VALUES (0, 'novo')");
+    {
+        QString cols = "ServDescontoMulta, Decreto", marcas = "?, ?";
+        db::Binds b{0, "novo"};
+        completaPrograma(cols, marcas, b);
+        contas().exec("INSERT INTO DA_ControleRefis (" + cols + ") VALUES (" + marcas + ")", b);
+    }
     qint16 semDesconto = qint16(contas().scalar("SELECT MAX(Cod_ControleRefis) FROM DA_ControleRefis").toInt());
     codigo = semDesconto;
     ASSERT_TRUE(Carrega_ControleRefis(contas(), codigo));
@@ -262,8 +287,10 @@ protected:
         Refis::SetUp();
         // Discount services 91-93 and REFIS fine 95 in one programme; 94 in another.
         programa("ServicoMultaRefis", {95});
-        contas().exec("INSERT INTO DA_ControleRefis (ServDescontoMulta, ServDescontoJuros, ServDescontoCorrecao, "
-                      "ServicoMultaRefis) VALUES (94, 0, 0, 0)");
+        QString cols = "ServDescontoMulta, ServDescontoJuros, ServDescontoCorrecao, ServicoMultaRefis", marcas = "?, ?, ?, ?";
+        db::Binds b{94, 0, 0, 0};
+        completaPrograma(cols, marcas, b);
+        contas().exec("INSERT INTO DA_ControleRefis (" + cols + ") VALUES (" + marcas + ")", b);
     }
     void linha(int num, int servico, int tipo, const char *valor, const char *situacao, int indice = 1)
     {

@@ -1281,6 +1281,16 @@ TEST_F(EtapasContas, ADepartmentStateThatIsNoNumberStopsTheStepBeforeItWritesAny
         << roteiro.ultima().texto.toStdString();
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM CadSecretarias").toInt(), 0);
     EXPECT_EQ(coluna("SELECT obs_conta FROM USUARIO"), QStringList{"*SEE01 abc"});
+    // No remark carries a mark: the setting is never read and the block goes on.
+    apaga("CadSecretarias");
+    apaga("Usuario_secretarias");
+    contas().exec("UPDATE USUARIO SET obs_conta = 'abc'");
+    roteiro.limpa();
+    ASSERT_EQ(roda("cc5006_CriaTabelas_CadSecretarias"), 0) << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(roteiro.quantas(), 0);
+    EXPECT_TRUE(leTabela(contas(), "CadSecretarias").has_value());
+    EXPECT_TRUE(leTabela(contas(), "Usuario_secretarias").has_value());
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM CadSecretarias").toInt(), 0);
 }
 
 // Readings, bill lines and the closing month of one database.

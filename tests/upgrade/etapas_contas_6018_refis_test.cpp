@@ -1,4 +1,5 @@
 #include "etapas_contas_6018_apoio.h"
+#include "blocos_contas_apoio.h"
 
 using namespace upgrade;
 using rqtest::Blocos6018;
@@ -18,9 +19,9 @@ protected:
                   int c = kC)
     {
         contas().exec("DELETE FROM DA_CONTROLEREFIS");
-        contas().exec("INSERT INTO DA_CONTROLEREFIS (Cod_ControleRefis, ServDescontoMulta, ServDescontoJuros, "
-                      "ServDescontoCorrecao, ServMulta, ServJuros, ServCorrecao, TipoDesconto) VALUES (1, ?, ?, ?, ?, ?, ?, ?)",
-                      {kF, j, c, multa, juros, correcao, tipo});
+        rqtest::insereLinha(contas(), "DA_CONTROLEREFIS", {{"Cod_ControleRefis", 1}, {"ServDescontoMulta", kF}, {"ServDescontoJuros", j},
+                                    {"ServDescontoCorrecao", c}, {"ServMulta", multa}, {"ServJuros", juros},
+                                    {"ServCorrecao", correcao}, {"TipoDesconto", tipo}});
     }
     void fatura(int divida, int tipo, int servico, const char *valor)
     {

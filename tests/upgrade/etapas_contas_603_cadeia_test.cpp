@@ -318,6 +318,40 @@ TEST_F(BlocoProprio, ThePropertyRowsGetTheirKeyUnlessRowsRepeatIt)
     }
 }
 
+// The grouped bills' columns an older installation of ours left nullable:
+// our own block makes them NOT NULL after the check, unless a row holds NULL
+// there (the column then stays, the log says so, the row is kept).
+TEST_F(BlocoProprio, GroupedBillColumnsLeftNullableAreMadeNotNullUnlessARowHoldsNull)
+{
+    rq::estado().DirExe_Vandrel = dir.path();
+    Contexto ctx{contas(), nullptr, "CONTAS", true};
+    const auto solta = [&](const char *tabela, const char *coluna) {
+        const schema::Coluna atual = colunaAtual(contas(), tabela, coluna)->coluna;
+        schema::Coluna nula = atual;
+        nula.notNull = false;
+        alteraColuna(tabela, nula, atual)->executa(ctx);
+    };
+    for (const char *c : {"Cod_ligacao", "Data_proc", "Dt_agrupada", "Descricao"})
+        solta("ContaAgrupada", c);
+    solta("ContaAgrupada_GuiasTemp", "Situacao");
+    contas().exec("INSERT INTO ContaAgrupada (Cod_ligacao, Data_proc, Dt_agrupada, Descricao) VALUES (7, '202401', ?, 'A')",
+                  {QDateTime(QDate(2024, 1, 5), QTime(0, 0))});
+    insere("ContaAgrupada_GuiasTemp", {{"IndiceTab", 1}, {"Tipo", 1}, {"Indice", 1}, {"Data_Ref", "202401"}, {"Num_guia", 1},
+                                       {"Cod_ligacao", 7}, {"Situacao", QVariant()}});
+    versao("6.0.31");
+    int flag = 0;
+    EXPECT_TRUE(converte(flag));
+    EXPECT_EQ(flag, 0);
+    EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("\n").toStdString();
+    for (const char *c : {"Cod_ligacao", "Data_proc", "Dt_agrupada", "Descricao"})
+        EXPECT_TRUE(colunaAtual(contas(), "ContaAgrupada", c)->coluna.notNull) << c;
+    EXPECT_FALSE(colunaAtual(contas(), "ContaAgrupada_GuiasTemp", "Situacao")->coluna.notNull);
+    EXPECT_EQ(linhas("SELECT Descricao FROM ContaAgrupada"), "A");
+    QFile f(QDir(dir.path()).filePath("CONVERSAO_LOG.TMP"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromLatin1(f.readAll()).contains("COLUNA SITUACAO MANTIDA SEM NOT NULL"));
+}
+
 namespace {
 
 // What the chain from the baseline still writes differently from a fresh

@@ -12,6 +12,8 @@
 #include "support/caixa_em_transacao.h"
 #include "support/fixture.h"
 
+#include <QRegularExpression>
+
 using namespace upgrade;
 
 namespace {
@@ -522,4 +524,156 @@ TEST_F(EtapasRequerimento, RequestCodesNarrowerThanTheirKeysAreWidened)
     EXPECT_EQ(valor("SELECT cod_requerimento_OS FROM REQUERIMENTO_OS WHERE cod_requerimento = 7").toInt(), 8);
     req().exec("UPDATE REQUERIMENTO_OS SET cod_requerimento_OS = 40000");
     EXPECT_EQ(valor("SELECT cod_requerimento_OS FROM REQUERIMENTO_OS WHERE cod_requerimento = 7").toInt(), 40000);
+}
+
+// A step that should alter a table it finds missing makes it first, as the
+// earlier block would have, and goes on; the later blocks then find the
+// shape they expect.
+TEST_F(EtapasRequerimento, AStepThatFindsItsTableMissingMakesIt)
+{
+    const auto roda = [this](const QString &etapa) {
+        int flag = 0;
+        db::Transaction t(req());
+        etapasConstruidasRequerimento().value(etapa)(flag, 0, "REQUERIM");
+        if (flag == 0)
+            t.commit();
+        return flag;
+    };
+    // Print groups: one per request-type origin, then the general one after them.
+    reqEm("5.0.06");
+    for (const auto &[cod, origem] : {std::pair{1, 1}, std::pair{2, 2}, std::pair{3, 2}})
+        insere("TIPO_REQUERIMENTO", {{"Cod_requerimento", cod}, {"origem_OS", origem}});
+    req().exec("DROP TABLE GrupoImpressao_OS");
+    ASSERT_EQ(roda("req6000_AjustaTabela_GrupoImpressao_OS"), 0) << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("\n").toStdString();
+    QStringList grupos;
+    for (const db::Row &r : req().query("SELECT Cod_Grupo, Descricao, Tipo FROM GrupoImpressao_OS ORDER BY Cod_Grupo"))
+        grupos << QString("%1|%2|%3").arg(r.textAt(0), r.textAt(1), r.textAt(2));
+    EXPECT_EQ(grupos, (QStringList{"1||G", "2||G", "3|GERAL|S"}));
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TIPO_REQUERIMENTO WHERE origem_os_sub = 3").toInt(), 3);
+    EXPECT_EQ(diferencas(req(), em("6.0.00")).filter("GrupoImpressao_OS", Qt::CaseInsensitive).join("\n").toStdString(), "");
+
+    // The collector tables, made as 4.0.07 makes them by the steps that
+    // alter them later, then altered as those steps do.
+    struct Caso {
+        const char *antes, *etapa, *tabela, *depois;
+    };
+    for (const Caso &c : {Caso{"4.0.11", "req4200_CriaTabelas_SupervisaoOS", "OS_COLETOR_OS", "4.2.00"},
+                          Caso{"6.0.14", "req6015_CriaCampo_OS_COLETOR_OS_baixada", "OS_COLETOR_OS", "6.0.15"},
+                          Caso{"6.0.28", "req6029_CriaCampo_os_coletor_os_emexec", "Os_coletor", "6.0.29"}}) {
+        SCOPED_TRACE(c.etapa);
+        reqEm(c.antes);
+        req().exec(QString("DROP TABLE %1").arg(c.tabela));
+        roteiro.limpa();
+        ASSERT_EQ(roda(c.etapa), 0) << roteiro.textos().join("\n").toStdString();
+        EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("\n").toStdString();
+        const QRegularExpression daTabela("^" + QString(c.tabela) + "[.:]", QRegularExpression::CaseInsensitiveOption);
+        EXPECT_EQ(diferencas(req(), em(c.depois)).filter(daTabela).join("\n").toStdString(), "");
+        const auto coletor = leTabela(req(), c.tabela);
+        ASSERT_TRUE(coletor.has_value());
+        EXPECT_TRUE(coletor->chave.isEmpty());
+        EXPECT_FALSE(coletor->coluna("numarq")->notNull);
+    }
+}
+
+// The collector tables as block 4.0.07 makes them: no key, the key columns
+// nullable but the orders' batch date, the problem remark 100 long; later
+// blocks find that shape.
+TEST_F(EtapasRequerimento, TheCollectorTablesAreMadeAs407MakesThem)
+{
+    reqEm("4.0.01");
+    int flag = 0;
+    {
+        db::Transaction t(req());
+        for (const char *etapa : {"req4007_CriaTabela_Os_coletor", "req4007_CriaTabela_OS_COLETOR_OS", "req4007_CriaTabela_OS_COLETORBAIXA_PROBL"})
+            etapasConstruidasRequerimento().value(etapa)(flag, 0, "REQUERIM");
+        ASSERT_EQ(flag, 0) << roteiro.textos().join("\n").toStdString();
+        t.commit();
+    }
+    QStringList forma;
+    for (const char *tabela : {"Os_coletor", "OS_COLETOR_OS", "OS_COLETORBAIXA_PROBL"}) {
+        const auto t = leTabela(req(), tabela);
+        ASSERT_TRUE(t.has_value()) << tabela;
+        QStringList cols;
+        for (const ColunaLida &c : t->colunas)
+            cols << c.nome.toLower() + (c.notNull ? "!" : "");
+        forma << QString(tabela) + "(" + t->chave.join(",") + "): " + cols.join(" ");
+    }
+    EXPECT_EQ(forma.join("\n").toStdString(),
+              "Os_coletor(): numarq dataprocarq dataenvio dataretorno os_qtde os_exec os_nexec os_indeferida situacao num_coletor obs\n"
+              "OS_COLETOR_OS(): numarq dataprocarq! num_os ano_os situacao tipo!\n"
+              "OS_COLETORBAIXA_PROBL(): numarq dataprocarq num_os ano_os obs tipo");
+    EXPECT_EQ(larguraColuna(req(), "OS_COLETORBAIXA_PROBL", "obs"), 100);
+}
+
+// A database still holding the collector tables as 4.0.07 made them gets
+// the registry's shape from our own last block, its rows kept; rows that
+// repeat a key keep the table without it, and the upgrade log says so.
+TEST_F(EtapasRequerimento, TheCollectorTablesOf407AreBroughtToTheRegistrysShape)
+{
+    const auto anteriores = [this] {
+        reqEm(schema::kVersaoAtual);
+        Contexto ctx{req(), nullptr, "REQUERIM", true};
+        for (const char *t : {"Os_coletor", "OS_COLETOR_OS", "OS_COLETORBAIXA_PROBL"}) {
+            req().exec(QString("DROP TABLE %1").arg(t));
+            criaTabela(tabelaColetorAnterior(t))->executa(ctx);
+        }
+        insere("OS_COLETOR_OS", {{"numarq", 1}, {"dataprocarq", "202401"}, {"num_os", 5}, {"ano_os", 2024}, {"situacao", 0}});
+        insere("OS_COLETORBAIXA_PROBL", {{"numarq", 1}, {"obs", QString(100, 'x')}});
+    };
+    anteriores();
+    EXPECT_NE(diferencas(req(), em(schema::kVersaoAtual)).join("\n").toStdString(), "");
+    int flag = 0;
+    ASSERT_TRUE(converte(flag)) << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(diferencas(req(), em(schema::kVersaoAtual)).join("\n").toStdString(), "");
+    EXPECT_EQ(valor("SELECT num_os FROM OS_COLETOR_OS WHERE numarq = 1").toInt(), 5);
+    EXPECT_EQ(valor("SELECT obs FROM OS_COLETORBAIXA_PROBL").toString(), QString(100, 'x'));
+    req().exec("UPDATE OS_COLETORBAIXA_PROBL SET obs = ?", {QString(300, 'y')});
+    EXPECT_EQ(valor("SELECT LENGTH(obs) FROM OS_COLETORBAIXA_PROBL").toInt(), 300);
+
+    anteriores();
+    insere("OS_COLETOR_OS", {{"numarq", 1}, {"dataprocarq", "202401"}, {"num_os", 5}, {"ano_os", 2024}, {"situacao", 1}});
+    QFile::remove(caminhoLogConversao());
+    ASSERT_TRUE(converte(flag)) << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM OS_COLETOR_OS").toInt(), 2);
+    EXPECT_TRUE(leTabela(req(), "OS_COLETOR_OS")->chave.isEmpty());
+    EXPECT_FALSE(leTabela(req(), "Os_coletor")->chave.isEmpty());
+    QFile log(caminhoLogConversao());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString linhas = QString::fromLatin1(log.readAll());
+    EXPECT_TRUE(linhas.contains("CHAVE (numarq, dataprocarq, num_os, ano_os) N", Qt::CaseInsensitive)) << linhas.toStdString();
+}
+
+// Columns an older installation of ours left nullable: our own last block
+// makes them NOT NULL where no row holds NULL there; a NULL row keeps the
+// column as it is (no value is made up) and the upgrade log says so.
+TEST_F(EtapasRequerimento, ColumnsLeftNullableAreMadeNotNullUnlessARowHoldsNull)
+{
+    const auto anulavel = [this](const ColunaNaoNula &n) { return !colunaAtual(req(), n.tabela, n.coluna)->coluna.notNull; };
+    for (const ColunaNaoNula &n : naoNulasReq())
+        EXPECT_FALSE(anulavel(n)) << n.tabela << "." << n.coluna << " (fresh)";
+    reqEm(schema::kVersaoAtual);
+    Contexto ctx{req(), nullptr, "REQUERIM", true};
+    for (const ColunaNaoNula &n : naoNulasReq()) {
+        schema::Coluna solta = colunaReq(n.tabela, n.coluna);
+        solta.notNull = false;
+        alteraColuna(n.tabela, solta, colunaReq(n.tabela, n.coluna))->executa(ctx);
+    }
+    insere("Manobra_roteiro", {{"Cod_manobra", 1}, {"Quadrante_zona", "A"}, {"Tipo", "QUADRANTE"}});
+    req().exec("INSERT INTO REQUERIMENTO_RequerenteAdicional (num_requerimento, data_ref_requerimento, cod_ligacao, nome_requerente, "
+               "data_solicitacao) VALUES (1, '202401', NULL, 'ANA', ?)",
+               {QDateTime(QDate(2024, 1, 2), QTime(0, 0))});
+    QFile::remove(caminhoLogConversao());
+    int flag = 0;
+    ASSERT_TRUE(converte(flag)) << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("\n").toStdString();
+    for (const ColunaNaoNula &n : naoNulasReq())
+        EXPECT_EQ(anulavel(n), QString(n.coluna) == "cod_ligacao") << n.tabela << "." << n.coluna << " (upgraded)";
+    EXPECT_EQ(valor("SELECT Tipo FROM Manobra_roteiro WHERE Cod_manobra = 1").toString(), "QUADRANTE");
+    EXPECT_EQ(valor("SELECT nome_requerente FROM REQUERIMENTO_RequerenteAdicional").toString(), "ANA");
+    QFile log(caminhoLogConversao());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString linhas = QString::fromLatin1(log.readAll());
+    EXPECT_TRUE(linhas.contains("COLUNA COD_LIGACAO MANTIDA SEM NOT NULL")) << linhas.toStdString();
 }
