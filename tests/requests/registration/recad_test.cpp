@@ -227,6 +227,7 @@ TEST_F(DadosAdicionais, OptionListsSplitAtSemicolons)
     EXPECT_EQ(dadosadic::ItensOpcao("A; B;C"), QStringList({"A", "B", "C"}));
     EXPECT_EQ(dadosadic::ItensOpcao(" "), QStringList({" "}));
     EXPECT_EQ(dadosadic::ItensOpcao("A;  B"), QStringList({"A", " B"}));
+    EXPECT_EQ(dadosadic::ItensOpcao("SIM, COM LAUDO; NAO,SEM"), QStringList({"SIM, COM LAUDO", "NAO,SEM"}));
     EXPECT_TRUE(dadosadic::TemDelimitador("R$ 10"));
     EXPECT_TRUE(dadosadic::TemDelimitador("a}b"));
     EXPECT_FALSE(dadosadic::TemDelimitador("a#b{"));
