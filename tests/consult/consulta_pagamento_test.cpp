@@ -224,28 +224,30 @@ TEST_F(PagamentoTeste, ThePaidSumAtTheTotalsBoundary)
 }
 
 // The request's number in another month, its budget and paid slips stored
-// first, and a billing line of its slip's other instalment stored first:
-// none of them counts for the request or names its slip.
+// first; billing lines of the first slip's number in another month and of
+// another kind, and of the request's second instalment only: none counts
+// for the request or names its first slip (a read by an index finds rows
+// in key order, so the first slip's line is the one missing).
 TEST_F(PagamentoTeste, TheSameNumberInAnotherMonthAndTheSlipsOtherInstalmentAreLeftOut)
 {
     reqP(30, 1, 0, "0", "202402");
     orc(30, 2, "1", "500", "500", "202402");
     guia(30, 1, "500", "B", "202402");
     const Campos linha{{"num_requerimento", 30}, {"data_ref_requerimento", "202403"}, {"cod_servico", 2},
-                       {"Tipo", 5}, {"Indice", 1}, {"complemento", "PARC 1"}};
+                       {"Tipo", 5}, {"Indice", 2}, {"complemento", "PARC 2"}};
     gemeasAntes(req(), "faturamento", linha,
-                {{{"Indice", 2}, {"complemento", "PARC 2"}},
-                 {{"data_ref_requerimento", "202402"}, {"complemento", "OUTRO MES"}},
-                 {{"Tipo", 4}, {"complemento", "OUTRO TIPO"}}});
+                {{{"Indice", 1}, {"data_ref_requerimento", "202402"}, {"complemento", "OUTRO MES"}},
+                 {{"Indice", 1}, {"Tipo", 4}, {"complemento", "OUTRO TIPO"}}});
     insere(req(), "faturamento", linha);
     reqP(30, 1, 0);
     orc(30, 2, "1", "100", "100");
     guia(30, 1, "60", "B");
-    ASSERT_EQ(primeiraGuardada(req(), "faturamento", "complemento"), "PARC 2");
+    guia(30, 2, "40", "0");
     const PagamentoConsulta p = le(30);
     EXPECT_EQ(caixas(p), QString::fromUtf8("COBRANÇA IMEDIATA | 100,00 | 40,00 | - | -"));
     EXPECT_EQ(p.tituloFrame, "VALOR CANCELADO: 40,00");
-    ASSERT_EQ(p.guias.size(), 1);
-    EXPECT_EQ(p.guias[0].celulas[5], "PARC 1");
+    ASSERT_EQ(p.guias.size(), 2);
+    EXPECT_EQ(p.guias[0].celulas[5], "");
+    EXPECT_EQ(p.guias[1].celulas[5], "PARC 2");
     EXPECT_EQ(p.servicos.size(), 1);
 }

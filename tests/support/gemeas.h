@@ -6,6 +6,9 @@
 // rowid on SQLite, the earlier place in the heap on PostgreSQL): a condition
 // that leaves a column of the key out, or a read that takes the first row
 // without its ORDER BY, takes or changes the twin, and the test sees it.
+// A read the key's index serves finds rows in key order, not storage
+// order: there the case that tells is one where only the twin matches the
+// shortened condition (the row itself has no such line).
 
 #include "common/regras_test.h"
 #include "support/chave_os.h"
