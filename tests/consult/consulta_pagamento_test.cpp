@@ -110,10 +110,18 @@ TEST_F(PagamentoTeste, ThePaymentBoxesFollowTheirRules)
         {5, "COBRANÇA IMEDIATA | 100,00 | 40,00 | - | -", "VALOR CANCELADO: 40,00"},
         {9, "COBRANÇA PARCELADA - PARCELA VIA BOLETO | 90,00 | 90,00 | - | 03", ""},
     };
-    for (const auto &c : casos) {
-        const PagamentoConsulta p = le(c.num);
-        EXPECT_EQ(caixas(p), QString::fromUtf8(c.esperado)) << c.num;
-        EXPECT_EQ(p.tituloFrame, c.titulo) << c.num;
+    // Again with each budget line and slip doubled in the month before,
+    // stored first: the same boxes.
+    for (bool gemeas : {false, true}) {
+        SCOPED_TRACE(gemeas ? "with twins of the month before" : "alone");
+        if (gemeas)
+            for (const char *t : {"Orcamento", "Espelho_conta"})
+                gemeasPrimeiro(req(), t, "data_ref_requerimento = '202403'", {}, {{"data_ref_requerimento", "202402"}});
+        for (const auto &c : casos) {
+            const PagamentoConsulta p = le(c.num);
+            EXPECT_EQ(caixas(p), QString::fromUtf8(c.esperado)) << c.num;
+            EXPECT_EQ(p.tituloFrame, c.titulo) << c.num;
+        }
     }
     EXPECT_EQ(le(4).servicos, QStringList{"S - " + QString("MAO DE OBRA").leftJustified(30) + QString(7, ' ') + "01:50" +
                                           QString("200,00").rightJustified(12)});

@@ -102,9 +102,19 @@ TEST_F(LookupConsulta, TheStateTextFollowsSlipsDebtSupervisionAndOnLineVisits)
         {4, 94, std::nullopt},
         {4, 96, QString("O.S. VISTORIA - DEFERID0")},
     };
-    for (const auto &c : casos) {
-        SCOPED_TRACE(QString("%1 %2").arg(c.num).arg(c.situacao).toStdString());
-        EXPECT_EQ(TextoSituacao(c.situacao, LeEstadoConsulta(req(), c.num, "202403", c.situacao)), c.texto);
+    // Again with each slip doubled in the month before and each order
+    // issued again to the request of the month before, stored first.
+    for (bool gemeas : {false, true}) {
+        SCOPED_TRACE(gemeas ? "with twins of the month before" : "alone");
+        if (gemeas) {
+            gemeasPrimeiro(req(), "Espelho_conta", "1 = 1", {}, {{"Data_ref_requerimento", "202402"}});
+            permiteOrdemGemea(req());
+            gemeasPrimeiro(req(), "OS", "1 = 1", {}, {{"data_ref_requerimento", "202402"}});
+        }
+        for (const auto &c : casos) {
+            SCOPED_TRACE(QString("%1 %2").arg(c.num).arg(c.situacao).toStdString());
+            EXPECT_EQ(TextoSituacao(c.situacao, LeEstadoConsulta(req(), c.num, "202403", c.situacao)), c.texto);
+        }
     }
 }
 

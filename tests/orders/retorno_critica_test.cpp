@@ -77,9 +77,15 @@ struct CasoChecagem {
 
 class ChecagensRetorno : public CriticaRetorno {
 public:
-    void rodaCaso(const CasoChecagem &c)
+    // `gemeas`: each order issued again to request 200, stored first (the
+    // checks take the lowest request's).
+    void rodaCaso(const CasoChecagem &c, bool gemeas)
     {
         c.prepara(*this);
+        if (gemeas) {
+            permiteOrdemGemea(req());
+            gemeasPrimeiro(req(), "OS", "1 = 1", {}, {{"num_requerimento", 200}});
+        }
         e->vNumOS = c.chave;
         ASSERT_TRUE(rq::retorno::Ve_Se_ExisteCriticaColetor(*e)) << c.nome;
         EXPECT_EQ(problemas(), c.linhasProblema) << c.nome;
@@ -162,12 +168,14 @@ TEST_F(ChecagensRetorno, EachFailedCheckWritesARowAndALineAndTheFatalOnesStop)
          "00009920243", {u8("7|202404|0|0|O.S NÃO ENCONTRADA|99|")}, {}},
     };
     bool primeiro = true;
-    for (const CasoChecagem &c : casos) {
-        if (!primeiro)
-            proximoCaso();
-        primeiro = false;
-        rodaCaso(c);
-    }
+    for (bool gemeas : {false, true})
+        for (const CasoChecagem &c : casos) {
+            SCOPED_TRACE(gemeas ? "with twins of request 200" : "alone");
+            if (!primeiro)
+                proximoCaso();
+            primeiro = false;
+            rodaCaso(c, gemeas);
+        }
 }
 
 TEST_F(CriticaRetorno, TheChecksLeaveTheRequestAndItsDerivedFieldsForTheAppliers)

@@ -29,6 +29,28 @@ inline void gemeasAntes(db::Connection &c, const QString &tabela, const Campos &
     }
 }
 
+// For the rows of `tabela` that `onde` finds, twins with `troca` applied,
+// stored before them: the rows are taken out, the twins written, the rows
+// written back. For a fixture already built (a table without an identity
+// column).
+inline void gemeasPrimeiro(db::Connection &c, const QString &tabela, const QString &onde, const db::Binds &binds,
+                           const Campos &troca)
+{
+    const db::Rows linhas = c.query("SELECT * FROM " + tabela + " WHERE " + onde, binds);
+    std::vector<Campos> proprias;
+    for (const db::Row &r : linhas) {
+        Campos l;
+        for (int i = 0; i < r.size(); ++i)
+            l.emplace_back(r.names().at(i), r.at(i));
+        proprias.push_back(l);
+    }
+    c.exec("DELETE FROM " + tabela + " WHERE " + onde, binds);
+    for (const Campos &l : proprias)
+        gemeasAntes(c, tabela, l, {troca});
+    for (const Campos &l : proprias)
+        insere(c, tabela, l);
+}
+
 // The order table without its key on number and year (once), so a number
 // can be issued twice.
 inline void permiteOrdemGemea(db::Connection &req)
