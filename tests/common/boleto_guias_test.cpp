@@ -3,9 +3,25 @@
 #include "common/guias.h"
 #include "guia_exemplo.h"
 #include "support/fixture.h"
+#include "support/gemeas.h"
 #include "support/textos.h"
 
 using namespace rq;
+
+namespace {
+
+// Guide 77 of 02/2024 of a kind and instalment.
+DadosFichaComp guia77(int tipo, int indice)
+{
+    DadosFichaComp g;
+    g.Tipo = tipo;
+    g.Indice = indice;
+    g.Num_guia = 77;
+    g.Data_ref = "202402";
+    return g;
+}
+
+} // namespace
 
 TEST(Guias, TableOfEachKindOfGuide)
 {
@@ -31,15 +47,50 @@ TEST(Guias, TableOfEachKindOfGuide)
         if (!t.valida())
             continue;
         EXPECT_EQ(t.contas, c.contas);
-        DadosFichaComp g;
-        g.Tipo = c.tipo;
-        g.Indice = c.indice;
-        g.Num_guia = 77;
-        g.Data_ref = "202402";
         db::Binds b;
-        EXPECT_EQ(Monta_FiltroGuia(t, g, b), c.filtro);
+        EXPECT_EQ(Monta_FiltroGuia(t, guia77(c.tipo, c.indice), b), c.filtro);
         EXPECT_EQ(b.first().toInt(), 77);
         EXPECT_EQ(b.size(), c.filtro.count('?'));
+    }
+}
+
+// What each kind's filter finds: of the guide and its twins in each other
+// column of its key (the other number, reference, kind and instalment,
+// stored first), the guide alone.
+class FiltroGuia : public rqtest::BancoTeste {};
+
+TEST_F(FiltroGuia, EachKindsFilterFindsItsGuideAloneAmongItsTwins)
+{
+    using rqtest::Campos;
+    const struct {
+        int tipo, indice;
+    } tipos[] = {{0, 0}, {0, 2}, {1, 0}, {3, 1}, {4, 1}, {5, 3}};
+    for (const auto &k : tipos) {
+        SCOPED_TRACE(QString("%1/%2").arg(k.tipo).arg(k.indice).toStdString());
+        const TabelaGuia t = Busca_TabelaGuia(k.tipo, k.indice);
+        db::Connection &c = t.contas ? contas() : req();
+        c.exec("DELETE FROM " + t.tabela);
+        Campos guia{{t.colNumero, 77}, {t.colReferencia, "202402"}, {t.colValor, 1}};
+        std::vector<Campos> trocas{{{t.colNumero, 78}}, {{t.colReferencia, "202401"}}};
+        if (!t.colTipo.isEmpty()) {
+            guia.emplace_back(t.colTipo, k.tipo);
+            trocas.push_back({{t.colTipo, k.tipo + 1}});
+        }
+        if (!t.colIndice.isEmpty()) {
+            guia.emplace_back(t.colIndice, k.indice);
+            trocas.push_back({{t.colIndice, k.indice + 1}});
+        }
+        int valor = 1;
+        for (Campos &troca : trocas) {
+            troca.emplace_back(t.colValor, ++valor);
+            rqtest::gemeasAntes(c, t.tabela, guia, {troca});
+        }
+        rqtest::insere(c, t.tabela, guia);
+        db::Binds b;
+        const QString filtro = Monta_FiltroGuia(t, guia77(k.tipo, k.indice), b);
+        const db::Rows r = c.query("SELECT " + t.colValor + " FROM " + t.tabela + " WHERE " + filtro, b);
+        ASSERT_EQ(r.size(), 1) << filtro.toStdString();
+        EXPECT_EQ(r.front().integerAt(0), 1);
     }
 }
 
@@ -80,6 +131,27 @@ TEST_F(GravaGuia, CollectionCodeWhenBankSlipsAreOff)
     EXPECT_FALSE(r.isNull("nossoNumero"));
     EXPECT_EQ(r.text("nossoNumero"), "");
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM GuiasComRegistro").toInt(), 0);
+}
+
+// The codes go to the slip's own row: its other instalment and its number
+// in another month keep none.
+TEST_F(GravaGuia, TheCodesGoToTheSlipAloneNotItsOtherInstalmentOrMonth)
+{
+    req().exec("INSERT INTO Espelho_conta (num_requerimento, data_ref_requerimento, tipo, indice, valor, dt_venc, situacao)"
+               " VALUES (1234, '202402', 5, 2, 150.75, ?, '0'), (1234, '202401', 5, 1, 150.75, ?, '0')",
+               {QDate(2024, 4, 10), QDate(2024, 2, 10)});
+    contas().exec("INSERT INTO Controle (cod_controle, tipo_autarquia, ident_empresa) VALUES (1, '2', '0123')");
+    DadosFichaComp g = guia();
+    ASSERT_TRUE(Grava_CodigosGuia(g));
+    EXPECT_EQ(req().scalar("SELECT dv_guia FROM Espelho_conta WHERE num_requerimento = 1234 AND "
+                           "data_ref_requerimento = '202402' AND indice = 1")
+                  .toInt(),
+              2);
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Espelho_conta WHERE num_requerimento = 1234 AND (indice = 2 OR "
+                           "data_ref_requerimento = '202401') AND (dv_guia IS NULL OR dv_guia = 0) AND "
+                           "COALESCE(numCodBarras, '') = ''")
+                  .toInt(),
+              2);
 }
 
 TEST_F(GravaGuia, RegisteredBankSlip)

@@ -28,12 +28,10 @@ inline void insere(db::Connection &c, const QString &tabela, const Campos &campo
     c.exec("INSERT INTO " + tabela + " (" + nomes.join(", ") + ") VALUES (" + marcas.join(", ") + ")", binds);
 }
 
-// A meter of the accounts register: no maker, no invoice, blank flow and
-// diameter and no digits unless `mais` gives them.
-inline void insereHidrometro(db::Connection &c, const QString &numero, const Campos &mais = {})
+// The columns of `mais` replaced in `campos` (names compared ignoring
+// case), or added.
+inline void substituiCampos(Campos &campos, const Campos &mais)
 {
-    Campos campos{{"Hidrometro", numero}, {"Cod_FabricanteHD", 0}, {"Cod_NotaFiscalHD", 0},
-                  {"Vazao", QString("")},   {"Diametro", QString("")}, {"QtdeDigitos", 0}};
     for (const auto &[nome, valor] : mais) {
         auto it = std::find_if(campos.begin(), campos.end(),
                                [&](const auto &p) { return p.first.compare(nome, Qt::CaseInsensitive) == 0; });
@@ -42,6 +40,15 @@ inline void insereHidrometro(db::Connection &c, const QString &numero, const Cam
         else
             it->second = valor;
     }
+}
+
+// A meter of the accounts register: no maker, no invoice, blank flow and
+// diameter and no digits unless `mais` gives them.
+inline void insereHidrometro(db::Connection &c, const QString &numero, const Campos &mais = {})
+{
+    Campos campos{{"Hidrometro", numero}, {"Cod_FabricanteHD", 0}, {"Cod_NotaFiscalHD", 0},
+                  {"Vazao", QString("")},   {"Diametro", QString("")}, {"QtdeDigitos", 0}};
+    substituiCampos(campos, mais);
     insere(c, "HIDROMETRO", campos);
 }
 

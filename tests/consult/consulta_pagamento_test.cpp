@@ -5,6 +5,7 @@
 #include "consult/consulta_pagamento.h"
 #include "consult/frmrequerimentoconsulta.h"
 #include "consult/registra.h"
+#include "support/gemeas.h"
 #include "support/textos.h"
 
 #include <QDateTime>
@@ -38,22 +39,23 @@ protected:
             j->close();
         RegrasTeste::TearDown();
     }
-    void reqP(qint32 num, int cobranca, int parcelas, const char *desconto = "0")
+    void reqP(qint32 num, int cobranca, int parcelas, const char *desconto = "0", const char *ref = "202403")
     {
-        insere(req(), "Requerimento", {{"num_requerimento", num}, {"data_ref_requerimento", "202403"},
+        insere(req(), "Requerimento", {{"num_requerimento", num}, {"data_ref_requerimento", ref},
                                        {"tipo_requerimento", 1}, {"Situacao", 1}, {"dv_requerimento", 1},
                                        {"Tipo_Cobranca", cobranca}, {"parcelas", parcelas}, {"desconto", desconto}});
     }
-    void orc(qint32 num, int servico, const char *qtde, const char *valor, const char *parcelado)
+    void orc(qint32 num, int servico, const char *qtde, const char *valor, const char *parcelado,
+             const char *ref = "202403")
     {
-        insere(req(), "Orcamento", {{"num_requerimento", num}, {"data_ref_requerimento", "202403"},
+        insere(req(), "Orcamento", {{"num_requerimento", num}, {"data_ref_requerimento", ref},
                                     {"cod_servico_e_outros", servico}, {"origem", 1}, {"num_os", 0}, {"ano_os", 0},
                                     {"qtde", qtde}, {"valor", valor}, {"valor_parcelado", parcelado}});
     }
-    void guia(qint32 num, int indice, const char *valor, const char *situacao)
+    void guia(qint32 num, int indice, const char *valor, const char *situacao, const char *ref = "202403")
     {
         insere(req(), "Espelho_conta",
-               {{"Num_requerimento", num}, {"Data_ref_requerimento", "202403"}, {"Tipo", 5}, {"Indice", indice},
+               {{"Num_requerimento", num}, {"Data_ref_requerimento", ref}, {"Tipo", 5}, {"Indice", indice},
                 {"dv_guia", 4}, {"valor", valor}, {"situacao", situacao},
                 {"Dt_venc", QDateTime(QDate(2024, 4, 10), QTime(0, 0))},
                 {"Dt_pagto", QDateTime(QDate(2024, 4, 9), QTime(0, 0))}, {"Cod_banco", 1}, {"Cod_agencia", 23},
@@ -61,7 +63,10 @@ protected:
     }
     PagamentoConsulta le(qint32 num)
     {
-        const db::Row q = req().query("SELECT * FROM Requerimento WHERE num_requerimento = ?", {num}).front();
+        const db::Row q =
+            req().query("SELECT * FROM Requerimento WHERE num_requerimento = ? AND data_ref_requerimento = '202403'",
+                        {num})
+                .front();
         const db::Row t = req().query("SELECT * FROM Tipo_Requerimento WHERE cod_requerimento = 1").front();
         return LePagamento(req(), contas(), q, t);
     }
@@ -105,10 +110,18 @@ TEST_F(PagamentoTeste, ThePaymentBoxesFollowTheirRules)
         {5, "COBRANÇA IMEDIATA | 100,00 | 40,00 | - | -", "VALOR CANCELADO: 40,00"},
         {9, "COBRANÇA PARCELADA - PARCELA VIA BOLETO | 90,00 | 90,00 | - | 03", ""},
     };
-    for (const auto &c : casos) {
-        const PagamentoConsulta p = le(c.num);
-        EXPECT_EQ(caixas(p), QString::fromUtf8(c.esperado)) << c.num;
-        EXPECT_EQ(p.tituloFrame, c.titulo) << c.num;
+    // Again with each budget line and slip doubled in the month before,
+    // stored first: the same boxes.
+    for (bool gemeas : {false, true}) {
+        SCOPED_TRACE(gemeas ? "with twins of the month before" : "alone");
+        if (gemeas)
+            for (const char *t : {"Orcamento", "Espelho_conta"})
+                gemeasPrimeiro(req(), t, "data_ref_requerimento = '202403'", {}, {{"data_ref_requerimento", "202402"}});
+        for (const auto &c : casos) {
+            const PagamentoConsulta p = le(c.num);
+            EXPECT_EQ(caixas(p), QString::fromUtf8(c.esperado)) << c.num;
+            EXPECT_EQ(p.tituloFrame, c.titulo) << c.num;
+        }
     }
     EXPECT_EQ(le(4).servicos, QStringList{"S - " + QString("MAO DE OBRA").leftJustified(30) + QString(7, ' ') + "01:50" +
                                           QString("200,00").rightJustified(12)});
@@ -180,4 +193,69 @@ TEST_F(PagamentoTeste, TheWindowShowsThePaymentTab)
     EXPECT_EQ(j->LstRevisaoConta->item(0)->text(), "12345.202403-4   -> " + QString("15,00").rightJustified(13));
     EXPECT_EQ(j->caixa("txtTotal")->text(), "15,00");
     EXPECT_EQ(r.quantas(), 0);
+}
+
+// The paid sum at the total's boundary, with and without instalments: a
+// request without instalments paid a cent short shows the cent cancelled;
+// paid exactly or a cent over, nothing is cancelled. The amount due is the
+// total less the paid sum (a cent over shows that cent below zero).
+TEST_F(PagamentoTeste, ThePaidSumAtTheTotalsBoundary)
+{
+    const struct {
+        const char *nome;
+        int parcelas;
+        QStringList pagas; // paid slips, in instalment order
+        const char *aPagar, *titulo;
+    } casos[] = {
+        {"no instalments, paid exactly", 0, {"100.00"}, "0,00", ""},
+        {"no instalments, a cent short", 0, {"99.99"}, "0,01", "VALOR CANCELADO: 0,01"},
+        {"no instalments, a cent over", 0, {"100.01"}, "-0,01", ""},
+        {"no instalments, nothing paid", 0, {}, "100,00", "VALOR CANCELADO: 100,00"},
+        {"two instalments, paid exactly", 2, {"50.00", "50.00"}, "0,00", ""},
+        {"two instalments, a cent short", 2, {"50.00", "49.99"}, "0,01", ""},
+        {"two instalments, a cent over", 2, {"50.00", "50.01"}, "-0,01", ""},
+    };
+    qint32 num = 20;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        ++num;
+        reqP(num, 1, c.parcelas);
+        orc(num, 2, "1", "100", "100");
+        int indice = 0;
+        for (const QString &v : c.pagas)
+            guia(num, ++indice, v.toLatin1().constData(), "B");
+        const PagamentoConsulta p = le(num);
+        EXPECT_EQ(p.caixas.value("TxtValor"), "100,00");
+        EXPECT_EQ(p.caixas.value("TxtValor_a_pagar"), c.aPagar);
+        EXPECT_EQ(p.tituloFrame, c.titulo);
+    }
+}
+
+// The request's number in another month, its budget and paid slips stored
+// first; billing lines of the first slip's number in another month and of
+// another kind, and of the request's second instalment only: none counts
+// for the request or names its first slip (a read by an index finds rows
+// in key order, so the first slip's line is the one missing).
+TEST_F(PagamentoTeste, TheSameNumberInAnotherMonthAndTheSlipsOtherInstalmentAreLeftOut)
+{
+    reqP(30, 1, 0, "0", "202402");
+    orc(30, 2, "1", "500", "500", "202402");
+    guia(30, 1, "500", "B", "202402");
+    const Campos linha{{"num_requerimento", 30}, {"data_ref_requerimento", "202403"}, {"cod_servico", 2},
+                       {"Tipo", 5}, {"Indice", 2}, {"complemento", "PARC 2"}};
+    gemeasAntes(req(), "faturamento", linha,
+                {{{"Indice", 1}, {"data_ref_requerimento", "202402"}, {"complemento", "OUTRO MES"}},
+                 {{"Indice", 1}, {"Tipo", 4}, {"complemento", "OUTRO TIPO"}}});
+    insere(req(), "faturamento", linha);
+    reqP(30, 1, 0);
+    orc(30, 2, "1", "100", "100");
+    guia(30, 1, "60", "B");
+    guia(30, 2, "40", "0");
+    const PagamentoConsulta p = le(30);
+    EXPECT_EQ(caixas(p), QString::fromUtf8("COBRANÇA IMEDIATA | 100,00 | 40,00 | - | -"));
+    EXPECT_EQ(p.tituloFrame, "VALOR CANCELADO: 40,00");
+    ASSERT_EQ(p.guias.size(), 2);
+    EXPECT_EQ(p.guias[0].celulas[5], "");
+    EXPECT_EQ(p.guias[1].celulas[5], "PARC 2");
+    EXPECT_EQ(p.servicos.size(), 1);
 }

@@ -1,6 +1,7 @@
 #include "common/estado/estado.h"
 #include "common/regras_test.h"
 #include "consult/consulta_requerimento.h"
+#include "support/gemeas.h"
 #include "support/textos.h"
 
 #include <QStringList>
@@ -101,10 +102,81 @@ TEST_F(LookupConsulta, TheStateTextFollowsSlipsDebtSupervisionAndOnLineVisits)
         {4, 94, std::nullopt},
         {4, 96, QString("O.S. VISTORIA - DEFERID0")},
     };
-    for (const auto &c : casos) {
-        SCOPED_TRACE(QString("%1 %2").arg(c.num).arg(c.situacao).toStdString());
-        EXPECT_EQ(TextoSituacao(c.situacao, LeEstadoConsulta(req(), c.num, "202403", c.situacao)), c.texto);
+    // Again with each slip doubled in the month before and each order
+    // issued again to the request of the month before, stored first.
+    for (bool gemeas : {false, true}) {
+        SCOPED_TRACE(gemeas ? "with twins of the month before" : "alone");
+        if (gemeas) {
+            gemeasPrimeiro(req(), "Espelho_conta", "1 = 1", {}, {{"Data_ref_requerimento", "202402"}});
+            permiteOrdemGemea(req());
+            gemeasPrimeiro(req(), "OS", "1 = 1", {}, {{"data_ref_requerimento", "202402"}});
+        }
+        for (const auto &c : casos) {
+            SCOPED_TRACE(QString("%1 %2").arg(c.num).arg(c.situacao).toStdString());
+            EXPECT_EQ(TextoSituacao(c.situacao, LeEstadoConsulta(req(), c.num, "202403", c.situacao)), c.texto);
+        }
     }
+}
+
+// Open slips at their boundary: a slip of one cent is open, one of nothing
+// is not; one open slip is named from execution on, several always; a
+// request in execution visited on-line shows the visit.
+TEST_F(LookupConsulta, TheStateTextAtItsSlipsBoundaries)
+{
+    const struct {
+        const char *nome;
+        QStringList abertas; // values of the open slips
+        int situacao;
+        QString texto;
+    } casos[] = {
+        {"to pay, no slip", {}, 1, u8("À PAGAR")},
+        {"to pay, a slip of nothing", {"0"}, 1, u8("À PAGAR")},
+        {"to pay, a slip of a cent", {"0.01"}, 1, u8("À PAGAR")},
+        {"to pay, two slips of a cent", {"0.01", "0.01"}, 1, u8("À PAGAR (POSSUI PARCELAS)")},
+        {"paid, a slip of a cent left", {"0.01"}, 2, "PAGO"},
+        {"paid, two slips left", {"0.01", "10"}, 2, "PAGO (POSSUI PARCELAS)"},
+        {"in execution, a slip of a cent", {"0.01"}, 3, u8("O.S. EM EXECUÇÃO (POSSUI PARCELA)")},
+        {"in execution, a slip of nothing", {"0"}, 3, u8("O.S. EM EXECUÇÃO")},
+        {"done, a slip of a cent", {"0.01"}, 4, "O.S. REALIZADA (POSSUI PARCELA)"},
+        {"done, no slip", {}, 4, "O.S. REALIZADA"},
+    };
+    qint32 num = 20;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        ++num;
+        int indice = 0;
+        for (const QString &v : c.abertas)
+            slip(num, ++indice, "0", v.toLatin1().constData());
+        slip(num, ++indice, "B"); // a paid slip is never open
+        EXPECT_EQ(TextoSituacao(c.situacao, LeEstadoConsulta(req(), num, "202403", c.situacao)), c.texto);
+    }
+}
+
+// Rows of the same number or month stored first: the request's number in
+// another month with open slips and debt, the request's own open slip, and an open batch of the visit's
+// month holding another order. A visit of a closed batch is no on-line
+// execution, whatever another batch of its month holds.
+TEST_F(LookupConsulta, TheStateTextKeepsToTheRequestsAndTheVisitsWholeKeys)
+{
+    const Campos aberta{{"Num_requerimento", 8}, {"Data_ref_requerimento", "202403"}, {"Tipo", 5}, {"Indice", 1},
+                        {"valor", "10"}, {"situacao", "0"}};
+    gemeasAntes(req(), "Espelho_conta", aberta,
+                {{{"Data_ref_requerimento", "202402"}},
+                 {{"Data_ref_requerimento", "202402"}, {"Indice", 2}},
+                 {{"Data_ref_requerimento", "202402"}, {"Indice", 3}, {"situacao", "Z"}}});
+    insere(req(), "Espelho_conta", aberta);
+    const Campos lote{{"numarq", 9}, {"dataprocarq", "2403"}, {"situacao", 1}};
+    gemeasAntes(req(), "Os_coletor", lote, {{{"numarq", 8}, {"situacao", 0}}});
+    insere(req(), "Os_coletor", lote);
+    insere(req(), "OS_COLETOR_OS", {{"numarq", 8}, {"dataprocarq", "2403"}, {"num_os", 81}, {"ano_os", 2024}, {"situacao", 4}});
+    ordemC(8, 80);
+    insere(req(), "OS_COLETOR_OS", {{"numarq", 9}, {"dataprocarq", "002403"}, {"num_os", 80}, {"ano_os", 2024}, {"situacao", 4}});
+    ASSERT_EQ(primeiraGuardada(req(), "Os_coletor", "numarq"), "8");
+    EXPECT_EQ(TextoSituacao(1, LeEstadoConsulta(req(), 8, "202403", 1)), u8("À PAGAR"));
+    EXPECT_EQ(TextoSituacao(3, LeEstadoConsulta(req(), 8, "202403", 3)), u8("O.S. EM EXECUÇÃO (POSSUI PARCELA)"));
+    // The same visit in the open batch is on-line.
+    req().exec("UPDATE OS_COLETOR_OS SET numarq = 8 WHERE num_os = 80");
+    EXPECT_EQ(TextoSituacao(3, LeEstadoConsulta(req(), 8, "202403", 3)), QString("O.S EXECUTADA (ON-LINE)"));
 }
 
 // The requester's address from the street register, or the request's own

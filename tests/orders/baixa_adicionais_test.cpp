@@ -42,7 +42,7 @@ public:
         layout({{"inscricao_estadual", "Inscrição", "Texto", 1, "", "N", 20},
                 {"area_terreno", "Área", "Número", 2},
                 {"ligacao_clandestina", "Clandestina", "Sim/Não", 3},
-                {"tipo_morador", "Morador", "Caixa Opção", 4, "P; I;X"},
+                {"tipo_morador", "Morador", "Caixa Opção", 4, "P; I;X, Y"},
                 {"finalidade_imo", "Vistoriado em", "Data/Hora", 5},
                 {"observacao_estendida", "Notas", "Memorando", 6},
                 {"possui_caixaDagua", "Caixa d'água", "Texto", 7},
@@ -202,14 +202,15 @@ TEST_F(AdicionaisBaixa, EditorKeysMoveWriteAndToggleAsTheClerkExpects)
     clica(2);
     clica(2);
     EXPECT_EQ(celula(2), u8("þ"));
-    // The option list: its items split at ";" with one blank skipped.
+    // The option list: its items split at ";" with one blank skipped, a
+    // comma inside an item.
     clica(3);
     ASSERT_EQ(janela->Combo2->count(), 3);
     EXPECT_EQ(janela->Combo2->itemText(1), "I");
     EXPECT_TRUE(!janela->Combo2->isHidden());
     janela->Combo2->setCurrentIndex(2);
     janela->Combo2_Click();
-    EXPECT_EQ(celula(3), "X");
+    EXPECT_EQ(celula(3), "X, Y");
     // Moving up to an option row keeps its list closed.
     grade()->setCurrentCell(4, 1);
     janela->MSFlexGrade_KeyDown(Qt::Key_1);

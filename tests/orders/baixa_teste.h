@@ -50,14 +50,16 @@ public:
         substitui(c, mais);
         insere(req(), "Requerimento", c);
     }
-    void os(int numOS, int numReq, const Campos &mais = {})
+    // The row os() writes, for a twin of it (support/gemeas.h).
+    static Campos linhaOS(int numOS, int numReq, const Campos &mais = {})
     {
         Campos c{{"num_os", numOS}, {"ano_os", kAno}, {"dv_os", 3}, {"num_requerimento", numReq},
                  {"data_ref_requerimento", kRef}, {"situacao", "0"}, {"tipo", 0}, {"natureza", "SERVICO"},
                  {"data_os_emissao", dia(5, 3, 2024)}};
         substitui(c, mais);
-        insere(req(), "OS", c);
+        return c;
     }
+    void os(int numOS, int numReq, const Campos &mais = {}) { insere(req(), "OS", linhaOS(numOS, numReq, mais)); }
     // A request of type 1 with work order 12/2024-3.
     void basico(const Campos &maisTipo = {}, const Campos &maisReq = {}, const Campos &maisOS = {})
     {

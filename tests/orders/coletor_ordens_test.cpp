@@ -581,7 +581,7 @@ TEST_F(OrdensColetor, QuestionsOfInspectionBuildingExamAndAdditionalData)
         int indice;
         const char *titulo, *tipo, *itens;
         int tamanho, ordem;
-    } campos[] = {{1, "SITUACAO", "Caixa Opção", "Não; Sim; Não Informado", 0, 1},
+    } campos[] = {{1, "SITUACAO", "Caixa Opção", "Não; Sim, com laudo; Não Informado", 0, 1},
                   {2, "POSSUI POCO", "Sim/Não", "", 0, 2},
                   {3, "AREA", "Número", "", 8, 3},
                   {4, "PESSOAS", "Número", "", 0, 4},
@@ -610,7 +610,7 @@ TEST_F(OrdensColetor, QuestionsOfInspectionBuildingExamAndAdditionalData)
                            u8("BAIXA DO NÍVEL DO RESERV.").left(20) + bl("MOV.PONTEIRO", 20) +
                            u8("CINZA NO VASO SANITÁRIO").left(20) + bl("REGISTRO", 20));
     EXPECT_EQ(d200[18], k200 + "99998" "99998" + bl("TEMPO DE MORADIA", 50) + br(100));
-    EXPECT_EQ(d200[19], k200 + "80001" "00001" + bl("SITUACAO", 50) + bl("Nao", 20) + bl("Sim", 20) +
+    EXPECT_EQ(d200[19], k200 + "80001" "00001" + bl("SITUACAO", 50) + bl("Nao", 20) + bl("Sim, com laudo", 20) +
                             bl("Nao Informado", 20) + br(140) + "N01   ");
     EXPECT_EQ(d200[20], k200 + "80002" "00002" + bl("POSSUI POCO", 50) + bl("SIM", 20) + bl("NAO", 20) + br(160) +
                             "N01   ");

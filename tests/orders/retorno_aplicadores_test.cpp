@@ -8,6 +8,7 @@
 #include "orders/returns/critica.h"
 #include "platform/db/reserva.h"
 #include "registers/cadservico.h"
+#include "support/gemeas.h"
 #include "support/intercalacao.h"
 #include "support/textos.h"
 
@@ -27,6 +28,7 @@ public:
     void SetUp() override
     {
         BaixaTeste::SetUp();
+        antesDasOrdens();
         basico();
         os(13, 100, {{"dv_os", 1}});
         e.vNumOS = kChave;
@@ -59,6 +61,10 @@ public:
     }
     rq::EstadoBaixa e;
     rq::retorno::ArquivoRetorno arquivo;
+
+protected:
+    // Rows a fixture stores before the return's request and orders.
+    virtual void antesDasOrdens() {}
 };
 
 TEST_F(AplicadoresRetorno, TheFileIsIndexedOnceByTypeAndKeyInItsOrder)
@@ -670,3 +676,75 @@ TEST_F(AplicadoresRetorno, AReturnsFieldAndAnotherWorkstationsStampShareTheConne
                       .join("|");
     EXPECT_EQ(linhas, QStringList{"7|200|202403|CASA"});
 }
+
+namespace {
+
+// Order 12 issued to request 200 too, that order and its budget rows stored
+// before request 100's: the return's checks take request 100's order, and
+// no applier reads or writes the other.
+class GemeasRetorno : public TecnicosRetorno {
+protected:
+    void antesDasOrdens() override
+    {
+        requerimento(200, 1);
+        ordemGemeaAntes(req(), linhaOS(12, 100), {{{"num_requerimento", 200}}});
+        gemeasAntes(req(), "Orcamento", orcamento(100), {orcamento(200)});
+    }
+    static Campos orcamento(int num)
+    {
+        return {{"num_requerimento", num}, {"data_ref_requerimento", kRef}, {"cod_servico_e_outros", 77},
+                {"origem", 0}, {"num_os", 12}, {"ano_os", 2024}, {"qtde", "1"}, {"Situacao", 2}};
+    }
+    // Every row of the other request's order.
+    QStringList daGemea()
+    {
+        return consulta("SELECT * FROM OS WHERE num_requerimento = 200") +
+               consulta("SELECT * FROM Orcamento WHERE num_requerimento = 200 ORDER BY origem, cod_servico_e_outros") +
+               consulta("SELECT * FROM OS_RELACIONAMENTO WHERE num_requerimento = 200");
+    }
+};
+
+TEST_F(GemeasRetorno, TheAppliersWriteTheReturnsOwnOrderOfANumberIssuedTwice)
+{
+    ASSERT_EQ(primeiraGuardada(req(), "OS", "num_requerimento", "num_os = 12"), "200");
+    ASSERT_EQ(e.vNum_Requerimento, 100);
+    insere(req(), "Servico", {{"cod_servico", 10}, {"nome_servico", "SERV 10"}, {"tipo", "S"}, {"vl_fixo", "10"},
+                              {"converte_hora", "N"}, {"perc_agua", "0"}, {"perc_esgo", "0"}});
+    insere(req(), "Orcamento", orcamento(100));
+    linhaAntiga();
+    opcoes.vPermiteSupervisao = true;
+    opcoes.obsExecucao = "CANO";
+    const QString propria = " WHERE num_os = 12 AND num_requerimento = 100";
+    const struct {
+        const char *nome;
+        std::function<void()> aplica;
+        QString leitura; // what the applier changes on the return's order
+    } casos[] = {
+        {"team (D15)",
+         [&] { rq::retorno::AtualizaD15(e, req(), fonte(false, {linhaRet("D15", kChave, "000020000300003")})); },
+         "SELECT PorEquipeMembro FROM OS" + propria},
+        {"services (D50)",
+         [&] { rq::retorno::AtualizaD50(e, req(), fonte(false, {linhaRet("D50", kChave, "0001000002,50")})); },
+         "SELECT cod_servico_e_outros FROM Orcamento" + propria + " AND origem = 0"},
+        {"follow-up types (D90)",
+         [&] { rq::retorno::AtualizaD90(e, req(), fonte(false, {linhaRet("D90", kChave, "00004")})); },
+         "SELECT tipo_requerimento FROM OS_RELACIONAMENTO WHERE num_requerimento = 100"},
+        {"technical data (D70)",
+         [&] {
+             rq::retorno::AtualizaD70(
+                 e, req(), fonte(false, {linha70(1, "01", "01", "00001", "4", "0", "0", "00002", "01", "01")}), opcoes);
+         },
+         "SELECT Observacao, supervisao FROM OS" + propria},
+    };
+    const QStringList antes = daGemea();
+    ASSERT_EQ(antes.size(), 2);
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QStringList proprio = consulta(c.leitura);
+        c.aplica();
+        EXPECT_NE(consulta(c.leitura), proprio) << "the applier changed nothing";
+        EXPECT_EQ(daGemea(), antes);
+    }
+}
+
+} // namespace

@@ -5,6 +5,7 @@
 #include "common/regras.h"
 #include "common/trabalho.h"
 #include "orders/returns/critica.h"
+#include "support/gemeas.h"
 #include "support/textos.h"
 
 #include <functional>
@@ -76,9 +77,15 @@ struct CasoChecagem {
 
 class ChecagensRetorno : public CriticaRetorno {
 public:
-    void rodaCaso(const CasoChecagem &c)
+    // `gemeas`: each order issued again to request 200, stored first (the
+    // checks take the lowest request's).
+    void rodaCaso(const CasoChecagem &c, bool gemeas)
     {
         c.prepara(*this);
+        if (gemeas) {
+            permiteOrdemGemea(req());
+            gemeasPrimeiro(req(), "OS", "1 = 1", {}, {{"num_requerimento", 200}});
+        }
         e->vNumOS = c.chave;
         ASSERT_TRUE(rq::retorno::Ve_Se_ExisteCriticaColetor(*e)) << c.nome;
         EXPECT_EQ(problemas(), c.linhasProblema) << c.nome;
@@ -161,12 +168,14 @@ TEST_F(ChecagensRetorno, EachFailedCheckWritesARowAndALineAndTheFatalOnesStop)
          "00009920243", {u8("7|202404|0|0|O.S NÃO ENCONTRADA|99|")}, {}},
     };
     bool primeiro = true;
-    for (const CasoChecagem &c : casos) {
-        if (!primeiro)
-            proximoCaso();
-        primeiro = false;
-        rodaCaso(c);
-    }
+    for (bool gemeas : {false, true})
+        for (const CasoChecagem &c : casos) {
+            SCOPED_TRACE(gemeas ? "with twins of request 200" : "alone");
+            if (!primeiro)
+                proximoCaso();
+            primeiro = false;
+            rodaCaso(c, gemeas);
+        }
 }
 
 TEST_F(CriticaRetorno, TheChecksLeaveTheRequestAndItsDerivedFieldsForTheAppliers)
@@ -380,6 +389,37 @@ TEST_F(CriticaRetorno, MeterExchangesAreRecordedAsTheSettingsAndReadingsDecide)
         else
             EXPECT_TRUE(obs.isEmpty()) << c.nome << obs.join("\n").toStdString();
     }
+}
+
+// Order 12 issued to requests 100 and 200 (a concluded one, its order of
+// another check digit), 200's stored first: a return without its request
+// checks the lowest request's order, one with request 200 that one's.
+TEST_F(CriticaRetorno, WithoutItsRequestTheChecksTakeTheLowestRequestsOrderOfANumberIssuedTwice)
+{
+    tipo(1);
+    requerimento(200, 1, {{"Situacao", 6}});
+    requerimento(100, 1);
+    ordemGemeaAntes(req(), linhaOS(12, 100), {{{"num_requerimento", 200}, {"dv_os", 4}}});
+    os(12, 100);
+    ASSERT_EQ(primeiraGuardada(req(), "OS", "num_requerimento"), "200");
+    e->vNumOS = "00001220243";
+    ASSERT_TRUE(rq::retorno::Ve_Se_ExisteCriticaColetor(*e));
+    EXPECT_EQ(problemas(), QStringList{});
+    EXPECT_EQ(e->vNum_Requerimento, 100);
+    EXPECT_EQ(e->rsOS.integer("dv_os"), 3);
+
+    proximoCaso();
+    tipo(1);
+    requerimento(200, 1, {{"Situacao", 6}});
+    requerimento(100, 1);
+    ordemGemeaAntes(req(), linhaOS(12, 100), {{{"num_requerimento", 200}, {"dv_os", 4}}});
+    os(12, 100);
+    const rq::retorno::LidosDaOS lidos{
+        req().query("SELECT * FROM Requerimento WHERE num_requerimento = 200").value(0), std::nullopt};
+    e->vNumOS = "00001220244";
+    ASSERT_TRUE(rq::retorno::Ve_Se_ExisteCriticaColetor(*e, &lidos));
+    EXPECT_EQ(e->vNum_Requerimento, 200);
+    EXPECT_EQ(problemas(), QStringList{u8("7|202404|12|2024|ESTA O.S PERTENCE A UM REQUERIMENTO QUE ESTÁ CONCLUÍDO|99|TIPO 1")});
 }
 
 // Order 12 issued twice, to connections 77 and 78, each with its exchange

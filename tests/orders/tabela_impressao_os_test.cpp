@@ -93,7 +93,7 @@ TEST_F(TabelaImpressao, TheThreeRowKindsUnderLayoutThree)
                 {"data_os_termino", dia(1 + i, 2, 2024)}, {"observacao", "IMOVEL FECHADO NO HORARIO DA VISITA"}});
     insere(contas(), "DadosAdicionaisUsuario", {{"cod_ligacao", 77}, {"finalidade_imo", "APTO"}, {"ligacao_clandestina", 1}});
     insere(contas(), "DadosAdicionaisUsuarioLayout",
-           {{"Indice", 1}, {"Campo", "finalidade_imo"}, {"TipoDados", u8("Caixa Opção")}, {"ItensCaixaOpcao", "CASA; APTO;SITIO"}});
+           {{"Indice", 1}, {"Campo", "finalidade_imo"}, {"TipoDados", u8("Caixa Opção")}, {"ItensCaixaOpcao", "CASA; APTO;SITIO, CHACARA"}});
     insere(contas(), "DadosAdicionaisUsuarioLayout",
            {{"Indice", 2}, {"Campo", "ligacao_clandestina"}, {"TipoDados", u8("Sim/Não")}});
     insere(contas(), "DadosAdicionaisUsuarioLayout",
@@ -136,7 +136,7 @@ TEST_F(TabelaImpressao, TheThreeRowKindsUnderLayoutThree)
         adicionais << r.text("indice").right(2) + "|" + r.text("campo01") + "|" + r.text("campo02") + "|" +
                           r.text("campo03") + "|" + r.text("valor06");
     EXPECT_EQ(adicionais, (QStringList{"04|finalidade_imo||CASA|1", "05|finalidade_imo|X|APTO|1",
-                                       "06|finalidade_imo||SITIO|1", "07|ligacao_clandestina|X|SIM|2",
+                                       "06|finalidade_imo||SITIO, CHACARA|1", "07|ligacao_clandestina|X|SIM|2",
                                        u8("08|ligacao_clandestina| |NÃO|2"), "09|cod_ligacao FROM usuario --| ||3"}));
     EXPECT_TRUE(t.vHaDadosAdicionais);
 }

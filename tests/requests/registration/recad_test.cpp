@@ -41,7 +41,7 @@ protected:
     void layoutPadrao()
     {
         campo("num_imovel", "Número", "TEXTO", 6, 1);
-        campo("situacao", "Situação", "CAIXA DE OPÇÕES", 2, 2, "RECAD_DADOS", "S", "ATIVA; CORTADA", "01; 02");
+        campo("situacao", "Situação", "CAIXA DE OPÇÕES", 2, 2, "RECAD_DADOS", "S", "ATIVA, LIGADA; CORTADA", "01; 02");
         campo("tipo_servico", "Serviço", "CAIXA DE OPÇÕES", 2, 3, "RECAD_DADOS", "S", "ÁGUA", "01");
         campo("telefone", "Telefone", "TEXTO", 14, 4, "USUARIO");
         campo("email", "E-mail", "TEXTO", 50, 5, "RECAD_DADOS", "N");
@@ -227,6 +227,7 @@ TEST_F(DadosAdicionais, OptionListsSplitAtSemicolons)
     EXPECT_EQ(dadosadic::ItensOpcao("A; B;C"), QStringList({"A", "B", "C"}));
     EXPECT_EQ(dadosadic::ItensOpcao(" "), QStringList({" "}));
     EXPECT_EQ(dadosadic::ItensOpcao("A;  B"), QStringList({"A", " B"}));
+    EXPECT_EQ(dadosadic::ItensOpcao("SIM, COM LAUDO; NAO,SEM"), QStringList({"SIM, COM LAUDO", "NAO,SEM"}));
     EXPECT_TRUE(dadosadic::TemDelimitador("R$ 10"));
     EXPECT_TRUE(dadosadic::TemDelimitador("a}b"));
     EXPECT_FALSE(dadosadic::TemDelimitador("a#b{"));
