@@ -256,7 +256,7 @@ TEST_F(EmissaoSupervisao, AnIssueAndAPanelReleaseOfItsRequestAtOnceIssueItsOrder
     supervisao::SaidaEmissaoSup a;
     auto liberada = painel::FimLiberacao::Falha;
     SegundaEstacao b(params);
-    const Intercalado r = intercala(b, "^UPDATE Requerimento SET situacao = 3", [&] { a = emite(); }, [&] {
+    const Intercalado r = intercala(b, "^UPDATE .*Requerimento SET Situacao = ", [&] { a = emite(); }, [&] {
         painel::ContextoLiberacao lib;
         lib.vDataRefAtual = "202403";
         liberada = painel::LiberaRequerimento(*estado().Conexao_Requerimento, lib, 10, "202403",
