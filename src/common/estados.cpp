@@ -41,9 +41,10 @@ const QVector<TransicaoReq> &tabelaRequerimento()
     // new orders, not cancelled twice. A run's own selection may narrow the
     // states further (the transfer screen's "Situacao <= 5").
     static const QVector<TransicaoReq> t{
-        {AcaoReq::Cancelar, "cancelar", kNaoCancelados, 7},
-        {AcaoReq::Transferir, "transferir", kNaoCancelados, 5},
-        {AcaoReq::EmitirSupervisao, "emitir O.S da supervisão", kNaoCancelados, 3},
+        {AcaoReq::Cancelar, "cancelar", kNaoCancelados, {7}},
+        {AcaoReq::Transferir, "transferir", kNaoCancelados, {5}},
+        {AcaoReq::EmitirSupervisao, "emitir O.S da supervisão", kNaoCancelados, {3}},
+        {AcaoReq::SituacaoDaOS, "mudar a situação pela O.S", kNaoCancelados, {3, 4, 95, 96, 97}},
     };
     return t;
 }
@@ -51,10 +52,15 @@ const QVector<TransicaoReq> &tabelaRequerimento()
 const QVector<TransicaoOS> &tabelaOS()
 {
     // Only an open order is cancelled or sent to the field; an executed (3),
-    // not executed (4) or cancelled (2) one is closed.
+    // not executed (4) or cancelled (2) one is closed. The supervisor's
+    // change of a request's latest order is a correction: from any state.
+    static const QStringList todas{"0", "2", "3", "4"};
     static const QVector<TransicaoOS> t{
-        {AcaoOS::Cancelar, "cancelar", {"0"}, "2"},
+        {AcaoOS::Cancelar, "cancelar", {"0"}, {"2"}},
         {AcaoOS::EnviarColetor, "enviar ao coletor", {"0"}, {}},
+        {AcaoOS::Reabrir, "reabrir", todas, {"0"}},
+        {AcaoOS::Deferir, "deferir", todas, {"3"}},
+        {AcaoOS::Indeferir, "indeferir", todas, {"4"}},
     };
     return t;
 }
@@ -170,8 +176,18 @@ db::Row seguraRequerimento(db::Connection &c, const ChaveReq &k, AcaoReq a, std:
 void moveRequerimento(db::Connection &c, const ChaveReq &k, AcaoReq a, const QVector<db::Alteracao> &junto)
 {
     const TransicaoReq &t = transicao(a);
+    if (t.para.size() > 1)
+        throw std::logic_error("transição de requerimento sem destino escolhido");
+    moveRequerimento(c, k, a, t.para.isEmpty() ? -1 : t.para.front(), junto);
+}
+
+void moveRequerimento(db::Connection &c, const ChaveReq &k, AcaoReq a, int para, const QVector<db::Alteracao> &junto)
+{
+    const TransicaoReq &t = transicao(a);
+    if (para >= 0 && !t.para.contains(para))
+        throw std::logic_error("destino fora da transição de requerimento");
     db::Binds binds;
-    const QString set = atribuicoes("Situacao", t.para >= 0, junto, binds, t.para);
+    const QString set = atribuicoes("Situacao", para >= 0, junto, binds, para);
     c.write("UPDATE " + tabReq(c, "Requerimento") + " SET " + set + " WHERE " + kOndeReq, binds + db::Binds{k.num, k.ref});
 }
 
@@ -212,7 +228,7 @@ void moveOS(db::Connection &c, const ChaveOS &k, AcaoOS a, const QVector<db::Alt
 {
     const TransicaoOS &t = transicao(a);
     db::Binds binds;
-    const QString set = atribuicoes("situacao", !t.para.isEmpty(), junto, binds, t.para);
+    const QString set = atribuicoes("situacao", !t.para.isEmpty(), junto, binds, t.para.value(0));
     if (set.isEmpty())
         return;
     db::Binds chave;
@@ -265,7 +281,7 @@ void marcaLote(db::Connection &c, const QString &onde, const db::Binds &chave, q
 void cancelaOrdensDoPedido(db::Connection &c, const ChaveReq &k, const QVector<db::Alteracao> &junto)
 {
     db::Binds binds;
-    const QString set = atribuicoes("situacao", true, junto, binds, transicao(AcaoOS::Cancelar).para);
+    const QString set = atribuicoes("situacao", true, junto, binds, transicao(AcaoOS::Cancelar).para.front());
     c.write("UPDATE " + tabReq(c, "OS") + " SET " + set + " WHERE " + kOndeReq, binds + db::Binds{k.num, k.ref});
 }
 

@@ -40,26 +40,31 @@ enum class AcaoReq {
     Cancelar,          // the request given up: 7
     Transferir,        // handed over to the accounts database: 5, its date and mark
     EmitirSupervisao,  // the supervisor's issue of its work orders: 3
+    SituacaoDaOS,      // the supervisor's change of its latest order: the state that order gives
 };
 
 enum class AcaoOS {
     Cancelar,      // '2'
     EnviarColetor, // tagged into a collector batch; its state stays
+    Reabrir,       // the supervisor's change back to open: '0'
+    Deferir,       // ... to executed: '3'
+    Indeferir,     // ... to not executed: '4'
 };
 
-// A row of the table. `para` empty (or -1): the state is kept, only the
-// action's columns move.
+// A row of the table: the states it starts from and the ones it may leave
+// (one, or the caller's choice among several; none: the state is kept, only
+// the action's columns move).
 struct TransicaoReq {
     AcaoReq acao;
     const char *nome;
     QVector<int> de;
-    int para;
+    QVector<int> para;
 };
 struct TransicaoOS {
     AcaoOS acao;
     const char *nome;
     QStringList de;
-    QString para;
+    QStringList para;
 };
 
 const QVector<TransicaoReq> &tabelaRequerimento();
@@ -119,6 +124,10 @@ db::Row seguraRequerimento(db::Connection &c, const ChaveReq &k, AcaoReq a, std:
 // hand-over date and mark, a note), on a row seguraRequerimento took in this
 // transaction.
 void moveRequerimento(db::Connection &c, const ChaveReq &k, AcaoReq a, const QVector<db::Alteracao> &junto = {});
+// The same for an action whose state the caller chooses among the table's
+// (std::logic_error for another).
+void moveRequerimento(db::Connection &c, const ChaveReq &k, AcaoReq a, int para,
+                      const QVector<db::Alteracao> &junto = {});
 // The request's hand-over mark alone (a new order for a request already
 // handed over sends it again), on a row taken in this transaction.
 void marcaEntrega(db::Connection &c, const ChaveReq &k, const QString &marca);

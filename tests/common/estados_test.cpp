@@ -56,7 +56,7 @@ TEST(EstadosTabela, EachActionStartsOnlyFromTheStatesItMayMove)
     } ordens[] = {
         {AcaoOS::Cancelar, "0", true},       {AcaoOS::Cancelar, " 0", true}, {AcaoOS::Cancelar, "2", false},
         {AcaoOS::Cancelar, "3", false},      {AcaoOS::Cancelar, "4", false}, {AcaoOS::EnviarColetor, "0", true},
-        {AcaoOS::EnviarColetor, "3", false},
+        {AcaoOS::EnviarColetor, "3", false}, {AcaoOS::Deferir, "4", true},   {AcaoOS::Reabrir, "3", true},
     };
     for (const auto &c : ordens)
         EXPECT_EQ(estados::permite(c.acao, c.de), c.pode) << estados::transicao(c.acao).nome << " from " << c.de;
@@ -93,6 +93,8 @@ TEST_F(Estados, ARequestMovedElsewhereIsRefusedNamingItAndNothingIsWritten)
         t.commit();
     }
     EXPECT_EQ(situacao(1), 5);
+    // A chosen state the action cannot leave is the caller's fault.
+    EXPECT_THROW(estados::moveRequerimento(req(), k, estados::AcaoReq::SituacaoDaOS, 7), std::logic_error);
     EXPECT_EQ(req().scalar("SELECT ArqGeradoContasConsumo FROM Requerimento").toString(), "S");
     db::Transaction t(req());
     try {

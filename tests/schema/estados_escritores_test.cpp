@@ -34,8 +34,8 @@ const QMap<QString, const char *> &listados()
         {"src/orders/returns/importacao.cpp", "pending: the return import's batch bookkeeping"},
         {"src/orders/returns/importacao_passos.cpp", "pending: the return import's order results"},
         {"src/orders/returns/retorno_webapi.cpp", "pending: the web return's cancelled orders"},
-        {"src/orders/supervision/situacao_os.cpp", "pending: the supervisor's change of an order's state"},
         {"src/orders/panel/liberacao_os.cpp", "pending: the panel's release of an order before payment"},
+        {"src/orders/issue/emissao_os.cpp", "pending: the issue run's request states, written in sets"},
         {"src/requests/connection/atualizacao_pedido.cpp", "pending: the connection request's save"},
         {"src/requests/misc/atualizacao.cpp", "pending: the miscellaneous request's save"},
         {"src/requests/registration/frmalteracaocadastral_integ_salva.cpp", "pending: the registration change's save"},
@@ -63,7 +63,21 @@ QStringList escritas(const QString &texto)
     static const QRegularExpression porVariavel(
         R"re("UPDATE\s*"\s*\+\s*(requerimento|tabRequerimento|os|tabOS|tOS)\s*\+\s*"([^"]*)")re",
         QRegularExpression::CaseInsensitiveOption);
+    // A row update by column list: db::updateRow(c, tabReq(c, "OS"), {"situacao", ...}, ...).
+    static const QRegularExpression porLista(
+        R"re(updateRow\(\s*\w+\s*,\s*\w+\(\s*(?:\w+\s*,\s*)?"(\w+)"\s*\)\s*,\s*\{([^}]*)\})re");
+    static const QRegularExpression colunaReq(R"re("(situacao|ArqGeradoContasConsumo)")re",
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression colunaOS(R"re("(situacao|numarq|dataprocarq)")re",
+                                             QRegularExpression::CaseInsensitiveOption);
     QStringList out;
+    for (auto m = porLista.globalMatch(texto); m.hasNext();) {
+        const auto u = m.next();
+        const QString tabela = u.captured(1);
+        if ((req.match(tabela).hasMatch() && colunaReq.match(u.captured(2)).hasMatch()) ||
+            (os.match(tabela).hasMatch() && colunaOS.match(u.captured(2)).hasMatch()))
+            out << u.captured(0).simplified().left(120);
+    }
     for (auto m = porVariavel.globalMatch(texto); m.hasNext();) {
         const auto u = m.next();
         const bool ehReq = u.captured(1).contains("req", Qt::CaseInsensitive);
@@ -123,6 +137,8 @@ TEST(EscritoresDeEstado, APlantedWriterIsFound)
         {R"x(c.exec("UPDATE " + os + " SET situacao = '2'" + kDoRequerimento, k);)x", true},
         {R"x(c.exec("UPDATE " + requerimento + " SET situacao = 2 WHERE situacao IN (0, 1)", k);)x", true},
         {R"x(c.exec("UPDATE " + os + " SET observacao = '' WHERE situacao = '0'", k);)x", false},
+        {R"x(db::updateRow(c, tabReq(c, "Requerimento"), {"situacao", "observacaoReq"}, {"num_requerimento"}, v);)x", true},
+        {R"x(db::updateRow(c, tabReq(c, "OS_ORDEMEXEC"), {"situacao"}, {"num_requerimento"}, v);)x", false},
     };
     for (const auto &c : casos)
         EXPECT_EQ(!escritas(c.texto).isEmpty(), c.escreve) << c.texto;

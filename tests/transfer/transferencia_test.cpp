@@ -876,7 +876,7 @@ TEST_F(Transferencia, ARequestCancelledOrConcludedDuringARunIsLeftOutAndCounted)
     m.defineEscritores(primeiroLongo());
     m.InicioAtualizacao();
     m.Fecha_Tab();
-    ASSERT_EQ(marca(2).left(1), "7") << "cancelled by the other workstation";
+    ASSERT_EQ(marca(2).left(1), "7") << "the cancellation made elsewhere stays";
     EXPECT_EQ(marca(1), "5|S|77");
     EXPECT_EQ(marca(2), "7|N|77");
     EXPECT_EQ(marca(3), "6|N|77");
