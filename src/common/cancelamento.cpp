@@ -3,6 +3,7 @@
 #include "common/controletelas.h"
 #include "common/erros.h"
 #include "common/erros_adiados.h"
+#include "common/estados.h"
 #include "common/mensagens.h"
 #include "common/regras.h"
 #include "common/estado/estado.h"
@@ -40,6 +41,9 @@ struct Quadro {
     std::optional<OrdemServico> supervisao; // an order under supervision
     bool passoSupervisao = false;           // ... with a supervision step in state 2
     bool parcelasAbertas = false;
+    // Only a caller that decided from open orders refuses when one is closed
+    // meanwhile: left out of the comparison under the lock.
+    bool ordemFechada = false;
     bool operator==(const Quadro &) const = default;
 };
 
@@ -73,6 +77,7 @@ Quadro leQuadro(db::Connection &c, qint32 num, const QString &ref, bool trava)
     q.pago = !guia.isEmpty() && guia.front().dateTime("dt_pagto") > kDataZeroServidor;
     const QString os = tabReq(c, "OS") + " o WHERE o.num_requerimento = ? AND o.data_ref_requerimento = ?";
     q.ordens = c.scalar("SELECT COUNT(*) FROM " + os, chave).toLongLong();
+    q.ordemFechada = c.scalar("SELECT 1 FROM " + os + " AND o.situacao IN ('3', '4') LIMIT 1", chave).isValid();
     q.coletor = primeiraOS(c, "SELECT o.num_os, o.ano_os, o.dv_os FROM " + tabReq(c, "OS_COLETOR_OS") + " co, " + os +
                                   " AND o.num_os = co.num_os AND o.ano_os = co.ano_os AND co.situacao = 0",
                            chave);
@@ -253,8 +258,10 @@ void Grava_Estorno(db::Connection &c, qint32 numRequerimento, const QString &dat
 }
 
 bool Cancela_Requerimento(qint32 numRequerimento, const QString &dataRef, bool transacaoChamador,
-                          const QString &motivo, bool silencioso, int ordensLidas)
+                          const QString &motivo, bool silencioso, int ordensLidas, bool soOrdensAbertas)
 {
+    // An order closed (executed or not) leaves the request to its closing.
+    const auto temFechada = [](const Quadro &x) { return x.ordemFechada; };
     const auto alterado = [] {
         informa(QString::fromUtf8("O requerimento foi alterado em outra estação durante o cancelamento. "
                                   "Verifique...!"));
@@ -280,7 +287,7 @@ bool Cancela_Requerimento(qint32 numRequerimento, const QString &dataRef, bool t
         informa(QString::fromUtf8("Requerimento não cadastrado. Verifique...!"));
         return false;
     }
-    if (ordensLidas >= 0 && q.ordens != ordensLidas) {
+    if ((ordensLidas >= 0 && q.ordens != ordensLidas) || (soOrdensAbertas && temFechada(q))) {
         alterado();
         return false;
     }
@@ -358,7 +365,10 @@ bool Cancela_Requerimento(qint32 numRequerimento, const QString &dataRef, bool t
                 ++p.contador;
             }
         }
-        if (!(agora == q))
+        Quadro semFechada = agora;
+        semFechada.ordemFechada = q.ordemFechada;
+        if (!(semFechada == q) || !estados::permite(estados::AcaoReq::Cancelar, int(agora.situacao)) ||
+            (soOrdensAbertas && temFechada(agora)))
             return Fim::Mudou;
         if (q.parcelasAbertas && !p([&] {
                 db::Transaction estorno(c); // a retry starts again from a clean state
@@ -369,17 +379,10 @@ bool Cancela_Requerimento(qint32 numRequerimento, const QString &dataRef, bool t
 
         const QString nota = "(REQ. CANCELADO DIA: " + QDate::currentDate().toString("dd/MM/yyyy") + " - OPERADOR: " +
                              operadorAuditoria() + " - MOTIVO: " + razao.trimmed() + ") " + q.observacao.trimmed();
-        if (!p([&] {
-                c.exec("UPDATE " + tabReq(c, "Requerimento") +
-                           " SET Situacao = 7, Observacao = ? WHERE num_requerimento = ? AND data_ref_requerimento = ?",
-                       {nota, numRequerimento, dataRef});
-            }))
+        const estados::ChaveReq k{numRequerimento, dataRef};
+        if (!p([&] { estados::moveRequerimento(c, k, estados::AcaoReq::Cancelar, {{"Observacao", nota}}); }))
             return Fim::Falhou;
-        if (!p([&] {
-                c.exec("UPDATE " + tabReq(c, "OS") +
-                           " SET situacao = '2', supervisao = 'N' WHERE num_requerimento = ? AND data_ref_requerimento = ?",
-                       {numRequerimento, dataRef});
-            }))
+        if (!p([&] { estados::cancelaOrdensDoPedido(c, k, {{"supervisao", "N"}}); }))
             return Fim::Falhou;
 
         const Estado &e = estado();

@@ -22,9 +22,11 @@ namespace rq {
 // mode the result is always false (as the callers expect).
 // `ordensLidas`: the count of the request's work orders the caller decided
 // from (-1: none); another count, before or under the lock, is a change
-// made elsewhere and cancels nothing.
+// made elsewhere and cancels nothing. `soOrdensAbertas`: the caller decided
+// from orders none of which was closed; one executed or not executed,
+// before or under the lock, cancels nothing either.
 bool Cancela_Requerimento(qint32 numRequerimento, const QString &dataRef, bool transacaoChamador,
-                          const QString &motivo, bool silencioso, int ordensLidas = -1);
+                          const QString &motivo, bool silencioso, int ordensLidas = -1, bool soOrdensAbertas = false);
 
 // The customer's notice of the cancellation of request `num` of reference
 // `ref` ("yyyymm").

@@ -377,6 +377,7 @@ void FrmDadosParaContaseConsumo::CmdTransfDados_Click()
         auditoria = formataRequerimento(d);
     }
     in.vOrigemForm = 0;
+    in.situacaoMaxima = 5;
     in.vArrayIndice = 1;
     in.vDesconsiderarCritica = ChkDesconsiderarCritica->isChecked();
     QPointer<FrmDadosParaContaseConsumo> tela(this);

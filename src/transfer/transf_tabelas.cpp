@@ -7,6 +7,7 @@
 #include "common/controletelas.h"
 #include "common/erros.h"
 #include "common/estado/estado.h"
+#include "common/estados.h"
 #include "common/regras.h"
 #include "common/trabalho.h"
 #include "platform/db/reserva.h"
@@ -70,9 +71,11 @@ void MotorTransf::AtualizaReqParaAtualizarBk(const QString &texto, bool retem)
     if (retem) {
         const QString arq = rsRequerimento.text("ArqGeradoContasConsumo").trimmed().toUpper();
         const QString novo = arq != "P" ? QString("X") : Verifica_GradeRota(rsRequerimento) ? QString("Y") : arq;
-        conexao().exec("UPDATE " + tabReq("Requerimento") +
-                           " SET ArqGeradoContasConsumo = ? WHERE num_requerimento = ? AND data_ref_requerimento = ?",
-                       db::Binds{novo} + chaveDe(rsRequerimento));
+        // Held since the request's transaction began.
+        estados::marcaEntrega(conexao(),
+                              {qint32(rsRequerimento.integer("Num_requerimento")),
+                               rsRequerimento.text("Data_ref_requerimento")},
+                              novo);
         releRequerimento();
     }
     if (in_.vOrigemForm == 0) {

@@ -8,6 +8,7 @@
 #include "common/convenio.h"
 #include "common/erros.h"
 #include "common/estado/estado.h"
+#include "common/estados.h"
 #include "common/regras.h"
 #include "platform/db/lote.h"
 #include "platform/db/reserva.h"
@@ -762,13 +763,28 @@ MotorTransf::Fim MotorTransf::tentaRequerimento(const db::Row &linha)
     // Decide from the row as it is now, locked: another workstation may have
     // sent, cancelled or held it since the selection was read.
     const db::Binds chave{rsRequerimento.integer("Num_requerimento"), rsRequerimento.text("Data_ref_requerimento")};
-    db::Rows atual;
+    db::Row atual;
     // Its orders, which every kind reads, come with it.
     std::vector<db::Rows> ordens;
     try {
-        atual = db::Reserva::releParaGravar(conexao(), "Requerimento",
-                                            "num_requerimento = ? AND data_ref_requerimento = ?", chave,
-                                            ConexaoRequerimento().ownDb(), {leituraOrdensReq()}, ordens);
+        const estados::ChaveReq k{qint32(chave[0].toLongLong()), chave[1].toString()};
+        atual = estados::seguraRequerimento(conexao(), k, estados::AcaoReq::Transferir, {}, nullptr,
+                                            {leituraOrdensReq()}, &ordens);
+        // The selection's own bound on the state, as it is now.
+        const int sit = int(atual.integer("Situacao"));
+        if (in_.situacaoMaxima && sit > *in_.situacaoMaxima)
+            throw estados::EstadoMudou::doRequerimento(k, estados::descricaoRequerimento(sit));
+    } catch (const estados::EstadoMudou &e) {
+        // Cancelled, concluded or removed since the selection was read: left
+        // out, and counted with the requests not transferred.
+        proprio.reset();
+        vErroTransf = true;
+        registraFalha(e.texto());
+        if (in_.vOrigemForm == 0) {
+            vDescrProblema = ReferenciaReq() + QString::fromUtf8(" não transferido: ") + e.texto();
+            Gravar_ArrayTemp();
+        }
+        return Fim::Segue;
     } catch (const db::Error &e) {
         proprio.reset();
         if (e.kind() != db::ErrorKind::Lock) {
@@ -790,9 +806,7 @@ MotorTransf::Fim MotorTransf::tentaRequerimento(const db::Row &linha)
         }
         return Fim::Segue;
     }
-    if (atual.isEmpty())
-        return Fim::Segue; // removed since the selection was read
-    rsRequerimento = atual.front();
+    rsRequerimento = atual;
     ordensReq_ = std::move(ordens.front());
     ordensLidas_ = true;
 
@@ -1300,9 +1314,11 @@ bool MotorTransf::Atualiza_Requerimento()
                 arq = Verifica_OSAbertasReq(conexao(), rsRequerimento, vOS_Divide_Natureza) ? "P" : "S";
             else if (in_.vOrigemForm == 1)
                 arq = "S";
-            conexao().write("UPDATE " + tabReq("Requerimento") +
-                               " SET Situacao = 5, Data_CadContasConsumo = ?, ArqGeradoContasConsumo = ?" + chaveReq(),
-                           {QDate::currentDate().startOfDay(), arq, num, ref});
+            // Held since the request's transaction began, in a state a
+            // transfer may move.
+            estados::moveRequerimento(conexao(), {qint32(num), ref}, estados::AcaoReq::Transferir,
+                                      {{"Data_CadContasConsumo", QDate::currentDate().startOfDay()},
+                                       {"ArqGeradoContasConsumo", arq}});
             const QString r = ref.trimmed();
             Grava_AuditoriaEm(conexao(), "0", "178", " ", " ", " ", agoraAuditoria(),
                               "REQ.: " + cincoDigitos(num) + "." + r.right(2) + r.left(4) + "-" +

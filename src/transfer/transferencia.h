@@ -87,6 +87,9 @@ struct InicioTransf {
     QString vInfoLacreOS;
     QString vNumOSBaixa;
     bool vOrigemFrmBaixaOS = false;
+    // The highest request state the selection took (the screen's
+    // "Situacao <= 5"): a request found above it under its hold is left out.
+    std::optional<int> situacaoMaxima;
 
     // Hooks of the windows around a run (empty: nothing to do).
     std::function<QString()> textoAuditoriaTela; // "GERAL" or the typed request

@@ -790,3 +790,52 @@ TEST_F(EnvioColetorTeste, AFileSentWhileAnotherWorkstationWritesItsOrdersByKeyLe
     // columns, cannot tell that from an order taken out of key order.
     db::travas::recolhe();
 }
+
+// Orders the panel marked and another workstation then closed or cancelled:
+// the send holds each one, leaves those out of the file and the batch, and
+// says so once its transaction has ended; an on-line send of such an order
+// sends nothing and opens no batch row.
+TEST_F(EnvioColetorTeste, OrdersClosedOrCancelledAfterThePanelMarkedThemAreLeftOut)
+{
+    ordem(100);
+    ordem(101, 4);
+    ordem(102, 5);
+    RegistraEscritorColetor(SlotOrdemServico, [](ContextoArquivo &ctx) {
+        ctx.linhas << "A10" + QString::number(ctx.ordemAtual->numOS);
+    });
+    SegundaEstacao b(params);
+    b.req().exec("UPDATE OS SET situacao = '3' WHERE num_os = 101");
+    b.req().exec("UPDATE OS SET situacao = '2' WHERE num_os = 102");
+    caixa::Roteiro r;
+    porArquivo();
+    ASSERT_EQ(r.quantas(), 1) << r.textos().join("|").toStdString();
+    EXPECT_EQ(r.ultima().texto,
+              u8("O.S's alteradas em outra estação depois de marcadas no painel, deixadas fora do arquivo: 2.\n"
+                 "A O.S 000101.2024 foi alterada em outra estação: agora está executada. Nada foi feito.\n"
+                 "A O.S 000102.2024 foi alterada em outra estação: agora está cancelada. Nada foi feito."));
+    EXPECT_TRUE(envio().EnvioColetorOK);
+    QStringList a10;
+    for (const QString &l : linhas(pasta("arquivos/24070001.EOS")))
+        if (l.startsWith("A10"))
+            a10 << l;
+    EXPECT_EQ(a10, QStringList{"A10100"});
+    EXPECT_EQ(loteDaOS(100), "1/202407");
+    EXPECT_EQ(loteDaOS(101), "0/");
+    EXPECT_EQ(loteDaOS(102), "0/");
+    EXPECT_EQ(req().scalar("SELECT observacao FROM OS WHERE num_os = 101").toString(), "ANTES");
+    EXPECT_EQ(situacaoLote(1, "202407"), "0|1|5");
+    EXPECT_EQ(ordensDoLote(1, "202407"), QStringList({"100:0"}));
+
+    // On-line, the order executed elsewhere: nothing sent, no batch touched.
+    lote(7, "202405", 5, 0, 3);
+    req().exec("DELETE FROM " + tabela);
+    linhaTrabalho(101, 4);
+    caixa::Roteiro r2;
+    onLine("5");
+    ASSERT_EQ(r2.quantas(), 1) << r2.textos().join("|").toStdString();
+    EXPECT_TRUE(r2.ultima().texto.endsWith(u8("A O.S 000101.2024 foi alterada em outra estação: agora está executada. "
+                                              "Nada foi feito.")));
+    EXPECT_EQ(loteDaOS(101), "0/");
+    EXPECT_EQ(situacaoLote(7, "202405"), "0|3|5");
+    EXPECT_TRUE(ordensDoLote(7, "202405").isEmpty());
+}

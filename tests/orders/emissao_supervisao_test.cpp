@@ -54,7 +54,7 @@ protected:
     }
     supervisao::SaidaEmissaoSup emite(const char *divide = "S")
     {
-        return supervisao::Emite_OSSupervisao(req(), {10, "202403", 100, 2024, "202403", divide});
+        return supervisao::Emite_OSSupervisao(req(), {10, "202403", 100, 2024, "202403", divide, {}});
     }
     // The new orders as "number:nature".
     QStringList novas()
@@ -195,7 +195,7 @@ TEST_F(EmissaoSupervisao, TheLatestInspectionIsTheLastNumberedWhateverTheIssueSt
 TEST_F(EmissaoSupervisao, NoOrderIsNumberedWithoutAClosedMonth)
 {
     const QStringList antes = retrato();
-    const auto s = supervisao::Emite_OSSupervisao(req(), {10, "202403", 100, 2024, "", "S"});
+    const auto s = supervisao::Emite_OSSupervisao(req(), {10, "202403", 100, 2024, "", "S", {}});
     EXPECT_EQ(s.resultado, ResultadoEmissaoSup::Recusada);
     EXPECT_EQ(s.mensagem, u8("Data do último fechamento não cadastrado. Verifique...!"));
     EXPECT_EQ(retrato(), antes);
@@ -258,7 +258,7 @@ TEST_F(EmissaoSupervisao, AnIssueAndAPanelReleaseOfItsRequestAtOnceIssueItsOrder
     supervisao::SaidaEmissaoSup a;
     auto liberada = painel::FimLiberacao::Falha;
     SegundaEstacao b(params);
-    const Intercalado r = intercala(b, "^UPDATE Requerimento SET situacao = 3", [&] { a = emite(); }, [&] {
+    const Intercalado r = intercala(b, "^UPDATE .*Requerimento SET Situacao = ", [&] { a = emite(); }, [&] {
         painel::ContextoLiberacao lib;
         lib.vDataRefAtual = "202403";
         liberada = painel::LiberaRequerimento(*estado().Conexao_Requerimento, lib, 10, "202403",

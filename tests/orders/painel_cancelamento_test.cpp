@@ -156,7 +156,7 @@ TEST_F(CancelamentoPainel, AnOrdersCancellationHoldsItsRequestFirstAndTheRequest
     caixa::Roteiro roteiro;
     QString resumo;
     const Intercalado r = intercala(
-        b, "UPDATE .*OS SET situacao = '2'",
+        b, "UPDATE .*OS SET situacao = ",
         [&] { resumo = CancelaLinhaPainel(req(), {"000003.032024", "000081.2024-1"}, "ERRO"); },
         [&] { Cancela_Requerimento(3, kRefPainel, false, "DESISTIU", true); });
     EXPECT_TRUE(r.parou);
@@ -259,4 +259,54 @@ TEST_F(CancelamentoPainel, WithReleaseTheConfirmedRowsAreCancelledOnceAnAdminist
     EXPECT_EQ(roteiro.textos(), (QStringList{"Informe o motivo:", "REQ - 000001 - CANCELADO \r\n"}));
     EXPECT_EQ(situacaoDe(1), 7);
     EXPECT_EQ(situacaoDe(2), 0);
+}
+
+// Orders closed on another workstation after the grid was loaded: neither
+// the marked order of a request with several nor a request's only order is
+// cancelled, the request stays, and the summary says why and how many.
+TEST_F(CancelamentoPainel, OrdersClosedElsewhereAfterTheLoadAreLeftAndCounted)
+{
+    comOrdens(2, {80});
+    comOrdens(3, {81, 82});
+    comOrdens(4, {84, 85});
+    abreCarregado();
+    marcaOS(2, 80);
+    marcaOS(3, 81);
+    marcaOS(4, 84);
+    SegundaEstacao b(params);
+    b.req().exec("UPDATE OS SET situacao = '3' WHERE num_os IN (80, 81)");
+    b.req().exec("UPDATE OS SET situacao = '4' WHERE num_os = 84");
+
+    caixa::Roteiro roteiro;
+    cancela(roteiro, "confirmado", "desistiu");
+    EXPECT_EQ(roteiro.ultima().texto,
+              u8("OS - 000080 - NÃO CANCELADA: alterada em outra estação, agora está executada. \r\n"
+                 "OS - 000081 - NÃO CANCELADA: alterada em outra estação, agora está executada. \r\n"
+                 "OS - 000084 - NÃO CANCELADA: alterada em outra estação, agora está não executada. \r\n"
+                 "O.S's alteradas em outra estação depois da carga, não canceladas: 3. \r\n"));
+    EXPECT_EQ(situacaoOS(80) + situacaoOS(81) + situacaoOS(82) + situacaoOS(84), "3304");
+    EXPECT_EQ(situacaoDe(2), 3) << "a request whose only order was executed is not cancelled whole";
+    EXPECT_EQ(situacaoDe(3), 3);
+    EXPECT_EQ(nota(3), "NOTA");
+    EXPECT_EQ(auditorias("516"), 0);
+}
+
+// The request's only order executed between the panel's look at it and the
+// request's cancellation: the request is left whole.
+TEST_F(CancelamentoPainel, ARequestWhoseOnlyOrderIsExecutedWhileItIsCancelledStays)
+{
+    comOrdens(2, {80});
+    SegundaEstacao b(params);
+    caixa::Roteiro roteiro;
+    QString resumo;
+    const Intercalado r = intercala(
+        b, "^SELECT Situacao, Observacao, Cod_ligacao FROM",
+        [&] { resumo = CancelaLinhaPainel(req(), {"000002.032024", "000080.2024-1"}, "ERRO"); },
+        [&] { b.req().exec("UPDATE OS SET situacao = '3' WHERE num_os = 80"); });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_EQ(resumo, u8("OS - 000080 - NÃO CANCELADA: alterada em outra estação, agora está executada. \r\n"));
+    EXPECT_EQ(situacaoOS(80), "3");
+    EXPECT_EQ(situacaoDe(2), 3);
+    EXPECT_EQ(auditorias("516"), 0);
 }

@@ -737,6 +737,38 @@ TEST_F(JanelaSupervisao, AnInspectionsDecisionMayIssueItsRequestsOrderAndHandItT
     EXPECT_EQ(req().scalar("SELECT situacao FROM Requerimento").toInt(), 3);
 }
 
+// The request is cancelled on another workstation while "Deseja gerar O.S de
+// pedido de ligação...?" waits, and the supervisor answers Yes: the issue
+// finds it cancelled under its hold, issues nothing and leaves it at 7.
+TEST_F(JanelaSupervisao, ARequestCancelledWhileTheIssueQuestionWaitsGetsNoOrder)
+{
+    ordem(1, {{"natureza", "VISTORIA 01/01: CONSERTO DE CALCADA"}}, {},
+          {{"tipo_requerimento", 30}, {"OSconfirmada", "S"}, {"situacao", 96}});
+    req().exec("DELETE FROM UltNum_OrdemServico");
+    insere(req(), "UltNum_OrdemServico", {{"indice", 1}, {"num_os", 0}});
+    SegundaEstacao b(params);
+    caixa::Roteiro r;
+    r.aoMostrar([&](const caixa::Registro &x) {
+        if (x.texto.startsWith(u8("Deseja gerar O.S de pedido de ligação")))
+            b.req().exec("UPDATE Requerimento SET situacao = 7");
+    });
+    abre("JOAO SILVA");
+    f->cmdPesquisar_Click();
+    f->Grid_Click(0);
+    f->chkGerarPedidoLigacao->setChecked(true);
+    f->txtParecer->setPlainText("LIBERADO");
+    f->optConcluido->setChecked(true);
+    r.limpa();
+    r.responde(caixa::Yes).responde(caixa::Yes).responde(caixa::OK);
+    f->CmdAtualizar_Click();
+    EXPECT_EQ(r.textos().value(2), u8("O requerimento 000001.03/2024 foi alterado em outra estação: agora está "
+                                      "cancelado. Nada foi feito."))
+        << r.textos().join("|").toStdString();
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM OS").toInt(), 1);
+    EXPECT_EQ(req().scalar("SELECT situacao FROM Requerimento").toInt(), 7);
+    EXPECT_EQ(req().scalar("SELECT num_os FROM UltNum_OrdemServico").toInt(), 0);
+}
+
 TEST_F(JanelaSupervisao, SearchBoxesStopAtWhatTheFieldsTheySearchHold)
 {
     caixa::Roteiro r;

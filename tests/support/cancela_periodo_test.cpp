@@ -489,7 +489,7 @@ TEST_F(CancelaPeriodoTeste, AnOrderMarkedNotExecutedWhileTheRunCancelsItsRequest
     s.desconsiderarIndeferidas = true;
     QString falhaA;
     const Intercalado r = intercala(
-        b, "UPDATE REQUERIMENTO SET situacao",
+        b, "UPDATE \\S*REQUERIMENTO SET situacao",
         [&] {
             try {
                 supervisao::MudaSituacaoOS(req(), 410, 2025, supervisao::OpcaoSituacaoOS::Indeferida, "x");

@@ -1,4 +1,5 @@
 #include "common/caixa.h"
+#include "common/cancelamento.h"
 #include "common/estado/estado.h"
 #include "common/regras.h"
 #include "common/regras_test.h"
@@ -147,6 +148,27 @@ protected:
         in.vArrayIndice = 1;
         in.SQLString = "SELECT * FROM Requerimento ORDER BY num_requerimento";
         return in;
+    }
+    // Requests 1 to 3 of a fee-only kind, in state 4.
+    void tresPedidosDeTaxa()
+    {
+        controleT();
+        tipos({{13, 2, "N", "N", ""}});
+        for (qint32 n : {1, 2, 3})
+            pedido(n, 13, 4, 77);
+    }
+    // The test writers, request 1 running long enough to close its group
+    // (SQLite commits small groups; the program's events run between them).
+    static Escritores primeiroLongo()
+    {
+        Escritores e = escritoresTeste();
+        const auto grava = e.Atualiza_CC_OS;
+        e.Atualiza_CC_OS = [grava](MotorTransf &m) {
+            if (m.rsRequerimento.integer("Num_requerimento") == 1)
+                QThread::msleep(MotorTransf::kGrupoMs + 20);
+            return grava(m);
+        };
+        return e;
     }
     // Times of charge of a request by the test writers.
     int cobrancas(qint32 num)
@@ -687,10 +709,7 @@ TEST_F(Transferencia, LookUpsFindAFreeReadingMomentAndTheFirstOrdersEnd)
 // over, so its fee is charged once.
 TEST_F(Transferencia, ARequestSentByAnotherWorkstationDuringARunIsChargedOnce)
 {
-    controleT();
-    tipos({{13, 2, "N", "N", ""}});
-    for (qint32 n : {1, 2, 3})
-        pedido(n, 13, 4, 77);
+    tresPedidosDeTaxa();
     SegundaEstacao outra(params);
     caixa::Roteiro r;
     InicioTransf in = tela();
@@ -707,17 +726,8 @@ TEST_F(Transferencia, ARequestSentByAnotherWorkstationDuringARunIsChargedOnce)
         });
         marcaNoMeio = marca(2);
     };
-    // Request 1 runs long enough to close its group (SQLite commits small
-    // groups; the program's events run between them).
-    Escritores e = escritoresTeste();
-    const auto grava = e.Atualiza_CC_OS;
-    e.Atualiza_CC_OS = [grava](MotorTransf &m) {
-        if (m.rsRequerimento.integer("Num_requerimento") == 1)
-            QThread::msleep(MotorTransf::kGrupoMs + 20);
-        return grava(m);
-    };
     MotorTransf m(in);
-    m.defineEscritores(e);
+    m.defineEscritores(primeiroLongo());
     m.InicioAtualizacao();
     m.Fecha_Tab();
     EXPECT_EQ(marcaNoMeio, "5|S|77");
@@ -840,4 +850,46 @@ TEST_F(Transferencia, ALongRunCommitsEachRequestAndAStopSaysHowFarItGot)
     EXPECT_EQ(r.caixas()[1].texto, u8("Transferência interrompida no requerimento 12 de 20.\r\n"
                                       "Requerimentos transferidos: 11.\r\n"
                                       "Não transferidos (1):\r\nReq. 00012.032024-7: disco cheio"));
+}
+
+// Requests the screen's selection took ("Situacao <= 5") and another
+// workstation cancelled or concluded while the run went on: left out under
+// their hold (not charged, not marked, their state kept), and counted in
+// the closing message.
+TEST_F(Transferencia, ARequestCancelledOrConcludedDuringARunIsLeftOutAndCounted)
+{
+    tresPedidosDeTaxa();
+    SegundaEstacao outra(params);
+    caixa::Roteiro r;
+    InicioTransf in = tela();
+    in.SQLString = "SELECT * FROM Requerimento WHERE Situacao <= 5 ORDER BY num_requerimento";
+    in.situacaoMaxima = 5;
+    int vez = 0;
+    in.eventos = [&] {
+        if (++vez != 2)
+            return;
+        // Between requests 1 and 2 of this run.
+        outra.como([&] { Cancela_Requerimento(2, kRefT, false, "DESISTIU", true); });
+        outra.req().exec("UPDATE Requerimento SET Situacao = 6 WHERE num_requerimento = 3");
+    };
+    MotorTransf m(in);
+    m.defineEscritores(primeiroLongo());
+    m.InicioAtualizacao();
+    m.Fecha_Tab();
+    ASSERT_EQ(marca(2).left(1), "7") << "the cancellation made elsewhere stays";
+    EXPECT_EQ(marca(1), "5|S|77");
+    EXPECT_EQ(marca(2), "7|N|77");
+    EXPECT_EQ(marca(3), "6|N|77");
+    EXPECT_EQ(cobrancas(1), 1);
+    EXPECT_EQ(cobrancas(2) + cobrancas(3), 0);
+    EXPECT_EQ(auditorias("178").size(), 1);
+    const QStringList fora{
+        u8("Req. 00002.032024-7: O requerimento 000002.03/2024 foi alterado em outra estação: agora está cancelado. "
+           "Nada foi feito."),
+        u8("Req. 00003.032024-7: O requerimento 000003.03/2024 foi alterado em outra estação: agora está concluído. "
+           "Nada foi feito.")};
+    EXPECT_EQ(m.falhas(), fora);
+    ASSERT_GE(r.quantas(), 1);
+    EXPECT_EQ(r.ultima().texto,
+              u8("Requerimentos transferidos: 1.\r\nNão transferidos (2):\r\n") + fora.join("\r\n"));
 }

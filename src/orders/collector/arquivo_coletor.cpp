@@ -5,6 +5,7 @@
 #include "common/controletelas.h"
 #include "common/erros.h"
 #include "common/estado/estado.h"
+#include "common/estados.h"
 #include "common/externos.h"
 #include "common/regras.h"
 #include "platform/db/erro.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLabel>
 #include <QMap>
 #include <QPointer>
@@ -24,6 +26,7 @@
 #include <algorithm>
 #include <functional>
 #include <stdexcept>
+#include <tuple>
 
 namespace rq::coletor {
 
@@ -134,11 +137,12 @@ void audita(db::Connection &c, const QDateTime &agora, const QString &texto)
 // The work order tagged with its batch and listed in it. An order sent
 // on-line again to the same open batch (cancelled from the collector, or
 // after a failed send) finds its row there, left at 2: that row is reopened.
-void marcaOrdem(db::Connection &c, qint16 numArq, const QString &mes, qint32 numOS, int anoOS, int situacao)
+// `observacao`: the observation its record carried, blanked once sent.
+void marcaOrdem(db::Connection &c, qint16 numArq, const QString &mes, qint32 numOS, int anoOS, int situacao,
+                const QString &observacao)
 {
     const OrdemDoNumero ordem = ordemDoNumero(c, numOS, anoOS);
-    c.exec("UPDATE " + tabReq(c, "os") + " SET numarq = ?, dataprocarq = ?, observacao = ' ' WHERE " + ordem.onde,
-           db::Binds{numArq, mes} + ordem.chave);
+    estados::marcaLote(c, ordem.onde, ordem.chave, numArq, mes, observacao);
     const db::Binds chave{numArq, mes, numOS, anoOS};
     if (c.exec("UPDATE " + tabReq(c, "os_coletor_os") + " SET situacao = ?, tipo = 0, baixada = 0 "
                "WHERE numarq = ? AND dataprocarq = ? AND num_os = ? AND ano_os = ?",
@@ -149,28 +153,82 @@ void marcaOrdem(db::Connection &c, qint16 numArq, const QString &mes, qint32 num
            chave + db::Binds{situacao});
 }
 
+// Of the held rows of a number and year, the order ordemDoNumero tags (the
+// lowest request's, a row without one last); null when none is left.
+const db::Row *ordemTagueada(const db::Rows &linhas, qint32 num, int ano)
+{
+    const db::Row *escolhida = nullptr;
+    const auto antes = [](const db::Row &a, const db::Row &b) {
+        const auto chave = [](const db::Row &r) {
+            return std::tuple(r.isNull("num_requerimento"), r.integer("num_requerimento"),
+                              r.isNull("data_ref_requerimento"), r.text("data_ref_requerimento"));
+        };
+        return chave(a) < chave(b);
+    };
+    for (const db::Row &r : linhas)
+        if (r.integer("num_os") == num && r.integer("ano_os") == ano && (!escolhida || antes(r, *escolhida)))
+            escolhida = &r;
+    return escolhida;
+}
+
+// The held row of the order `o` the send tags, still open to be sent; an
+// order gone or closed since is refused (EstadoMudou).
+const db::Row &ordemParaEnvio(const db::Rows &held, const LinhaTrabalho &o)
+{
+    const db::Row *r = ordemTagueada(held, o.numOS, o.anoOS.toInt());
+    if (!r)
+        throw estados::EstadoMudou::daOS({o.numOS, o.anoOS.toInt(), {}}, QString::fromUtf8("excluída"), true);
+    estados::confereEnvio(*r);
+    return *r;
+}
+
 // The orders a file sends, then their batch rows, each by key, as every
 // writer of those rows takes them: two sends, or a send and a batch's
 // cancelling, never wait for each other in a circle. The records and tags
-// then go in the panel's order.
-void seguraOrdens(db::Connection &c, qint16 numArq, const QString &mes, const QVector<LinhaTrabalho> &ordens)
+// then go in the panel's order. An order closed or cancelled since the
+// panel marked it is left out of the file and the batch (`deixadas` says
+// which); the observation of each one kept, as held.
+QVector<LinhaTrabalho> seguraOrdens(db::Connection &c, qint16 numArq, const QString &mes,
+                                    const QVector<LinhaTrabalho> &ordens, QStringList &deixadas,
+                                    QHash<QString, QString> &observacoes)
 {
-    std::vector<std::pair<int, qint32>> chaves;
+    QVector<estados::ChaveOS> chaves;
     for (const LinhaTrabalho &o : ordens)
-        chaves.emplace_back(o.anoOS.toInt(), o.numOS);
-    std::sort(chaves.begin(), chaves.end());
-    chaves.erase(std::unique(chaves.begin(), chaves.end()), chaves.end());
+        chaves.push_back({o.numOS, o.anoOS.toInt(), {}});
+    const db::Rows held = estados::seguraOrdens(c, chaves);
+    std::vector<std::pair<int, qint32>> lotes;
+    QVector<LinhaTrabalho> seguem;
+    for (const LinhaTrabalho &o : ordens) {
+        const db::Row *r = nullptr;
+        try {
+            r = &ordemParaEnvio(held, o);
+        } catch (const estados::EstadoMudou &e) {
+            deixadas << e.texto();
+            continue;
+        }
+        observacoes.insert(o.indice, r->text("observacao"));
+        seguem.push_back(o);
+        lotes.emplace_back(o.anoOS.toInt(), o.numOS);
+    }
+    std::sort(lotes.begin(), lotes.end());
+    lotes.erase(std::unique(lotes.begin(), lotes.end()), lotes.end());
     std::vector<db::Read> travas;
-    for (const auto &[ano, num] : chaves)
-        travas.push_back({"SELECT num_os FROM " + tabReq(c, "os") + " WHERE num_os = ? AND ano_os = ?" +
-                              c.dialect().forUpdate(),
-                          {num, ano}});
-    for (const auto &[ano, num] : chaves)
+    for (const auto &[ano, num] : lotes)
         travas.push_back({"SELECT situacao FROM " + tabReq(c, "os_coletor_os") +
                               " WHERE numarq = ? AND dataprocarq = ? AND num_os = ? AND ano_os = ?" +
                               c.dialect().forUpdate(),
                           {numArq, mes, num, ano}});
     c.reads(travas);
+    return seguem;
+}
+
+// What the clerk reads of the orders left out of a send.
+QString textoDeixadas(const QStringList &deixadas)
+{
+    return QString::fromUtf8("O.S's alteradas em outra estação depois de marcadas no painel, deixadas fora do "
+                             "arquivo: %1.\n")
+               .arg(deixadas.size()) +
+           deixadas.join("\n");
 }
 
 // Written whole or not at all.
@@ -244,8 +302,13 @@ void escreveRegistros(ContextoArquivo &ctx, PainelEnvio &ui, QStringList &saida,
         executa(ctx, DadosMembroPorEquipe, saida);
         e.QtdeOSArquivo = 0;
     }
-    if (arquivo)
-        seguraOrdens(ctx.c, e.NumArqColetor, mesLote, ctx.ordens);
+    QHash<QString, QString> observacoes;
+    if (arquivo) {
+        QStringList deixadas;
+        ctx.ordens = seguraOrdens(ctx.c, e.NumArqColetor, mesLote, ctx.ordens, deixadas, observacoes);
+        if (!deixadas.isEmpty() && ctx.avisos)
+            ctx.avisos->push_back(textoDeixadas(deixadas));
+    }
     const EscritorColetor porOrdem = slotDe(SlotOrdemServico);
     for (int i = 0; i < ctx.ordens.size(); ++i) {
         const LinhaTrabalho &o = ctx.ordens[i];
@@ -257,7 +320,7 @@ void escreveRegistros(ContextoArquivo &ctx, PainelEnvio &ui, QStringList &saida,
         ctx.ordemAtual = nullptr;
         if (arquivo) {
             ++e.QtdeOSArquivo;
-            marcaOrdem(ctx.c, e.NumArqColetor, mesLote, o.numOS, o.anoOS.toInt(), 0);
+            marcaOrdem(ctx.c, e.NumArqColetor, mesLote, o.numOS, o.anoOS.toInt(), 0, observacoes.value(o.indice));
         }
     }
     ui.escondeProgresso();
@@ -300,6 +363,7 @@ Geracao geraLote(db::Connection &c, EnvioColetor &e, PainelEnvio &ui, const Conf
     if (ordens.isEmpty())
         return Geracao::Vazia;
     const QDateTime agora = QDateTime::currentDateTime().addMSecs(-QTime::currentTime().msec());
+    QString observacaoOnLine;
     if (!e.EnvioOnLine) {
         e.NumArqColetor = InsereLoteColetor(c, e.DataProcArqColetor, e.EquipeColetor, agora);
         e.NomeArquivoColetor = NomeArquivoLote(e.DataProcArqColetor, e.NumArqColetor);
@@ -309,10 +373,19 @@ Geracao geraLote(db::Connection &c, EnvioColetor &e, PainelEnvio &ui, const Conf
         const LinhaTrabalho &o = ordens.front();
         e.NomeArquivoColetor = NomeArquivoOnLine(o.numOS, fixo::ValorNumerico(o.anoOS), fixo::ValorNumerico(o.dvOS));
         arquivo = QDir(cfg.DirEnvioOnlineOS).filePath(e.NomeArquivoColetor);
+        // The order held before its batch, as every writer takes them; one
+        // closed or cancelled since the panel showed it is not sent.
+        const db::Rows held = estados::seguraOrdens(c, {{o.numOS, o.anoOS.toInt(), {}}});
         const std::optional<LoteAberto> lote =
             SomaOrdemLoteAberto(c, e.EquipeColetor, o.numOS, o.anoOS.toInt(), agora);
         if (!lote)
             return Geracao::SemLote;
+        try {
+            observacaoOnLine = ordemParaEnvio(held, o).text("observacao");
+        } catch (const estados::EstadoMudou &x) {
+            avisos.push_back(textoDeixadas({x.texto()}));
+            return Geracao::Vazia;
+        }
         e.NumArqColetor = lote->numarq;
         e.DataProcArqColetor = lote->dataprocarq;
         e.QtdeOSArquivo = lote->qtde;
@@ -322,7 +395,9 @@ Geracao geraLote(db::Connection &c, EnvioColetor &e, PainelEnvio &ui, const Conf
     escreveRegistros(ctx, ui, saida, e.DataProcArqColetor);
     if (e.EnvioOnLine) // tagged once its record has read the observation
         marcaOrdem(c, e.NumArqColetor, e.DataProcArqColetor, ordens.front().numOS, ordens.front().anoOS.toInt(),
-                   e.SituacaoEnvioOnLine);
+                   e.SituacaoEnvioOnLine, observacaoOnLine);
+    else if (e.QtdeOSArquivo == 0)
+        return Geracao::Vazia; // every marked order was left out: no batch
     if (!e.EnvioOnLine) {
         c.exec("UPDATE " + tabReq(c, "os_coletor") + " SET os_qtde = ? WHERE numarq = ? AND dataprocarq = ?",
                {e.QtdeOSArquivo, e.NumArqColetor, e.DataProcArqColetor});

@@ -11,6 +11,7 @@
 #include "common/digitos.h"
 #include "common/erros.h"
 #include "common/estado/estado.h"
+#include "common/estados.h"
 #include "common/regras.h"
 #include "common/utf8.h"
 #include "platform/db/reserva.h"
@@ -38,8 +39,29 @@ bool cancelaRequerimentoCanc(db::Connection &c, const ChaveRequerimento &k, cons
 {
     if (situacaoRequerimentoCanc(c, k) == 7)
         return false;
-    Cancela_Requerimento(k.num, k.ref, false, motivo, true, ordens);
+    // Its orders as counted, none of them closed: one executed elsewhere
+    // since leaves the request to its closing.
+    Cancela_Requerimento(k.num, k.ref, false, motivo, true, ordens, true);
     return situacaoRequerimentoCanc(c, k) == 7;
+}
+
+// The state of the request's only order ("" without one).
+QString situacaoUnicaOS(db::Connection &c, const ChaveRequerimento &k)
+{
+    return c.scalar("SELECT situacao FROM " + tabReq(c, "OS") +
+                        " WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+                    {k.num, k.ref})
+        .toString()
+        .trimmed();
+}
+
+bool fechada(const QString &situacao) { return situacao == "3" || situacao == "4"; }
+
+// An order closed or cancelled since the panel was loaded.
+QString linhaOSNaoCancelada(const QString &numOS, const QString &agora)
+{
+    return "OS - " + zeros(numOS.toInt(), 6) + u(" - NÃO CANCELADA: alterada em outra estação, agora está ") + agora +
+           ". \r\n";
 }
 
 void auditaCanc(db::Connection &c, const QString &numOS, const ChaveRequerimento &k)
@@ -60,8 +82,15 @@ QString linhaJaCancelado(const ChaveRequerimento &k)
 
 } // namespace
 
-QString CancelaLinhaPainel(db::Connection &c, const LinhaCancelamento &linha, const QString &motivo)
+QString CancelaLinhaPainel(db::Connection &c, const LinhaCancelamento &linha, const QString &motivo, bool *mudou)
 {
+    if (mudou)
+        *mudou = false;
+    const auto deixada = [mudou](QString texto) {
+        if (mudou)
+            *mudou = true;
+        return texto;
+    };
     const ChaveRequerimento k = ChaveRequerimento::deColuna(linha.requerimento);
     const QString numOS = linha.ordem.trimmed().left(6);
     const db::Binds chave{k.num, k.ref};
@@ -77,8 +106,13 @@ QString CancelaLinhaPainel(db::Connection &c, const LinhaCancelamento &linha, co
     if (ordens.size() == 1) {
         // A request row without the number names the request's only order.
         const QString numero = numOS.isEmpty() ? ordens.front().text("num_os") : numOS;
-        if (!cancelaRequerimentoCanc(c, k, motivo, 1))
+        if (const QString s = situacaoUnicaOS(c, k); fechada(s))
+            return deixada(linhaOSNaoCancelada(numero, estados::descricaoOS(s)));
+        if (!cancelaRequerimentoCanc(c, k, motivo, 1)) {
+            if (const QString s = situacaoUnicaOS(c, k); fechada(s))
+                return deixada(linhaOSNaoCancelada(numero, estados::descricaoOS(s)));
             return {};
+        }
         auditaCanc(c, numero, k);
         return linhaOSCanc(numero);
     }
@@ -100,13 +134,18 @@ QString CancelaLinhaPainel(db::Connection &c, const LinhaCancelamento &linha, co
         return {};
     if (pedido.front().integer("situacao") == 7)
         return linhaJaCancelado(k);
-    const db::Rows ordem = c.query("SELECT o.num_os, o.ano_os, o.dv_os, o.supervisao FROM " + os + " o" + daLinha +
-                                       c.dialect().forUpdate(),
-                                   daOS);
-    if (ordem.isEmpty())
-        return {};
-    if (ordem.front().text("supervisao").trimmed() == "S") {
-        const db::Row &s = ordem.front();
+    // The order under its hold, still open: one executed, not executed or
+    // cancelled since the grid was loaded is left as it is.
+    const estados::ChaveOS chaveOS{numOS.toInt(), linha.ordem.trimmed().mid(7, 4).toInt(),
+                                   estados::ChaveReq{k.num, k.ref}};
+    db::Row ordem;
+    try {
+        ordem = estados::seguraOS(c, chaveOS, estados::AcaoOS::Cancelar);
+    } catch (const estados::EstadoMudou &e) {
+        return deixada(linhaOSNaoCancelada(numOS, e.agora()));
+    }
+    if (ordem.text("supervisao").trimmed() == "S") {
+        const db::Row &s = ordem;
         const QString numero = zeros(s.integer("num_os"), 6) + "." + s.text("ano_os") + "-" + s.text("dv_os");
         const bool decidida = c.scalar("SELECT 1 FROM " + os + " o JOIN " + tabReq(c, "OS_SUPERVISAO") +
                                            " s ON s.num_os = o.num_os AND s.ano_os = o.ano_os" + daLinha +
@@ -122,10 +161,7 @@ QString CancelaLinhaPainel(db::Connection &c, const LinhaCancelamento &linha, co
                u(" e está em processo de SUPERVISÃO DE O.S, caso o cancelamento do requerimento seja realizado as "
                  "informações de supervisão para esta O.S serão excluídas.\r\r");
     }
-    c.exec("UPDATE " + os +
-               " SET situacao = '2', supervisao = 'N' WHERE num_requerimento = ? AND data_ref_requerimento = ? AND "
-               "num_os = ? AND ano_os = ?",
-           daOS);
+    estados::moveOS(c, chaveOS, estados::AcaoOS::Cancelar, {{"supervisao", "N"}});
     const QString nota = pedido.front().text("observacao") + " CANCELOU OS NUM." + numOS + " MOTIVO: " + motivo;
     c.exec("UPDATE " + tabReq(c, "Requerimento") +
                " SET observacao = ? WHERE num_requerimento = ? AND data_ref_requerimento = ?",
@@ -179,12 +215,18 @@ void FrmTelaMonitoramento::subCancelaReqOS()
     db::Connection &cr = *estado().Conexao_Requerimento;
     Protecao p;
     QString resumo;
+    int deixadas = 0;
     for (const LinhaCancelamento &l : linhas) {
         QString texto;
-        if (!p([&] { texto = CancelaLinhaPainel(cr, l, motivo); }))
+        bool mudou = false;
+        if (!p([&] { texto = CancelaLinhaPainel(cr, l, motivo, &mudou); }))
             break;
         resumo += texto;
+        deixadas += mudou ? 1 : 0;
     }
+    if (deixadas > 0)
+        resumo += u("O.S's alteradas em outra estação depois da carga, não canceladas: ") + QString::number(deixadas) +
+                  ". \r\n";
     if (!resumo.isEmpty())
         caixa::MsgBox(resumo, caixa::Informacao);
     CmdAtualizar_Click();

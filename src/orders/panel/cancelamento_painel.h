@@ -22,6 +22,10 @@ struct LinhaCancelamento {
 // Cancels the row with the reason (trimmed, upper case); database failures
 // are thrown (work already committed stays). Cancela_Requerimento may ask
 // about open instalments; the row counts only when the request is cancelled.
-QString CancelaLinhaPainel(db::Connection &c, const LinhaCancelamento &linha, const QString &motivo);
+// An order found closed or cancelled (it or the request's only one) is left
+// as it is, its line saying what it is now; `mudou` tells the caller, who
+// counts them.
+QString CancelaLinhaPainel(db::Connection &c, const LinhaCancelamento &linha, const QString &motivo,
+                           bool *mudou = nullptr);
 
 } // namespace rq::painel

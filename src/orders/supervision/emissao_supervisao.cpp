@@ -3,6 +3,7 @@
 #include "common/codigobarras.h"
 #include "common/consultas_os.h"
 #include "common/digitos.h"
+#include "common/estados.h"
 #include "common/regras.h"
 #include "common/utf8.h"
 #include "orders/gravacao_os.h"
@@ -225,12 +226,19 @@ SaidaEmissaoSup Emite_OSSupervisao(db::Connection &c, const PedidoEmissaoSup &p)
     }
     db::Transaction t(c);
     const db::Binds req{p.numReq, p.ref};
-    const db::Rows r = c.query("SELECT * FROM Requerimento WHERE num_requerimento = ? AND data_ref_requerimento = ?" +
-                                   c.dialect().forUpdate(),
-                               req);
-    if (r.isEmpty())
+    const estados::ChaveReq chave{p.numReq, p.ref};
+    // Under its hold, still in a state an issue may move (never a request
+    // cancelled meanwhile) and, given one, the state the supervisor saw.
+    db::Row requerimento;
+    try {
+        requerimento = estados::seguraRequerimento(c, chave, estados::AcaoReq::EmitirSupervisao, p.situacaoVista);
+    } catch (const estados::EstadoMudou &x) {
+        if (!x.removido()) {
+            saida.resultado = ResultadoEmissaoSup::Recusada;
+            saida.mensagem = x.texto();
+        }
         return saida;
-    const db::Row &requerimento = r.front();
+    }
     // Only a date still to come is "scheduled for later"; none (NULL or the
     // zero date) lets the order be issued.
     const QDateTime agenda = ParaDataHora(requerimento.value("data_agendamentoOS"));
@@ -248,9 +256,7 @@ SaidaEmissaoSup Emite_OSSupervisao(db::Connection &c, const PedidoEmissaoSup &p)
         return saida;
     }
     if (situacao == 5)
-        c.exec("UPDATE Requerimento SET ArqGeradoContasConsumo = 'Y' WHERE num_requerimento = ? "
-               "AND data_ref_requerimento = ?",
-               req);
+        estados::marcaEntrega(c, chave, "Y");
     const db::Rows contador =
         c.query("SELECT Num_os FROM UltNum_OrdemServico WHERE indice = 1" + c.dialect().forUpdate());
     if (contador.isEmpty()) {
@@ -274,7 +280,7 @@ SaidaEmissaoSup Emite_OSSupervisao(db::Connection &c, const PedidoEmissaoSup &p)
         saida.resultado = ResultadoEmissaoSup::SemOS;
         return saida;
     }
-    c.exec("UPDATE Requerimento SET situacao = 3 WHERE num_requerimento = ? AND data_ref_requerimento = ?", req);
+    estados::moveRequerimento(c, chave, estados::AcaoReq::EmitirSupervisao);
     c.exec("UPDATE UltNum_OrdemServico SET Num_os = ? WHERE indice = 1", {e.numero});
     t.commit();
     saida.resultado = ResultadoEmissaoSup::Emitida;

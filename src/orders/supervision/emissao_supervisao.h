@@ -22,6 +22,9 @@ struct PedidoEmissaoSup {
     int anoOSSup = 0;
     QString refRequerimento; // the month after the request system's last closing: its year is the orders'
     QString divideNatureza;  // Controle.OS_divide_natureza
+    // The request's state when the supervisor was asked: another one found
+    // under the hold refuses the issue.
+    std::optional<int> situacaoVista;
 };
 
 enum class ResultadoEmissaoSup {
@@ -29,7 +32,7 @@ enum class ResultadoEmissaoSup {
     SemRequerimento, // stops without a message
     Agendada,        // scheduled for later: stops without a message
     OSAberta,        // an open order and a state that does not allow another: no message
-    Recusada,        // `mensagem` says why; nothing kept
+    Recusada,        // `mensagem` says why (a request moved elsewhere meanwhile); nothing kept
     SemOS,           // no order came out: nothing kept
 };
 

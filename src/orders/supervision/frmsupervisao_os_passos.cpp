@@ -511,7 +511,8 @@ void FrmSupervisao_OS::Emite_OSSupervisao(qint32 numReq, const QString &ref)
                         "liberação da OS?"),
                       caixa::SimNao, "Controle de Dados") != caixa::Yes)
         return;
-    PedidoEmissaoSup pedido{numReq, ref, l->numOS, l->anoOS, vDataRefRequerimento, vDivideNatureza};
+    PedidoEmissaoSup pedido{numReq, ref, l->numOS, l->anoOS, vDataRefRequerimento, vDivideNatureza,
+                            int(r->integer("Situacao"))};
     SaidaEmissaoSup s;
     // A deadlock with another workstation's issue is tried once more.
     const auto emite = [&] { return supervisao::Emite_OSSupervisao(ConexaoRequerimento(), pedido); };

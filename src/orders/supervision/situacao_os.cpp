@@ -4,6 +4,7 @@
 #include "common/controletelas.h"
 #include "common/digitos.h"
 #include "common/estado/estado.h"
+#include "common/estados.h"
 #include "common/utf8.h"
 #include "platform/db/banco.h"
 #include "platform/db/reserva.h"
@@ -85,31 +86,32 @@ ResultadoSituacaoOS MudaSituacaoOS(db::Connection &c, qint32 numOS, int anoOS, O
     if (r != ResultadoSituacaoOS::Alterada)
         return r;
     const bool vistoria = os.text("natureza").startsWith("VIST");
-    const db::Binds chaveOS = db::Binds{numOS, anoOS} + chaveReq;
-    const QString daOS = " WHERE num_os = ? AND ano_os = ? AND num_requerimento = ? AND data_ref_requerimento = ?";
+    // Both rows are held (ultimaSitOS): the order's and the request's states
+    // go through the table.
+    const estados::ChaveReq pedido{qint32(chaveReq[0].toLongLong()), chaveReq[1].toString()};
+    const estados::ChaveOS ordem{numOS, anoOS, pedido};
     QString rotulo;
     int situacaoReq = 0;
     switch (opcao) {
     case OpcaoSituacaoOS::Inicial:
-        c.exec("UPDATE OS SET situacao = '0', supervisao = 'N'" + daOS, chaveOS);
+        estados::moveOS(c, ordem, estados::AcaoOS::Reabrir, {{"supervisao", "N"}});
         situacaoReq = vistoria ? 95 : 3;
         rotulo = "Inicial";
         break;
     case OpcaoSituacaoOS::Deferida:
-        c.exec("UPDATE OS SET situacao = '3'" + daOS, chaveOS);
+        estados::moveOS(c, ordem, estados::AcaoOS::Deferir);
         situacaoReq = vistoria ? 96 : 4;
         rotulo = "Deferido";
         break;
     case OpcaoSituacaoOS::Indeferida:
-        c.exec("UPDATE OS SET situacao = '4'" + daOS, chaveOS);
+        estados::moveOS(c, ordem, estados::AcaoOS::Indeferir);
         situacaoReq = vistoria ? 97 : 4;
         rotulo = "Indeferido";
         break;
     case OpcaoSituacaoOS::Nenhuma: break;
     }
     if (opcao != OpcaoSituacaoOS::Nenhuma)
-        c.exec("UPDATE REQUERIMENTO SET situacao = ? WHERE num_requerimento = ? AND data_ref_requerimento = ?",
-               db::Binds{situacaoReq} + chaveReq);
+        estados::moveRequerimento(c, pedido, estados::AcaoReq::SituacaoDaOS, situacaoReq);
     if (opcao == OpcaoSituacaoOS::Inicial)
         c.exec("DELETE FROM OS_SUPERVISAO WHERE num_os = ? AND ano_os = ?", {numOS, anoOS});
     Grava_AuditoriaEm(c, "0", "477", " ", " ", " ", QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss"),

@@ -1,0 +1,288 @@
+#include "common/estados.h"
+#include "common/regras.h"
+#include "platform/db/reserva.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace rq::estados {
+
+namespace {
+
+// Every request state but the cancelled one (7), which nothing moves again.
+const QVector<int> kNaoCancelados{0, 1, 2, 3, 4, 5, 6, 8, 90, 91, 92, 93, 94, 95, 96, 97};
+
+const char *const kOndeReq = "num_requerimento = ? AND data_ref_requerimento = ?";
+const char *const kOndeOS = "num_os = ? AND ano_os = ?";
+
+QString zeros(qint64 n, int largura) { return QString("%1").arg(n, largura, 10, QChar('0')); }
+
+// The SET list of a state and its columns; binds in the same order.
+QString atribuicoes(const QString &estado, bool comEstado, const QVector<db::Alteracao> &junto, db::Binds &binds,
+                    const QVariant &valor)
+{
+    QStringList partes;
+    if (comEstado) {
+        partes << estado + " = ?";
+        binds << valor;
+    }
+    for (const db::Alteracao &a : junto) {
+        partes << a.coluna + " = ?";
+        binds << a.valor;
+    }
+    return partes.join(", ");
+}
+
+} // namespace
+
+const QVector<TransicaoReq> &tabelaRequerimento()
+{
+    // A cancelled request is never moved again: not handed over, not given
+    // new orders, not cancelled twice. A run's own selection may narrow the
+    // states further (the transfer screen's "Situacao <= 5").
+    static const QVector<TransicaoReq> t{
+        {AcaoReq::Cancelar, "cancelar", kNaoCancelados, {7}},
+        {AcaoReq::Transferir, "transferir", kNaoCancelados, {5}},
+        {AcaoReq::EmitirSupervisao, "emitir O.S da supervisão", kNaoCancelados, {3}},
+        {AcaoReq::SituacaoDaOS, "mudar a situação pela O.S", kNaoCancelados, {3, 4, 95, 96, 97}},
+    };
+    return t;
+}
+
+const QVector<TransicaoOS> &tabelaOS()
+{
+    // Only an open order is cancelled or sent to the field; an executed (3),
+    // not executed (4) or cancelled (2) one is closed. The supervisor's
+    // change of a request's latest order is a correction: from any state.
+    static const QStringList todas{"0", "2", "3", "4"};
+    static const QVector<TransicaoOS> t{
+        {AcaoOS::Cancelar, "cancelar", {"0"}, {"2"}},
+        {AcaoOS::EnviarColetor, "enviar ao coletor", {"0"}, {}},
+        {AcaoOS::Reabrir, "reabrir", todas, {"0"}},
+        {AcaoOS::Deferir, "deferir", todas, {"3"}},
+        {AcaoOS::Indeferir, "indeferir", todas, {"4"}},
+    };
+    return t;
+}
+
+const TransicaoReq &transicao(AcaoReq a)
+{
+    for (const TransicaoReq &t : tabelaRequerimento())
+        if (t.acao == a)
+            return t;
+    throw std::logic_error("ação de requerimento sem transição");
+}
+
+const TransicaoOS &transicao(AcaoOS a)
+{
+    for (const TransicaoOS &t : tabelaOS())
+        if (t.acao == a)
+            return t;
+    throw std::logic_error("ação de O.S sem transição");
+}
+
+bool permite(AcaoReq a, int situacao) { return transicao(a).de.contains(situacao); }
+
+bool permite(AcaoOS a, const QString &situacao) { return transicao(a).de.contains(situacao.trimmed()); }
+
+QString descricaoRequerimento(int situacao)
+{
+    switch (situacao) {
+    case 0: return QString::fromUtf8("cadastrado");
+    case 1: return QString::fromUtf8("a pagar");
+    case 2: return QString::fromUtf8("pago");
+    case 3: return QString::fromUtf8("com O.S emitida");
+    case 4: return QString::fromUtf8("com O.S executada");
+    case 5: return QString::fromUtf8("transferido");
+    case 6: return QString::fromUtf8("concluído");
+    case 7: return QString::fromUtf8("cancelado");
+    case 90: return QString::fromUtf8("orçamento");
+    case 91: return QString::fromUtf8("com O.S de orçamento emitida");
+    case 92: return QString::fromUtf8("com orçamento deferido");
+    case 93: return QString::fromUtf8("com orçamento indeferido");
+    case 95: return QString::fromUtf8("com vistoria emitida");
+    case 96: return QString::fromUtf8("com vistoria deferida");
+    case 97: return QString::fromUtf8("com vistoria indeferida");
+    default: return QString::fromUtf8("na situação %1").arg(situacao);
+    }
+}
+
+QString descricaoOS(const QString &situacao)
+{
+    const QString s = situacao.trimmed();
+    if (s == "0")
+        return QString::fromUtf8("aberta");
+    if (s == "2")
+        return QString::fromUtf8("cancelada");
+    if (s == "3")
+        return QString::fromUtf8("executada");
+    if (s == "4")
+        return QString::fromUtf8("não executada");
+    return QString::fromUtf8("na situação '%1'").arg(s);
+}
+
+QString ChaveReq::texto() const { return zeros(num, 6) + "." + ref.right(2) + "/" + ref.left(4); }
+
+QString ChaveOS::texto() const { return zeros(num, 6) + "." + QString::number(ano); }
+
+namespace {
+
+// `linha` names the row; `a` ends the words that agree with it.
+QString textoMudou(const QString &linha, const QString &a, const QString &agora, bool removido)
+{
+    if (removido)
+        return linha + " foi " + agora + QString::fromUtf8(" em outra estação. Nada foi feito.");
+    return linha + " foi alterad" + a + QString::fromUtf8(" em outra estação: agora está ") + agora +
+           QString::fromUtf8(". Nada foi feito.");
+}
+
+} // namespace
+
+EstadoMudou::EstadoMudou(const QString &texto, QString agora, bool removido)
+    : std::runtime_error(texto.toStdString()), texto_(texto), agora_(std::move(agora)), removido_(removido)
+{
+}
+
+EstadoMudou EstadoMudou::doRequerimento(const ChaveReq &k, const QString &agora, bool removido)
+{
+    return EstadoMudou(textoMudou("O requerimento " + k.texto(), "o", agora, removido), agora, removido);
+}
+
+EstadoMudou EstadoMudou::daOS(const ChaveOS &k, const QString &agora, bool removido)
+{
+    return EstadoMudou(textoMudou("A O.S " + k.texto(), "a", agora, removido), agora, removido);
+}
+
+db::Row seguraRequerimento(db::Connection &c, const ChaveReq &k, AcaoReq a, std::optional<int> vista,
+                           const db::Reserva *propria, const std::vector<db::Read> &junto, std::vector<db::Rows> *lidos)
+{
+    const db::Binds chave{k.num, k.ref};
+    db::Rows r;
+    if (junto.empty()) {
+        r = db::Reserva::releParaGravar(c, "Requerimento", kOndeReq, chave, ConexaoRequerimento().ownDb(), propria);
+    } else {
+        std::vector<db::Rows> fora;
+        r = db::Reserva::releParaGravar(c, "Requerimento", kOndeReq, chave, ConexaoRequerimento().ownDb(), junto,
+                                        lidos ? *lidos : fora);
+    }
+    if (r.isEmpty())
+        throw EstadoMudou::doRequerimento(k, QString::fromUtf8("excluído"), true);
+    const int agora = int(r.front().integer("Situacao"));
+    if ((vista && *vista != agora) || !permite(a, agora))
+        throw EstadoMudou::doRequerimento(k, descricaoRequerimento(agora));
+    return r.front();
+}
+
+void moveRequerimento(db::Connection &c, const ChaveReq &k, AcaoReq a, const QVector<db::Alteracao> &junto)
+{
+    const TransicaoReq &t = transicao(a);
+    if (t.para.size() > 1)
+        throw std::logic_error("transição de requerimento sem destino escolhido");
+    moveRequerimento(c, k, a, t.para.isEmpty() ? -1 : t.para.front(), junto);
+}
+
+void moveRequerimento(db::Connection &c, const ChaveReq &k, AcaoReq a, int para, const QVector<db::Alteracao> &junto)
+{
+    const TransicaoReq &t = transicao(a);
+    if (para >= 0 && !t.para.contains(para))
+        throw std::logic_error("destino fora da transição de requerimento");
+    db::Binds binds;
+    const QString set = atribuicoes("Situacao", para >= 0, junto, binds, para);
+    c.write("UPDATE " + tabReq(c, "Requerimento") + " SET " + set + " WHERE " + kOndeReq, binds + db::Binds{k.num, k.ref});
+}
+
+void marcaEntrega(db::Connection &c, const ChaveReq &k, const QString &marca)
+{
+    c.write("UPDATE " + tabReq(c, "Requerimento") + " SET ArqGeradoContasConsumo = ? WHERE " + kOndeReq,
+           {marca, k.num, k.ref});
+}
+
+namespace {
+
+QString ondeOS(const ChaveOS &k, db::Binds &binds)
+{
+    binds << k.num << k.ano;
+    if (!k.pedido)
+        return kOndeOS;
+    binds << k.pedido->num << k.pedido->ref;
+    return QString(kOndeOS) + " AND " + kOndeReq;
+}
+
+} // namespace
+
+db::Row seguraOS(db::Connection &c, const ChaveOS &k, AcaoOS a, std::optional<QString> vista,
+                 const db::Reserva *propria)
+{
+    db::Binds chave;
+    const QString onde = ondeOS(k, chave);
+    const db::Rows r = db::Reserva::releParaGravar(c, "OS", onde, chave, ConexaoRequerimento().ownDb(), propria);
+    if (r.isEmpty())
+        throw EstadoMudou::daOS(k, QString::fromUtf8("excluída"), true);
+    const QString agora = r.front().text("situacao").trimmed();
+    if ((vista && vista->trimmed() != agora) || !permite(a, agora))
+        throw EstadoMudou::daOS(k, descricaoOS(agora));
+    return r.front();
+}
+
+void moveOS(db::Connection &c, const ChaveOS &k, AcaoOS a, const QVector<db::Alteracao> &junto)
+{
+    const TransicaoOS &t = transicao(a);
+    db::Binds binds;
+    const QString set = atribuicoes("situacao", !t.para.isEmpty(), junto, binds, t.para.value(0));
+    if (set.isEmpty())
+        return;
+    db::Binds chave;
+    const QString onde = ondeOS(k, chave);
+    c.write("UPDATE " + tabReq(c, "OS") + " SET " + set + " WHERE " + onde, binds + chave);
+}
+
+db::Rows seguraOrdens(db::Connection &c, const QVector<ChaveOS> &chaves)
+{
+    std::vector<std::pair<int, qint32>> emOrdem;
+    for (const ChaveOS &k : chaves)
+        emOrdem.emplace_back(k.ano, k.num);
+    std::sort(emOrdem.begin(), emOrdem.end());
+    emOrdem.erase(std::unique(emOrdem.begin(), emOrdem.end()), emOrdem.end());
+    // One hold a key, in key order, so each row's hold is its own (and the
+    // lock order plain); PostgreSQL answers them in one round trip.
+    const QString banco = ConexaoRequerimento().ownDb();
+    db::Rows todas;
+    if (c.backend() == db::Backend::PostgreSQL) {
+        std::vector<db::Read> leituras;
+        for (const auto &[ano, num] : emOrdem)
+            leituras.push_back({"SELECT * FROM " + c.tableName(banco, "OS") + " WHERE " + kOndeOS + " FOR UPDATE",
+                                {num, ano}});
+        for (const db::Rows &r : c.reads(leituras))
+            todas += r;
+        return todas;
+    }
+    for (const auto &[ano, num] : emOrdem)
+        todas += db::Reserva::releParaGravar(c, "OS", kOndeOS, {num, ano}, banco);
+    return todas;
+}
+
+void confereEnvio(const db::Row &os)
+{
+    const ChaveOS k{qint32(os.integer("num_os")), int(os.integer("ano_os")), {}};
+    const QString agora = os.text("situacao").trimmed();
+    if (!permite(AcaoOS::EnviarColetor, agora))
+        throw EstadoMudou::daOS(k, descricaoOS(agora));
+}
+
+void marcaLote(db::Connection &c, const QString &onde, const db::Binds &chave, qint16 numarq, const QString &mes,
+               const QString &observacaoEnviada)
+{
+    c.write("UPDATE " + tabReq(c, "OS") +
+                " SET numarq = ?, dataprocarq = ?, observacao = CASE WHEN COALESCE(observacao, '') = ? THEN ' ' "
+                "ELSE observacao END WHERE " + onde,
+            db::Binds{numarq, mes, observacaoEnviada} + chave);
+}
+
+void cancelaOrdensDoPedido(db::Connection &c, const ChaveReq &k, const QVector<db::Alteracao> &junto)
+{
+    db::Binds binds;
+    const QString set = atribuicoes("situacao", true, junto, binds, transicao(AcaoOS::Cancelar).para.front());
+    c.write("UPDATE " + tabReq(c, "OS") + " SET " + set + " WHERE " + kOndeReq, binds + db::Binds{k.num, k.ref});
+}
+
+} // namespace rq::estados

@@ -1,0 +1,158 @@
+#include "common/estados.h"
+#include "common/regras.h"
+#include "common/regras_test.h"
+#include "support/fixture.h"
+#include "support/textos.h"
+
+using namespace rq;
+using namespace rqtest;
+
+namespace {
+
+class Estados : public BancoTeste {
+protected:
+    void pedido(qint32 num, int situacao)
+    {
+        insere(req(), "Requerimento", {{"num_requerimento", num}, {"data_ref_requerimento", "202403"},
+                                       {"situacao", situacao}, {"Observacao", "NOTA"}});
+    }
+    void ordem(qint32 num, const QString &situacao, qint32 numReq = 1)
+    {
+        insere(req(), "OS", {{"num_os", num}, {"ano_os", 2024}, {"situacao", situacao}, {"num_requerimento", numReq},
+                             {"data_ref_requerimento", "202403"}, {"observacao", "OBS"}});
+    }
+    int situacao(qint32 num)
+    {
+        return req().scalar("SELECT situacao FROM Requerimento WHERE num_requerimento = ?", {num}).toInt();
+    }
+    QString situacaoOS(qint32 num)
+    {
+        return req().scalar("SELECT situacao FROM OS WHERE num_os = ?", {num}).toString().trimmed();
+    }
+};
+
+} // namespace
+
+TEST(EstadosTabela, EachActionStartsOnlyFromTheStatesItMayMove)
+{
+    using estados::AcaoOS;
+    using estados::AcaoReq;
+    const struct {
+        AcaoReq acao;
+        int de;
+        bool pode;
+    } pedidos[] = {
+        {AcaoReq::Cancelar, 3, true},         {AcaoReq::Cancelar, 7, false},
+        {AcaoReq::Transferir, 5, true},       {AcaoReq::Transferir, 96, true},
+        {AcaoReq::Transferir, 6, true},       {AcaoReq::Transferir, 7, false},
+        {AcaoReq::EmitirSupervisao, 96, true}, {AcaoReq::EmitirSupervisao, 7, false},
+    };
+    for (const auto &c : pedidos)
+        EXPECT_EQ(estados::permite(c.acao, c.de), c.pode) << estados::transicao(c.acao).nome << " from " << c.de;
+    const struct {
+        AcaoOS acao;
+        const char *de;
+        bool pode;
+    } ordens[] = {
+        {AcaoOS::Cancelar, "0", true},       {AcaoOS::Cancelar, " 0", true}, {AcaoOS::Cancelar, "2", false},
+        {AcaoOS::Cancelar, "3", false},      {AcaoOS::Cancelar, "4", false}, {AcaoOS::EnviarColetor, "0", true},
+        {AcaoOS::EnviarColetor, "3", false}, {AcaoOS::Deferir, "4", true},   {AcaoOS::Reabrir, "3", true},
+    };
+    for (const auto &c : ordens)
+        EXPECT_EQ(estados::permite(c.acao, c.de), c.pode) << estados::transicao(c.acao).nome << " from " << c.de;
+}
+
+TEST_F(Estados, ARequestMovedElsewhereIsRefusedNamingItAndNothingIsWritten)
+{
+    pedido(1, 3);
+    // The screen saw 3; it was cancelled since.
+    req().exec("UPDATE Requerimento SET situacao = 7 WHERE num_requerimento = 1");
+    const estados::ChaveReq k{1, "202403"};
+    {
+        db::Transaction t(req());
+        try {
+            estados::seguraRequerimento(req(), k, estados::AcaoReq::EmitirSupervisao, 3);
+            estados::moveRequerimento(req(), k, estados::AcaoReq::EmitirSupervisao);
+            t.commit();
+            FAIL() << "a cancelled request was moved";
+        } catch (const estados::EstadoMudou &e) {
+            EXPECT_EQ(e.texto(), u8("O requerimento 000001.03/2024 foi alterado em outra estação: agora está "
+                                    "cancelado. Nada foi feito."));
+            EXPECT_FALSE(e.removido());
+        }
+    }
+    EXPECT_EQ(situacao(1), 7);
+
+    // Without a state seen, the table alone decides; a request gone is "removed".
+    req().exec("UPDATE Requerimento SET situacao = 4 WHERE num_requerimento = 1");
+    {
+        db::Transaction t(req());
+        const db::Row r = estados::seguraRequerimento(req(), k, estados::AcaoReq::Transferir);
+        EXPECT_EQ(r.integer("situacao"), 4);
+        estados::moveRequerimento(req(), k, estados::AcaoReq::Transferir, {{"ArqGeradoContasConsumo", "S"}});
+        t.commit();
+    }
+    EXPECT_EQ(situacao(1), 5);
+    // A chosen state the action cannot leave is the caller's fault.
+    EXPECT_THROW(estados::moveRequerimento(req(), k, estados::AcaoReq::SituacaoDaOS, 7), std::logic_error);
+    EXPECT_EQ(req().scalar("SELECT ArqGeradoContasConsumo FROM Requerimento").toString(), "S");
+    db::Transaction t(req());
+    try {
+        estados::seguraRequerimento(req(), {2, "202403"}, estados::AcaoReq::Cancelar);
+        FAIL();
+    } catch (const estados::EstadoMudou &e) {
+        EXPECT_TRUE(e.removido());
+        EXPECT_EQ(e.texto(), u8("O requerimento 000002.03/2024 foi excluído em outra estação. Nada foi feito."));
+    }
+}
+
+TEST_F(Estados, AnOrderIsMovedOnlyWhileOpenAndOnlyAsTheOrderOfItsRequest)
+{
+    ordem(10, "0", 1);
+    ordem(11, "3", 1);
+    {
+        // Another request's order of that number is none of this one's.
+        db::Transaction t(req());
+        try {
+            estados::seguraOS(req(), {10, 2024, estados::ChaveReq{2, "202403"}}, estados::AcaoOS::Cancelar);
+            FAIL();
+        } catch (const estados::EstadoMudou &e) {
+            EXPECT_TRUE(e.removido());
+        }
+    }
+    {
+        db::Transaction t(req());
+        const estados::ChaveOS k{10, 2024, estados::ChaveReq{1, "202403"}};
+        estados::seguraOS(req(), k, estados::AcaoOS::Cancelar);
+        estados::moveOS(req(), k, estados::AcaoOS::Cancelar, {{"supervisao", "N"}});
+        t.commit();
+    }
+    EXPECT_EQ(req().scalar("SELECT situacao || supervisao FROM OS WHERE num_os = 10").toString(), "2N");
+    db::Transaction t(req());
+    try {
+        estados::seguraOS(req(), {11, 2024, {}}, estados::AcaoOS::Cancelar);
+        FAIL() << "an executed order was cancelled";
+    } catch (const estados::EstadoMudou &e) {
+        EXPECT_EQ(e.texto(), u8("A O.S 000011.2024 foi alterada em outra estação: agora está executada. Nada foi feito."));
+    }
+    EXPECT_EQ(situacaoOS(11), "3");
+}
+
+TEST_F(Estados, ABatchTagBlanksOnlyTheObservationTheFileCarried)
+{
+    ordem(10, "0");
+    ordem(12, "0");
+    db::Transaction t(req());
+    const db::Rows held = estados::seguraOrdens(req(), {{12, 2024, {}}, {10, 2024, {}}, {10, 2024, {}}});
+    ASSERT_EQ(held.size(), 2);
+    EXPECT_EQ(held[0].integer("num_os"), 10) << "held in key order";
+    EXPECT_NO_THROW(estados::confereEnvio(held[0]));
+    estados::marcaLote(req(), "num_os = ?", {10}, 5, "202403", "OBS");
+    estados::marcaLote(req(), "num_os = ?", {12}, 5, "202403", "OUTRA");
+    t.commit();
+    EXPECT_EQ(req().scalar("SELECT observacao FROM OS WHERE num_os = 10").toString(), " ");
+    EXPECT_EQ(req().scalar("SELECT observacao FROM OS WHERE num_os = 12").toString(), "OBS");
+    EXPECT_EQ(req().scalar("SELECT numarq FROM OS WHERE num_os = 12").toInt(), 5);
+    req().exec("UPDATE OS SET situacao = '4' WHERE num_os = 12");
+    EXPECT_THROW(estados::confereEnvio(req().query("SELECT * FROM OS WHERE num_os = 12").front()), estados::EstadoMudou);
+}
