@@ -34,8 +34,6 @@ const PorNumero kPorNumero[] = {
     {"support/workorders/os_duplicada.cpp", "SELECT 1 FROM OS WHERE num_os = ? AND ano_os = ?", "is the new number free"},
     {"network/gis/frmmapapelvora.cpp", "SELECT dv_os FROM OS WHERE num_os = ? AND ano_os = ?",
      "the check digit is the number's"},
-    {"orders/collector/arquivo_coletor.cpp", "SELECT num_os FROM os WHERE num_os = ? AND ano_os = ?",
-     "holds every order of the number, in key order"},
     {"orders/collector/arquivo_coletor.cpp", "SELECT num_os, ano_os, dv_os FROM os WHERE num_os = ? AND ano_os = ?",
      "the file's name: number, year and check digit"},
     {"orders/collector/arquivo_coletor.cpp", "WHERE numarq = ? AND dataprocarq = ? AND num_os = ? AND ano_os = ?",
