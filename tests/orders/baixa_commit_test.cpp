@@ -214,13 +214,20 @@ TEST_F(CommitBaixa, ADeleteOfWhatAClosingNamesWaitsForTheClosingAndFindsItInUse)
     const std::vector<Caso> casos{
         {"^INSERT INTO \\S*OS_EQUIPE", nullptr, nullptr,
          [](db::Reserva &) {
-             return cadastros::ExcluiEquipe(*estado().Conexao_Requerimento, 2, "EQUIPE DOIS", "t") ==
+             cadastros::Equipe dois;
+             dois.codigo = 2;
+             dois.descricao = "EQUIPE DOIS";
+             dois.situacao = "A";
+             dois.responsavel = 9;
+             dois.membros = {9};
+             return cadastros::ExcluiEquipe(*estado().Conexao_Requerimento, dois, "EQUIPE DOIS", "t") ==
                     cadastros::ExclusaoEquipe::EmUso;
          },
          "SELECT COUNT(*) FROM equipe WHERE cod_equipe = 2"},
         {"^INSERT INTO \\S*OS_IMPEDIMENTO", nullptr, nullptr,
          [](db::Reserva &) {
-             return cadastros::ExcluiImpedimento(*estado().Conexao_Requerimento, 5, "IMPEDIMENTO 5", "t") ==
+             db::Connection &c = *estado().Conexao_Requerimento;
+             return cadastros::ExcluiImpedimento(c, *cadastros::ImpedimentoPorCodigo(c, 5), "IMPEDIMENTO 5", "t") ==
                     cadastros::ExclusaoImpedimento::EmUso;
          },
          "SELECT COUNT(*) FROM impedimento WHERE CodImpedimento = 5"},
