@@ -786,6 +786,44 @@ TEST_F(CommitBaixa, TheSecondClerkIsToldOfAClosingCommittedSinceTheLoadAndWrites
               "PRIMEIRA");
 }
 
+// The order's request concluded, cancelled or transferred on another
+// workstation after the order was loaded here: the closing is refused from
+// the request held, telling the clerk that a correction would now only be
+// filed; nothing is written. Loaded again, the load's own warning is shown.
+TEST_F(CommitBaixa, ARequestConcludedElsewhereSinceTheLoadRefusesTheClosing)
+{
+    const struct {
+        const char *nome, *outra;
+    } casos[] = {
+        {"transferred", "UPDATE Requerimento SET Situacao = 5, ArqGeradoContasConsumo = 'S' WHERE num_requerimento = 100"},
+        {"cancelled", "UPDATE Requerimento SET Situacao = 7 WHERE num_requerimento = 100"},
+    };
+    for (const auto &k : casos) {
+        SCOPED_TRACE(k.nome);
+        recomeca();
+        basico({}, {}, {{"observacao", "ANTES"}});
+        cadastros();
+        caixa::Roteiro roteiro;
+        abre();
+        preenche(12, true);
+        const QString antes = situacaoOS();
+        const int req0 = situacaoReq();
+        {
+            SegundaEstacao b(params);
+            b.req().exec(k.outra);
+        }
+        roteiro.limpa();
+        janela->cmdAtualizar_Click();
+        ASSERT_EQ(roteiro.quantas(), 1) << roteiro.textos().join("|").toStdString();
+        EXPECT_TRUE(roteiro.ultima().texto.startsWith(u8("ATENÇÃO...! O requerimento desta OS foi concluído")))
+            << roteiro.ultima().texto.toStdString();
+        EXPECT_EQ(situacaoOS(), antes);
+        EXPECT_NE(situacaoReq(), req0);
+        EXPECT_EQ(req().scalar("SELECT observacao FROM OS WHERE num_os = 12").toString(), "ANTES");
+        EXPECT_EQ(conta(contas(), "SELECT COUNT(*) FROM auditoria WHERE Operacao = 312"), 0);
+    }
+}
+
 // A clerk of another workstation has the order's request open for change
 // (its hold, a lease on SQLite): the closing is refused as a locked row
 // naming that workstation, its box shown with nothing written and nothing
