@@ -171,7 +171,8 @@ TEST_F(AtualizacaoPedido, ARequestSavedElsewhereWhileTheWindowWaitsForItsHoldsIs
 }
 
 // The update writes only the boxes the clerk changed since the load: a
-// column another workstation saved meanwhile stays as it left it; a box
+// column another workstation saved meanwhile (while this window's hold had
+// lapsed) stays as it left it; a box
 // changed here and there refuses the update, nothing written, and the
 // request is shown as stored now.
 TEST_F(AtualizacaoPedido, AnUpdateWritesOnlyWhatTheClerkChangedAndRefusesAFieldChangedOnBothSides)
@@ -194,10 +195,15 @@ TEST_F(AtualizacaoPedido, AnUpdateWritesOnlyWhatTheClerkChangedAndRefusesAFieldC
         caixa::Roteiro r;
         r.responde(caixa::Cancel);
         carrega();
+        // The window's hold lapses while the clerk is away (a lease that
+        // expired): another workstation saves meanwhile, then the hold is
+        // taken again, as the update itself would take it.
+        j->rsRequerimento->libera();
         {
             SegundaEstacao b(params);
             b.req().exec(k.outra);
         }
+        ASSERT_TRUE(j->rsRequerimento->segura("Requerimento", "num_requerimento = 4512"));
         const QStringList auditadas = auditoria();
         j->TxtNome_requerente->setText(k.digita);
         r.limpa();
