@@ -25,6 +25,29 @@ QString descricao35(const QString &d) { return d.left(35).toUpper(); }
 // meanwhile (PostgreSQL), so every writer of a team holds the table first.
 void seguraEquipes(db::Connection &c) { db::lockTable(c, c.tableName({}, "equipe")); }
 
+// A team from its rows, by executing member.
+Equipe equipeDe(qint32 codigo, const db::Rows &r)
+{
+    Equipe e;
+    e.codigo = codigo;
+    e.descricao = r.front().text("descricao");
+    e.situacao = r.front().text("situacao");
+    e.responsavel = qint32(r.front().integer("cod_membro"));
+    for (const db::Row &x : r)
+        e.membros << qint32(x.integer("cod_membro_exec"));
+    return e;
+}
+
+// The team's rows as stored, what a writer compares with the team a window
+// read (its responsible's member row aside).
+std::optional<Equipe> linhasEquipe(db::Connection &c, qint32 codigo)
+{
+    const db::Rows r = c.query("SELECT * FROM equipe WHERE cod_equipe = ? ORDER BY cod_membro_exec", {codigo});
+    if (r.isEmpty())
+        return std::nullopt;
+    return equipeDe(codigo, r);
+}
+
 } // namespace
 
 QVector<Item> MembrosAtivos(db::Connection &c)
@@ -55,15 +78,9 @@ std::optional<Equipe> LeEquipe(db::Connection &c, qint32 codigo)
                                {codigo});
     if (r.isEmpty())
         return std::nullopt;
-    Equipe e;
-    e.codigo = codigo;
-    e.descricao = r.front().text("descricao");
-    e.situacao = r.front().text("situacao");
-    e.responsavel = qint32(r.front().integer("cod_membro"));
+    Equipe e = equipeDe(codigo, r);
     e.nomeResponsavel = r.front().text("nome");
     e.situacaoResponsavel = r.front().text("SitMembro");
-    for (const db::Row &x : r)
-        e.membros << qint32(x.integer("cod_membro_exec"));
     return e;
 }
 
@@ -87,7 +104,7 @@ qint32 GravaEquipe(db::Connection &c, qint32 codigo, const QString &descricao, q
         // The rows are rewritten whole: a save over rows another workstation
         // changed since this one read them would drop that change.
         if (lida) {
-            const std::optional<Equipe> agora = LeEquipe(c, codigo);
+            const std::optional<Equipe> agora = linhasEquipe(c, codigo);
             if (!agora || !(*agora == *lida))
                 return -1;
         }
@@ -101,24 +118,36 @@ qint32 GravaEquipe(db::Connection &c, qint32 codigo, const QString &descricao, q
     return codigo;
 }
 
-void TrocaResponsavel(db::Connection &c, qint32 codigo, qint32 responsavel, const QString &descricao,
-                      const QString &janela)
+TrocaEquipe TrocaResponsavel(db::Connection &c, qint32 codigo, qint32 responsavelLido, qint32 responsavel,
+                             const QString &descricao, const QString &janela)
 {
     db::Transaction t(c);
     seguraEquipes(c);
+    const db::Rows r = c.query("SELECT DISTINCT cod_membro FROM equipe WHERE cod_equipe = ?", {codigo});
+    if (r.isEmpty())
+        return TrocaEquipe::NaoCadastrada;
+    // Another clerk who already replaced the responsible keeps his choice.
+    if (r.size() != 1 || r.front().integer("cod_membro") != responsavelLido)
+        return TrocaEquipe::Alterada;
     c.exec("UPDATE equipe SET cod_membro = ? WHERE cod_equipe = ?", {responsavel, codigo});
     audita(c, kOperacaoEquipe, QString::fromUtf8("Alteração da equipe: ") + descricao35(descricao), janela);
     t.commit();
+    return TrocaEquipe::Feita;
 }
 
-ExclusaoEquipe ExcluiEquipe(db::Connection &c, qint32 codigo, const QString &texto, const QString &janela)
+ExclusaoEquipe ExcluiEquipe(db::Connection &c, const Equipe &lida, const QString &texto, const QString &janela)
 {
+    const qint32 codigo = lida.codigo;
     db::Transaction t(c);
     seguraEquipes(c);
     // Held before the look at the orders: a closing that holds the team
     // writes its rows first, or finds the team gone.
     if (!db::holdForDelete(c, c.tableName({}, "equipe"), "cod_equipe = ?", {codigo}))
         return ExclusaoEquipe::NaoCadastrada;
+    // A code freed by a delete elsewhere may name another team by now.
+    const std::optional<Equipe> agora = linhasEquipe(c, codigo);
+    if (!agora || !(*agora == lida))
+        return ExclusaoEquipe::Alterada;
     if (c.scalar("SELECT 1 FROM os_equipe WHERE cod_equipe = ? LIMIT 1", {codigo}).isValid())
         return ExclusaoEquipe::EmUso;
     c.exec("DELETE FROM equipe WHERE cod_equipe = ?", {codigo});

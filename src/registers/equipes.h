@@ -45,12 +45,18 @@ qint32 GravaEquipe(db::Connection &c, qint32 codigo, const QString &descricao, q
                    const QString &situacao, const QVector<qint32> &membros, const QString &janela,
                    const Equipe *lida = nullptr);
 bool operator==(const Equipe &a, const Equipe &b);
-// Gives every row of the team a new responsible.
-void TrocaResponsavel(db::Connection &c, qint32 codigo, qint32 responsavel, const QString &descricao,
-                      const QString &janela);
+enum class TrocaEquipe { Feita, NaoCadastrada, Alterada };
+// Gives every row of the team a new responsible, while the team still has
+// the one `responsavelLido` the window showed (else Alterada, nothing
+// written); a team gone is NaoCadastrada, with no audit row.
+TrocaEquipe TrocaResponsavel(db::Connection &c, qint32 codigo, qint32 responsavelLido, qint32 responsavel,
+                             const QString &descricao, const QString &janela);
 
-enum class ExclusaoEquipe { Feita, NaoCadastrada, EmUso };
-// Refused while a work order records the team. `texto` goes into the audit row.
-ExclusaoEquipe ExcluiEquipe(db::Connection &c, qint32 codigo, const QString &texto, const QString &janela);
+enum class ExclusaoEquipe { Feita, NaoCadastrada, EmUso, Alterada };
+// Deletes the team `lida` (as the window read it) while its rows still are
+// those: a team changed since, or another one under its freed code, is
+// Alterada and stays. Refused while a work order records the team. `texto`
+// goes into the audit row.
+ExclusaoEquipe ExcluiEquipe(db::Connection &c, const Equipe &lida, const QString &texto, const QString &janela);
 
 } // namespace rq::cadastros

@@ -263,10 +263,7 @@ void FrmCadEquipeOS::cmdinserir_Click()
         }))
         return;
     if (gravada < 0) {
-        caixa::MsgBox(u("Esta equipe foi alterada em outra estação depois de aberta aqui. Ela será mostrada como "
-                        "está agora: refaça a alteração."),
-                      caixa::Exclamacao, "Controle de dados");
-        mostra(false);
+        avisaAlterada(u("refaça a alteração."));
         return;
     }
     recomeca();
@@ -279,18 +276,46 @@ void FrmCadEquipeOS::trocaResponsavel()
         Cmbliderequipe->setFocus();
         return;
     }
-    Protecao p;
-    if (!p([&] {
-            TrocaResponsavel(reqEquipe(), codMostrada_, Cmbliderequipe->currentData().toInt(), Cmbnomequipe->text(), kNomeEquipe);
-        }))
+    if (!lida_ || lida_->codigo != codMostrada_)
         return;
-    if (lida_ && lida_->codigo == codMostrada_)
-        lida_->responsavel = Cmbliderequipe->currentData().toInt();
+    const qint32 novo = Cmbliderequipe->currentData().toInt();
+    TrocaEquipe r = TrocaEquipe::NaoCadastrada;
+    Protecao p;
+    if (!p([&] { r = TrocaResponsavel(reqEquipe(), codMostrada_, lida_->responsavel, novo, Cmbnomequipe->text(), kNomeEquipe); }))
+        return;
+    if (r == TrocaEquipe::NaoCadastrada) {
+        caixa::MsgBox(u("Equipe não cadastrada...!"), caixa::Critico, "Controle de dados");
+        recomeca();
+        return;
+    }
+    if (r == TrocaEquipe::Alterada) {
+        avisaAlterada(u("refaça a alteração."));
+        return;
+    }
+    lida_->responsavel = novo;
     Lstmembrosequipe->setEnabled(true);
     Lstmembrosequipe->clearSelection();
     mostra(false);
     cmdinserir->setText(kAlterar);
     cmdExcluir->setEnabled(true);
+}
+
+void FrmCadEquipeOS::avisaAlterada(const QString &fim)
+{
+    const qint32 codigo = codMostrada_;
+    caixa::MsgBox(u("Esta equipe foi alterada em outra estação depois de aberta aqui. Ela será mostrada como "
+                    "está agora: ") + fim,
+                  caixa::Exclamacao, "Controle de dados");
+    // The lists are read again: the team may be under another name now.
+    Limpa_Tela();
+    for (int i = 0; i < Cmbnomequipe->count(); ++i)
+        if (codigoDaLinha(Cmbnomequipe->itemText(i), 5) == codigo) {
+            Cmbnomequipe->lista()->blockSignals(true);
+            Cmbnomequipe->setCurrentIndex(i);
+            Cmbnomequipe->lista()->blockSignals(false);
+            mostra(false);
+            return;
+        }
 }
 
 void FrmCadEquipeOS::cmdExcluir_Click()
@@ -299,12 +324,18 @@ void FrmCadEquipeOS::cmdExcluir_Click()
         caixa::MsgBox(u("Equipe não informada...!"), caixa::Critico, "Controle de dados");
         return;
     }
-    // Only a code read from the box's end reaches the database.
+    // Only a code read from the box's end reaches the database; the team
+    // deleted is the one shown, rows compared whole.
     const qint64 codigo = codigoDaLinha(Cmbnomequipe->text(), 5);
     ExclusaoEquipe r = ExclusaoEquipe::NaoCadastrada;
     Protecao p;
-    if (codigo >= 0 && !p([&] { r = ExcluiEquipe(reqEquipe(), qint32(codigo), Cmbnomequipe->text(), kNomeEquipe); }))
+    if (codigo >= 0 && lida_ && lida_->codigo == codigo &&
+        !p([&] { r = ExcluiEquipe(reqEquipe(), *lida_, Cmbnomequipe->text(), kNomeEquipe); }))
         return;
+    if (r == ExclusaoEquipe::Alterada) {
+        avisaAlterada(u("nada foi excluído."));
+        return;
+    }
     if (r == ExclusaoEquipe::NaoCadastrada)
         caixa::MsgBox(u("Equipe não cadastrada...!"), caixa::Critico, "Controle de dados");
     else if (r == ExclusaoEquipe::EmUso)

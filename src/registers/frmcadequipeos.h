@@ -46,6 +46,8 @@ private:
     bool Valida_Equipe();
     void mostra(bool pedeResponsavel);
     void trocaResponsavel();
+    // Tells the clerk the shown team changed elsewhere and shows it as stored now.
+    void avisaAlterada(const QString &fim);
     void recomeca();
     QVector<qint32> membrosEscolhidos() const;
 

@@ -206,7 +206,11 @@ void FrmCadImpedimentosLeituraOS::CmdExcluir_Click()
 {
     ExclusaoImpedimento r = ExclusaoImpedimento::NaoEncontrado;
     Protecao p;
-    if (!p([&] { r = ExcluiImpedimento(reqImpedimento(), codEscolhido_, CmbImpedimento->text(), kNomeImpedimento); }))
+    if (codEscolhido_ != carregado_.codigo)
+        return;
+    if (!ProtegeCarga(
+            p, [&] { r = ExcluiImpedimento(reqImpedimento(), carregado_, CmbImpedimento->text(), kNomeImpedimento); },
+            [&] { mostraImpedimento(carregado_.codigo); }))
         return;
     if (r == ExclusaoImpedimento::NaoEncontrado)
         caixa::MsgBox(u("Nenhum registro encontrado...!"), caixa::Informacao, "Controle de Dados");

@@ -379,7 +379,10 @@ void FrmCadMembros::cmdExcluir_Click()
 {
     Exclusao r = Exclusao::NaoEncontrado;
     Protecao p;
-    if (!p([&] { r = ExcluiMembro(reqMembros(), codMembro_, CmbMembro->text(), kNomeMembros); }))
+    if (codMembro_ != carregado_.codigo)
+        return;
+    if (!ProtegeCarga(p, [&] { r = ExcluiMembro(reqMembros(), carregado_, CmbMembro->text(), kNomeMembros); },
+                      [&] { mostraMembro(carregado_.codigo); }))
         return;
     if (r == Exclusao::NaoEncontrado)
         caixa::MsgBox(u("Registro não encontrado...!"), caixa::Critico, "Controle de dados");

@@ -63,14 +63,18 @@ void AlteraImpedimento(db::Connection &c, const Impedimento &carregado, const QS
     t.commit();
 }
 
-ExclusaoImpedimento ExcluiImpedimento(db::Connection &c, qint32 codigo, const QString &descricao,
+ExclusaoImpedimento ExcluiImpedimento(db::Connection &c, const Impedimento &carregado, const QString &descricao,
                                       const QString &janela)
 {
+    const qint32 codigo = carregado.codigo;
+    db::Retrato r("impedimento", "codimpedimento = ?", {codigo});
+    r.lembra(carregado.linha);
     db::Transaction t(c);
     // Held before the look at the orders: a closing or a return that holds
     // the impediment writes its rows first, or finds it gone.
     if (!db::holdForDelete(c, "impedimento", "codimpedimento = ?", {codigo}))
         return ExclusaoImpedimento::NaoEncontrado;
+    r.confere(c);
     if (c.scalar("SELECT 1 FROM os_impedimento WHERE cod_impedimento = ? OR CodImpedimento = ? LIMIT 1",
                  {codigo, codigo})
             .isValid())

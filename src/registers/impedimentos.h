@@ -33,8 +33,11 @@ void AlteraImpedimento(db::Connection &c, const Impedimento &carregado, const QS
                        const QString &janela);
 
 enum class ExclusaoImpedimento { Feita, NaoEncontrado, EmUso };
-// Refused while closed work orders record the impediment.
-ExclusaoImpedimento ExcluiImpedimento(db::Connection &c, qint32 codigo, const QString &descricao,
+// Deletes `carregado` (the row as the window read it) while the row is
+// still that one, whole: else db::Desatualizado (another workstation
+// changed it, or its freed code holds another one now). Refused while
+// closed work orders record the impediment.
+ExclusaoImpedimento ExcluiImpedimento(db::Connection &c, const Impedimento &carregado, const QString &descricao,
                                       const QString &janela);
 
 } // namespace rq::cadastros

@@ -152,14 +152,18 @@ Alteracao AlteraMembro(db::Connection &c, const Membro &carregado, const Membro 
     return Alteracao::Feita;
 }
 
-Exclusao ExcluiMembro(db::Connection &c, qint32 codigo, const QString &nome, const QString &janela)
+Exclusao ExcluiMembro(db::Connection &c, const Membro &carregado, const QString &nome, const QString &janela)
 {
+    const qint32 codigo = carregado.codigo;
+    db::Retrato r("equipe_membro", "cod_membro = ?", {codigo});
+    r.lembra(carregado.linha);
     db::Transaction t(c);
     // The teams held as their writers hold them: a team saved with this
     // member meanwhile is seen, not left naming a deleted member.
     db::lockTable(c, c.tableName({}, "equipe"));
     if (!c.scalar("SELECT 1 FROM equipe_membro WHERE cod_membro = ?", {codigo}).isValid())
         return Exclusao::NaoEncontrado;
+    r.confere(c);
     if (c.scalar("SELECT 1 FROM equipe WHERE cod_membro = ? OR cod_membro_exec = ? "
                  "UNION ALL SELECT 1 FROM os_equipe WHERE cod_membro = ? OR cod_membro_exec = ? LIMIT 1",
                  {codigo, codigo, codigo, codigo})

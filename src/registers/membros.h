@@ -59,8 +59,11 @@ enum class Alteracao { Feita, NomeEmUso };
 Alteracao AlteraMembro(db::Connection &c, const Membro &carregado, const Membro &m, const QString &janela);
 
 enum class Exclusao { Feita, NaoEncontrado, EmUso };
-// Refused while a team names him (responsible or executing) or a work
-// order records him (responsible or executing).
-Exclusao ExcluiMembro(db::Connection &c, qint32 codigo, const QString &nome, const QString &janela);
+// Deletes `carregado` (the member as the window read him) while his row is
+// still that one, whole: else db::Desatualizado (changed elsewhere, or his
+// freed code names another member now). Refused while a team names him
+// (responsible or executing) or a work order records him (responsible or
+// executing).
+Exclusao ExcluiMembro(db::Connection &c, const Membro &carregado, const QString &nome, const QString &janela);
 
 } // namespace rq::cadastros

@@ -182,7 +182,9 @@ void gravaPreOrcamento(db::Connection &c, qint64 tipoReq, qint64 tipoLig, const 
                    {tipoReq, tipoLig, k});
             continue;
         }
-        requests::SeguraServico(c, k);
+        // A service deleted since the screen listed it is no line to write.
+        if (!requests::SeguraServico(c, k))
+            throw db::Desatualizado(db::Desatualizado::Motivo::Alterado, nomeDe(k));
         if (agora.contains(k))
             c.exec("UPDATE " + tab +
                        " SET qtde = ? WHERE cod_Requerimento = ? AND cod_tipo_ligacao = ? AND cod_servico_e_outros = ?",

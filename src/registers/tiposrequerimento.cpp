@@ -206,7 +206,8 @@ void gravaLadosTipo(db::Connection &c, qint64 codigo, const LadosTipo &l)
     c.exec("DELETE FROM " + materiais + " WHERE cod_requerimento = ?", {codigo});
     // The items likewise.
     for (qint64 m : l.materiais) {
-        requests::SeguraServico(c, m);
+        if (!requests::SeguraServico(c, m))
+            throw GravacaoRecusada{QString::fromUtf8("Serviço/material %1 não cadastrado...!").arg(m)};
         c.exec("INSERT INTO " + materiais + " (cod_requerimento, cod_servico_e_outros) VALUES (?, ?)", {codigo, m});
     }
     // Held so a delete of a question waits for this save and finds it in use.

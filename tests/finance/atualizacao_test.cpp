@@ -4,6 +4,7 @@
 #include "common/estado/estado.h"
 #include "common/janelas.h"
 #include "common/mensagens.h"
+#include "common/utf8.h"
 #include "finance/writeoff/atualizacao.h"
 #include "finance/writeoff/frmcontabaixaatualizar.h"
 #include "platform/db/reserva.h"
@@ -114,6 +115,28 @@ protected:
         w->CmbDt_Pagto_Click();
         return w;
     }
+    // The grid shown, then `outra` on another workstation, then the update:
+    // nothing written, one message, the grid shown again.
+    void recusada(const std::function<void(SegundaEstacao &)> &outra, const QString &aviso, const QStringList &depois)
+    {
+        caixa::Roteiro r;
+        auto w = janela();
+        ASSERT_EQ(celulas(*w, 4), (QStringList{"Desatualizado", "Desatualizado"}));
+        {
+            SegundaEstacao b(params);
+            outra(b);
+        }
+        const QString antes = estadoGeral();
+        const int avisos = mensagens();
+        w->CmdAtualizar_Click();
+        EXPECT_EQ(r.textos(), QStringList{aviso});
+        EXPECT_EQ(estadoGeral(), antes);
+        EXPECT_EQ(mensagens(), avisos);
+        EXPECT_EQ(celulas(*w, 4), depois);
+        EXPECT_TRUE(transferidos.isEmpty());
+    }
+    const QString kAlterada = u("Os lotes desta data foram alterados em outra estação depois de mostrados aqui. Nada "
+                                "foi atualizado e a grade foi recarregada: confira antes de atualizar.");
     const Lote l5 = lote(5), l6 = lote(6, 1, 104, 45);
     QStringList transferidos;
 };
@@ -152,7 +175,7 @@ TEST_F(Atualizacao_, ABatchThatDiffersFromItsGuidesDisablesTheUpdateOfItsDate)
     EXPECT_EQ(celulas(*w, 4), (QStringList{"Desatualizado", "Dif. na Baixa"}));
     EXPECT_FALSE(w->CmdAtualizar->isEnabled());
     // Decided again under lock, whatever the window showed.
-    EXPECT_EQ(AtualizaData(req(), l5.dtPagto, true, true).fim, Atualizacao::Divergente);
+    EXPECT_EQ(AtualizaData(req(), l5.dtPagto, Preenche_Grade(req(), l5.dtPagto), true, true).fim, Atualizacao::Divergente);
     EXPECT_EQ(estadoGeral(), "D,D,D,D|1,I,2,E|1,0,1|0,0");
 }
 
@@ -170,7 +193,7 @@ TEST_F(Atualizacao_, AMissingRequestOrAFailureRollsEverythingBackWithTheNotices)
     requerimento(3, 1, 20);
     // The audit row is the last write: a failure there takes the notices too.
     falhaNaAuditoria();
-    EXPECT_THROW(AtualizaData(req(), l5.dtPagto, true, true), std::exception);
+    EXPECT_THROW(AtualizaData(req(), l5.dtPagto, Preenche_Grade(req(), l5.dtPagto), true, true), std::exception);
     EXPECT_EQ(estadoGeral(), antes);
     EXPECT_EQ(mensagens(), 0);
 }
@@ -179,13 +202,13 @@ TEST_F(Atualizacao_, ARequestAlreadyPaidIsNeitherChangedNotifiedNorTransferred)
 {
     req().exec("UPDATE Requerimento SET situacao = 4 WHERE num_requerimento = 1");
     req().exec("UPDATE Requerimento SET situacao = 4 WHERE num_requerimento = 2");
-    const Atualizacao a = AtualizaData(req(), l5.dtPagto, true, false);
+    const Atualizacao a = AtualizaData(req(), l5.dtPagto, Preenche_Grade(req(), l5.dtPagto), true, false);
     EXPECT_EQ(a.fim, Atualizacao::Ok);
     EXPECT_EQ(a.pagos, QStringList{"000003202403"});
     EXPECT_EQ(estadoGeral(), "B,B,B,B|B,X,b,E|4,4,2|1,1");
     EXPECT_EQ(mensagens(), 1);
     // A date with nothing left to update says so.
-    EXPECT_EQ(AtualizaData(req(), l5.dtPagto, true, false).fim, Atualizacao::NenhumRegistro);
+    EXPECT_EQ(AtualizaData(req(), l5.dtPagto, Preenche_Grade(req(), l5.dtPagto), true, false).fim, Atualizacao::NenhumRegistro);
 }
 
 TEST_F(Atualizacao_, TheNoticesFollowTheSmsAndEmailSettings)
@@ -201,7 +224,7 @@ TEST_F(Atualizacao_, TheNoticesFollowTheSmsAndEmailSettings)
         contas().exec("DELETE FROM MensagemLog");
         canais(c.sms, c.email);
         FrmContaBaixaAtualizar w;
-        EXPECT_EQ(AtualizaData(req(), l5.dtPagto, w.usaSMS(), w.usaEmail()).fim, Atualizacao::Ok);
+        EXPECT_EQ(AtualizaData(req(), l5.dtPagto, Preenche_Grade(req(), l5.dtPagto), w.usaSMS(), w.usaEmail()).fim, Atualizacao::Ok);
         EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM MensagemLog WHERE TipoMensagem = 1").toInt(), c.tipo1);
         EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM MensagemLog WHERE TipoMensagem = 2").toInt(), c.tipo2);
     }
@@ -276,7 +299,7 @@ TEST_F(Atualizacao_, TheQueuedNoticesAreThoseTheSingleRequestWriterQueuesAndNone
     req().exec("UPDATE Tipo_Requerimento SET descricao = ? WHERE cod_requerimento = 30",
                {QString::fromUtf8("GOTA \"\xF0\x9F\x92\xA7\" \\ AGUA")});
     const int conteudos = contas().scalar("SELECT COUNT(*) FROM MENSAGEMCONTEUDO").toInt();
-    ASSERT_EQ(AtualizaData(req(), l5.dtPagto, true, true).fim, Atualizacao::Ok);
+    ASSERT_EQ(AtualizaData(req(), l5.dtPagto, Preenche_Grade(req(), l5.dtPagto), true, true).fim, Atualizacao::Ok);
     EXPECT_EQ(avisos(1), esperados);
     EXPECT_EQ(avisos(3).size(), 2); // already queued: not again
     const QStringList novos = avisos(2);
@@ -297,8 +320,10 @@ TEST_F(Atualizacao_, ANoticeTextStoredElsewhereMeanwhileIsStoredOnce)
 {
     SegundaEstacao b(params);
     Atualizacao a;
+    // The grid as the clerk saw it, before the update starts.
+    const GradeCapas mostrada = Preenche_Grade(req(), l5.dtPagto);
     const Intercalado r = intercala(
-        b, "INSERT INTO \\S*MENSAGEMCONTEUDO", [&] { a = AtualizaData(req(), l5.dtPagto, true, false); },
+        b, "INSERT INTO \\S*MENSAGEMCONTEUDO", [&] { a = AtualizaData(req(), l5.dtPagto, mostrada, true, false); },
         [] { Gera_MensagemSMSEmail(EventoRequerimentoPago, 77, 20, 3, kRef, true, false); });
     EXPECT_TRUE(r.parou);
     EXPECT_TRUE(r.bEsperou);
@@ -320,7 +345,7 @@ TEST_F(Atualizacao_, ABudgetReversalDuringAWriteOffRecordsTheLinesItReversed)
     const Intercalado r = intercala(
         b, "UPDATE \\S*Faturamento SET situacao = CASE",
         [&] { grupo = mudaOrcamento(); },
-        [&] { AtualizaData(req(), l5.dtPagto, false, false); });
+        [&] { AtualizaData(req(), l5.dtPagto, Preenche_Grade(req(), l5.dtPagto), false, false); });
     EXPECT_TRUE(r.parou);
     EXPECT_TRUE(r.bEsperou);
     EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
@@ -344,7 +369,7 @@ TEST_F(Atualizacao_, AnUpdateWaitsForARequestABudgetChangeHoldsAndBothEnd)
     const Intercalado r = intercala(
         b, "SELECT 1 FROM \\S*Faturamento WHERE num_requerimento",
         [&] { grupo = mudaOrcamento(); },
-        [&] { a = AtualizaData(req(), l5.dtPagto, false, false); });
+        [&] { a = AtualizaData(req(), l5.dtPagto, Preenche_Grade(req(), l5.dtPagto), false, false); });
     EXPECT_TRUE(r.parou);
     EXPECT_TRUE(r.bEsperou);
     EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
@@ -387,7 +412,7 @@ TEST_F(Atualizacao_, AnUpdateAndAPeriodCancellationTakeTheirRequestsInOneOrderAn
             cancelados = suporte::CancelaRequerimentosPeriodo(ConexaoRequerimento(), s, "MOTIVO", "t", {});
             t.commit();
         },
-        [&] { a = AtualizaData(req(), l5.dtPagto, false, false); });
+        [&] { a = AtualizaData(req(), l5.dtPagto, Preenche_Grade(req(), l5.dtPagto), false, false); });
     EXPECT_TRUE(r.parou);
     EXPECT_TRUE(r.bEsperou);
     EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
@@ -400,31 +425,36 @@ TEST_F(Atualizacao_, AnUpdateAndAPeriodCancellationTakeTheirRequestsInOneOrderAn
 // A slip of another request entered into one of the date's batches (its
 // declared figures raised) while the update takes its locks. PostgreSQL:
 // the entry lands between the requests' lock and the covers', and the
-// update runs again to hold that request too before paying it. SQLite: the
-// entry waits for the update and finds the batch updated.
-TEST_F(Atualizacao_, ASlipEnteredWhileTheUpdateTakesItsLocksIsPaidWithItsRequestHeld)
+// update finds the batch no longer the one the grid showed: nothing is
+// paid, the entry stays for the clerk to see. SQLite: the entry waits for
+// the update and finds the batch updated.
+TEST_F(Atualizacao_, ASlipEnteredWhileTheUpdateTakesItsLocksIsNeverPaidUnseen)
 {
     requerimento(4, 1);
     guia(4, 1, "30.00");
     Atualizacao a;
     Resultado entrada;
     SegundaEstacao b(params);
+    // The grid as the clerk saw it, before the update starts.
+    const GradeCapas mostrada = Preenche_Grade(req(), l5.dtPagto);
     const Intercalado r = intercala(
         b, "SELECT cod_banco, cod_agencia, lote, Qtde_guia",
-        [&] { a = AtualizaData(req(), l5.dtPagto, false, false); },
+        [&] { a = AtualizaData(req(), l5.dtPagto, mostrada, false, false); },
         [&] {
             entrada = InsereGuia(req(), l5, ChaveGuia{5, 1, 4, kRef, 7}, 4, db::Dinheiro::deTexto("205.00"));
-            GravaDeclarado(req(), l5, Declarado::Qtde, 4, {}, nullptr);
-            GravaDeclarado(req(), l5, Declarado::Valor, 0, db::Dinheiro::deTexto("205.00"), nullptr);
+            Capa lida = AbreLote(req(), l5).capa.value_or(Capa{});
+            GravaDeclarado(req(), l5, Declarado::Qtde, lida, 4, {}, &lida);
+            GravaDeclarado(req(), l5, Declarado::Valor, lida, 0, db::Dinheiro::deTexto("205.00"), nullptr);
         });
     EXPECT_TRUE(r.parou);
     EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
-    EXPECT_EQ(a.fim, Atualizacao::Ok);
     if (usaPostgres()) {
+        EXPECT_EQ(a.fim, Atualizacao::Alterada);
         EXPECT_TRUE(entrada.gravou) << entrada.mensagem.toStdString();
-        EXPECT_EQ(a.pagos.size(), 4);
-        EXPECT_EQ(estadoGeral(), "B,B,B,B,B|B,X,b,E|2,2,2,2|1,1");
+        EXPECT_TRUE(a.pagos.isEmpty());
+        EXPECT_EQ(estadoGeral(), "D,D,D,D,D|1,I,2,E|1,0,1,1|0,0");
     } else {
+        EXPECT_EQ(a.fim, Atualizacao::Ok);
         EXPECT_TRUE(r.bEsperou);
         EXPECT_FALSE(entrada.gravou);
         EXPECT_EQ(entrada.mensagem, u8("Este lote está atualizado. Não será permitido o lançamento de baixa na conta."));
@@ -469,7 +499,7 @@ TEST_F(Atualizacao_, TheUpdateHonoursAnotherWorkstationsHoldOnARequestItPays)
     auto dela = std::make_unique<db::Reserva>(outra.req());
     ASSERT_TRUE(dela->segura("Requerimento", "num_requerimento = 2"));
     try {
-        AtualizaData(req(), l5.dtPagto, false, false);
+        AtualizaData(req(), l5.dtPagto, Preenche_Grade(req(), l5.dtPagto), false, false);
         ADD_FAILURE() << "the hold was not honoured";
     } catch (const db::Error &e) {
         EXPECT_EQ(e.kind(), db::ErrorKind::Lock);
@@ -480,7 +510,7 @@ TEST_F(Atualizacao_, TheUpdateHonoursAnotherWorkstationsHoldOnARequestItPays)
     EXPECT_EQ(mensagens(), 0);
     EXPECT_EQ(auditorias("302"), 0);
     dela->libera();
-    EXPECT_EQ(AtualizaData(req(), l5.dtPagto, false, false).fim, Atualizacao::Ok);
+    EXPECT_EQ(AtualizaData(req(), l5.dtPagto, Preenche_Grade(req(), l5.dtPagto), false, false).fim, Atualizacao::Ok);
     EXPECT_EQ(estadoGeral(), "B,B,B,B|B,X,b,E|2,2,2|1,1");
 }
 
@@ -495,7 +525,7 @@ TEST_F(Atualizacao_, HoldsOnRequestsTheUpdateDoesNotPayLeaveItAlone)
     SegundaEstacao outra(params);
     db::Reserva dela(outra.req());
     ASSERT_TRUE(dela.segura("Requerimento", "num_requerimento IN (2, 4)"));
-    const Atualizacao a = AtualizaData(req(), l5.dtPagto, false, false);
+    const Atualizacao a = AtualizaData(req(), l5.dtPagto, Preenche_Grade(req(), l5.dtPagto), false, false);
     EXPECT_EQ(a.fim, Atualizacao::Ok);
     EXPECT_EQ(a.pagos, (QStringList{"000001202403", "000003202403"}));
     EXPECT_EQ(situacoes("SELECT situacao FROM Requerimento ORDER BY num_requerimento"), "2,4,2,1");
@@ -512,7 +542,7 @@ TEST_F(Atualizacao_, ARequestWhoseGuideIsInNoCoveredBatchIsNeitherPaidNorNotifie
     req().exec("UPDATE espelho_conta SET dt_pagto = ?, dt_credito = ?, cod_banco = 1, cod_agencia = 123, lote = 8 "
                "WHERE num_requerimento = 4",
                {QDateTime(l5.dtPagto, QTime(0, 0)), QDateTime(l5.dtPagto, QTime(0, 0))});
-    const Atualizacao a = AtualizaData(req(), l5.dtPagto, true, true);
+    const Atualizacao a = AtualizaData(req(), l5.dtPagto, Preenche_Grade(req(), l5.dtPagto), true, true);
     EXPECT_EQ(a.fim, Atualizacao::Ok);
     EXPECT_EQ(a.pagos, (QStringList{"000001202403", "000002202403", "000003202403"}));
     EXPECT_EQ(estadoGeral(), "B,B,B,B,D|B,X,b,E,1|2,2,2,1|1,1");
@@ -525,7 +555,7 @@ TEST_F(Atualizacao_, ARequestWhoseGuideIsInNoCoveredBatchIsNeitherPaidNorNotifie
 // own request.
 TEST_F(Atualizacao_, TheNoticesAreQueuedInTheRequestsOrderEachWithItsOwnText)
 {
-    ASSERT_EQ(AtualizaData(req(), l5.dtPagto, true, true).fim, Atualizacao::Ok);
+    ASSERT_EQ(AtualizaData(req(), l5.dtPagto, Preenche_Grade(req(), l5.dtPagto), true, true).fim, Atualizacao::Ok);
     QStringList fila;
     for (const db::Row &r : contas().query("SELECT m.num_requerimento, m.TipoMensagem, c.ConteudoMsg FROM MensagemLog m "
                                            "INNER JOIN MENSAGEMCONTEUDO c ON c.MensagemConteudoId = m.MensagemConteudoId "
@@ -549,7 +579,7 @@ TEST_F(Atualizacao_, ThePaidRequestsGoByReferenceThenNumber)
     }
     for (const auto &[num, ref] : chaves)
         ASSERT_TRUE(InsereGuia(req(), l7, ChaveGuia{5, 1, num, ref, 7}, 4, db::Dinheiro::deTexto("40.00")).gravou);
-    const Atualizacao a = AtualizaData(req(), l7.dtPagto, true, false);
+    const Atualizacao a = AtualizaData(req(), l7.dtPagto, Preenche_Grade(req(), l7.dtPagto), true, false);
     ASSERT_EQ(a.fim, Atualizacao::Ok);
     EXPECT_EQ(a.pagos, (QStringList{"000008202402", "000006202403", "000009202403", "000004202404"}));
     QStringList fila;
@@ -564,7 +594,7 @@ TEST_F(Atualizacao_, TheQueuedRecipientsAreTrimmedAndAMissingConnectionIsZero)
 {
     req().exec("UPDATE Requerimento SET telefone_celular_requerente = ' 11988887777 ', "
                "EmailRequerente = ' joao@exemplo.com.br ', cod_ligacao = NULL WHERE num_requerimento = 2");
-    ASSERT_EQ(AtualizaData(req(), l5.dtPagto, true, true).fim, Atualizacao::Ok);
+    ASSERT_EQ(AtualizaData(req(), l5.dtPagto, Preenche_Grade(req(), l5.dtPagto), true, true).fim, Atualizacao::Ok);
     QStringList fila;
     for (const db::Row &r : contas().query("SELECT Cod_ligacao, Celular, Email, Data_ref_requerimento FROM MensagemLog "
                                            "WHERE num_requerimento = 2 ORDER BY ControleLogId"))
@@ -578,7 +608,7 @@ TEST_F(Atualizacao_, TheNoticesOfARequestFarUpTheRowidsAreQueuedAsAnyOther)
 {
     if (req().dialect().isSQLite())
         req().exec("UPDATE Requerimento SET rowid = ? WHERE num_requerimento = 2", {qint64(1) << 61});
-    ASSERT_EQ(AtualizaData(req(), l5.dtPagto, true, true).fim, Atualizacao::Ok);
+    ASSERT_EQ(AtualizaData(req(), l5.dtPagto, Preenche_Grade(req(), l5.dtPagto), true, true).fim, Atualizacao::Ok);
     QStringList fila;
     for (const db::Row &r : contas().query("SELECT m.num_requerimento, m.TipoMensagem, c.ConteudoMsg, m.Celular, m.Email "
                                            "FROM MensagemLog m INNER JOIN MENSAGEMCONTEUDO c ON "
@@ -595,7 +625,7 @@ TEST_F(Atualizacao_, TheNoticesOfARequestFarUpTheRowidsAreQueuedAsAnyOther)
 TEST_F(Atualizacao_, ARequestOfAMissingTypeIsPaidButNotNotified)
 {
     req().exec("DELETE FROM Tipo_Requerimento WHERE cod_requerimento = 30");
-    const Atualizacao a = AtualizaData(req(), l5.dtPagto, true, true);
+    const Atualizacao a = AtualizaData(req(), l5.dtPagto, Preenche_Grade(req(), l5.dtPagto), true, true);
     ASSERT_EQ(a.fim, Atualizacao::Ok);
     EXPECT_TRUE(a.pagos.contains(ChaveRequerimento(2, kRef)));
     QStringList fila;
@@ -613,10 +643,54 @@ TEST_F(Atualizacao_, TheNoticeTextsTakeIdsAboveEveryOneTheTableHasHad)
     ASSERT_GT(antigo, 0);
     contas().exec("DELETE FROM MensagemLog");
     contas().exec("DELETE FROM MENSAGEMCONTEUDO");
-    ASSERT_EQ(AtualizaData(req(), l5.dtPagto, true, true).fim, Atualizacao::Ok);
+    ASSERT_EQ(AtualizaData(req(), l5.dtPagto, Preenche_Grade(req(), l5.dtPagto), true, true).fim, Atualizacao::Ok);
     EXPECT_GT(contas().scalar("SELECT MIN(MensagemConteudoId) FROM MENSAGEMCONTEUDO").toLongLong(), antigo);
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM MensagemLog m WHERE NOT EXISTS (SELECT 1 FROM MENSAGEMCONTEUDO c "
                               "WHERE c.MensagemConteudoId = m.MensagemConteudoId)")
                   .toInt(),
               0);
+}
+
+// The update pays the batches and guides the grid showed: a batch opened on
+// the date, a guide taken out of a batch (its cover mended to match) or the
+// whole date updated by another workstation after the grid was filled
+// leaves everything as that workstation left it, says so and shows the
+// date again.
+TEST_F(Atualizacao_, AnUpdateAfterABatchOpenedElsewhereOnTheDateWritesNothing)
+{
+    const QDateTime dia(l5.dtPagto, QTime(0, 0));
+    recusada(
+        [&](SegundaEstacao &b) {
+            b.req().exec("INSERT INTO capa_lote (dt_pagto, dt_credito, cod_banco, cod_agencia, lote, Qtde_guia, "
+                         "Valor_lote, Situacao) VALUES (?, ?, 1, 123, 8, 0, 0, 0)",
+                         {dia, dia});
+        },
+        kAlterada, {"Desatualizado", "Desatualizado", "Desatualizado"});
+}
+
+TEST_F(Atualizacao_, AnUpdateAfterAGuideLeftItsBatchElsewhereWritesNothing)
+{
+    recusada(
+        [&](SegundaEstacao &b) {
+            b.req().exec("UPDATE espelho_conta SET situacao = '0', dt_pagto = ?, cod_banco = 0, cod_agencia = 0, "
+                         "lote = 0 WHERE num_requerimento = 2",
+                         {QVariant(kDataZeroServidor)});
+            b.req().exec("UPDATE capa_lote SET Qtde_guia = 2, Valor_lote = 150 WHERE lote = 5");
+        },
+        kAlterada, {"Desatualizado", "Desatualizado"});
+}
+
+TEST_F(Atualizacao_, AnUpdateAfterTheDateWasUpdatedElsewhereSaysSoAndShowsIt)
+{
+    recusada(
+        [&](SegundaEstacao &b) {
+            b.como([&] {
+                db::Connection &c = *estado().Conexao_Requerimento;
+                EXPECT_EQ(AtualizaData(c, l5.dtPagto, Preenche_Grade(c, l5.dtPagto), false, false).fim,
+                          Atualizacao::Ok);
+            });
+        },
+        u("Os lotes desta data já foram atualizados em outra estação. Nada foi atualizado aqui e a grade foi "
+          "recarregada."),
+        {"Atualizado", "Atualizado"});
 }

@@ -97,8 +97,10 @@ TEST_P(AtualizaComNovoLote, TheUpdateTakesOnlyTheBatchesItLockedAndCheckedAtItsS
     ASSERT_TRUE(entra(l5, 1, 1, 1, 40).gravou);
 
     Atualizacao a;
+    // The grid as the clerk saw it, before the update starts.
+    const GradeCapas mostrada = Preenche_Grade(req(), l5.dtPagto);
     const Intercalado r = intercala(
-        *estacao2, GetParam(), [&] { a = AtualizaData(req(), l5.dtPagto, false, false); },
+        *estacao2, GetParam(), [&] { a = AtualizaData(req(), l5.dtPagto, mostrada, false, false); },
         [&] { ASSERT_TRUE(entra(l7, 2, 1, 2, 80).gravou); });
     EXPECT_TRUE(r.parou);
     EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
@@ -115,9 +117,9 @@ TEST_P(AtualizaComNovoLote, TheUpdateTakesOnlyTheBatchesItLockedAndCheckedAtItsS
     const GradeCapas g = Preenche_Grade(req(), l5.dtPagto);
     ASSERT_EQ(g.linhas.size(), 2);
     EXPECT_EQ(g.linhas[1].estado.toStdString(), "Dif. na Baixa");
-    EXPECT_EQ(AtualizaData(req(), l5.dtPagto, false, false).fim, Atualizacao::Divergente);
+    EXPECT_EQ(AtualizaData(req(), l5.dtPagto, Preenche_Grade(req(), l5.dtPagto), false, false).fim, Atualizacao::Divergente);
     ASSERT_TRUE(entra(l7, 2, 2, 2, 80).gravou);
-    const Atualizacao b = AtualizaData(req(), l5.dtPagto, false, false);
+    const Atualizacao b = AtualizaData(req(), l5.dtPagto, Preenche_Grade(req(), l5.dtPagto), false, false);
     EXPECT_EQ(b.fim, Atualizacao::Ok);
     EXPECT_EQ(b.pagos, QStringList{"000002202403"});
     EXPECT_EQ(sitGuia(2), "B");
@@ -163,7 +165,7 @@ TEST_F(BaixaEstacoes, AGuideEnteredWhileTheBatchsLastGuideIsRemovedKeepsItsCover
     const LoteAberto aberto = AbreLote(req(), l);
     EXPECT_FALSE(aberto.reutilizado);
     EXPECT_EQ(aberto.qtdeLancada, 1);
-    EXPECT_EQ(AtualizaData(req(), l.dtPagto, false, false).fim, Atualizacao::Ok);
+    EXPECT_EQ(AtualizaData(req(), l.dtPagto, Preenche_Grade(req(), l.dtPagto), false, false).fim, Atualizacao::Ok);
     EXPECT_EQ(sitGuia(2), "B");
 }
 
@@ -262,9 +264,11 @@ TEST_F(BaixaEstacoes, ASlipEnteredIntoABatchTheUpdateTakesWaitsAndIsRefused)
         ASSERT_TRUE(lancado.gravou) << lancado.mensagem.toStdString();
         Atualizacao a;
         Resultado rb;
+        // The grid as the clerk saw it, before the update starts.
+        const GradeCapas mostrada = Preenche_Grade(req(), k.lote.dtPagto);
         const Intercalado r = intercala(
             *estacao2, "SELECT r\\.num_requerimento, r\\.data_ref_requerimento, r\\.dv",
-            [&] { a = AtualizaData(req(), k.lote.dtPagto, false, false); },
+            [&] { a = AtualizaData(req(), k.lote.dtPagto, mostrada, false, false); },
             [&] { rb = entra(k.lote, k.outro, 1, 1, 40); });
         EXPECT_TRUE(r.parou);
         EXPECT_TRUE(r.bEsperou);

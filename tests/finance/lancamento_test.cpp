@@ -5,6 +5,7 @@
 #include "common/janelas.h"
 #include "finance/registra.h"
 #include "finance/writeoff/frmcontalcmanual.h"
+#include "support/duas_estacoes.h"
 #include "support/textos.h"
 
 #include <QComboBox>
@@ -511,4 +512,61 @@ TEST_F(Lancamento, TheMenuEntriesOpenTheWriteOffWindowsKeptForReuse)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(janelaAberta("janela:mnulancamentoconta"));
     limpaAcoes();
+}
+
+// A figure declared on another workstation after this window opened the
+// batch is not overwritten: the box shows the stored one and the clerk is
+// told.
+TEST_F(Lancamento, ADeclaredFigureChangedElsewhereSinceTheBatchOpenedIsKept)
+{
+    const struct {
+        const char *nome;
+        const char *outra;
+        std::function<void(FrmContaLcManual &)> digita;
+        const char *coluna, *guardado;
+        QString aviso;
+        std::function<QString(FrmContaLcManual &)> caixa;
+        const char *mostra;
+    } casos[] = {
+        {"count", "UPDATE capa_lote SET Qtde_guia = 7",
+         [](FrmContaLcManual &w) {
+             w.mskqtde_guia->setText("2");
+             w.mskqtde_guia_LostFocus();
+         },
+         "Qtde_guia", "7",
+         u("O campo \"Qtde guias\" foi alterado em outra estação depois de carregado nesta tela. Nada foi gravado e a "
+           "tela foi recarregada com o que está gravado agora: confira e refaça a alteração."),
+         [](FrmContaLcManual &w) { return w.mskqtde_guia->text(); }, "0007"},
+        {"value", "UPDATE capa_lote SET Valor_lote = 321",
+         [](FrmContaLcManual &w) {
+             w.txtvalor_lote->setText("200");
+             w.txtvalor_lote_LostFocus();
+         },
+         "Valor_lote", "321",
+         u("O campo \"Valor lote\" foi alterado em outra estação depois de carregado nesta tela. Nada foi gravado e a "
+           "tela foi recarregada com o que está gravado agora: confira e refaça a alteração."),
+         [](FrmContaLcManual &w) { return w.txtvalor_lote->text(); }, "321,00"},
+    };
+    for (const auto &k : casos) {
+        SCOPED_TRACE(k.nome);
+        req().exec("DELETE FROM capa_lote");
+        req().exec("UPDATE espelho_conta SET situacao = '0', dt_pagto = ?, cod_banco = 0, cod_agencia = 0, lote = 0, "
+                   "sequencia = 0",
+                   {QVariant(kDataZeroServidor)});
+        Janela j;
+        caixa::Roteiro r;
+        j.abre(lote(), 3, "300,50");
+        j.insere(numero(123));
+        ASSERT_EQ(req().scalar("SELECT COUNT(*) FROM capa_lote").toInt(), 1);
+        r.limpa();
+        {
+            SegundaEstacao b(params);
+            b.req().exec(k.outra);
+        }
+        k.digita(*j.w);
+        EXPECT_EQ(r.textos(), QStringList{k.aviso});
+        EXPECT_EQ(db::Dinheiro::deVariant(req().scalar(QString("SELECT ") + k.coluna + " FROM capa_lote")),
+                  db::Dinheiro::deTexto(k.guardado));
+        EXPECT_EQ(k.caixa(*j.w), k.mostra);
+    }
 }

@@ -214,13 +214,20 @@ TEST_F(CommitBaixa, ADeleteOfWhatAClosingNamesWaitsForTheClosingAndFindsItInUse)
     const std::vector<Caso> casos{
         {"^INSERT INTO \\S*OS_EQUIPE", nullptr, nullptr,
          [](db::Reserva &) {
-             return cadastros::ExcluiEquipe(*estado().Conexao_Requerimento, 2, "EQUIPE DOIS", "t") ==
+             cadastros::Equipe dois;
+             dois.codigo = 2;
+             dois.descricao = "EQUIPE DOIS";
+             dois.situacao = "A";
+             dois.responsavel = 9;
+             dois.membros = {9};
+             return cadastros::ExcluiEquipe(*estado().Conexao_Requerimento, dois, "EQUIPE DOIS", "t") ==
                     cadastros::ExclusaoEquipe::EmUso;
          },
          "SELECT COUNT(*) FROM equipe WHERE cod_equipe = 2"},
         {"^INSERT INTO \\S*OS_IMPEDIMENTO", nullptr, nullptr,
          [](db::Reserva &) {
-             return cadastros::ExcluiImpedimento(*estado().Conexao_Requerimento, 5, "IMPEDIMENTO 5", "t") ==
+             db::Connection &c = *estado().Conexao_Requerimento;
+             return cadastros::ExcluiImpedimento(c, *cadastros::ImpedimentoPorCodigo(c, 5), "IMPEDIMENTO 5", "t") ==
                     cadastros::ExclusaoImpedimento::EmUso;
          },
          "SELECT COUNT(*) FROM impedimento WHERE CodImpedimento = 5"},
@@ -777,6 +784,44 @@ TEST_F(CommitBaixa, TheSecondClerkIsToldOfAClosingCommittedSinceTheLoadAndWrites
     EXPECT_EQ(contas().scalar("SELECT AltCad_Antigo FROM auditoria WHERE Operacao = 312 AND AltCad_CampoModif = "
                               "'observacao'").toString(),
               "PRIMEIRA");
+}
+
+// The order's request concluded, cancelled or transferred on another
+// workstation after the order was loaded here: the closing is refused from
+// the request held, telling the clerk that a correction would now only be
+// filed; nothing is written. Loaded again, the load's own warning is shown.
+TEST_F(CommitBaixa, ARequestConcludedElsewhereSinceTheLoadRefusesTheClosing)
+{
+    const struct {
+        const char *nome, *outra;
+    } casos[] = {
+        {"transferred", "UPDATE Requerimento SET Situacao = 5, ArqGeradoContasConsumo = 'S' WHERE num_requerimento = 100"},
+        {"cancelled", "UPDATE Requerimento SET Situacao = 7 WHERE num_requerimento = 100"},
+    };
+    for (const auto &k : casos) {
+        SCOPED_TRACE(k.nome);
+        recomeca();
+        basico({}, {}, {{"observacao", "ANTES"}});
+        cadastros();
+        caixa::Roteiro roteiro;
+        abre();
+        preenche(12, true);
+        const QString antes = situacaoOS();
+        const int req0 = situacaoReq();
+        {
+            SegundaEstacao b(params);
+            b.req().exec(k.outra);
+        }
+        roteiro.limpa();
+        janela->cmdAtualizar_Click();
+        ASSERT_EQ(roteiro.quantas(), 1) << roteiro.textos().join("|").toStdString();
+        EXPECT_TRUE(roteiro.ultima().texto.startsWith(u8("ATENÇÃO...! O requerimento desta OS foi concluído")))
+            << roteiro.ultima().texto.toStdString();
+        EXPECT_EQ(situacaoOS(), antes);
+        EXPECT_NE(situacaoReq(), req0);
+        EXPECT_EQ(req().scalar("SELECT observacao FROM OS WHERE num_os = 12").toString(), "ANTES");
+        EXPECT_EQ(conta(contas(), "SELECT COUNT(*) FROM auditoria WHERE Operacao = 312"), 0);
+    }
 }
 
 // A clerk of another workstation has the order's request open for change

@@ -499,7 +499,8 @@ TEST_F(Importacao, ATeamClassificationOrImpedimentDeletedWhileItsOrderIsImported
     const std::vector<Caso> casos{
         {"^INSERT INTO \\S*OS_EQUIPE", nullptr, nullptr,
          [](db::Reserva &) {
-             return rq::cadastros::ExcluiEquipe(*rq::estado().Conexao_Requerimento, 2, "EQUIPE DOIS", "t") ==
+             db::Connection &c = *rq::estado().Conexao_Requerimento;
+             return rq::cadastros::ExcluiEquipe(c, *rq::cadastros::LeEquipe(c, 2), "EQUIPE DOIS", "t") ==
                     rq::cadastros::ExclusaoEquipe::EmUso;
          },
          "SELECT COUNT(*) FROM equipe WHERE cod_equipe = 2", "SELECT COUNT(*) FROM OS_EQUIPE WHERE cod_equipe = 2"},
@@ -510,7 +511,8 @@ TEST_F(Importacao, ATeamClassificationOrImpedimentDeletedWhileItsOrderIsImported
          "SELECT COUNT(*) FROM OS_CadClassif WHERE cod_classif = 1", "SELECT COUNT(*) FROM OS_Classif WHERE cod_classif = 1"},
         {"^INSERT INTO \\S*os_impedimento", nullptr, nullptr,
          [](db::Reserva &) {
-             return rq::cadastros::ExcluiImpedimento(*rq::estado().Conexao_Requerimento, 6, "CASA FECHADA", "t") ==
+             db::Connection &c = *rq::estado().Conexao_Requerimento;
+             return rq::cadastros::ExcluiImpedimento(c, *rq::cadastros::ImpedimentoPorCodigo(c, 6), "CASA FECHADA", "t") ==
                     rq::cadastros::ExclusaoImpedimento::EmUso;
          },
          "SELECT COUNT(*) FROM impedimento WHERE CodImpedimento = 6",

@@ -229,9 +229,9 @@ TEST_F(Equipes, TwoWorkstationsSavingNewTeamsGetTwoCodes)
 }
 
 // Another workstation deletes team 1, or gives it a new responsible, while
-// this one rewrites its rows: it waits for the rewrite and then acts on the
-// rows written, instead of on rows already gone (the team left standing
-// after its deletion, the new responsible lost).
+// this one rewrites its rows: it waits for the rewrite and then decides on
+// the rows written, instead of on rows already gone (the new responsible
+// lost): the delete finds the team changed since it was shown and leaves it.
 TEST_F(Equipes, ADeleteOrANewResponsibleDuringARewriteTakesTheRowsWritten)
 {
     SegundaEstacao b(params);
@@ -240,9 +240,17 @@ TEST_F(Equipes, ADeleteOrANewResponsibleDuringARewriteTakesTheRowsWritten)
         std::function<void()> fb;
         QStringList depois;
     } casos[] = {
-        {"exclui", [] { EXPECT_EQ(cad::ExcluiEquipe(*rq::estado().Conexao_Requerimento, 1, "TURMA", "t"),
-                                  cad::ExclusaoEquipe::Feita); }, {}},
-        {"responsavel", [] { cad::TrocaResponsavel(*rq::estado().Conexao_Requerimento, 1, 5, "TURMA", "t"); },
+        {"exclui",
+         [] {
+             db::Connection &c = *rq::estado().Conexao_Requerimento;
+             EXPECT_EQ(cad::ExcluiEquipe(c, *cad::LeEquipe(c, 1), "TURMA", "t"), cad::ExclusaoEquipe::Alterada);
+         },
+         {"1>3/A", "1>4/A"}},
+        {"responsavel",
+         [] {
+             EXPECT_EQ(cad::TrocaResponsavel(*rq::estado().Conexao_Requerimento, 1, 1, 5, "TURMA", "t"),
+                       cad::TrocaEquipe::Feita);
+         },
          {"5>3/A", "5>4/A"}},
     };
     for (const auto &c : casos) {

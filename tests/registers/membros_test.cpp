@@ -278,7 +278,10 @@ TEST_F(Membros, AMemberPutInATeamMeanwhileIsNotDeleted)
     const Intercalado r = intercala(
         b, "INSERT INTO (\\w+\\.)?equipe ",
         [&] { rq::cadastros::GravaEquipe(*rq::estado().Conexao_Requerimento, 0, "TURMA", 1, "A", {2}, "t"); },
-        [&] { excluido = rq::cadastros::ExcluiMembro(*rq::estado().Conexao_Requerimento, 2, "BIA", "t"); });
+        [&] {
+            db::Connection &c = *rq::estado().Conexao_Requerimento;
+            excluido = rq::cadastros::ExcluiMembro(c, *rq::cadastros::MembroPorCodigo(c, 2), "BIA", "t");
+        });
     EXPECT_TRUE(r.parou);
     EXPECT_TRUE(r.bEsperou);
     EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();

@@ -11,6 +11,8 @@
 #include "registers/equipes.h"
 #include "registers/frmcadbairro.h"
 #include "registers/frmcadlocalidade.h"
+#include "registers/frmcadequipeos.h"
+#include "registers/frmcadimpedimentosleituraos.h"
 #include "registers/frmcadmembros.h"
 #include "registers/frmcadmunicipio.h"
 #include "registers/frmcadveiculo.h"
@@ -248,7 +250,8 @@ TEST_F(OutraEstacaoCampo, ADeletedItemLeavesNoRightForTheNextOneUnderItsCode)
     req().exec("INSERT INTO equipe_membro (cod_membro, nome, situacao, supervisor_os) VALUES (1, 'ANA', 'A', 'S')");
     const qint32 equipe = cadastros::GravaEquipe(req(), 0, "NORTE", 1, "A", {1}, "FrmCadEquipeOS");
     direito(ItEquipe, equipe);
-    ASSERT_EQ(cadastros::ExcluiEquipe(req(), equipe, "NORTE", "FrmCadEquipeOS"), cadastros::ExclusaoEquipe::Feita);
+    ASSERT_EQ(cadastros::ExcluiEquipe(req(), *cadastros::LeEquipe(req(), equipe), "NORTE", "FrmCadEquipeOS"),
+              cadastros::ExclusaoEquipe::Feita);
     EXPECT_EQ(direitos(ItEquipe, equipe), 0);
     EXPECT_EQ(cadastros::GravaEquipe(req(), 0, "SUL", 1, "A", {1}, "FrmCadEquipeOS"), equipe);
     EXPECT_EQ(direitos(ItEquipe, equipe), 0);
@@ -293,4 +296,130 @@ TEST_F(OutraEstacao, ReturningToARegisterListsTheNamesAddedElsewhereMeanwhile)
             area->setActiveSubWindow(s);
     EXPECT_GE(municipios->cmbNome->findText("LESTE"), 0);
     EXPECT_EQ(r.quantas(), 0);
+}
+
+// A delete compares the row shown with the row stored, whole: after another
+// workstation deleted it and a new row took its freed code, the new row
+// stays and the clerk is told.
+TEST_F(OutraEstacaoCampo, ADeleteLeavesTheRowThatTookTheShownRowsCode)
+{
+    membro(1, "ANA", "A", "S");
+    membro(2, "BIA");
+    const QString alterado = u("Este registro foi alterado em outra estação depois de carregado nesta tela. Nada foi "
+                               "feito e a tela foi recarregada com o que está gravado agora: confira antes de repetir "
+                               "a operação.");
+    struct Caso {
+        const char *nome;
+        std::function<QWidget *()> mostra; // opens the window on row 5
+        std::function<void()> exclui;      // presses its delete
+        const char *outra;                 // the other workstation's new row under code 5
+        const char *resta;                 // what stays under code 5 afterwards
+        int operacao;
+        QString aviso;
+    };
+    FrmCadEquipeOS *equipes = nullptr;
+    FrmCadImpedimentosLeituraOS *impedimentos = nullptr;
+    FrmCadMembros *membros = nullptr;
+    const QVector<Caso> casos = {
+        {"team",
+         [&] {
+             equipe(5, "NORTE", 1, {2});
+             equipes = FrmCadEquipeOS::Abre();
+             equipes->Cmbnomequipe_GotFocus();
+             escolhe(equipes->Cmbnomequipe, "NORTE");
+             return equipes;
+         },
+         [&] { equipes->cmdExcluir->click(); },
+         "DELETE FROM equipe WHERE cod_equipe = 5;"
+         "INSERT INTO equipe (cod_equipe, descricao, cod_membro, cod_membro_exec, situacao) VALUES (5, 'SUL', 1, 1, 'A')",
+         "SELECT descricao FROM equipe WHERE cod_equipe = 5", 414,
+         u("Esta equipe foi alterada em outra estação depois de aberta aqui. Ela será mostrada como está agora: nada "
+           "foi excluído.")},
+        {"impediment",
+         [&] {
+             req().exec("INSERT INTO impedimento (CodImpedimento, Descricao, Tipo) VALUES (5, 'MURO', 0)");
+             impedimentos = FrmCadImpedimentosLeituraOS::Abre();
+             impedimentos->CmbImpedimento->setCurrentIndex(0);
+             return impedimentos;
+         },
+         [&] { impedimentos->CmdExcluir->click(); },
+         "DELETE FROM impedimento WHERE CodImpedimento = 5;"
+         "INSERT INTO impedimento (CodImpedimento, Descricao, Tipo) VALUES (5, 'SUL', 0)",
+         "SELECT Descricao FROM impedimento WHERE CodImpedimento = 5", 416, alterado},
+        {"member",
+         [&] {
+             membro(5, "NORTE");
+             membros = FrmCadMembros::Abre();
+             membros->CmbMembro_GotFocus();
+             escolhe(membros->CmbMembro, "NORTE");
+             return membros;
+         },
+         [&] { membros->cmdExcluir->click(); },
+         "DELETE FROM equipe_membro WHERE cod_membro = 5;"
+         "INSERT INTO equipe_membro (cod_membro, nome, situacao, supervisor_os) VALUES (5, 'SUL', 'A', 'N')",
+         "SELECT nome FROM equipe_membro WHERE cod_membro = 5", 415, alterado},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        caixa::Roteiro r;
+        QWidget *w = k.mostra();
+        r.limpa();
+        {
+            SegundaEstacao b(params);
+            for (const QString &sql : QString(k.outra).split(';'))
+                b.req().exec(sql);
+        }
+        k.exclui();
+        EXPECT_EQ(r.textos(), QStringList{k.aviso});
+        EXPECT_EQ(req().scalar(k.resta).toString().trimmed(), "SUL");
+        EXPECT_TRUE(auditoria(k.operacao).isEmpty());
+        w->close();
+        QApplication::processEvents();
+    }
+}
+
+// "Alterar Responsável" over a responsible another clerk already replaced,
+// or on a team deleted meanwhile: nothing written, no audit row.
+TEST_F(OutraEstacaoCampo, ANewResponsibleChosenElsewhereOrATeamGoneIsNotOverwritten)
+{
+    membro(1, "ANA", "I", "S");
+    membro(2, "BIA");
+    membro(5, "EVA", "A", "S");
+    membro(6, "FABIO", "A", "S");
+    const struct {
+        const char *nome;
+        const char *outra;
+        QStringList resta; // responsible of each row afterwards
+        QString aviso;
+    } casos[] = {
+        {"replaced", "UPDATE equipe SET cod_membro = 5 WHERE cod_equipe = 2", {"5"},
+         u("Esta equipe foi alterada em outra estação depois de aberta aqui. Ela será mostrada como está agora: "
+           "refaça a alteração.")},
+        {"deleted", "DELETE FROM equipe WHERE cod_equipe = 2", {}, u("Equipe não cadastrada...!")},
+    };
+    for (const auto &k : casos) {
+        SCOPED_TRACE(k.nome);
+        req().exec("DELETE FROM equipe");
+        equipe(2, "TURMA", 1, {2});
+        caixa::Roteiro r;
+        FrmCadEquipeOS *w = FrmCadEquipeOS::Abre();
+        w->Cmbnomequipe_GotFocus();
+        escolhe(w->Cmbnomequipe, "TURMA");
+        ASSERT_EQ(w->cmdinserir->text(), u("&Alterar Responsável"));
+        r.limpa();
+        {
+            SegundaEstacao b(params);
+            b.req().exec(k.outra);
+        }
+        w->Cmbliderequipe->setCurrentIndex(w->Cmbliderequipe->findData(6));
+        w->cmdinserir->click();
+        EXPECT_EQ(r.textos(), QStringList{k.aviso});
+        QStringList resta;
+        for (const db::Row &x : req().query("SELECT cod_membro FROM equipe WHERE cod_equipe = 2"))
+            resta << QString::number(x.integer("cod_membro"));
+        EXPECT_EQ(resta, k.resta);
+        EXPECT_TRUE(auditoria(414).isEmpty());
+        w->close();
+        QApplication::processEvents();
+    }
 }

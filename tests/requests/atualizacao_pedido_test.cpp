@@ -7,6 +7,7 @@
 #include "platform/db/reserva.h"
 #include "requests/connection/atualizacao_pedido.h"
 #include "requests/connection/pedidoligacao.h"
+#include "support/duas_estacoes.h"
 #include "support/integracao_aberta.h"
 #include "support/tabela_travada.h"
 #include "support/textos.h"
@@ -17,6 +18,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QThread>
+#include <thread>
 
 using namespace rq;
 using namespace rqtest;
@@ -145,6 +148,82 @@ TEST_F(AtualizacaoPedido, AnUpdateThatChangesNothingAuditsNothingKeepsTheSlipsAn
     EXPECT_TRUE(outra.segura("Pedido_ligacao", "num_requerimento = 4512"));
     // The contacts typed reach the message queue.
     EXPECT_EQ(contas().scalar("SELECT Email FROM MensagemLog").toString().trimmed(), "");
+}
+
+// Another workstation saving the request while this one opens it: the
+// window waits for its holds and shows the request as that save left it,
+// not as it was before the wait.
+TEST_F(AtualizacaoPedido, ARequestSavedElsewhereWhileTheWindowWaitsForItsHoldsIsShownAsSaved)
+{
+    caixa::Roteiro r;
+    SegundaEstacao b(params);
+    b.segura("REQUERIM", [](db::Connection &c) {
+        c.exec("UPDATE Requerimento SET nome_requerente = 'OUTRO NOME' WHERE num_requerimento = 4512");
+    });
+    std::thread salva([&] {
+        QThread::msleep(500);
+        b.solta();
+    });
+    carrega();
+    salva.join();
+    EXPECT_EQ(j->TxtNome_requerente->text(), "OUTRO NOME");
+    EXPECT_TRUE(j->rsRequerimento && j->rsRequerimento->ativa());
+}
+
+// The update writes only the boxes the clerk changed since the load: a
+// column another workstation saved meanwhile (while this window's hold had
+// lapsed) stays as it left it; a box
+// changed here and there refuses the update, nothing written, and the
+// request is shown as stored now.
+TEST_F(AtualizacaoPedido, AnUpdateWritesOnlyWhatTheClerkChangedAndRefusesAFieldChangedOnBothSides)
+{
+    const struct {
+        const char *nome;
+        const char *outra;  // on request 4512, by the other workstation
+        const char *digita; // the clerk's new requester name
+        const char *nomeGravado, *telefoneGravado;
+        bool recusa;
+    } casos[] = {
+        {"another column", "UPDATE Requerimento SET telefone = '(11)3333-4444' WHERE num_requerimento = 4512",
+         "MARIA NOVA", "MARIA NOVA", "(11)3333-4444", false},
+        {"the same column", "UPDATE Requerimento SET nome_requerente = 'OUTRA MARIA', telefone = '(11)5555-6666' "
+                            "WHERE num_requerimento = 4512",
+         "MARIA SEGUNDA", "OUTRA MARIA", "(11)5555-6666", true},
+    };
+    for (const auto &k : casos) {
+        SCOPED_TRACE(k.nome);
+        caixa::Roteiro r;
+        r.responde(caixa::Cancel);
+        carrega();
+        // The window's hold lapses while the clerk is away (a lease that
+        // expired): another workstation saves meanwhile, then the hold is
+        // taken again, as the update itself would take it.
+        j->rsRequerimento->libera();
+        {
+            SegundaEstacao b(params);
+            b.req().exec(k.outra);
+        }
+        ASSERT_TRUE(j->rsRequerimento->segura("Requerimento", "num_requerimento = 4512"));
+        const QStringList auditadas = auditoria();
+        j->TxtNome_requerente->setText(k.digita);
+        r.limpa();
+        r.responde(caixa::Cancel);
+        j->CmdDiversos_Click();
+        EXPECT_EQ(req().scalar("SELECT nome_requerente FROM Requerimento WHERE num_requerimento = 4512").toString().trimmed(),
+                  k.nomeGravado);
+        EXPECT_EQ(req().scalar("SELECT telefone FROM Requerimento WHERE num_requerimento = 4512").toString().trimmed(),
+                  k.telefoneGravado);
+        if (k.recusa) {
+            ASSERT_GE(r.quantas(), 1);
+            EXPECT_EQ(r.caixas().front().texto,
+                      u8("O campo \"nome_requerente\" foi alterado em outra estação depois de carregado nesta tela. "
+                         "Nada foi gravado e a tela foi recarregada com o que está gravado agora: confira e refaça a "
+                         "alteração."));
+            EXPECT_EQ(j->TxtNome_requerente->text(), "OUTRA MARIA");
+            EXPECT_EQ(auditoria(), auditadas);
+        }
+        j->Limpar_Variaveis(1, 0);
+    }
 }
 
 TEST_F(AtualizacaoPedido, OnlyTheChangedColumnsAreAuditedUnderTheirLabels)

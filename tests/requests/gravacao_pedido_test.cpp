@@ -114,6 +114,9 @@ protected:
         insere(c, "MaterialRedeRamal", {{"codigo", 3}, {"tipo", 1}, {"descricao", "PVC"}});
         insere(c, "MaterialRedeRamal", {{"codigo", 5}, {"tipo", 4}, {"descricao", "PASSEIO"}});
         insere(c, "Usuario", {{"Cod_ligacao", 7}, {"obs_conta", " CAO BRAVO "}});
+        // The services the budget lines name, as the register holds them.
+        insere(req(), "Servico", {{"cod_servico", 10}, {"nome_servico", u8("LIGAÇÃO D'ÁGUA")}, {"tipo", "S"}});
+        insere(req(), "Servico", {{"cod_servico", 11}, {"nome_servico", u8("MÃO DE OBRA")}, {"tipo", "S"}});
         tipo(40, "LIGACAO DE AGUA");
         j = abre();
         ASSERT_NE(j, nullptr);

@@ -186,6 +186,9 @@ TEST_F(ContaPedidoTeste, TheSlipsAddUpToTheAmountDueShown)
         {"the order in instalments, one slip", {"0.05", "0.05", "0.05"}, osParcelada, "10", "003", "B", "0.14"},
         {"no discount", {"100", "0.01"}, parcelada, "", "003", "V", "100.01"},
     };
+    // The services the lines name, as the register holds them.
+    for (int codigo = 10; codigo < 13; ++codigo)
+        req().exec("INSERT INTO Servico (cod_servico, nome_servico, tipo) VALUES (?, 'SERVICO', 'S')", {codigo});
     for (const Caso &c : casos) {
         for (const char *t : {"Orcamento", "Faturamento", "Espelho_conta"})
             req().exec(QString("DELETE FROM ") + t);
@@ -203,10 +206,10 @@ TEST_F(ContaPedidoTeste, TheSlipsAddUpToTheAmountDueShown)
         for (const char *v : c.valores) {
             ligacao::LinhaOrcamento l;
             l.tipo = "S";
+            l.codigo = codigo++;
             l.nome = "SERVICO";
             l.qtde = db::Dinheiro::deInteiro(1);
             l.valor = dinIns(v);
-            l.codigo = codigo++;
             e.total += l.valor;
             d.linhasOrcamento << ligacao::MontaLinhaOrcamento(l);
         }
@@ -1061,4 +1064,43 @@ TEST_F(InsercaoPedido, TheRequestSearchLoadsAConnectionRequestByItsOrder)
     EXPECT_EQ(j->TxtNome_requerente->text(), u8("MARIA D'ÁVILA"));
     EXPECT_EQ(j->CmdDiversos->text(), "A&tualizar");
     frmlocalizar_Requerente::descarrega();
+}
+
+// A street deleted on another workstation after the clerk chose it, or a
+// service whose code names another one now: the save is refused naming it,
+// nothing is written, and the request is not saved under another name.
+TEST_F(InsercaoPedido, AStreetOrServiceGoneElsewhereSinceChosenRefusesTheSaveNamingIt)
+{
+    const QString fim = u8(" não encontrado: foi excluído ou alterado em outra estação depois de mostrado nesta "
+                           "tela. Nada foi gravado.");
+    const struct {
+        const char *nome;
+        bool contas;
+        const char *outra, *desfaz;
+        QString aviso;
+    } casos[] = {
+        {"street", true, "DELETE FROM logradouro WHERE cod_logradouro = 2",
+         "INSERT INTO logradouro (cod_logradouro, tipo, nome_logradouro, cod_bairro, situacao) "
+         "VALUES (2, 'AVENIDA', 'BRASIL', 1, 'A')",
+         u8("Endereço do serviço") + fim},
+        {"service code reused", false, "UPDATE Servico SET nome_servico = 'TAXA DE VISTORIA' WHERE cod_servico = 10",
+         "UPDATE Servico SET nome_servico = 'LIGACAO' WHERE cod_servico = 10", u8("Serviço 10 (LIGACAO)") + fim},
+    };
+    for (const auto &k : casos) {
+        SCOPED_TRACE(k.nome);
+        preenche();
+        const QString antes = retrato();
+        {
+            SegundaEstacao b(params);
+            (k.contas ? b.contas() : b.req()).exec(k.outra);
+        }
+        caixa::Roteiro r;
+        r.responde(caixa::OK).responde(caixa::Cancel);
+        j->CmdDiversos_Click();
+        ASSERT_GE(r.quantas(), 1);
+        EXPECT_EQ(r.caixas().front().texto, k.aviso);
+        EXPECT_EQ(retrato(), antes);
+        (k.contas ? contas() : req()).exec(k.desfaz);
+        j->Limpar_Variaveis(1, 0);
+    }
 }

@@ -106,10 +106,12 @@ GradeCapas leCapas(db::Connection &c, const QDate &d, bool trava)
         l.situacao = int(r.integer("Situacao"));
         const QString chave = chaveLote(l.banco, l.agencia, l.lote);
         cobertos.insert(chave);
+        const Totais t = totais.value(chave);
+        l.qtdeGuias = t.qtde;
+        l.valorGuias = t.valor;
         if (l.situacao != 0) {
             l.estado = "Atualizado";
         } else {
-            const Totais t = totais.value(chave);
             const bool confere = t.qtde == l.qtde && t.valor == l.valor;
             l.estado = confere ? "Desatualizado" : "Dif. na Baixa";
             g.divergente = g.divergente || !confere;
@@ -124,6 +126,12 @@ GradeCapas leCapas(db::Connection &c, const QDate &d, bool trava)
 }
 
 } // namespace
+
+bool operator==(const LinhaCapa &a, const LinhaCapa &b)
+{
+    return a.banco == b.banco && a.agencia == b.agencia && a.lote == b.lote && a.qtde == b.qtde &&
+           a.valor == b.valor && a.situacao == b.situacao && a.qtdeGuias == b.qtdeGuias && a.valorGuias == b.valorGuias;
+}
 
 QString ChaveRequerimento(qint32 num, const QString &ref)
 {
@@ -203,7 +211,8 @@ void ordenaPorReferencia(db::Rows &pagos)
 
 // One run of the update; nullopt when a request it would pay was not among
 // those it held first.
-std::optional<Atualizacao> atualizaUmaVez(db::Connection &c, const QDate &d, bool sms, bool email)
+std::optional<Atualizacao> atualizaUmaVez(db::Connection &c, const QDate &d, const GradeCapas &mostrada, bool sms,
+                                          bool email)
 {
     Atualizacao a;
     const bool lite = c.dialect().isSQLite();
@@ -237,6 +246,14 @@ std::optional<Atualizacao> atualizaUmaVez(db::Connection &c, const QDate &d, boo
                  {diaSql(d)});
     // No guide joins or leaves these batches until this commits.
     const GradeCapas capas = leCapas(c, d, true);
+    // The clerk pays what the grid showed, or nothing.
+    if (capas.linhas != mostrada.linhas) {
+        const auto aberta = [](const LinhaCapa &l) { return l.situacao == 0; };
+        const bool fora = std::any_of(mostrada.linhas.cbegin(), mostrada.linhas.cend(), aberta) &&
+                          std::none_of(capas.linhas.cbegin(), capas.linhas.cend(), aberta);
+        a.fim = fora ? Atualizacao::AtualizadaFora : Atualizacao::Alterada;
+        return a;
+    }
     if (capas.divergente) {
         a.fim = Atualizacao::Divergente;
         return a;
@@ -307,10 +324,10 @@ std::optional<Atualizacao> atualizaUmaVez(db::Connection &c, const QDate &d, boo
 
 } // namespace
 
-Atualizacao AtualizaData(db::Connection &c, const QDate &d, bool sms, bool email)
+Atualizacao AtualizaData(db::Connection &c, const QDate &d, const GradeCapas &mostrada, bool sms, bool email)
 {
     for (int tentativa = 0; tentativa < kTentativas; ++tentativa)
-        if (const std::optional<Atualizacao> a = atualizaUmaVez(c, d, sms, email))
+        if (const std::optional<Atualizacao> a = atualizaUmaVez(c, d, mostrada, sms, email))
             return *a;
     throw db::Error::lock();
 }

@@ -27,7 +27,11 @@ struct LinhaCapa {
     db::Dinheiro valor;
     int situacao = 0;
     QString estado; // "Desatualizado", "Dif. na Baixa" or "Atualizado"
+    qint64 qtdeGuias = 0; // the batch's guides as stored, what the state was told from
+    db::Dinheiro valorGuias;
 };
+// The same batch with the same figures: cover and guides.
+bool operator==(const LinhaCapa &a, const LinhaCapa &b);
 struct GradeCapas {
     QVector<LinhaCapa> linhas;
     qint64 totQtde = 0;
@@ -42,12 +46,16 @@ QVector<QDate> DatasAbertas(db::Connection &c);
 GradeCapas Preenche_Grade(db::Connection &c, const QDate &data);
 
 struct Atualizacao {
-    enum Fim { Ok, NenhumRegistro, RequerimentoAusente, Divergente } fim = Ok;
+    // Alterada: the date's covers or their guides are no longer those shown
+    // (a batch opened, a guide entered or taken out elsewhere); AtualizadaFora:
+    // another workstation updated the date since. Nothing is written then.
+    enum Fim { Ok, NenhumRegistro, RequerimentoAusente, Divergente, Alterada, AtualizadaFora } fim = Ok;
     QStringList pagos; // keys of the requests made paid, "nnnnnnyyyymm"
 };
 // Runs on `c` (the request connection, whose open transaction the notices
-// join). `sms`, `email`: the channels in use.
-Atualizacao AtualizaData(db::Connection &c, const QDate &data, bool sms, bool email);
+// join). `mostrada`: the date's grid as the window showed it, compared with
+// the covers read again under lock. `sms`, `email`: the channels in use.
+Atualizacao AtualizaData(db::Connection &c, const QDate &data, const GradeCapas &mostrada, bool sms, bool email);
 
 // The key of a request: number in six digits, then the reference.
 QString ChaveRequerimento(qint32 num, const QString &ref);

@@ -130,6 +130,7 @@ void FrmContaBaixaAtualizar::Limpar_Variaveis()
     TxtTot_Guias->clear();
     TxtTot_Valor->clear();
     Grade->setRowCount(0);
+    mostrada_ = {};
     CmdAtualizar->setEnabled(!copiaFechamento_);
     PrgAtualizacao->setVisible(false);
 }
@@ -154,6 +155,7 @@ void FrmContaBaixaAtualizar::Preenche_Grade()
     Protecao p;
     if (!p([&] { g = baixa::Preenche_Grade(ConexaoRequerimento(), dataEscolhida()); }))
         return;
+    mostrada_ = g;
     if (g.linhas.isEmpty()) {
         caixa::Beep();
         caixa::Beep();
@@ -193,7 +195,7 @@ void FrmContaBaixaAtualizar::CmdAtualizar_Click()
         PrgAtualizacao->setVisible(true);
         PrgAtualizacao->setValue(1);
         Protecao p;
-        const bool ok = p([&] { a = AtualizaData(ConexaoRequerimento(), d, sms_, email_); });
+        const bool ok = p([&] { a = AtualizaData(ConexaoRequerimento(), d, mostrada_, sms_, email_); });
         PrgAtualizacao->setValue(4);
         if (!ok) {
             if (p.resposta == caixa::Abort || p.resposta == caixa::Cancel) {
@@ -215,6 +217,18 @@ void FrmContaBaixaAtualizar::CmdAtualizar_Click()
     case Atualizacao::Divergente:
         caixa::Beep();
         aviso("Existe lote com diferença na baixa. Verifique...!", caixa::Critico);
+        Limpar_Variaveis();
+        Preenche_Grade();
+        return;
+    case Atualizacao::AtualizadaFora:
+    case Atualizacao::Alterada:
+        caixa::Beep();
+        aviso(a.fim == Atualizacao::AtualizadaFora
+                  ? u("Os lotes desta data já foram atualizados em outra estação. Nada foi atualizado aqui e a "
+                      "grade foi recarregada.")
+                  : u("Os lotes desta data foram alterados em outra estação depois de mostrados aqui. Nada foi "
+                      "atualizado e a grade foi recarregada: confira antes de atualizar."),
+              caixa::Exclamacao);
         Limpar_Variaveis();
         Preenche_Grade();
         return;

@@ -55,6 +55,7 @@ private:
 
     bool sms_ = false, email_ = false;
     bool copiaFechamento_ = false;
+    GradeCapas mostrada_; // the grid as shown, what an update pays
 };
 
 } // namespace rq::baixa

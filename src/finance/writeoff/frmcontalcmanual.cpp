@@ -11,6 +11,7 @@
 #include "common/utf8.h"
 #include "common/validacao.h"
 #include "common/valor_caixa.h"
+#include "platform/db/retrato.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -339,17 +340,25 @@ void FrmContaLcManual::gravaDeclarado(Declarado qual)
     const bool qtde = qual == Declarado::Qtde;
     if (l.completo() && capa_ && (qtde ? capa_->qtde != qtdeDeclarada() : capa_->valor != valorDeclarado())) {
         Capa atual = *capa_;
-        bool gravou = true;
+        Declaracao d = Declaracao::Gravada;
         Protecao p;
-        if (p([&] { gravou = GravaDeclarado(ConexaoRequerimento(), l, qual, qtdeDeclarada(), valorDeclarado(), &atual); })) {
+        if (p([&] {
+                d = GravaDeclarado(ConexaoRequerimento(), l, qual, *capa_, qtdeDeclarada(), valorDeclarado(), &atual);
+            })) {
             capa_ = atual;
-            if (!gravou && qtde) {
-                msg("Este lote está atualizado. Não será permitido a alteração da qtde guia...!", caixa::Critico);
+            if (d == Declaracao::Atualizado)
+                msg(qtde ? "Este lote está atualizado. Não será permitido a alteração da qtde guia...!"
+                         : "Este lote está atualizado. Não será permitido a alteração do valor do lote...!",
+                    caixa::Critico);
+            else if (d == Declaracao::AlteradaFora)
+                msg(db::Desatualizado(db::Desatualizado::Motivo::Alterado, qtde ? u("Qtde guias") : u("Valor lote"))
+                        .texto(),
+                    caixa::Exclamacao);
+            // The box shows the figure as stored.
+            if (d != Declaracao::Gravada && qtde)
                 mskqtde_guia->setText(contagem(atual.qtde));
-            } else if (!gravou) {
-                msg("Este lote está atualizado. Não será permitido a alteração do valor do lote...!", caixa::Critico);
+            else if (d != Declaracao::Gravada)
                 txtvalor_lote->setText(FormataNumero(atual.valor, 2, true));
-            }
         } else {
             MskLote_LostFocus();
         }

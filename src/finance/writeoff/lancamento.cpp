@@ -175,16 +175,20 @@ LoteAberto AbreLote(db::Connection &c, const Lote &l)
     return a;
 }
 
-bool GravaDeclarado(db::Connection &c, const Lote &l, Declarado qual, int qtde, db::Dinheiro valor, Capa *atual)
+Declaracao GravaDeclarado(db::Connection &c, const Lote &l, Declarado qual, const Capa &carregada, int qtde,
+                          db::Dinheiro valor, Capa *atual)
 {
     db::Transaction t(c);
     const std::optional<Capa> capa = leCapa(c, l, true);
     if (!capa)
-        return true;
+        return Declaracao::Gravada;
     if (atual)
         *atual = *capa;
     if (capa->situacao == 1)
-        return false;
+        return Declaracao::Atualizado;
+    // Another clerk's figure is not overwritten unseen.
+    if (qual == Declarado::Qtde ? capa->qtde != carregada.qtde : capa->valor != carregada.valor)
+        return Declaracao::AlteradaFora;
     if (qual == Declarado::Qtde)
         c.exec("UPDATE " + tabReq(c, "capa_lote") + " SET Qtde_guia = ? WHERE " + kCondLote,
                db::Binds{qtde} + bindsLote(l));
@@ -196,7 +200,7 @@ bool GravaDeclarado(db::Connection &c, const Lote &l, Declarado qual, int qtde, 
         atual->qtde = qtde;
     else if (atual)
         atual->valor = valor;
-    return true;
+    return Declaracao::Gravada;
 }
 
 LeituraGuia TestaNum_Guia(db::Connection &c, Modo modo, const QString &texto, const QString &identEmpresa)

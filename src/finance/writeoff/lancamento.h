@@ -72,10 +72,15 @@ LoteAberto AbreLote(db::Connection &c, const Lote &l);
 // The count and sum of the batch's guides, in any state.
 void TotaisLote(db::Connection &c, const Lote &l, int &qtde, db::Dinheiro &valor);
 
-// A declared figure written to an open cover. False (nothing written) when
-// the cover is updated; no cover: nothing to write, true.
+// A declared figure written to an open cover, over the one `carregada`
+// (the cover as the window loaded it) had: Atualizado (nothing written)
+// when the cover is updated, AlteradaFora when another workstation declared
+// another figure meanwhile; no cover: nothing to write, Gravada. `atual`
+// takes the cover as stored after.
 enum class Declarado { Qtde, Valor };
-bool GravaDeclarado(db::Connection &c, const Lote &l, Declarado qual, int qtde, db::Dinheiro valor, Capa *atual);
+enum class Declaracao { Gravada, Atualizado, AlteradaFora };
+Declaracao GravaDeclarado(db::Connection &c, const Lote &l, Declarado qual, const Capa &carregada, int qtde,
+                          db::Dinheiro valor, Capa *atual);
 
 // ---- Reading a guide number.
 enum class Modo { Digitado, CodBarras };

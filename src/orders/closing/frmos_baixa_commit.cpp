@@ -559,6 +559,23 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
                      -1, MskNum_OS);
         return false;
     }
+    // Concluded, cancelled or transferred on another workstation since the
+    // load: the clerk was never told that a correction would only be filed
+    // with the request. Told now from the row held, nothing written.
+    {
+        const int sitAgora = int(rq.front().integer("Situacao"));
+        const bool concluido = sitAgora == 7 || sitAgora == 6 ||
+                               (sitAgora == 5 && rq.front().text("ArqGeradoContasConsumo").trimmed() == "S");
+        if (concluido && !vRequerimentoConcluido) {
+            vTransacao.reset();
+            recusaCommit(u("Requerimento concluído em outra estação depois de carregada."),
+                         u("ATENÇÃO...! O requerimento desta OS foi concluído, cancelado ou transferido em outra "
+                           "estação depois de carregada nesta tela: qualquer modificação ficará apenas arquivada no "
+                           "requerimento. Carregue-a novamente e confira antes de gravar."),
+                         -1, MskNum_OS);
+            return false;
+        }
+    }
     rsRequerimento = rq.front();
     vAjustesTipo = ajustes.empty() ? db::Row() : ajustes.front().value(0);
     const int tipoReq = int(rsRequerimento.integer("tipo_requerimento"));

@@ -1,6 +1,7 @@
 #include "requests/common/orcamento_requerimento.h"
 
 #include "common/regras.h"
+#include "requests/common/releitura.h"
 #include "platform/db/trava.h"
 
 #include <QHash>
@@ -76,7 +77,7 @@ bool ComparaOrcamento(db::Connection &c, qint32 numRequerimento, const QString &
         mudou = true;
         const LinhaOrcamentoTela &l = tela[cod];
         const PartesLinhaOrcamento v = regras.partes(l);
-        SeguraServico(c, cod);
+        SeguraServicoMostrado(c, cod);
         c.exec("INSERT INTO Orcamento (num_requerimento, data_ref_requerimento, cod_servico_e_outros, origem, num_os, "
                "ano_os, qtde, valor, valor_parcelado, Valor_PrimeiraParc, cod_tipo_ligacao, Situacao) "
                "VALUES (?, ?, ?, 1, 0, 0, ?, ?, ?, ?, ?, 0)",
@@ -91,7 +92,7 @@ void InsereLinhaOrcamento(db::Connection &c, qint32 numRequerimento, const QStri
                           const db::Dinheiro &parcelada)
 {
     const db::Binds chave{numRequerimento, dataRef, codigo};
-    SeguraServico(c, codigo);
+    SeguraServicoMostrado(c, codigo);
     c.exec("INSERT INTO Orcamento (num_requerimento, data_ref_requerimento, cod_servico_e_outros, origem, num_os, "
            "ano_os, qtde, valor, Valor_PrimeiraParc, valor_parcelado, Situacao, cod_tipo_ligacao) "
            "SELECT ?, ?, ?, 1, 0, 0, ?, ?, ?, ?, 0, 0 WHERE NOT EXISTS (SELECT 1 FROM Orcamento WHERE "

@@ -23,13 +23,48 @@ db::Rows ReleRequerimentoParaAlterar(db::Connection &c, qint32 numero, const QSt
     return r;
 }
 
-void SeguraNomeados(db::Connection &c, qint64 tipo, std::initializer_list<qint64> ruas)
+RequerimentoRecusado NomeNaoEncontrado(const QString &campo)
 {
-    if (tipo > 0)
-        db::holdParent(c, tabReq(c, "Tipo_Requerimento"), "cod_requerimento = ?", {tipo});
-    for (qint64 rua : ruas)
-        if (rua > 0)
-            db::holdParent(c, tabContas(c, "logradouro"), "cod_logradouro = ?", {rua});
+    return RequerimentoRecusado(campo + QString::fromUtf8(" não encontrado: foi excluído ou alterado em outra estação "
+                                                          "depois de mostrado nesta tela. Nada foi gravado."));
+}
+
+namespace {
+
+// Held, then its name as stored compared with the one shown (cut to
+// `corte` characters as the screen cut it; 0: whole).
+void segura(db::Connection &c, const QString &tabela, const char *codigo, const char *nome, const Nomeado &n,
+            int corte = 0)
+{
+    if (n.codigo <= 0)
+        return;
+    if (!db::holdParent(c, tabela, QString(codigo) + " = ?", {n.codigo}))
+        throw NomeNaoEncontrado(n.campo);
+    if (n.nome.trimmed().isEmpty())
+        return;
+    const QString agora = c.scalar("SELECT " + QString(nome) + " FROM " + tabela + " WHERE " + codigo + " = ?",
+                                   {n.codigo})
+                              .toString();
+    const QString guardado = corte > 0 ? agora.trimmed().left(corte).trimmed() : agora.trimmed();
+    if (guardado.compare(n.nome.trimmed(), Qt::CaseInsensitive) != 0)
+        throw NomeNaoEncontrado(n.campo);
+}
+
+} // namespace
+
+void SeguraNomeados(db::Connection &c, const Nomeado &tipo, std::initializer_list<Nomeado> ruas)
+{
+    segura(c, tabReq(c, "Tipo_Requerimento"), "cod_requerimento", "descricao", tipo);
+    for (const Nomeado &rua : ruas)
+        segura(c, tabContas(c, "logradouro"), "cod_logradouro", "nome_logradouro", rua);
+}
+
+void SeguraServicoMostrado(db::Connection &c, qint64 codigo, const QString &nome)
+{
+    // A budget line shows the name in 30 characters.
+    const QString mostrado = nome.trimmed().isEmpty() ? QString() : " (" + nome.trimmed() + ")";
+    segura(c, tabReq(c, "Servico"), "cod_servico", "nome_servico",
+           {codigo, QString::fromUtf8("Serviço %1%2").arg(codigo).arg(mostrado), nome}, 30);
 }
 
 } // namespace rq::requests

@@ -10,6 +10,7 @@
 #include <QString>
 #include <initializer_list>
 #include <stdexcept>
+#include <utility>
 
 namespace db { class Reserva; }
 
@@ -28,9 +29,28 @@ struct RequerimentoRecusado : std::runtime_error {
 db::Rows ReleRequerimentoParaAlterar(db::Connection &c, qint32 numero, const QString &dataRef,
                                      const db::Reserva *propria, int situacaoCarregada);
 
+// A register row a save writes into a request by its code (0 names
+// nothing): the field that names it for the clerk, and the name the screen
+// showed for it (empty: the code alone is checked).
+struct Nomeado {
+    Nomeado(qint64 c, QString campo_, QString nome_ = {}) : codigo(c), campo(std::move(campo_)), nome(std::move(nome_)) {}
+    qint64 codigo = 0;
+    QString campo;
+    QString nome;
+};
+
+// "<field> não encontrado...": a register row gone, or under its code
+// another one now, refuses the save that names it.
+RequerimentoRecusado NomeNaoEncontrado(const QString &campo);
+
 // Holds the request type and the streets a save writes into the request,
 // inside its transaction on `c`, so that a delete of one waits for the
-// save and then finds it in use. Codes of 0 name nothing.
-void SeguraNomeados(db::Connection &c, qint64 tipo, std::initializer_list<qint64> ruas);
+// save and then finds it in use. One deleted elsewhere since the screen
+// showed it, or whose code names another row now, refuses the save
+// (NomeNaoEncontrado): nothing is saved under another name.
+void SeguraNomeados(db::Connection &c, const Nomeado &tipo, std::initializer_list<Nomeado> ruas);
+// The same for a service a budget line or an item names, `nome` as the
+// line showed it (empty: the code alone).
+void SeguraServicoMostrado(db::Connection &c, qint64 codigo, const QString &nome = {});
 
 } // namespace rq::requests

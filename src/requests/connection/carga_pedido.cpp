@@ -5,6 +5,17 @@
 
 namespace rq::ligacao {
 
+std::optional<std::pair<qint64, QString>> RequerimentoDoPedido(db::Connection &req, qint64 numPedido,
+                                                               qint64 anoPedido)
+{
+    const db::Rows r = req.query("SELECT num_requerimento, data_ref_requerimento FROM Pedido_Ligacao WHERE "
+                                 "num_pedido = ? AND ano_pedido = ?",
+                                 {numPedido, anoPedido});
+    if (r.isEmpty())
+        return std::nullopt;
+    return std::make_pair(r.front().integer("num_requerimento"), r.front().text("data_ref_requerimento").trimmed());
+}
+
 std::optional<PedidoLido> LePedidoSalvo(db::Connection &req, qint64 numPedido, qint64 anoPedido, int tabelaLixo,
                                         bool servicosLote, bool &semRequerimento)
 {

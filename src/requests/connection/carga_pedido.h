@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVector>
 #include <optional>
+#include <utility>
 
 namespace rq::ligacao {
 
@@ -36,6 +37,12 @@ struct PedidoLido {
     db::Rows tipos;                                    // connection types with their register row
     std::optional<QString> lixoLigacao;                // DADOSADICIONAISUSUARIO06b.Lixo of the connection
 };
+
+// The key (number, reference) of the request an order belongs to: what
+// the window holds before it reads the rest. None when the order does not
+// exist.
+std::optional<std::pair<qint64, QString>> RequerimentoDoPedido(db::Connection &req, qint64 numPedido,
+                                                               qint64 anoPedido);
 
 // None when the order does not exist; `semRequerimento` when it exists
 // without its request row.

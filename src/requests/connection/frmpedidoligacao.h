@@ -86,6 +86,9 @@ public:
     // transaction rolls back), so a clearing never leaves one behind.
     std::unique_ptr<db::Transaction> vTransacao;
     std::unique_ptr<db::Reserva> rsRequerimento, rsPedido_ligacao;
+    // The request's and the order's rows as loaded: an update writes only
+    // what the clerk changed from them.
+    std::optional<db::Row> carregadoReq_, carregadoPed_;
     int vSituacaoCarregada = 0; // Situacao of the loaded request
 
     // Public procedures.

@@ -8,6 +8,7 @@
 #include "common/ampulheta.h"
 #include "common/caixa.h"
 #include "common/camposfixos.h"
+#include "common/carga_tela.h"
 #include "common/controletelas.h"
 #include "common/erros.h"
 #include "common/estado/estado.h"
@@ -63,7 +64,10 @@ void FrmPedidoLigacao::AtualizaSalvo()
     ctx.janela = vViaLink ? QString("FrmPedidoLigacao") : objectName();
     ctx.reserva = rsRequerimento.get();
     ctx.situacaoCarregada = vSituacaoCarregada;
-    const ligacao::DadosPedido dados = DadosGravacao();
+    ligacao::DadosPedido dados = DadosGravacao();
+    dados.requerimentoCarregado = carregadoReq_;
+    dados.pedidoCarregado = carregadoPed_;
+    dados.reserva = rsRequerimento.get();
 
     ligacao::PedidoAtualizado r;
     Protecao p;
@@ -84,6 +88,17 @@ void FrmPedidoLigacao::AtualizaSalvo()
             caixa::MsgBox(u("Erro inesperado. Possivelmente existe algum serviço lançado que não possui um 'tipo de "
                             "ligação' relacionado. Favor, excluir os serviços lançados e lançar novamente."),
                           caixa::Critico, "Erro inesperado");
+        } catch (const db::Desatualizado &d) {
+            // A box the clerk changed was saved elsewhere too: the request
+            // is shown as stored now.
+            const QString numero = Txtnum_pedido->text();
+            vErroOrcamento = true;
+            AvisaDesatualizado(d, [&] {
+                Limpar_Variaveis(1, 0);
+                Txtnum_pedido->setText(numero);
+                Ve_se_existe();
+            });
+            return;
         } catch (const std::exception &e) {
             // A rule's refusal keeps its words; any other failure is the
             // translator's, and Retry runs the whole update again.

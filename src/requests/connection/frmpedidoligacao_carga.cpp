@@ -85,6 +85,8 @@ void FrmPedidoLigacao::Ve_se_existe()
         ~Fim() { j->vCarregando = false; }
     } fim{this};
     Limpar_Variaveis(0, 0);
+    carregadoReq_.reset();
+    carregadoPed_.reset();
     Frame_1->setTitle({});
     vValorPago = 0;
     Habilita_Opcoes(0);
@@ -95,17 +97,25 @@ void FrmPedidoLigacao::Ve_se_existe()
     bool semRequerimento = false;
     Protecao p;
     const bool leu = p([&] {
-        lido = ligacao::LePedidoSalvo(ConexaoRequerimento(), numPedido, anoPedido, controle.tabelaLixo,
-                                      controle.utilizaTabAdicional == 7, semRequerimento);
-        if (!lido)
+        const auto k = ligacao::RequerimentoDoPedido(ConexaoRequerimento(), numPedido, anoPedido);
+        if (!k)
             return;
-        // Held from here until the update, a consultation, the time-out or a clearing.
-        const db::Binds chave{lido->pedido.integer("num_requerimento"),
-                              lido->pedido.text("data_ref_requerimento").trimmed()};
+        // Held from here until the update, a consultation, the time-out or a
+        // clearing. The rows are read once both holds are taken: a save
+        // another workstation made while this one waited for them is shown.
+        const db::Binds chave{k->first, k->second};
         auto rsReq = std::make_unique<db::Reserva>(ConexaoRequerimento());
         rsReq->segura("Requerimento", "num_requerimento = ? AND data_ref_requerimento = ?", chave, {}, true);
         auto rsPed = std::make_unique<db::Reserva>(ConexaoRequerimento());
         rsPed->segura("Pedido_ligacao", "num_requerimento = ? AND data_ref_requerimento = ?", chave, {}, true);
+        lido = ligacao::LePedidoSalvo(ConexaoRequerimento(), numPedido, anoPedido, controle.tabelaLixo,
+                                      controle.utilizaTabAdicional == 7, semRequerimento);
+        // The order given to another request meanwhile: not the one held.
+        if (lido && (lido->pedido.integer("num_requerimento") != k->first ||
+                     lido->pedido.text("data_ref_requerimento").trimmed() != k->second))
+            lido.reset();
+        if (!lido)
+            return;
         rsRequerimento = std::move(rsReq);
         rsPedido_ligacao = std::move(rsPed);
     });
@@ -128,6 +138,8 @@ void FrmPedidoLigacao::Ve_se_existe()
 void FrmPedidoLigacao::mostraPedido(const ligacao::PedidoLido &l)
 {
     const db::Row &q = l.requerimento, &o = l.pedido;
+    carregadoReq_ = q;
+    carregadoPed_ = o;
     vNum_Requerimento = qint32(q.integer("num_requerimento"));
     vData_ref_Requerimento = q.text("data_ref_requerimento").trimmed();
     vNum_Pedido = qint32(o.integer("num_pedido"));

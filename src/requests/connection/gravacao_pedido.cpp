@@ -12,6 +12,7 @@
 #include "common/utf8.h"
 #include "common/validacao.h"
 #include "platform/db/dinheiro.h"
+#include "platform/db/retrato.h"
 #include "platform/db/trava.h"
 #include "requests/common/endereco_personalizado.h"
 #include "requests/common/orcamento_requerimento.h"
@@ -110,6 +111,25 @@ struct ColunasPl {
     void atualiza(db::Connection &c, const QString &tabela, const QString &onde, const db::Binds &chave) const
     {
         c.exec("UPDATE " + tabela + " SET " + nomes.join(" = ?, ") + " = ? WHERE " + onde, valores + chave);
+    }
+    // With the row as the window loaded it: only the columns whose value
+    // differs from it, compared with the row as stored now (db::Retrato).
+    void atualiza(db::Connection &c, const QString &tabela, const QString &onde, const db::Binds &chave,
+                  const std::optional<db::Row> &carregado, const db::Reserva *propria) const
+    {
+        if (!carregado) {
+            atualiza(c, tabela, onde, chave);
+            return;
+        }
+        db::Retrato r(tabela, onde, chave);
+        r.lembra(*carregado);
+        QVector<db::Alteracao> mudou;
+        for (int i = 0; i < nomes.size(); ++i) {
+            const int k = carregado->index(nomes[i]);
+            if (k < 0 || !db::mesmoValor(valores[i], carregado->at(k)))
+                mudou.push_back({nomes[i], valores[i], k < 0});
+        }
+        r.grava(c, mudou, propria);
     }
     void insere(db::Connection &c, const QString &tabela) const
     {
@@ -380,8 +400,12 @@ Gravado modoRequerimentoPl(db::Connection &c, const DadosPedido &d)
     if (d.codRequerimento != 0)
         v.poe("Tipo_requerimento", d.codRequerimento);
     g.tipoRequerimento = d.codRequerimento != 0 ? d.codRequerimento : linha.integer("tipo_requerimento");
-    requests::SeguraNomeados(c, d.codRequerimento, {d.endRequerente, d.endServico, d.ladoDireito, d.ladoEsquerdo});
-    v.atualiza(c, "Requerimento", onde, chave);
+    requests::SeguraNomeados(c, {d.codRequerimento, u("Tipo de requerimento")},
+                             {{d.endRequerente, u("Endereço do requerente")},
+                              {d.endServico, u("Endereço do serviço")},
+                              {d.ladoDireito, u("Lado direito")},
+                              {d.ladoEsquerdo, u("Lado esquerdo")}});
+    v.atualiza(c, "Requerimento", onde, chave, d.requerimentoCarregado, d.reserva);
 
     requests::GravaEnderecoPersonalizado(c, d.numRequerimento, ref, 2, 2, codigoLigacaoPl(d.codLigacao), d.arrayEndRequerente);
     debitoAutomaticoPl(c, d, ref);
@@ -522,7 +546,7 @@ void modoPedidoPl(db::Connection &c, const DadosPedido &d)
     v.poe("Reservatorio", numeroPl(d.reservatorio));
     v.poe("Hidrometro", d.hidrometro.trimmed().isEmpty() ? QString("") : d.hidrometro.toUpper());
     v.poe("Diametro_Hidr", d.diametroHidr.trimmed());
-    v.atualiza(c, "Pedido_ligacao", onde, chave);
+    v.atualiza(c, "Pedido_ligacao", onde, chave, d.pedidoCarregado, d.reserva);
 
     // Macro-meter links: replaced at every save.
     c.exec("DELETE FROM Pedido_LigacaoMacro WHERE " + onde, chave);
@@ -576,7 +600,7 @@ void modoOrcamentoPl(db::Connection &c, const DadosPedido &d)
                                       ? valorPl(fixo::Pedaco(linha, 39, 2) + separador + fixo::Pedaco(linha, 42, 2),
                                                 "quantidade do orçamento")
                                       : valorPl(fixo::Pedaco(linha, 35, 9), "quantidade do orçamento");
-        requests::SeguraServico(c, codigo);
+        requests::SeguraServicoMostrado(c, codigo, fixo::Pedaco(linha, 5, 30));
         c.exec("INSERT INTO Orcamento (num_requerimento, data_ref_requerimento, cod_servico_e_outros, origem, num_os, "
                "ano_os, qtde, valor, Valor_PrimeiraParc, valor_parcelado, cod_tipo_ligacao, situacao) "
                "VALUES (?, ?, ?, 1, 0, 0, ?, ?, ?, ?, ?, 0)",

@@ -12,6 +12,8 @@
 
 #include "platform/db/banco.h"
 
+namespace db { class Reserva; }
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -33,6 +35,15 @@ struct DadosRede {
 };
 
 struct DadosPedido {
+    // An update's request and order rows as the window loaded them: only
+    // the columns whose value differs from them are written, so another
+    // workstation's save of the rest stays; one the clerk changed that was
+    // changed elsewhere too refuses the update (db::Desatualizado). None:
+    // every column (a new request). `reserva`: the window's own hold on the
+    // request, no refusal of its re-read.
+    std::optional<db::Row> requerimentoCarregado, pedidoCarregado;
+    const db::Reserva *reserva = nullptr;
+
     // Keys and window state.
     qint32 numRequerimento = 0;
     QString dataRefRequerimento; // "yyyymm"

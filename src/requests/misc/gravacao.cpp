@@ -154,7 +154,11 @@ void modoRequerimento(db::Connection &c, const DadosRequerimento &d, bool novo)
         colunas << "OSconfirmada";
         valores << *os;
     }
-    requests::SeguraNomeados(c, d.codRequerimento, {d.endRequerente, d.endServico, d.ladoDireito, d.ladoEsquerdo});
+    requests::SeguraNomeados(c, {d.codRequerimento, u("Tipo de requerimento")},
+                             {{d.endRequerente, u("Endereço do requerente")},
+                              {d.endServico, u("Endereço do serviço")},
+                              {d.ladoDireito, u("Lado direito")},
+                              {d.ladoEsquerdo, u("Lado esquerdo")}});
     c.exec("UPDATE Requerimento SET " + colunas.join(" = ?, ") +
                " = ? WHERE num_requerimento = ? AND data_ref_requerimento = ?",
            valores + db::Binds{d.numRequerimento, ref});

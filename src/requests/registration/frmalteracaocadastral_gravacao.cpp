@@ -190,7 +190,7 @@ InseridoSimples InsereRequerimentoSimples(db::Connection &req, const TelaSimples
         // A drawn protocol number replaces the typed one.
         valores << (coluna == "Num_Protocolo" ? QVariant(res.protocolo) : valor);
     }
-    requests::SeguraNomeados(req, t.tipo.codigo, {CodigoRua(t.linhaRua)});
+    requests::SeguraNomeados(req, {t.tipo.codigo, u("Tipo de requerimento")}, {{CodigoRua(t.linhaRua), u("Logradouro")}});
     req.exec("INSERT INTO Requerimento (" + colunas.join(", ") + ") VALUES (" +
                  QStringList(QList<QString>(colunas.size(), "?")).join(", ") + ")",
              valores);
@@ -198,7 +198,7 @@ InseridoSimples InsereRequerimentoSimples(db::Connection &req, const TelaSimples
     for (const QString &linha : t.linhasOrcamento) {
         const altcad::LinhaOrc l = altcad::LeLinhaOrc(linha);
         const db::Dinheiro parcelado = Define_Valor(l.valor, t.tipoCobranca, t.desconto, t.parcelas);
-        requests::SeguraServico(req, l.codigo);
+        requests::SeguraServicoMostrado(req, l.codigo, l.nome);
         req.exec("INSERT INTO Orcamento (num_requerimento, data_ref_requerimento, cod_servico_e_outros, origem, num_os, "
                  "ano_os, qtde, valor, valor_parcelado, Situacao) SELECT ?, ?, ?, 1, 0, 0, ?, ?, ?, 0 WHERE NOT EXISTS "
                  "(SELECT 1 FROM Orcamento WHERE num_requerimento = ? AND data_ref_requerimento = ? AND "

@@ -11,6 +11,7 @@
 #include "platform/db/reserva.h"
 #include "requests/common/guias_requerimento.h"
 #include "requests/common/orcamento_requerimento.h"
+#include "requests/common/releitura.h"
 #include "requests/connection/pedidoligacao.h"
 #include "requests/misc/diversos.h"
 #include "requests/misc/gravacao.h"
@@ -57,7 +58,7 @@ void FrmAlteracaoCadastral_Integ::Atualiza_Modificacao(db::Connection &c, const 
                                  l.primeira.paraBanco()} +
                            chave);
             else {
-                requests::SeguraServico(c, l.codigo);
+                requests::SeguraServicoMostrado(c, l.codigo);
                 c.exec("INSERT INTO Orcamento (num_requerimento, data_ref_requerimento, cod_servico_e_outros, origem, "
                        "num_os, ano_os, qtde, valor, valor_parcelado, Valor_PrimeiraParc, Situacao, cod_tipo_ligacao) "
                        "VALUES (?, ?, ?, 1, 0, 0, ?, ?, ?, ?, 0, 0)",

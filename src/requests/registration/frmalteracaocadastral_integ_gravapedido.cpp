@@ -155,7 +155,9 @@ void FrmAlteracaoCadastral_Integ::gravaRequerimento(db::Connection &c)
                             tipoCobranca,
                             diversos::LeValor(Txtdesconto->text()).value_or(db::Dinheiro()).paraBanco(),
                             diversos::LeParcelas(TxtParcelas->text())};
-    requests::SeguraNomeados(c, vCodRequerimento, {ruaPed(CmbEnd_requerente), ruaPed(Cmbend_servico)});
+    requests::SeguraNomeados(c, {vCodRequerimento, u("Tipo de requerimento")},
+                             {{ruaPed(CmbEnd_requerente), u("Endereço do requerente")},
+                              {ruaPed(Cmbend_servico), u("Endereço do serviço")}});
     // The save adds the request's row or finds the saved one.
     if (atual.isEmpty())
         c.exec("INSERT INTO Requerimento (num_requerimento, data_ref_requerimento, " + colunas.join(", ") +

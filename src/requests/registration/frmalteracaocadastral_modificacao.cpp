@@ -43,7 +43,7 @@ public:
                     "data_ref_requerimento = ? AND cod_servico_e_outros = ? AND origem = 1",
                     db::Binds{s.qtde.paraBanco(), s.valor.paraBanco(), s.parcelado.paraBanco()} + k);
         else {
-            requests::SeguraServico(c_, s.codigo);
+            requests::SeguraServicoMostrado(c_, s.codigo);
             c_.exec("INSERT INTO Orcamento (num_requerimento, data_ref_requerimento, cod_servico_e_outros, origem, "
                     "num_os, ano_os, qtde, valor, valor_parcelado, Situacao) VALUES (?, ?, ?, 1, 0, 0, ?, ?, ?, 0)",
                     k + db::Binds{s.qtde.paraBanco(), s.valor.paraBanco(), s.parcelado.paraBanco()});

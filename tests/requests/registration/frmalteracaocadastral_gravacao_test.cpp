@@ -35,6 +35,11 @@ protected:
         contas().exec("INSERT INTO localidade (cod_localidade, cod_municipio, nome_localidade) VALUES (3, 1, 'VILA NOVA')");
         contas().exec("INSERT INTO bairro (cod_bairro, nome_bairro, cod_localidade) VALUES (4, 'CENTRO', 3)");
         contas().exec("INSERT INTO logradouro (cod_logradouro, nome_logradouro, tipo, cod_bairro) VALUES (9, 'DAS FLORES', 'RUA', 4)");
+        // The type and the services the screen names, as registered.
+        req().exec("INSERT INTO Tipo_Requerimento (cod_requerimento, descricao, tipo) VALUES (30, 'TROCA DE NOME', 4)");
+        for (int codigo : {12, 15, 20})
+            req().exec("INSERT INTO Servico (cod_servico, nome_servico, tipo) VALUES (?, ?, 'S')",
+                       {codigo, "SERVICO " + QString::number(codigo)});
     }
     static QString linha(qint64 codigo, const char *tipo, const char *valor)
     {

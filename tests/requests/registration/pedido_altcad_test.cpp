@@ -655,9 +655,13 @@ protected:
         return j;
     }
     // A budget of (code, value, "hh:mm" or "") lines charged as `tipo`.
-    static void cobra(JanelaVerif *j, const QString &tipo, const QVector<std::tuple<int, const char *, const char *>> &l,
-                      const char *aPagar, const char *entrada, const char *parcelas, const char *vencimento)
+    void cobra(JanelaVerif *j, const QString &tipo, const QVector<std::tuple<int, const char *, const char *>> &l,
+               const char *aPagar, const char *entrada, const char *parcelas, const char *vencimento)
     {
+        // The services the lines name, registered as the lines show them.
+        for (const auto &[codigo, valor, horas] : l)
+            if (!req().scalar("SELECT 1 FROM Servico WHERE cod_servico = ?", {codigo}).isValid())
+                req().exec("INSERT INTO Servico (cod_servico, nome_servico, tipo) VALUES (?, 'VISITA', 'S')", {codigo});
         j->vEmiteConta = "B";
         if (j->CmbTipo_Cobranca->findText(tipo) < 0)
             j->CmbTipo_Cobranca->addItem(tipo);
@@ -1225,6 +1229,8 @@ TEST_F(CargaAltCad, ASavedRequestComesBackAsItWasSaved)
     escreve(j, {1, 2, 4, 5});
     ASSERT_FALSE(j->vErroGravacao) << r.textos().join(" | ").toStdString();
     req().exec("UPDATE Requerimento SET situacao = 1");
+    // The services registered anew with their settings.
+    req().exec("DELETE FROM Servico WHERE cod_servico IN (100, 200)");
     for (int cod : {100, 200})
         insere(req(), "Servico",
                {{"cod_servico", cod}, {"nome_servico", QString("S%1").arg(cod)}, {"tipo", "S"}, {"converte_hora", "N"},
