@@ -15,6 +15,7 @@
 
 #include "common/controletelas.h"
 #include "common/estado/estado.h"
+#include "estacoes.h"
 #include "common/trabalho.h"
 #include "orders/closing/baixa_carga.h"
 #include "platform/db/banco.h"
@@ -39,18 +40,9 @@ struct Opcoes {
     bool antes = false, mudando = false;
 };
 
-db::Params parametros(const QString &pasta, int espera, const QString &estacao)
-{
-    db::Params p;
-    p.sqliteDir = pasta;
-    p.lockTimeoutMs = espera;
-    p.applicationTag = estacao;
-    return p;
-}
-
 void prepara(const QString &pasta, const Opcoes &o)
 {
-    const db::Params p = parametros(pasta, o.esperaMs, "PREPARO");
+    const db::Params p = bench::parametrosEstacao(pasta, o.esperaMs, "PREPARO");
     schema::criaBancos(p);
     db::Connection r(p, "REQUERIM", "CONTAS");
     r.open();
@@ -73,7 +65,7 @@ int estacao(const QString &pasta, const Opcoes &o, int n)
     char *argv[] = {nome, nullptr};
     QCoreApplication app(argc, argv);
     rq::Estado &e = rq::estado();
-    const db::Params p = parametros(pasta, o.esperaMs, QString("EST%1").arg(n));
+    const db::Params p = bench::parametrosEstacao(pasta, o.esperaMs, QString("EST%1").arg(n));
     e.parametrosBanco = p;
     e.Sistema_Requerimento = "SysReq";
     e.Conexao_Contas = std::make_unique<db::Connection>(p, "CONTAS", "REQUERIM");

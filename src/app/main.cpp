@@ -1,8 +1,8 @@
 #include "common/regras.h"
 #include "platform/db/memoria.h"
+#include "shell/aplicacao.h"
 #include "shell/arranque.h"
 
-#include <QApplication>
 #include <cstdio>
 
 int main(int argc, char **argv)
@@ -20,7 +20,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", falta.toLocal8Bit().constData());
         return 1;
     }
-    QApplication app(argc, argv);
+    rq::Aplicacao app(argc, argv);
     QApplication::setOrganizationName("Requerimento");
     QApplication::setApplicationName("requerimento");
     rq::CarregaTraducoes(app);

@@ -5,10 +5,12 @@
 #include "orders/panel/frmtelamonitoramento.h"
 #include "support/intercalacao.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 #include <functional>

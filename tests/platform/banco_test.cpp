@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
+#include <atomic>
 #include <ctime>
 #include <limits>
 #include <optional>
@@ -1867,4 +1868,89 @@ TEST_F(Banco, TheStartsWriteCheckIsNotRefusedWhileAnotherWorkstationWrites)
         // Its writes wait for the lock as before.
         EXPECT_THROW(c.exec("DELETE FROM auditoria"), db::Error) << own;
     }
+}
+
+namespace {
+// A connection of the driver's own to one SQLite file, kept in a
+// transaction of `inicio` ("BEGIN EXCLUSIVE": the whole file).
+QSqlDatabase arquivoSeguro(const QString &arquivo, const QString &nome, int esperaMs)
+{
+    QSqlDatabase d = QSqlDatabase::addDatabase("QSQLITE", nome);
+    d.setDatabaseName(arquivo);
+    d.setConnectOptions(QString("QSQLITE_BUSY_TIMEOUT=%1").arg(esperaMs));
+    EXPECT_TRUE(d.open()) << d.lastError().text().toStdString();
+    return d;
+}
+} // namespace
+
+// A read outside a transaction that waits for one file (another
+// workstation's save holding it) holds nothing of the other meanwhile: a
+// save that needs that other file goes on. SQLite's own wait kept the first
+// file's lock, and a save committing the files in the other order waited
+// for the read as the read waited for it, both until the time-out.
+TEST_F(Banco, AReadWaitingForOneFileHoldsNothingOfTheOther)
+{
+    if (usaPostgres())
+        GTEST_SKIP() << "SQLite's file locks";
+    {
+        QSqlDatabase dono = arquivoSeguro(params.sqliteFile("CONTAS"), "espera-contas", 0);
+        ASSERT_TRUE(QSqlQuery(dono).exec("BEGIN EXCLUSIVE"));
+        std::atomic<bool> leu{false};
+        std::thread leitor([&] {
+            // REQUERIM first (its own file), then CONTAS, as its reads take them.
+            db::Connection c(params, "REQUERIM", "CONTAS");
+            c.open();
+            try {
+                c.query("SELECT (SELECT COUNT(*) FROM OS) + (SELECT COUNT(*) FROM " + c.tableName("CONTAS", "Usuario") +
+                        ")");
+                leu = true;
+            } catch (const db::Error &e) {
+                ADD_FAILURE() << e.description().toStdString();
+            }
+        });
+        QThread::msleep(300); // the read is waiting for CONTAS
+        bool tomou = false;
+        {
+            QSqlDatabase req = arquivoSeguro(params.sqliteFile("REQUERIM"), "espera-req", params.lockTimeoutMs / 2);
+            QSqlQuery q(req);
+            tomou = q.exec("BEGIN EXCLUSIVE");
+            EXPECT_TRUE(tomou) << q.lastError().text().toStdString();
+            q.exec("ROLLBACK");
+        }
+        QSqlDatabase::removeDatabase("espera-req");
+        QSqlQuery(dono).exec("ROLLBACK");
+        leitor.join();
+        EXPECT_TRUE(leu);
+    }
+    QSqlDatabase::removeDatabase("espera-contas");
+}
+
+// A read that never got in says so: no row was refused to it, so it is
+// not the translator's "registro bloqueado".
+TEST_F(Banco, AReadThatNeverGetsInSaysSoNotThatARowIsHeld)
+{
+    if (usaPostgres())
+        GTEST_SKIP() << "SQLite's file locks; PostgreSQL's are the table-lock cases of the closing window";
+    {
+        QSqlDatabase dono = arquivoSeguro(params.sqliteFile("CONTAS"), "leitura-contas", 0);
+        ASSERT_TRUE(QSqlQuery(dono).exec("BEGIN EXCLUSIVE"));
+        try {
+            contas().query("SELECT COUNT(*) FROM Usuario");
+            ADD_FAILURE() << "the read got in";
+        } catch (const db::Error &e) {
+            EXPECT_EQ(e.kind(), db::ErrorKind::Lock);
+            EXPECT_EQ(e.description(), QString::fromUtf8("O banco de dados ficou ocupado por outra estação além do "
+                                                         "tempo de espera e a leitura não pôde ser feita. Tente "
+                                                         "novamente."));
+        }
+        // A write refused is still the holder's lock.
+        try {
+            db::Transaction t(req());
+            ADD_FAILURE() << "the write got in";
+        } catch (const db::Error &e) {
+            EXPECT_TRUE(e.description().startsWith("Could not update; currently locked")) << e.description().toStdString();
+        }
+        QSqlQuery(dono).exec("ROLLBACK");
+    }
+    QSqlDatabase::removeDatabase("leitura-contas");
 }

@@ -1,6 +1,7 @@
 #include "common/caixa_vigia.h"
 #include "common/estado/estado.h"
 #include "platform/db/banco.h"
+#include "shell/aplicacao.h"
 #include "support/caixa_em_transacao.h"
 #include "support/ordem_travas.h"
 
@@ -102,7 +103,9 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    // The program's guard at the event loop, so a failure a test provokes
+    // in a handler ends as it would for a clerk.
+    rq::Aplicacao app(argc, argv);
     QApplication::setOrganizationName("RequerimentoTeste");
     QApplication::setApplicationName("requerimento-teste");
     ::testing::InitGoogleTest(&argc, argv);

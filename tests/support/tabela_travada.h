@@ -116,13 +116,15 @@ private:
 };
 
 // The translator's box for a lock: its title and Retry, its words for the
-// clerk, none of the driver's.
+// clerk, none of the driver's. A write refused names the held record; a
+// read outside a transaction that never got in says so instead.
 inline ::testing::AssertionResult caixaDoTradutor(const caixa::Registro &r)
 {
     const bool crua = r.texto.contains("Could not update") || r.texto.contains("locked") ||
                       r.texto.contains("ERROR") || r.texto.contains("lock timeout");
-    if (r.titulo == "Controle de Dados" && r.estilo == int(caixa::RepetirCancelar) &&
-        r.texto.contains(QString::fromUtf8("registro bloqueado")) && !crua)
+    const bool trava = r.texto.contains(QString::fromUtf8("registro bloqueado")) ||
+                       r.texto.contains(QString::fromUtf8("a leitura não pôde ser feita"));
+    if (r.titulo == "Controle de Dados" && r.estilo == int(caixa::RepetirCancelar) && trava && !crua)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "box \"" << r.titulo.toStdString() << "\" style " << r.estilo << ": "
                                          << r.texto.toStdString();

@@ -261,17 +261,26 @@ TEST_F(LancamentoLink, CancellingDeletesOnlyTheSolicitationsOwnAttachments)
 
 TEST_F(LancamentoLink, TheLegacyReturnFileIsCheckedAndFillsNoRow)
 {
+    // A refusal names the file, the line and what was expected there, never
+    // the translator's database message.
     struct Caso {
         const char *nome;
         QByteArray conteudo;
         bool aceito;
+        const char *motivo = "";
     };
     const QList<Caso> casos{
         {"log line then header",
          "7" + QByteArray(24, ' ') + "aviso do portal\r\n80122024\r\n0012345005001100320240915texto\r\n9\r\n", true},
         {"header only with trailer", "80122024\r\n9\r\n", true},
-        {"no trailer", "80122024\r\n0012345005001100320240915texto\r\n", false},
-        {"request before the header", "0012345005001100320240915texto\r\n80122024\r\n9\r\n", false},
+        {"no trailer", "80122024\r\n0012345005001100320240915texto\r\n", false,
+         "Arquivo retorno.ret, linha 2: o arquivo acaba aqui; era esperada a linha final (tipo 9)."},
+        {"request before the header", "0012345005001100320240915texto\r\n80122024\r\n9\r\n", false,
+         "Arquivo retorno.ret, linha 1: era esperado o cabeçalho (linha do tipo 8) ou um aviso (tipo 7)."},
+        {"a damaged file number", "7" + QByteArray(24, ' ') + "aviso\r\n8X122024\r\n9\r\n", false,
+         "Arquivo retorno.ret, linha 2: era esperado um número (o do arquivo) nas colunas 2 a 4, veio \"X12\"."},
+        {"a damaged number in a request", "80122024\r\n00123X5005001100320240915texto\r\n9\r\n", false,
+         "Arquivo retorno.ret, linha 2: era esperado um número nas colunas 2 a 7, veio \"0123X5\"."},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
@@ -289,7 +298,7 @@ TEST_F(LancamentoLink, TheLegacyReturnFileIsCheckedAndFillsNoRow)
             EXPECT_EQ(r.quantas(), 0);
             EXPECT_EQ(w.windowTitle(), u8("Lançamento de requerimento via Link - Arq.: 012/2024"));
         } else {
-            EXPECT_EQ(r.textos(), QStringList{u8("Arquivo de retorno fora do padrão.")});
+            EXPECT_EQ(r.textos(), QStringList{u8("Arquivo de retorno fora do padrão.\n") + u8(c.motivo)});
         }
     }
     QFile log(QDir(pasta.path()).filePath("LogWeb.log"));

@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringEncoder>
 
 using namespace rq;
@@ -264,6 +265,29 @@ TEST_F(SolicitacoesLink, ACutOrUnreadableAnswerIsAFailureThatCanBeRepeated)
         EXPECT_TRUE(log().value(0).startsWith(u8("2#O DOWNLOAD DO AUTOATENDIMENTO FALHOU: ")));
         EXPECT_EQ(arquivos(), QStringList{});
         EXPECT_EQ(r.quantas(), 0) << r.textos().join(" / ").toStdString();
+    }
+}
+
+// A damaged document is told in Portuguese, with the line, the column and
+// what was expected there; the XML reader's own text never reaches the clerk.
+TEST(DocumentoLinkDanificado, SaysWhereTheDocumentBrokeAndWhatWasExpectedThere)
+{
+    const QByteArray cabeca = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    const QString prefixo = u8("o documento recebido está incompleto ou não é XML (");
+    const QList<std::pair<QByteArray, QString>> casos{
+        {cabeca + "<DADOS>\n<ARQUIVO><N>12</N>\n",
+         u8("linha 4: o texto acaba antes do fim; era esperado o fechamento de <DADOS>)")},
+        {cabeca + "<DADOS>\n<ARQUIVO><N>12</Q></ARQUIVO>\n</DADOS>\n",
+         u8("linha 3, coluna 18: era esperada a marca que fecha o elemento aberto, veio outra)")},
+        {cabeca + "<DADOS></DADOS>\n<MAIS/>\n",
+         u8("linha 3, coluna 7: era esperado o fim do documento depois de <DADOS>, veio mais texto)")},
+    };
+    const QRegularExpression ingles("Premature|mismatch|Extra content|Unexpected|Expected|document\\.");
+    for (const auto &[corpo, onde] : casos) {
+        SCOPED_TRACE(corpo.toStdString());
+        const QString defeito = web::LeDocumentoLink(corpo, false).defeito;
+        EXPECT_EQ(defeito, prefixo + onde);
+        EXPECT_FALSE(ingles.match(defeito).hasMatch()) << defeito.toStdString();
     }
 }
 

@@ -191,15 +191,12 @@ FrmOS_Baixa *FrmOS_Baixa::Abre(bool eletronica)
 {
     // The mode is set before the opening and lasts the window's life; an
     // open window is only brought forward.
+    // The opening cannot go on without its lists and settings: a read that
+    // fails is the translator's, and Retry opens the window again.
     FrmOS_Baixa *f = nullptr;
-    try {
-        f = janelaMantida<FrmOS_Baixa>(kNomeBaixa, [eletronica] { return new FrmOS_Baixa(eletronica); });
-    } catch (const std::exception &e) {
-        // The opening cannot go on without its lists and settings.
-        int resposta = 0, contador = 0;
-        Trata_Erro(resposta, contador, DescricaoFalha(e));
+    Protecao p;
+    if (!p([&] { f = janelaMantida<FrmOS_Baixa>(kNomeBaixa, [eletronica] { return new FrmOS_Baixa(eletronica); }); }))
         return nullptr;
-    }
     gBaixaAberta = f;
     mostraJanela(f);
     return f;
@@ -1332,6 +1329,14 @@ void FrmOS_Baixa::MskNum_OS_LostFocus()
         bool &b;
         ~Fim() { b = false; }
     } fim{buscando_};
+    // A look-up that fails (a lock held past its time) is the translator's;
+    // Retry looks the number up again.
+    Protecao p;
+    p([this] { buscaDigitada(); });
+}
+
+void FrmOS_Baixa::buscaDigitada()
+{
     if (OptPorReq->isChecked()) {
         const QString d = baixa::Digitos(MskNum_OS->text());
         if (d.isEmpty())

@@ -568,6 +568,7 @@ private:
     void limpaComoEntrada();
     void escolheModo(QRadioButton *opcao);
     void buscaPorRequerimento();
+    void buscaDigitada();
     void mostra(const baixa::Aviso &a);
     void recusa(const baixa::Aviso &a);
 

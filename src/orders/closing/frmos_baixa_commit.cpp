@@ -132,11 +132,20 @@ void FrmOS_Baixa::cmdAtualizar_Click()
         vControle26Commit.reset();
         vInformaContasCommit.reset();
     });
-    if (!validaCommit(p) || !perguntasCommit(p))
-        return;
     db::Connection &c = *estado().Conexao_Requerimento;
+    // The checks and questions read too: a read that fails there is the
+    // translator's, as a failure of the save is, and Retry runs them again
+    // from the start; once they passed, a Retry of the save does not ask
+    // them again.
+    bool conferido = false;
     for (;;) {
         try {
+            if (!conferido) {
+                p = PassosCommit();
+                if (!validaCommit(p) || !perguntasCommit(p))
+                    return;
+                conferido = true;
+            }
             if (!gravaCommit(c, p)) {
                 vTransacao.reset();
                 return;

@@ -283,6 +283,50 @@ bool counting() { return gCounting; }
 
 void setObserver(Observer *o) { gObserver.store(o, std::memory_order_release); }
 
+namespace {
+const char *kLeituraOcupada = "O banco de dados ficou ocupado por outra estação além do tempo de espera e a leitura "
+                              "não pôde ser feita. Tente novamente.";
+// How long SQLite's own wait may hold what a statement already locked.
+constexpr int kEsperaCurtaMs = 25;
+} // namespace
+
+// SQLite, outside a transaction: a lock is waited for with nothing held.
+// The engine's own wait keeps the lock it took on one attached file while
+// it waits for the other; a writer of the other connection, whose commit
+// locks the files in the other order, then waits for it in turn, and both
+// wait out the whole time-out (reads failed after it as write refusals).
+// Short engine waits, each given up and tried again after a pause, let the
+// writer through; the whole wait is still the lock time-out.
+template <class F>
+auto Connection::semPrender(bool leitura, F &&fn) -> decltype(fn())
+{
+    const int total = busyMs_;
+    if (total <= 0)
+        return fn();
+    QElapsedTimer t;
+    t.start();
+    const auto volta = qScopeGuard([&, dono = semDono_] {
+        busyMs_ = total;
+        semDono_ = dono;
+    });
+    for (int vez = 0;; ++vez) {
+        const int pausa = std::min(2 << std::min(vez, 5), 50) + int(::getpid() % 7);
+        const bool ultima = t.elapsed() + kEsperaCurtaMs + pausa >= total;
+        busyMs_ = ultima ? std::max(1, total - int(t.elapsed())) : std::min(total, kEsperaCurtaMs);
+        // A read's refusal names nobody (see failed): no holders looked up.
+        semDono_ = leitura || !ultima;
+        try {
+            return fn();
+        } catch (const Error &e) {
+            if (e.kind() != ErrorKind::Lock || e.deadlock())
+                throw;
+            if (ultima)
+                throw;
+        }
+        ::usleep(useconds_t(pausa) * 1000);
+    }
+}
+
 // SQLite's own pacing of a wait for a lock, bounded by busyMs_.
 int Connection::busy(void *self, int count)
 {
@@ -636,6 +680,7 @@ Error Connection::failure(const QString &sql, const QSqlError &err) const
 namespace {
 const char *kTransacaoFalhou = "A transação em andamento foi desfeita porque uma instrução dela falhou. "
                               "Refaça a operação.";
+const char *kTransacaoDesfeita = "A transação em andamento foi desfeita depois de uma falha. Refaça a operação.";
 const char *kTransacaoPerdida = "A transação em andamento foi desfeita quando a conexão com o banco de dados foi "
                                 "interrompida. Refaça a operação.";
 
@@ -717,6 +762,10 @@ Error Connection::reopen(const QString &cause)
     return Error(ErrorKind::Connection, text + "\r\n" + cause.trimmed());
 }
 
+namespace {
+bool plainRead(const QString &sql);
+} // namespace
+
 int Connection::run(const QString &sql, const Binds &binds, Rows *out)
 {
     ready();
@@ -729,6 +778,12 @@ int Connection::run(const QString &sql, const Binds &binds, Rows *out)
         travas::comando(*this, sql, binds);
     bool lost = false;
     try {
+        if (params_.backend == Backend::SQLite && depth_ == 0 && busyMs_ > 0 && plainRead(sql))
+            return semPrender(true, [&] {
+                if (out)
+                    out->clear();
+                return execute(sql, binds, out, lost);
+            });
         return execute(sql, binds, out, lost);
     } catch (const Error &e) {
         if (!lost)
@@ -1003,10 +1058,14 @@ Error Connection::failed(const QString &sql, const QSqlError &err, bool &lost)
 {
     Error e = failure(sql, err);
     spoiled_ = depth_ > 0;
-    if (e.kind() == ErrorKind::Lock && !e.deadlock() && !e.description().contains('\'') && connected())
+    lost = broken(err);
+    // A read outside a transaction that could not get in holds nothing and
+    // was refused nothing: it says so, not that a row is held.
+    if (e.kind() == ErrorKind::Lock && !e.deadlock() && depth_ == 0 && plainRead(sql))
+        return Error(ErrorKind::Lock, QString::fromUtf8(kLeituraOcupada), e.nativeCode());
+    if (e.kind() == ErrorKind::Lock && !e.deadlock() && !e.description().contains('\'') && connected() && !semDono_)
         e = Error::lock(lockHolders(qdb_, params_, ownDb_, sql, err.databaseText(), backendPid_,
                                     spoiled_ ? searchPath_ : QString()));
-    lost = broken(err);
     return e;
 }
 
@@ -1947,7 +2006,7 @@ void Connection::control(const QString &sql, bool nesting)
         spoiled_ = depth_ > 0;
         lost = broken(q.lastError());
     }
-    if (e.kind() == ErrorKind::Lock && !e.deadlock() && !lost && connected())
+    if (e.kind() == ErrorKind::Lock && !e.deadlock() && !lost && connected() && !semDono_)
         e = Error::lock(lockHolders(qdb_, params_, ownDb_, sql, {}, backendPid_, spoiled_ ? searchPath_ : QString()));
     if (lost)
         throw reopen(e.description());
@@ -1962,7 +2021,10 @@ void Connection::begin()
         if (travas::ligado())
             travas::inicio(*this);
         if (params_.backend == Backend::SQLite) {
-            control("BEGIN IMMEDIATE");
+            semPrender(false, [&] {
+                control("BEGIN IMMEDIATE");
+                return 0;
+            });
         } else {
             ready();
             settle(true);
@@ -2108,6 +2170,21 @@ void Connection::rollback()
     levelEnded();
 }
 
+int Connection::rollbackAll()
+{
+    const int levels = depth_;
+    for (Transaction *g : guards_)
+        if (!g->done_ && !g->stale_)
+            g->done_ = g->undone_ = true;
+    while (depth_ > 0) {
+        const int before = depth_;
+        rollback();
+        if (depth_ == before) // nothing to send it to: the session is gone
+            levelEnded();
+    }
+    return levels;
+}
+
 RetryableStep::RetryableStep() : serial_(++gSerial) { tSteps.push_back(this); }
 
 RetryableStep::~RetryableStep() { std::erase(tSteps, this); }
@@ -2174,6 +2251,8 @@ Transaction::~Transaction()
 
 void Transaction::commit()
 {
+    if (undone_)
+        throw Error(ErrorKind::Other, QString::fromUtf8(kTransacaoDesfeita));
     if (done_)
         return;
     if (stale_)

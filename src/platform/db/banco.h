@@ -202,6 +202,10 @@ public:
     // before it fails as locked (0: it fails at once). Opening sets the
     // lock time-out of the parameters.
     void setBusyTimeout(int ms) { busyMs_ = ms; }
+    // Rolls back the whole transaction left open (every level), for a
+    // failure that left its owner without ending it; its guards are spent:
+    // their commit refuses. Answers how many levels were open.
+    int rollbackAll();
     // Refuses (db::Error) when the databases cannot be written: a read-only
     // file or folder (SQLite), a read-only session (PostgreSQL).
     void checkWritable();
@@ -250,6 +254,8 @@ private:
     void registerSession();
     Error failure(const QString &sql, const class QSqlError &err) const;
     static int busy(void *self, int count);
+    template <class F>
+    auto semPrender(bool leitura, F &&fn) -> decltype(fn());
     QString schemaOf(const QString &dbName) const;
     Prepared *prepared(const QString &sql, int binds, bool &reused, bool &ok);
     void checkKeptReads();
@@ -280,6 +286,8 @@ private:
     const Dialect *dialect_;
     int depth_ = 0;
     bool wanted_ = false;
+    // A lock met while semPrender tries again: who holds it is not looked up.
+    bool semDono_ = false;
     // Open guards; those of a lost session refuse every statement until
     // they are gone, so nothing runs outside the transaction they stood for.
     std::vector<class Transaction *> guards_;
@@ -442,6 +450,7 @@ private:
     Connection &c_;
     bool done_ = false;
     bool stale_ = false; // its session was lost
+    bool undone_ = false; // rolled back under it (rollbackAll)
     int level_;
 };
 

@@ -342,60 +342,82 @@ private:
 
 std::optional<ArquivoRetorno> VerificaArquivoRetorno(const QString &caminho, QString *motivo)
 {
+    const QString nome = QFileInfo(caminho).fileName();
     QFile f(caminho);
     if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error(f.errorString().toStdString());
-    const auto grande = [&]() -> std::optional<ArquivoRetorno> {
+        throw std::runtime_error((u("Não foi possível abrir o arquivo de retorno ") + nome + ".").toStdString());
+    // The clerk is told the file, the line and what was expected there.
+    int n = 0;
+    const auto recusa = [&](const QString &porque) -> std::optional<ArquivoRetorno> {
         if (motivo)
-            *motivo = u("O arquivo passa de ") + QString::number(kTamanhoMaximoRetorno / (1024 * 1024)) + " MB.";
+            *motivo = porque;
         return std::nullopt;
+    };
+    const auto naLinha = [&](const QString &esperado) {
+        return recusa(u("Arquivo ") + nome + u(", linha ") + QString::number(n) + ": " + esperado + ".");
+    };
+    const auto grande = [&] {
+        return recusa(u("O arquivo passa de ") + QString::number(kTamanhoMaximoRetorno / (1024 * 1024)) + " MB.");
     };
     if (f.size() > kTamanhoMaximoRetorno)
         return grande();
-    auto numero = [](const QString &l, int de, int tam) {
+    struct NaoNumero {
+        QString esperado;
+    };
+    auto numero = [](const QString &l, int de, int tam, const char *campo) {
         bool ok = false;
-        const int v = l.mid(de - 1, tam).trimmed().toInt(&ok);
+        const QString t = l.mid(de - 1, tam);
+        const int v = t.trimmed().toInt(&ok);
         if (!ok)
-            throw std::runtime_error("Type mismatch");
+            throw NaoNumero{u("era esperado um número") + (*campo ? " " + u(campo) : QString()) + u(" nas colunas ") +
+                            QString::number(de) +
+                            u(" a ") + QString::number(de + tam - 1) + u(", veio \"") + t.trimmed().left(20) + "\""};
         return v;
     };
     ArquivoRetorno a;
     bool cabecalho = false, trailer = false;
     LinhasRetorno linhas(f);
     QString l;
-    while (linhas.proxima(l)) {
-        const QChar tipo = l.isEmpty() ? QChar() : l.front();
-        if (!cabecalho) {
-            if (tipo == '7') {
-                a.avisos << l.mid(25).trimmed();
-                continue;
+    try {
+        while (linhas.proxima(l)) {
+            ++n;
+            const QChar tipo = l.isEmpty() ? QChar() : l.front();
+            if (!cabecalho) {
+                if (tipo == '7') {
+                    a.avisos << l.mid(25).trimmed();
+                    continue;
+                }
+                if (tipo != '8')
+                    return naLinha(u("era esperado o cabeçalho (linha do tipo 8) ou um aviso (tipo 7)"));
+                a.numero = numero(l, 2, 3, "(o do arquivo)");
+                a.ano = numero(l, 5, 4, "(o ano)");
+                cabecalho = true;
+                // Only a file with a header logs its notices.
+                Grava_LogWeb(5, a.avisos);
+            } else if (tipo == '9') {
+                trailer = true;
             }
-            if (tipo != '8')
-                return std::nullopt;
-            a.numero = numero(l, 2, 3);
-            a.ano = numero(l, 5, 4);
-            cabecalho = true;
-            // Only a file with a header logs its notices.
-            Grava_LogWeb(5, a.avisos);
-        } else if (tipo == '9') {
-            trailer = true;
         }
-    }
-    if (linhas.grande)
-        return grande();
-    if (!trailer)
-        return std::nullopt;
-    // The second pass reads every record; none becomes a row of the grid.
-    linhas.volta();
-    while (linhas.proxima(l)) {
-        const QChar tipo = l.isEmpty() ? QChar() : l.front();
-        if (tipo >= '0' && tipo <= '5') {
-            numero(l, 2, 6);
-            numero(l, 8, 3);
-            numero(l, 11, 3);
-            numero(l, 14, 8);
-            numero(l, 22, 4);
+        if (linhas.grande)
+            return grande();
+        if (!trailer)
+            return naLinha(u("o arquivo acaba aqui; era esperada a linha final (tipo 9)"));
+        // The second pass reads every record; none becomes a row of the grid.
+        linhas.volta();
+        n = 0;
+        while (linhas.proxima(l)) {
+            ++n;
+            const QChar tipo = l.isEmpty() ? QChar() : l.front();
+            if (tipo >= '0' && tipo <= '5') {
+                numero(l, 2, 6, "");
+                numero(l, 8, 3, "");
+                numero(l, 11, 3, "");
+                numero(l, 14, 8, "");
+                numero(l, 22, 4, "");
+            }
         }
+    } catch (const NaoNumero &e) {
+        return naLinha(e.esperado);
     }
     return a;
 }

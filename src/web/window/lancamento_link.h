@@ -118,9 +118,9 @@ int ExcluiAnexos(db::Connection &req, const QString &pasta, const QVector<qint32
 // The legacy return file's check, line by line: type-7 lines before the
 // header go to the web log (once the header is read, in one write),
 // anything else there refuses it, a trailer is needed. Gives the file
-// number and year, or nullopt when the file is refused (`motivo` says why
-// when it is more than its shape: a file past the size limit); a numeric
-// column that does not convert throws.
+// number and year, or nullopt when the file is refused (`motivo` names the
+// file, the line and what was expected there, or the size limit passed); a
+// file that cannot be opened throws.
 struct ArquivoRetorno {
     int numero = 0;
     int ano = 0;
