@@ -151,14 +151,16 @@ QString reaisDe(const QString &centavos)
 
 // Each slip's fields read back from the file at their positions equal the
 // slip: value, due and issue dates (the issue date moved back to an earlier
-// due date), number, payer; the totals are the slips' own.
+// due date), number, payer and its document; the totals are the slips' own.
 TEST_F(RemessaCampos, TheWrittenFileReadsBackFieldByFieldAsTheSlips)
 {
     contas().exec("UPDATE GuiasComRegistro SET ValorGuia = 1234567890123.45 WHERE Tipo = 0");
+    // An alphanumeric CNPJ goes with its letters, not cut to its digits.
+    req().exec("UPDATE Requerimento SET Doc_CNPJ = '12.ABC.345/01DE-35'");
     const QVector<GuiaLida> guias = {
         {"0000010324", "123456789012345", QDate(2024, 3, 20), QDate(2024, 3, 1), "1", "12345678909",
          QString::fromUtf8("José D'Ávila")},
-        {"0000020324", "8000", QDate(2024, 3, 22), QDate(2024, 3, 22), "2", "11222333000181",
+        {"0000020324", "8000", QDate(2024, 3, 22), QDate(2024, 3, 22), "2", "12ABC34501DE35",
          QString::fromUtf8("Maria \"Zé\" Conceição")},
     };
     {

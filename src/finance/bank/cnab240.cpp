@@ -141,7 +141,8 @@ Inscricao InscricaoPagador(const Pagador &p, int largura, int maximo, const QStr
     for (const auto &[doc, tipo] : {std::pair{p.Doc_CNPJ, QString("2")}, std::pair{p.Doc_CIC, QString("1")}}) {
         if (doc.trimmed().isEmpty())
             continue;
-        const QString d = digitosDoc(doc);
+        // An alphanumeric CNPJ goes with its letters, as the banks' layouts now take it.
+        const QString d = tipo == "2" ? Caracteres_CNPJ(doc) : digitosDoc(doc);
         if (d.size() <= maximo)
             i = {tipo, d.rightJustified(largura, '0')};
         else
