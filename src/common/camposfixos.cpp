@@ -82,6 +82,24 @@ QString Formata_Campo(const QString &textoDado, QChar preenche, int largura, boo
     return direita ? t.rightJustified(largura, preenche) : t.leftJustified(largura, preenche);
 }
 
+Excesso NaoCabe(QStringView numero, int largura)
+{
+    const QStringView t = numero.trimmed();
+    if (t.startsWith(u'-'))
+        return Excesso::Negativo;
+    return t.size() > largura ? Excesso::Largo : Excesso::Nenhum;
+}
+
+Excesso NaoCabe(qint64 numero, int largura)
+{
+    if (numero < 0)
+        return Excesso::Negativo;
+    int digitos = 1;
+    for (qint64 n = numero; n >= 10; n /= 10)
+        ++digitos;
+    return digitos > largura ? Excesso::Largo : Excesso::Nenhum;
+}
+
 int comprimento(const Layout &layout)
 {
     int fim = 0;

@@ -34,6 +34,13 @@ QString AlinhaDireita(const QString &texto, int largura);
 // does not fit keeps the first characters of the untrimmed text.
 QString Formata_Campo(const QString &texto, QChar preenche, int largura, bool direita = false);
 
+// Why a number's text (trimmed) cannot fill a numeric field of `largura`
+// exactly: a sign, which a bank or a collector reads as another number, or
+// more characters than the field, whose cut would leave a different number.
+enum class Excesso { Nenhum, Negativo, Largo };
+Excesso NaoCabe(QStringView numero, int largura);
+Excesso NaoCabe(qint64 numero, int largura);
+
 enum class Tipo { Texto, Numero };
 
 struct Campo {

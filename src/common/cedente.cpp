@@ -217,7 +217,7 @@ DadosCNPJCedente Busca_CNPJCedente(db::Connection *conexao)
         else if (!cgc.isEmpty())
             d.CNPJ = cgc;
     }
-    d.CNPJ = Somente_Digitos(d.CNPJ);
+    d.CNPJ = Caracteres_CNPJ(d.CNPJ);
     return d;
 }
 

@@ -119,6 +119,11 @@ int Calcula_DVOS(int numero, int ano)
     return Calcula_DVGuia(zeros(numero, 6) + zeros(ano, 4));
 }
 
+bool SegmentoFebraban(const QString &segmento)
+{
+    return segmento.size() == 1 && segmento[0] >= u'1' && segmento[0] <= u'9' && segmento[0] != u'8';
+}
+
 std::optional<db::Rows> LeControleArrecadacao(db::Connection &c)
 {
     db::Rows controle;
@@ -152,7 +157,7 @@ DadosCodigoBarras Gera_CodigoBarrasArrecadacao(const DadosFichaComp &guia, db::C
     const QString empresa = controle.front().text("ident_empresa").trimmed();
     const QDate venc = guia.DataVencimento;
     // A field out of its width would shift every later digit: no code at all.
-    if (autarquia.size() != 1 || !soDigitos(autarquia) || empresa.size() != 4 || !soDigitos(empresa) ||
+    if (!SegmentoFebraban(autarquia) || empresa.size() != 4 || !soDigitos(empresa) ||
         !chaveValida(guia) || !venc.isValid())
         return {};
 

@@ -50,6 +50,10 @@ QString Monta_ChaveGuia(const DadosFichaComp &guia);
 int Calcula_DVRequerimento(int numero, const QString &dataRef);
 int Calcula_DVOS(int numero, int ano);
 
+// A FEBRABAN segment of collection codes: one digit, 1 to 7 or 9 (0 and 8
+// are defined by none, and every bank and validator refuses their codes).
+bool SegmentoFebraban(const QString &segmento);
+
 // The collection code of a guide. Reads tipo_autarquia and ident_empresa of
 // the accounts database's Controle row (through `conexao`, the accounts
 // connection when null). Every field must fit its width: a guide or a

@@ -1,4 +1,5 @@
 #include "common/faltas.h"
+#include "common/codigobarras.h"
 #include "common/digitos.h"
 #include "common/utf8.h"
 #include "common/estado/estado.h"
@@ -17,9 +18,13 @@ QString ComOndeCodigoBarras(const QString &texto, db::Connection &c)
     const db::Rows r = c.query("SELECT tipo_autarquia, ident_empresa FROM " +
                                c.tableName(estado().NomeBancodeDados_Contas, "Controle") + " WHERE cod_controle = 1");
     auto digitos = [](const QString &v, int n) { return v.trimmed().size() == n && soDigitos(v.trimmed()); };
-    if (!r.isEmpty() && digitos(r.front().text("tipo_autarquia"), 1) && digitos(r.front().text("ident_empresa"), 4))
+    const QString segmento = r.isEmpty() ? QString() : r.front().text("tipo_autarquia").trimmed();
+    if (!r.isEmpty() && SegmentoFebraban(segmento) && digitos(r.front().text("ident_empresa"), 4))
         return texto;
-    return texto + "\n\n" +
+    const QString inexistente = digitos(segmento, 1)
+                                  ? u("O segmento Febraban ") + segmento + u(" não existe: os segmentos são de 1 a 7 e 9. ")
+                                  : QString();
+    return texto + "\n\n" + inexistente +
            u("O código de barras usa o segmento Febraban e a identificação da empresa, informados em "
              "Utilitários › Parametrizar sistema (\"Tipo segmento (Febraban)\" e \"Cód. Febraban\").");
 }

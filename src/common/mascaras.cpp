@@ -11,16 +11,22 @@ namespace {
 const QString kMetaMascara = QStringLiteral("AaNnXx90DdHhBb#><!{}[]\\;");
 const QString kLugarMascara = QStringLiteral("AaNnXx90DdHhBb#");
 
-bool lugaresDeDigito(const QString &mascara)
+// The places of a Qt mask: digits only, letters and digits, or free ones too.
+enum class Lugares { Digitos, Alfanumericos, Livres };
+
+Lugares lugares(const QString &mascara)
 {
+    Lugares l = Lugares::Digitos;
     for (int i = 0; i < mascara.size(); ++i) {
         const QChar c = mascara[i];
         if (c == '\\')
             ++i;
+        else if (QStringLiteral("Nn").contains(c))
+            l = Lugares::Alfanumericos;
         else if (kLugarMascara.contains(c) && !QStringLiteral("90Dd#").contains(c))
-            return false;
+            return Lugares::Livres;
     }
-    return true;
+    return l;
 }
 
 // A decimal digit of another script (Arabic-Indic, full-width...) as its
@@ -76,6 +82,8 @@ void PoeMascara(QLineEdit *caixa, const QString &layout)
     for (QChar c : layout) {
         if (c == '#')
             qt += '0';
+        else if (c == 'A')
+            qt += ">n!"; // upper case for this place only
         else if (c == '&')
             qt += 'x';
         else
@@ -121,15 +129,17 @@ void PoeDigitado(QLineEdit *caixa, const QString &valor)
     QString ascii;
     for (QChar c : valor)
         ascii += digitoAscii(c);
-    if (!lugaresDeDigito(mascara)) {
+    const Lugares l = lugares(mascara);
+    if (l == Lugares::Livres) {
         caixa->setText(ascii);
         return;
     }
-    QString digitos;
+    QString lugar;
     for (QChar c : ascii)
-        if (c >= u'0' && c <= u'9')
-            digitos += c;
-    caixa->setText(digitos);
+        if ((c >= u'0' && c <= u'9') ||
+            (l == Lugares::Alfanumericos && ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'))))
+            lugar += c;
+    caixa->setText(lugar);
 }
 
 } // namespace rq

@@ -2,6 +2,7 @@
 
 #include "common/caixa.h"
 #include "common/controletelas.h"
+#include "common/digitos.h"
 #include "common/externos.h"
 #include "common/sqltexto.h"
 #include "common/validacao.h"
@@ -23,12 +24,54 @@ QString chaveGuia(qint32 num, const QString &ref, int tipo, int indice)
 
 } // namespace
 
+namespace {
+
+// The code's digits without its leading zeros, as the identifier pads them.
+QString digitosPix(const QString &codigoPix)
+{
+    QString d = Somente_Numeros(codigoPix);
+    qsizetype i = 0;
+    while (i < d.size() && d[i] == u'0')
+        ++i;
+    return d.mid(i);
+}
+
+} // namespace
+
+QString MotivoCodigoPIX(const QString &codigoPix)
+{
+    const QString digitos = digitosPix(codigoPix);
+    if (digitos.size() <= 6)
+        return {};
+    return QString::fromUtf8("O código PIX da empresa (%1) tem %2 dígitos; o identificador da guia comporta 6.")
+        .arg(codigoPix.trimmed())
+        .arg(digitos.size());
+}
+
+QString MotivoTxIDEstatico(const QString &codigoPix, int tipo, qint32 numRequerimento, const QString &ref)
+{
+    if (const QString m = MotivoCodigoPIX(codigoPix); !m.isEmpty())
+        return m;
+    if (numRequerimento < 0 || numRequerimento > 9999999)
+        return QString::fromUtf8("O número do requerimento %1 tem mais de 7 dígitos.").arg(numRequerimento);
+    if (tipo < 0 || tipo > 9)
+        return QString::fromUtf8("O tipo da guia %1 tem mais de 1 dígito.").arg(tipo);
+    if (ref.size() != 6)
+        return QString::fromUtf8("A referência %1 não tem 6 posições.").arg(ref);
+    return {};
+}
+
 QString TxIDEstaticoPIX(const QString &codigoPix, int tipo, qint32 numRequerimento, const QString &ref)
 {
-    const QString digitos = Somente_Numeros(codigoPix);
-    const QString soma = Soma_Digitos((digitos + "0").toLongLong());
-    return "REC" + QString("%1").arg(digitos.toLongLong(), 6, 10, QChar('0')) + soma + QString::number(tipo) +
-           QString("%1").arg(numRequerimento, 7, 10, QChar('0')) + ref;
+    if (!MotivoTxIDEstatico(codigoPix, tipo, numRequerimento, ref).isEmpty())
+        return {};
+    // The digits as text: read as a number, a long code overflowed to zeros.
+    const QString digitos = digitosPix(codigoPix);
+    int soma = 0;
+    for (const QChar c : digitos)
+        soma += c.unicode() - '0';
+    return "REC" + digitos.rightJustified(6, '0') + zeros(soma, 2) + QString::number(tipo) + zeros(numRequerimento, 7) +
+           ref;
 }
 
 QString InfoAdicionalPIX(qint32 numRequerimento, const QString &ref)
@@ -127,6 +170,14 @@ bool Atualiza_PIXGuia(qint32 numRequerimento, const QString &ref, int tipo, int 
     const qint32 num = qint32(g.integer("num_requerimento"));
     const QString refGuia = g.text("data_ref_requerimento");
     const int tipoGuia = int(g.integer("tipo"));
+    if (const QString motivo = MotivoTxIDEstatico(codigoPix, tipoGuia, num, refGuia); !motivo.isEmpty()) {
+        // Left without identifiers: the slip goes on without its PIX code.
+        caixa::MsgBox(QString::fromUtf8("Não foi possível gerar o PIX da guia %1.\n%2\nO identificador do PIX tem no "
+                                        "máximo 25 posições. Verifique...!")
+                          .arg(chaveGuia(num, refGuia, tipoGuia, int(g.integer("indice"))), motivo),
+                      caixa::Critico, "Controle de Dados");
+        return false;
+    }
     c.exec("UPDATE Espelho_Conta SET TxIDEstatico = ?, InfoAdicPIX = ?" + onde,
            db::Binds{TxIDEstaticoPIX(codigoPix, tipoGuia, num, refGuia), InfoAdicionalPIX(num, refGuia)} + chave);
 

@@ -9,8 +9,18 @@
 namespace rq {
 
 // "REC", the utility's PIX code as 6 digits, the 2-digit sum of its digits,
-// the slip's kind, the request number as 7 digits and the reference month.
+// the slip's kind, the request number as 7 digits and the reference month:
+// 25 characters, what the BR Code and the column take. Empty when the
+// parts do not fit (MotivoTxIDEstatico says why): a longer identifier is
+// refused by the payer's bank, and a code cut or read as zeros pays another.
 QString TxIDEstaticoPIX(const QString &codigoPix, int tipo, qint32 numRequerimento, const QString &ref);
+inline constexpr int kTamanhoTxIDEstatico = 25;
+// Why the utility's PIX code (CONTROLE_PIX 4) can give no identifier of 25
+// characters; empty when it can.
+QString MotivoCodigoPIX(const QString &codigoPix);
+// The same for a slip: the code, then the kind, number and month; empty
+// when its identifier fits.
+QString MotivoTxIDEstatico(const QString &codigoPix, int tipo, qint32 numRequerimento, const QString &ref);
 // The request number as 5 digits and the reference month.
 QString InfoAdicionalPIX(qint32 numRequerimento, const QString &ref);
 

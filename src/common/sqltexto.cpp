@@ -214,13 +214,39 @@ QString Calcula_DigitoModulo11(const QString &digitos)
     return QString::number(d);
 }
 
+namespace {
+
+// A CNPJ's check digit over `base`: modulo 11 of each character's code
+// minus 48 (a digit its value, "A" 17 ... "Z" 42), weights 2 to 9 from the
+// right. -1 when a character is neither a digit nor an upper-case letter.
+int digitoCNPJ(QStringView base)
+{
+    int soma = 0, peso = 2;
+    for (qsizetype i = base.size() - 1; i >= 0; --i) {
+        const char16_t c = base[i].unicode();
+        if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z')))
+            return -1;
+        soma += (c - 48) * peso;
+        peso = peso == 9 ? 2 : peso + 1;
+    }
+    const int d = 11 - soma % 11;
+    return d >= 10 ? 0 : d;
+}
+
+} // namespace
+
 bool Confere_DigitosCNPJ(const QString &texto)
 {
+    // Letters in the first twelve places since the alphanumeric CNPJ; the
+    // check digits stay digits.
     if (texto.size() < 14)
         return false;
-    if (Calcula_DigitoModulo11(texto.left(12)) != texto.mid(12, 1))
+    const QStringView t(texto);
+    const int d1 = digitoCNPJ(t.first(12));
+    if (d1 < 0 || texto[12] != QChar(u'0' + d1))
         return false;
-    return Calcula_DigitoModulo11(texto.left(13)) == texto.mid(13, 1);
+    const int d2 = digitoCNPJ(t.first(13));
+    return d2 >= 0 && texto[13] == QChar(u'0' + d2);
 }
 
 bool Confere_DigitosCPF(const QString &texto)

@@ -43,6 +43,8 @@ void Ajusta_BarraFerramentas(QToolBar *barra, int larguraTela, int alturaTela);
 void Ajusta_BarraFerramentas(QToolBar *barra);
 
 QString Calcula_DigitoModulo11(const QString &digitos);
+// The 14 characters of a CNPJ, numeric or alphanumeric (upper-case letters
+// in the first twelve places), carry their two check digits.
 bool Confere_DigitosCNPJ(const QString &texto);
 bool Confere_DigitosCPF(const QString &texto);
 QString Soma_Digitos(qint64 numero);

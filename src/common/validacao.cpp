@@ -8,6 +8,8 @@
 #include <QDate>
 #include <QLineEdit>
 
+#include <algorithm>
+
 namespace rq {
 
 const QStringList kSiglasUF = {"SP", "RJ", "MG", "GO", "PA", "PR", "PI", "PE", "RO", "RN", "RS", "TO", "DF", "BA",
@@ -54,7 +56,8 @@ void Valida_CNPJ(QLineEdit *controle)
     const QString t = TextoDigitado(controle);
     if (t.isEmpty())
         return;
-    const QString s = t.trimmed();
+    // Checked in upper case, kept as typed.
+    const QString s = t.trimmed().toUpper();
     if (s.size() == 14 && Confere_DigitosCNPJ(s))
         return;
     recusaDocumento(controle, QString::fromUtf8("CNPJ inválido! Verifique o número digitado"),
@@ -121,6 +124,30 @@ QString Somente_Numeros(const QString &texto)
         if (c >= '0' && c <= '9')
             out += c;
     return out;
+}
+
+QString Somente_LetrasDigitos(const QString &texto)
+{
+    QString out;
+    for (const QChar c : texto)
+        if ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z'))
+            out += c;
+        else if (c >= u'a' && c <= u'z')
+            out += c.toUpper();
+    return out;
+}
+
+QString Caracteres_CNPJ(const QString &texto)
+{
+    QString t = texto;
+    for (const char *s : {".", ",", "-", "/", " "})
+        t.remove(s);
+    t = t.toUpper();
+    const bool alfanumerico = std::any_of(t.begin(), t.end(), [](QChar c) { return c >= u'A' && c <= u'Z'; });
+    if (alfanumerico && t.size() == 14 && Confere_DigitosCNPJ(t))
+        return t;
+    QString numerico = texto;
+    return Somente_Digitos(numerico);
 }
 
 QString Somente_Digitos(QString &texto)

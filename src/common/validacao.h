@@ -20,6 +20,14 @@ void Carrega_UF(QComboBox *combo);
 bool Valida_Data(QString &texto, bool dataCompleta, bool naoFutura, bool mensagem);
 QString Somente_Numeros(const QString &texto);
 QString Somente_Digitos(QString &texto);
+// The ASCII digits and letters of a text, letters in upper case: what a
+// CNPJ keeps of its typed text since the alphanumeric CNPJ (Somente_Numeros
+// cut "LKOMHVKBBTYX83" to "83").
+QString Somente_LetrasDigitos(const QString &texto);
+// A CNPJ as a file or a header carries it: an alphanumeric one with valid
+// check digits keeps its letters (separators out, upper case); any other
+// text gives Somente_Digitos, as before the alphanumeric CNPJ.
+QString Caracteres_CNPJ(const QString &texto);
 QString Remove_Acentos(const QString &texto, bool apostrofo, bool aspas);
 QString Monta_PadraoSemAcento(QString &texto);
 bool Conta_Acentos(const QString &texto);

@@ -597,6 +597,12 @@ void FrmCadControle::CmdAtualizar_Click()
                         "Febraban. Verifique...!"),
                       caixa::Critico, kTitulo);
         return;
+    case controle::Resultado::SegmentoInexistente:
+        caixa::Beep();
+        caixa::MsgBox(u("Atenção...! O segmento Febraban ") + txttipo_autarquia->text().trimmed() +
+                          u(" não existe: os segmentos são de 1 a 7 e 9. Verifique...!"),
+                      caixa::Critico, kTitulo);
+        return;
     case controle::Resultado::SenhaDiferente:
         caixa::MsgBox(u("Operação cancelada.") + "\r\n" + u("A senha com sua confirmação não batem. Verifique."),
                       caixa::Critico, kTitulo);

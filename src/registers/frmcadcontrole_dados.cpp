@@ -1,5 +1,6 @@
 #include "registers/frmcadcontrole_dados.h"
 #include "common/arquivolocal.h"
+#include "common/codigobarras.h"
 #include "common/controletelas.h"
 #include "common/janelas.h"
 #include "common/mensagens.h"
@@ -176,6 +177,8 @@ Resultado gravaUmaVez(const Textos &t, const Carga &g, Protecao &p, QString *alt
     if (texto("cmbImp_Cod_barra") == "Sim" &&
         (semMascara(texto("txtident_empresa")).toInt() == 0 || texto("txttipo_autarquia").trimmed().toInt() == 0))
         return Resultado::SemCodigoBarras;
+    if (const QString segmento = texto("txttipo_autarquia").trimmed(); !segmento.isEmpty() && !SegmentoFebraban(segmento))
+        return Resultado::SegmentoInexistente;
     const bool remoto = armazena(chave("cmbReqRemoto"), texto("cmbReqRemoto")) == "S";
     if (remoto && texto("txtPWD_ReqRemoto") != texto("txtConfirmePWD_ReqManual"))
         return Resultado::SenhaDiferente;

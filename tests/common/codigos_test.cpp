@@ -1,4 +1,5 @@
 #include "common/codigobarras.h"
+#include "common/faltas.h"
 #include "guia_exemplo.h"
 #include "common/caixa.h"
 #include "common/digitos.h"
@@ -106,6 +107,31 @@ TEST_F(CodigoArrecadacao, FieldsOutOfTheirWidthsGiveNoCode)
         const DadosCodigoBarras d = Gera_CodigoBarrasArrecadacao(g);
         EXPECT_EQ(d.CodigoBarras, c.codigo) << c.nome;
         EXPECT_EQ(d.LinhaDigitavel.isEmpty(), c.codigo.isEmpty()) << c.nome;
+    }
+}
+
+// Segments 0 and 8 are defined by no FEBRABAN table: their codes were
+// refused by every validator. They give no code now, and the refusal says
+// where the segment is set.
+TEST_F(CodigoArrecadacao, OnlyTheSegmentsFebrabanDefinesGiveACode)
+{
+    controle("2", "0123");
+    const std::pair<const char *, bool> casos[] = {{"0", false}, {"1", true}, {"2", true}, {"3", true}, {"4", true},
+                                                   {"5", true},  {"6", true}, {"7", true}, {"8", false}, {"9", true},
+                                                   {"", false},  {"a", false}};
+    EXPECT_FALSE(SegmentoFebraban("22")); // the column holds one character
+    for (const auto &[segmento, valido] : casos) {
+        SCOPED_TRACE(segmento);
+        contas().exec("UPDATE Controle SET tipo_autarquia = ?", {QString(segmento)});
+        EXPECT_EQ(SegmentoFebraban(segmento), valido);
+        const DadosCodigoBarras d = Gera_CodigoBarrasArrecadacao(guiaExemplo());
+        EXPECT_EQ(d.CodigoBarras.isEmpty(), !valido);
+        if (valido) {
+            EXPECT_EQ(d.CodigoBarras.mid(1, 1), segmento);
+        }
+        const QString recusa = ComOndeCodigoBarras("X", contas());
+        EXPECT_EQ(recusa == "X", valido) << recusa.toStdString();
+        EXPECT_EQ(recusa.contains(QString::fromUtf8("O segmento Febraban 8 não existe")), QString(segmento) == "8");
     }
 }
 

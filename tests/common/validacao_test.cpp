@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace rq;
@@ -69,6 +70,79 @@ TEST_F(Validacao, MaskedDocumentBoxesAreCheckedByTheirDigits)
         EXPECT_EQ(r.quantas(), c.aceito ? 0 : 1);
         EXPECT_EQ(TextoDigitado(&e), c.aceito ? QString(c.digitos) : QString());
     }
+}
+
+// The alphanumeric CNPJ (letters in the first twelve places, check digits
+// by modulo 11 over each character's code minus 48) was cut to its digits
+// by the box ("LKOMHVKBBTYX83" became "83") and refused. It is typed in the
+// CNPJ box and in a plain one, checked, and kept as typed; numeric ones are
+// checked as before.
+TEST_F(Validacao, AlphanumericCnpjsAreTypedCheckedAndKeptAsTyped)
+{
+    estado().ParamControle211 = true;
+    struct Caso {
+        const char *digitado;
+        bool aceito;
+        const char *mostrado; // in the CNPJ box
+    };
+    const Caso casos[] = {
+        {"12ABC34501DE35", true, "12.ABC.345/01DE-35"},
+        {"LKOMHVKBBTYX83", true, "LK.OMH.VKB/BTYX-83"},
+        {"12abc34501de35", true, "12.ABC.345/01DE-35"}, // shown and checked in upper case
+        {"12ABC34501DE36", false, nullptr},
+        {"12ABC34501DEA5", false, nullptr}, // a check digit is a digit
+        {"11222333000181", true, "11.222.333/0001-81"},
+        {"11222333000182", false, nullptr},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.digitado);
+        {
+            caixa::Roteiro r;
+            QLineEdit e;
+            PoeMascara(&e, kMascaraCNPJ);
+            QTest::keyClicks(&e, QString(c.digitado));
+            if (c.aceito) {
+                EXPECT_EQ(e.displayText(), QString(c.mostrado));
+            }
+            Valida_CNPJ(&e);
+            EXPECT_EQ(r.quantas(), c.aceito ? 0 : 1);
+            EXPECT_EQ(TextoDigitado(&e), c.aceito ? QString(c.digitado).toUpper() : QString());
+        }
+        {
+            caixa::Roteiro r;
+            QLineEdit e{QString(c.digitado)};
+            Valida_CNPJ(&e);
+            EXPECT_EQ(r.quantas(), c.aceito ? 0 : 1);
+            EXPECT_EQ(e.text(), c.aceito ? QString(c.digitado) : QString());
+        }
+    }
+}
+
+// A stored CNPJ shown again in the CNPJ box, with or without separators.
+TEST_F(Validacao, AStoredCnpjShowsInTheCnpjBoxAsStored)
+{
+    const std::pair<const char *, const char *> casos[] = {
+        {"12.ABC.345/01DE-35", "12ABC34501DE35"}, {"12ABC34501DE35", "12ABC34501DE35"},
+        {"11.222.333/0001-81", "11222333000181"}, {"11222333000181", "11222333000181"}, {"", ""}};
+    for (const auto &[guardado, digitado] : casos) {
+        SCOPED_TRACE(guardado);
+        QLineEdit e;
+        PoeMascara(&e, kMascaraCNPJ);
+        PoeDigitado(&e, guardado);
+        EXPECT_EQ(TextoDigitado(&e), QString(digitado));
+    }
+}
+
+// What the bank files and headers carry of a CNPJ: an alphanumeric one its
+// characters, anything else its digits as before.
+TEST_F(Validacao, ACnpjForAFileKeepsTheLettersOfAValidAlphanumericOneOnly)
+{
+    const std::pair<const char *, const char *> casos[] = {
+        {"12.ABC.345/01DE-35", "12ABC34501DE35"}, {"12abc34501de35", "12ABC34501DE35"},
+        {"11.222.333/0001-81", "11222333000181"}, {"12.ABC.345/01DE-36", "123450136"},
+        {"", "0"}};
+    for (const auto &[texto, arquivo] : casos)
+        EXPECT_EQ(Caracteres_CNPJ(texto), QString(arquivo)) << texto;
 }
 
 TEST_F(Validacao, WithoutStrictSettingTheClerkMayGoOn)

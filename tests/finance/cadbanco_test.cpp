@@ -365,6 +365,69 @@ TEST_F(CadBanco, DeleteIsRefusedWhileACustomerUsesTheAgencyAndTakesItsTransferRo
     EXPECT_EQ(auditoria(42), QStringList{" | | |001-0000"});
 }
 
+// An agency named by a write-off batch (of either database) or by the slip
+// account could be deleted, after which the collection bulletin left those
+// batches out without a word. Each now refuses the delete, naming what uses it.
+TEST_F(CadBanco, DeleteIsRefusedWhileABatchOrTheSlipAccountNamesTheAgency)
+{
+    struct Caso {
+        const char *nome;
+        std::function<void()> poe, tira;
+        QString mensagem;
+    };
+    const QDateTime pago(QDate(2024, 3, 15), QTime(0, 0));
+    const Caso casos[] = {
+        {"lote do banco de requerimentos",
+         [&] {
+             insere(req(), "capa_lote", {{"dt_pagto", pago}, {"cod_banco", 104}, {"cod_agencia", 45}, {"lote", 7},
+                                          {"Qtde_guia", 3}, {"Situacao", 1}});
+         },
+         [&] { req().exec("DELETE FROM capa_lote"); },
+         QString::fromUtf8("Impossível excluir. Existem lotes de baixa da agência 104/0045 (1 lote, o último pago em "
+                           "15/03/2024)...!")},
+        {"lotes do banco de contas",
+         [&] {
+             for (int lote : {1, 2})
+                 insere(contas(), "capa_lote", {{"dt_pagto", pago.addDays(-lote)}, {"cod_banco", 104},
+                                                {"cod_agencia", 45}, {"lote", lote}});
+         },
+         [&] { contas().exec("DELETE FROM capa_lote"); },
+         QString::fromUtf8("Impossível excluir. Existem lotes de baixa da agência 104/0045 (2 lotes, o último pago em "
+                           "14/03/2024)...!")},
+        {"cedente",
+         [&] {
+             contas().exec("INSERT INTO Cedente (Cod_Banco, Cod_Agencia, DvAgencia, conta, dv_conta, Codigo_cedente,"
+                           " especie_doc, Aceite, Carteira, Tipo_carteira, Nome_cedente, Local_pagto)"
+                           " VALUES (104, 45, 5, '5678', '9', '123', 'DM', 'N', '17', 19, 'SANEAMENTO', '')");
+         },
+         [&] { contas().exec("DELETE FROM Cedente"); },
+         QString::fromUtf8("Impossível excluir. A conta de cobrança (cadastro de cedente) utiliza a agência "
+                           "104/0045...!")},
+    };
+    auto *j = abre();
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        c.poe();
+        caixa::Roteiro r;
+        digita(j, "104", "45");
+        j->cmdexcluir->click();
+        ASSERT_EQ(r.quantas(), 1);
+        EXPECT_EQ(r.ultima().texto, c.mensagem);
+        EXPECT_EQ(r.ultima().estilo, caixa::Critico);
+        EXPECT_EQ(r.ultima().titulo, QString::fromUtf8("Controle de Exclusão"));
+        EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM banco WHERE cod_banco = 104").toInt(), 1);
+        EXPECT_EQ(auditoria(42), QStringList{});
+        c.tira();
+    }
+    // Another agency's batch names not this one.
+    insere(req(), "capa_lote", {{"dt_pagto", pago}, {"cod_banco", 104}, {"cod_agencia", 46}, {"lote", 1}});
+    caixa::Roteiro r;
+    digita(j, "104", "45");
+    j->cmdexcluir->click();
+    EXPECT_EQ(r.quantas(), 0) << r.textos().join("|").toStdString();
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM banco WHERE cod_banco = 104").toInt(), 0);
+}
+
 // One workstation inserts an agency passing its money on to 104/0045 while
 // another makes 104/0045 pass on to 001/0123, each from a list read
 // before: decided under one lock, the second finds the first's row and

@@ -80,18 +80,23 @@ TEST_F(Remessa756, ABatchWhoseSlipsAreGoneGivesHeadersAndTrailersOnly)
     EXPECT_EQ(diferenca(arquivo(nome), esperado("cnab240_756_vazio.rem")), "");
 }
 
-// The length check is the bank-756 account's: another bank's longer number
-// (104: 18 digits) is written by its last ten digits, with no message.
-TEST_F(Remessa756, AnotherBanksLongerNumberIsNotRefused)
+// The 0x318 message is the bank-756 account's; another bank's longer number
+// (104: 18 digits) went out as its last ten digits, another slip's number at
+// the bank. It now refuses the run, naming the slip and the field.
+TEST_F(Remessa756, AnotherBanksLongerNumberIsRefusedNotCut)
 {
     cedente(104);
     contas().exec("UPDATE Cedente SET Carteira = '1'");
     caixa::Roteiro r;
     int numArq = 0;
     QString nome;
-    ASSERT_TRUE(gera(0, numArq, nome));
-    EXPECT_EQ(r.quantas(), 0);
-    EXPECT_EQ(registros(arquivo(nome))[2].mid(37, 10), "0123403247");
+    EXPECT_FALSE(gera(0, numArq, nome));
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_TRUE(r.ultima().texto.startsWith(QString::fromUtf8("O valor 240000000123403247 da guia 0000010324 não cabe no "
+                                                              "campo nosso número (posições 38 a 47)")))
+        << r.ultima().texto.toStdString();
+    EXPECT_TRUE(arquivos().isEmpty());
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM ArqGuiasComRegistro"), 0);
 }
 
 TEST_F(Remessa756, FineIsAOneOffPercentageAndInterestAMonthlyRate)

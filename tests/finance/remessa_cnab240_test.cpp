@@ -284,13 +284,14 @@ TEST_F(RemessaCNAB240, ARenameThatFailsKeepsTheCommittedBatchsFile)
     r.responde(caixa::Retry);
     r.responde(caixa::Cancel);
     int numArq = -1;
-    QString final = "x";
+    QString final = "x", temporario;
     const bool ok = rb::ExecutaRemessa(
         pasta.path(),
         [&](rb::Desfecho &d) {
             db::Transaction t(contas());
             const rb::Lote l = rb::Forma_Lote(contas(), rb::CondicaoPendente({}), {});
             rb::GravaTemporario(d, pasta.path(), nome, "x\r\n");
+            temporario = QFileInfo(d.temporario).fileName();
             t.commit();
             d.gravado = true;
             d.numArq = l.NumArq;
@@ -298,14 +299,15 @@ TEST_F(RemessaCNAB240, ARenameThatFailsKeepsTheCommittedBatchsFile)
         numArq, final);
     EXPECT_FALSE(ok);
     EXPECT_EQ(numArq, 1);
-    EXPECT_EQ(final, nome + ".tmp");
+    EXPECT_EQ(final, temporario);
+    EXPECT_TRUE(temporario.startsWith(nome + "."));
     ASSERT_EQ(r.quantas(), 2); // asked again after the retry
     const QString texto = r.ultima().texto;
     EXPECT_EQ(texto, QString::fromUtf8("O lote 000001 foi gravado, mas o arquivo ") + nome +
-                         QString::fromUtf8(" não pôde ser criado. O conteúdo do lote está no arquivo ") + nome +
-                         QString::fromUtf8(".tmp, na mesma pasta: renomeie-o ou gere o lote 000001 novamente."));
+                         QString::fromUtf8(" não pôde ser criado. O conteúdo do lote está no arquivo ") + temporario +
+                         QString::fromUtf8(", na mesma pasta: renomeie-o ou gere o lote 000001 novamente."));
     EXPECT_FALSE(texto.contains(pasta.path()));
-    QFile tmp(QDir(pasta.path()).filePath(nome + ".tmp"));
+    QFile tmp(QDir(pasta.path()).filePath(temporario));
     ASSERT_TRUE(tmp.open(QIODevice::ReadOnly));
     EXPECT_EQ(tmp.readAll(), "x\r\n");
     EXPECT_EQ(conta("SELECT COUNT(*) FROM GuiasComRegistro WHERE NumArqGuiasComRegistro = 1"), 2);
@@ -462,8 +464,12 @@ TEST_F(RemessaCNAB240, TheTotalsSumTheRoundedValuesTheDetailsCarry)
                                                           {numArq}))
                       .decimos4(),
                   QString(x.total).toLongLong() * 100);
-        // The bank-756 file of the same batch.
+        // The bank-756 file of the same batch, of a bank-756 account (the
+        // 104 account's numbers do not fit its segment P).
+        cedente(756);
+        contas().exec("UPDATE Cedente SET Carteira = '1'");
         ASSERT_TRUE(rb::GeraRemessa_CNAB240_756(pasta.path(), numArq, numArq, nome, "", false, opcoes()));
+        cedente(104);
         recs = registros(arquivo(nome));
         ASSERT_EQ(recs.size(), 12);
         EXPECT_EQ(numero(recs[2].mid(85, 15)), x.centavosConta);
@@ -488,7 +494,15 @@ TEST_F(RemessaCNAB240, LineBreaksInsideTextsNeverSplitARecord)
     };
     const Escritor escritores[] = {
         {"240", [&](int &n, QString &a) { return gera(0, n, a); }, 240, 8},
-        {"756", [&](int &n, QString &a) { return rb::GeraRemessa_CNAB240_756(pasta.path(), 0, n, a, "", false, opcoes()); }, 240, 12},
+        {"756",
+         [&](int &n, QString &a) {
+             // A bank-756 account: the 104 account's numbers do not fit its segment P.
+             contas().exec("UPDATE Cedente SET Cod_Banco = 756, Carteira = '1'");
+             const bool ok = rb::GeraRemessa_CNAB240_756(pasta.path(), 0, n, a, "", false, opcoes());
+             contas().exec("UPDATE Cedente SET Cod_Banco = 104, Carteira = '17'");
+             return ok;
+         },
+         240, 12},
         {"400", [&](int &n, QString &a) { return rb::GeraRemessa_CNAB400(pasta.path(), 0, n, a, "", false, opcoes()); }, 400, 4},
     };
     for (const Escritor &e : escritores) {
@@ -530,14 +544,11 @@ TEST(RegistroRemessa, FillsEachFieldAsTheFixedWidthWriterDoes)
     const QVector<Caso> casos = {
         {Tipo::Numero, 5, "123"},
         {Tipo::Numero, 5, " 12 \t"},
-        {Tipo::Numero, 3, "1234567"},
         {Tipo::Numero, 4, ""},
         {Tipo::Numero, 4, QString::fromUtf8("\u00a07")},
         {Tipo::Numero, 4, QString::fromUtf8("1€")},
         {Tipo::Numero, 6, "0", true},
         {Tipo::Numero, 6, "42", true},
-        {Tipo::Numero, 4, "123456789", true},
-        {Tipo::Numero, 5, "-7", true},
         {Tipo::Texto, 6, "abc"},
         {Tipo::Texto, 6, ""},
         {Tipo::Texto, 6, "longer than six"},

@@ -277,13 +277,45 @@ TEST_F(CadControle, BarCodesWithoutSegmentOrCompanyCodeWriteNothing)
         EXPECT_EQ(r.beeps(), 1);
         EXPECT_EQ(retrato(), antes);
     }
-    f->txttipo_autarquia->setText("8");
+    f->txttipo_autarquia->setText("2");
     f->txtident_empresa->setText("12");
     sai(f->txtident_empresa);
     EXPECT_EQ(f->txtident_empresa->text(), "0012");
     atualiza(f);
     EXPECT_EQ(controle("imp_cod_barra"), "S");
     EXPECT_EQ(controle("ident_empresa"), "0012");
+}
+
+// A segment FEBRABAN does not define (0, 8) is refused on save, bar codes
+// wanted or not; the defined ones are saved.
+TEST_F(CadControle, ASegmentFebrabanDoesNotDefineIsRefusedOnSave)
+{
+    FrmCadControle *f = abre();
+    f->txtident_empresa->setText("0012");
+    for (const QString &imprime : {QString("Sim"), u("Não")}) {
+        for (const char *segmento : {"8", "0"}) {
+            SCOPED_TRACE(imprime.toStdString() + " " + segmento);
+            f->cmbImp_Cod_barra->setCurrentText(imprime);
+            f->txttipo_autarquia->setText(segmento);
+            const QString antes = retrato();
+            caixa::Roteiro r;
+            f->CmdAtualizar->click();
+            ASSERT_EQ(r.quantas(), 1);
+            EXPECT_EQ(r.ultima().estilo, caixa::Critico);
+            EXPECT_EQ(retrato(), antes);
+            if (QString(segmento) == "8") {
+                EXPECT_EQ(r.ultima().texto, u("Atenção...! O segmento Febraban 8 não existe: os segmentos são de 1 a 7 "
+                                              "e 9. Verifique...!"));
+            }
+        }
+    }
+    for (const char *segmento : {"1", "7", "9"}) {
+        SCOPED_TRACE(segmento);
+        f->cmbImp_Cod_barra->setCurrentText("Sim");
+        f->txttipo_autarquia->setText(segmento);
+        atualiza(f);
+        EXPECT_EQ(controle("tipo_autarquia"), segmento);
+    }
 }
 
 TEST_F(CadControle, WithoutTheParameterRowNothingIsSaved)
@@ -297,7 +329,7 @@ TEST_F(CadControle, WithoutTheParameterRowNothingIsSaved)
     EXPECT_FALSE(f->txtServidor_reqRemoto->isEnabled());
     EXPECT_EQ(f->lista("cmbObrigarHora")->currentText(), "SIM"); // the late group is loaded
     EXPECT_EQ(f->lista("CmbExcluirReqPermissao")->currentIndex(), -1); // the early group is not
-    f->txttipo_autarquia->setText("8");
+    f->txttipo_autarquia->setText("2");
     f->txtident_empresa->setText("0012");
     const QString antes = retrato();
     caixa::Roteiro r;

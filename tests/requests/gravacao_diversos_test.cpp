@@ -134,6 +134,18 @@ TEST(GravacaoDiversos, DocumentsAreStoredWithTheirPunctuationOnce)
     EXPECT_EQ(CpfPontuado("  "), " ");
 }
 
+// An alphanumeric CNPJ was stored by its digits ("LKOMHVKBBTYX83" as
+// "00.000.000/0000-83"); it keeps its letters, punctuated as a numeric one.
+TEST(GravacaoDiversos, AnAlphanumericCnpjIsStoredWithItsLetters)
+{
+    const std::pair<const char *, const char *> casos[] = {
+        {"LKOMHVKBBTYX83", "LK.OMH.VKB/BTYX-83"},     {"12.ABC.345/01DE-35", "12.ABC.345/01DE-35"},
+        {"12abc34501de35", "12.ABC.345/01DE-35"},     {"11.222.333/0001-81", "11.222.333/0001-81"},
+        {"", " "}};
+    for (const auto &[digitado, guardado] : casos)
+        EXPECT_EQ(CnpjPontuado(digitado), QString(guardado)) << digitado;
+}
+
 // The writer driven from a filled window.
 
 class GravacaoJanela : public RegrasTeste {

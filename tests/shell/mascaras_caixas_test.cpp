@@ -35,8 +35,8 @@ const Mascara kMascaras[] = {
     {"FrmPedidoLigacao", "MskTelefoneComercial_prop", "(##)####-####"},
     {"FrmPedidoLigacao", "MskDoc_CIC", "###.###.###-##"},
     {"FrmPedidoLigacao", "MskDoc_CIC_prop", "###.###.###-##"},
-    {"FrmPedidoLigacao", "MskDoc_CNPJ", "##.###.###/####-##"},
-    {"FrmPedidoLigacao", "MskDoc_CNPJ_prop", "##.###.###/####-##"},
+    {"FrmPedidoLigacao", "MskDoc_CNPJ", "AA.AAA.AAA/AAAA-##"},
+    {"FrmPedidoLigacao", "MskDoc_CNPJ_prop", "AA.AAA.AAA/AAAA-##"},
     {"FrmPedidoLigacao", "MskData_Requerimento", "##/##/####"},
     {"FrmPedidoLigacao", "Mskdeferimento_data", "##/##/####"},
     {"FrmPedidoLigacao", "MskDataAgendamentoOS", "##/##/####"},
@@ -80,7 +80,7 @@ const Mascara kMascaras[] = {
     {"FrmOs_Revelia", "MskData_Requerimento", "##/##/####"},
     {"FrmOs_Revelia", "mskTelefone", "(##)####-####"},
     {"FrmOs_Revelia", "MskDoc_CIC", "###.###.###-##"},
-    {"FrmOs_Revelia", "MskDoc_CNPJ", "##.###.###/####-##"},
+    {"FrmOs_Revelia", "MskDoc_CNPJ", "AA.AAA.AAA/AAAA-##"},
     // The map position on the other request windows and the closing.
     {"FrmRequerimentosDiversos", "Msksub_quadrante_rota", "##"},
     {"FrmRequerimentosDiversos", "Msksetor", "##"},
@@ -213,7 +213,10 @@ QString layoutDe(const QString &mascaraQt)
         case '9': case '0': case 'D': case 'd':
             r += '#';
             break;
-        case 'A': case 'a': case 'N': case 'n': case 'X': case 'x':
+        case 'N': case 'n': // a letter or a digit
+            r += 'A';
+            break;
+        case 'A': case 'a': case 'X': case 'x':
             r += '&';
             break;
         case '>': case '<': case '!':
@@ -303,9 +306,10 @@ TEST_F(MascarasCaixas, EveryListedBoxCarriesItsLayoutAndTakesDigitsOnly)
                 continue;
             e->clear();
             e->setCursorPosition(0);
-            const int digitos = int(QString(m.layout).count('#'));
+            // (A CNPJ's places take letters too; digits land in them alike.)
+            const int digitos = int(QString(m.layout).count('#') + QString(m.layout).count('A'));
             QTest::keyClicks(e, QString(digitos, '1'));
-            if (e->text() != QString(m.layout).replace('#', '1'))
+            if (e->text() != QString(m.layout).replace('#', '1').replace('A', '1'))
                 faltas << chave + ": typed digits give \"" + e->text() + "\"";
         }
     });

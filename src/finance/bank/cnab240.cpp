@@ -64,7 +64,11 @@ namespace {
 // Agency, its digit, account, its digit and a blank: 19 positions from `p`.
 Registro &contaCedente(Registro &r, int p, const CabecalhoCNAB240 &h)
 {
-    return r.num(p, 5, h.agencia).txt(p + 5, 1, h.dvAgencia).num(p + 6, 12, h.conta).txt(p + 18, 1, h.dvConta).txt(p + 19, 1);
+    return r.num(p, 5, h.agencia, "agência")
+        .txt(p + 5, 1, h.dvAgencia)
+        .num(p + 6, 12, h.conta, "conta")
+        .txt(p + 18, 1, h.dvConta)
+        .txt(p + 19, 1);
 }
 
 // The headers' company from position 18: inscription type, CNPJ in
@@ -72,7 +76,7 @@ Registro &contaCedente(Registro &r, int p, const CabecalhoCNAB240 &h)
 Registro &empresaCedente(Registro &r, const CabecalhoCNAB240 &h, int larguraCnpj)
 {
     const int p = 19 + larguraCnpj;
-    r.num(18, 1, 2).num(19, larguraCnpj, h.cnpj).txt(p, 20, h.convenio);
+    r.num(18, 1, 2).num(19, larguraCnpj, h.cnpj, "CNPJ").txt(p, 20, h.convenio);
     return contaCedente(r, p + 20, h).txt(p + 40, 30, h.empresa);
 }
 
@@ -81,7 +85,7 @@ Registro &empresaCedente(Registro &r, const CabecalhoCNAB240 &h, int larguraCnpj
 Registro detalhe(const CabecalhoCNAB240 &h, int seq, const QString &segmento, const QString &movimento)
 {
     Registro r(240);
-    r.num(1, 3, h.banco).num(4, 4, 1).num(8, 1, 3).num(9, 5, seq).txt(14, 1, segmento).txt(15, 1).num(16, 2, movimento);
+    r.num(1, 3, h.banco).num(4, 4, 1).num(8, 1, 3).num(9, 5, seq, "sequencial").txt(14, 1, segmento).txt(15, 1).num(16, 2, movimento);
     return r;
 }
 
@@ -97,7 +101,7 @@ Registro HeaderArquivoCNAB240(const CabecalhoCNAB240 &h, const QDateTime &moment
         .num(143, 1, 1)
         .data(144, momento.date())
         .num(152, 6, momento.toString("HHmmss"))
-        .num(158, 6, numArq)
+        .num(158, 6, numArq, "lote")
         .num(164, 3, 84)
         .num(167, 5, 1600)
         .txt(172, 69);
@@ -114,11 +118,11 @@ Registro HeaderLoteCNAB240(const CabecalhoCNAB240 &h, const QDateTime &momento, 
         m2 = m.size() <= 80 ? m.mid(40) : m.mid(40, 37) + "...";
     }
     Registro r(240);
-    r.num(1, 3, h.banco).num(4, 4, lote).num(8, 1, 1).txt(9, 1, "R").num(10, 2, 1).txt(12, 2).num(14, 3, 41).txt(17, 1);
+    r.num(1, 3, h.banco).num(4, 4, lote, "lote do dia").num(8, 1, 1).txt(9, 1, "R").num(10, 2, 1).txt(12, 2).num(14, 3, 41).txt(17, 1);
     empresaCedente(r, h, 15)
         .txt(104, 40, m1.trimmed())
         .txt(144, 40, m2.trimmed())
-        .num(184, 8, numArq)
+        .num(184, 8, numArq, "lote")
         .data(192, momento.date())
         .num(200, 8, 0)
         .txt(208, 33);
@@ -137,7 +141,8 @@ Inscricao InscricaoPagador(const Pagador &p, int largura, int maximo, const QStr
     for (const auto &[doc, tipo] : {std::pair{p.Doc_CNPJ, QString("2")}, std::pair{p.Doc_CIC, QString("1")}}) {
         if (doc.trimmed().isEmpty())
             continue;
-        const QString d = digitosDoc(doc);
+        // An alphanumeric CNPJ goes with its letters, as the banks' layouts now take it.
+        const QString d = tipo == "2" ? Caracteres_CNPJ(doc) : digitosDoc(doc);
         if (d.size() <= maximo)
             i = {tipo, d.rightJustified(largura, '0')};
         else
@@ -162,7 +167,7 @@ Registro SegmentoP240(const CabecalhoCNAB240 &h, const DadosFichaComp &g, int se
         .num(62, 1, 2)
         .ajustado(63, 15, doc)
         .data(78, g.DataVencimento)
-        .num(86, 15, Centavos(g.ValorGuia))
+        .valor(86, 15, g.ValorGuia)
         .num(101, 5, 0)
         .txt(106, 1)
         .num(107, 2, Codigo_EspecieTitulo(ced.especie_doc.trimmed()))
@@ -182,7 +187,7 @@ Registro SegmentoP240(const CabecalhoCNAB240 &h, const DadosFichaComp &g, int se
         .num(224, 1, 2)
         .txt(225, 3)
         .num(228, 2, 9)
-        .num(230, 10, ced.Codigo_cedente.trimmed())
+        .num(230, 10, ced.Codigo_cedente.trimmed(), "código do cedente")
         .txt(240, 1);
     return r;
 }
@@ -238,19 +243,20 @@ Registro TrailerLoteCNAB240(const CabecalhoCNAB240 &h, int lote, int registros, 
 {
     return Registro(240)
         .num(1, 3, h.banco)
-        .num(4, 4, lote)
+        .num(4, 4, lote, "lote do dia")
         .num(8, 1, 5)
         .txt(9, 9)
-        .num(18, 6, registros)
-        .num(24, 6, guias)
-        .num(30, 17, Centavos(total))
+        .num(18, 6, registros, "registros do lote")
+        .num(24, 6, guias, "guias do lote")
+        .valor(30, 17, total, "valor total")
         .num(47, 6, 0)
         .num(53, 17, 0)
         .num(70, 6, 0)
         .num(76, 17, 0)
         .num(93, 6, 0)
         .num(99, 17, 0)
-        .txt(116, 8, (avisoNumerico ? "000" : "BCR") + zeros(numArq, 5).right(5))
+        .txt(116, 3, avisoNumerico ? "000" : "BCR")
+        .num(119, 5, numArq, "lote")
         .txt(124, 117, avisoNumerico ? QString(117, '0') : QString());
 }
 
@@ -262,7 +268,7 @@ Registro TrailerArquivoCNAB240(const CabecalhoCNAB240 &h, int registros)
         .num(8, 1, 9)
         .txt(9, 9)
         .num(18, 6, 1)
-        .num(24, 6, registros)
+        .num(24, 6, registros, "registros do arquivo")
         .num(30, 6, 0)
         .txt(36, 205);
 }
@@ -284,10 +290,15 @@ bool DetalhesCNAB240(db::Connection &c, const CabecalhoCNAB240 &h, const DadosCe
         // The banks read the number field as digits: separators go.
         const QString nosso = SemSeparadores(NossoNumero(g, ced, c, impressos));
         total += ValorDoArquivo(g.ValorGuia);
-        arquivo << SegmentoP240(h, g, seq++, d.movimentoP, nosso, ced);
-        arquivo << SegmentoQ240(h, *p, seq++, d.movimentoQ, nosso);
-        if (d.segmentoY)
-            arquivo << segmentoY(h, *p, seq++);
+        try {
+            arquivo << SegmentoP240(h, g, seq++, d.movimentoP, nosso, ced);
+            arquivo << SegmentoQ240(h, *p, seq++, d.movimentoQ, nosso);
+            if (d.segmentoY)
+                arquivo << segmentoY(h, *p, seq++);
+        } catch (CampoRecusado &e) {
+            e.daGuia(g);
+            throw;
+        }
     }
     return true;
 }

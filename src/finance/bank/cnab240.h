@@ -47,7 +47,7 @@ bool DetalhesCNAB240(db::Connection &c, const CabecalhoCNAB240 &h, const DadosCe
                      const NossoNumerosImpressos &impressos, const DetalheCNAB240 &d, ProgressoEnvio *progresso,
                      ArquivoRemessa &arquivo, db::Dinheiro &total, QString &ausente);
 
-// One CNAB 240 file of a batch, written as "<name>.tmp" kept in `d`, then
+// One CNAB 240 file of a batch, written to its own temp file kept in `d`, then
 // `t` committed; a slip without payer leaves the message in `d` and `t` open
 // for its owner to roll back (the runner removes the temp file).
 struct ArquivoCNAB240 {

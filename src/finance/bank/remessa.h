@@ -1,7 +1,7 @@
 #pragma once
 // Remittance files of registered slips. Each writer forms a batch of the
 // queue (or writes an earlier batch again) and its file in one transaction
-// on the accounts connection: the file is written as "<name>.tmp", the
+// on the accounts connection: the file is written to a temp file of the run's own, the
 // transaction committed, then the file renamed, so a failed commit leaves
 // no file that looks sent. No box is shown while the transaction is open:
 // failures and messages are told after the rollback, and Retry writes again.

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <algorithm>
 #include <stdexcept>
 #include <unistd.h>
@@ -19,17 +20,67 @@ namespace rq::banco {
 
 const char *const kTituloRemessa = "Controle de Dados";
 
-Registro &Registro::num(int posicao, int largura, qint64 valor)
+CampoRecusado::CampoRecusado(int posicao, int largura, const QString &valor, const QString &campo, bool negativo)
+    : std::runtime_error("remittance field at " + std::to_string(posicao) + " cannot hold " + valor.toStdString()),
+      posicao_(posicao), largura_(largura), valor_(valor), campo_(campo), negativo_(negativo)
 {
-    if (valor < 0)
-        return num(posicao, largura, QString::number(valor));
+}
+
+void CampoRecusado::daGuia(const DadosFichaComp &g)
+{
+    // The number the clerk sees on the slip; the slip's key when it has none.
+    guia_ = g.GuiaCodBarras.trimmed();
+    if (guia_.isEmpty())
+        guia_ = QString::number(g.Tipo) + "/" + QString::number(g.Indice) + "/" + QString::number(g.Num_guia) + "/" +
+                g.Data_ref.trimmed();
+}
+
+QString CampoRecusado::mensagem() const
+{
+    const QString campo = (campo_.isEmpty() ? QString::fromUtf8("o campo") : QString::fromUtf8("o campo ") + campo_) +
+                          QString::fromUtf8(" (posições ") + QString::number(posicao_) + " a " +
+                          QString::number(posicao_ + largura_ - 1) + ")";
+    const QString de = guia_.isEmpty() ? QString() : QString::fromUtf8(" da guia ") + guia_;
+    if (negativo_)
+        return QString::fromUtf8("O valor ") + valor_ + de + QString::fromUtf8(" é negativo e não pode ser enviado n") +
+               campo + QString::fromUtf8(".\nNenhum arquivo foi gerado. Operação cancelada...");
+    return QString::fromUtf8("O valor ") + valor_ + de + QString::fromUtf8(" não cabe n") + campo + ", de " +
+           QString::number(largura_) + QString::fromUtf8(largura_ == 1 ? " dígito" : " dígitos") +
+           QString::fromUtf8(".\nNenhum arquivo foi gerado. Operação cancelada...");
+}
+
+namespace {
+
+[[noreturn]] void recusa(int posicao, int largura, const QString &valor, const char *campo, fixo::Excesso e)
+{
+    throw CampoRecusado(posicao, largura, valor, campo ? QString::fromUtf8(campo) : QString(),
+                        e == fixo::Excesso::Negativo);
+}
+
+} // namespace
+
+Registro &Registro::num(int posicao, int largura, qint64 valor, const char *campo)
+{
+    if (const fixo::Excesso e = fixo::NaoCabe(valor, largura); e != fixo::Excesso::Nenhum)
+        recusa(posicao, largura, QString::number(valor), campo, e);
     campos_.append({posicao, largura, Modo::Numero, valor, {}});
     return *this;
 }
 
-Registro &Registro::num(int posicao, int largura, const QString &digitos)
+Registro &Registro::num(int posicao, int largura, const QString &digitos, const char *campo)
 {
+    if (const fixo::Excesso e = fixo::NaoCabe(digitos, largura); e != fixo::Excesso::Nenhum)
+        recusa(posicao, largura, digitos.trimmed(), campo, e);
     campos_.append({posicao, largura, Modo::Numero, -1, digitos});
+    return *this;
+}
+
+Registro &Registro::valor(int posicao, int largura, db::Dinheiro v, const char *campo)
+{
+    const QString centavos = Centavos(v);
+    if (const fixo::Excesso e = fixo::NaoCabe(centavos, largura); e != fixo::Excesso::Nenhum)
+        recusa(posicao, largura, v.arredondado(2).texto(2).replace('.', ','), campo, e);
+    campos_.append({posicao, largura, Modo::Numero, -1, centavos});
     return *this;
 }
 
@@ -93,7 +144,7 @@ void Registro::escreve(C *registro) const
     for (const Campo &c : campos_) {
         C *d = registro + c.posicao - 1;
         if (c.numero >= 0) {
-            // Zeros on the left; a wider number keeps its lowest digits.
+            // Zeros on the left; num() refused a wider one.
             qint64 n = c.numero;
             for (int i = c.largura - 1; i >= 0; --i, n /= 10)
                 poe(d + i, QChar(u'0' + int(n % 10)));
@@ -105,8 +156,6 @@ void Registro::escreve(C *registro) const
         switch (c.modo) {
         case Modo::Numero:
             t = t.trimmed();
-            if (t.size() > c.largura)
-                t = t.right(c.largura);
             zeros = c.largura - t.size();
             break;
         case Modo::Ajustado:
@@ -189,10 +238,17 @@ QByteArray BytesDoArquivo(const QStringList &registros)
 
 void AbreTemporario(Desfecho &d, QFile &f, const QString &pasta, const QString &nome)
 {
-    const QString caminho = QDir(pasta).filePath(nome + ".tmp");
-    f.setFileName(caminho);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw std::runtime_error(("cannot write " + caminho + ": " + f.errorString()).toStdString());
+    // A name of this run's own, created new: two workstations writing one
+    // batch's file again never write, rename or remove each other's.
+    QString caminho;
+    for (int tentativa = 0;; ++tentativa) {
+        caminho = QDir(pasta).filePath(nome + "." + QString::number(QRandomGenerator::system()->generate(), 16) + ".tmp");
+        f.setFileName(caminho);
+        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            break;
+        if (tentativa == 15 || !QFile::exists(caminho))
+            throw std::runtime_error(("cannot write " + caminho + ": " + f.errorString()).toStdString());
+    }
     d.temporario = caminho;
     d.nome = nome;
 }
@@ -226,6 +282,11 @@ bool ExecutaRemessa(const QString &pasta, const std::function<void(Desfecho &)> 
         ErrosAdiados adiados;
         try {
             grava(d);
+        } catch (const CampoRecusado &e) {
+            // A slip to mend, not a failure to retry.
+            d.gravado = false;
+            d.mensagem = e.mensagem();
+            d.estilo = caixa::Critico;
         } catch (const std::exception &e) {
             d.gravado = false;
             d.mensagem.clear();

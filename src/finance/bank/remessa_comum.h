@@ -14,8 +14,26 @@
 #include <QVarLengthArray>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 
 namespace rq::banco {
+
+// A number or amount its field cannot hold, wider than the field or
+// negative: the run stops with this message, nothing committed and no file
+// left, instead of sending a cut or signed number the bank reads as
+// another one.
+class CampoRecusado : public std::runtime_error {
+public:
+    CampoRecusado(int posicao, int largura, const QString &valor, const QString &campo, bool negativo);
+    // The slip whose record it is, named in the message.
+    void daGuia(const DadosFichaComp &g);
+    QString mensagem() const;
+
+private:
+    int posicao_, largura_;
+    QString valor_, campo_, guia_;
+    bool negativo_;
+};
 
 // One record from its layout table, field by field in order of position.
 // Writing it refuses fields that leave a gap, overlap or miss the length, so
@@ -25,8 +43,12 @@ namespace rq::banco {
 class Registro {
 public:
     explicit Registro(int comprimento) : comprimento_(comprimento) {}
-    Registro &num(int posicao, int largura, qint64 valor);
-    Registro &num(int posicao, int largura, const QString &digitos);
+    // A number that does not fit, or has a sign, throws CampoRecusado;
+    // `campo` names the field in its message.
+    Registro &num(int posicao, int largura, qint64 valor, const char *campo = nullptr);
+    Registro &num(int posicao, int largura, const QString &digitos, const char *campo = nullptr);
+    // An amount in centavos, refused as a number is.
+    Registro &valor(int posicao, int largura, db::Dinheiro v, const char *campo = "valor");
     // Day, month, year (ddMMyyyy); zeros for no date.
     Registro &data(int posicao, const QDate &d);
     Registro &txt(int posicao, int largura, const QString &texto = {});
@@ -83,7 +105,7 @@ struct Desfecho {
     QString nome;       // its final name
     int numArq = 0;
 };
-// "<pasta>/<nome>.tmp" opened in `f` for writing, its path kept in `d` at
+// "<pasta>/<nome>.<this run's own mark>.tmp" created in `f` for writing, its path kept in `d` at
 // once: a run that stops before its commit leaves it to be removed. Throws
 // when it cannot be opened.
 void AbreTemporario(Desfecho &d, QFile &f, const QString &pasta, const QString &nome);

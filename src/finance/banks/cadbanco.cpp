@@ -2,6 +2,7 @@
 
 #include "common/camposfixos.h"
 #include "common/controletelas.h"
+#include "common/digitos.h"
 #include "common/estado/estado.h"
 #include "platform/db/trava.h"
 
@@ -264,26 +265,50 @@ void Altera(db::Reserva &r, const DadosBanco &d, const std::optional<Agencia> &r
     r.confirma();
 }
 
-bool Exclui(db::Reserva &r, const QString &janela)
+QString UsoDaAgencia(db::Connection &contas, db::Connection &requerimento, const Agencia &a)
+{
+    if (contas.scalar("SELECT COUNT(*) FROM " + tabela(contas, "usuario") + " WHERE " + kOnde, chaveBinds(a), 0)
+            .toLongLong() > 0)
+        return QString::fromUtf8("Impossível excluir. Existem usuários que utilizam este banco...!");
+    const QString agencia = zeros(a.banco, 3) + "/" + zeros(a.agencia, 4);
+    // The write-off batches of both databases: the bulletin names theirs from this row.
+    for (db::Connection *c : {&requerimento, &contas}) {
+        const QString capa = c == &contas ? tabela(contas, "capa_lote")
+                                          : requerimento.tableName(estado().NomeBancodeDados_Requerimento, "capa_lote");
+        const db::Rows r = c->query("SELECT COUNT(*), MAX(dt_pagto) FROM " + capa + " WHERE " + kOnde, chaveBinds(a));
+        if (const qint64 n = r.isEmpty() ? 0 : r.front().integerAt(0); n > 0)
+            return QString::fromUtf8("Impossível excluir. Existem lotes de baixa da agência %1 (%2, o último pago em "
+                                     "%3)...!")
+                .arg(agencia, n == 1 ? QString::fromUtf8("1 lote") : QString::fromUtf8("%1 lotes").arg(n),
+                     r.front().wallClockAt(1).date().toString("dd/MM/yyyy"));
+    }
+    if (contas.scalar("SELECT COUNT(*) FROM " + tabela(contas, "Cedente") + " WHERE Cod_Banco = ? AND Cod_Agencia = ?",
+                      chaveBinds(a), 0)
+            .toLongLong() > 0)
+        return QString::fromUtf8("Impossível excluir. A conta de cobrança (cadastro de cedente) utiliza a agência %1...!")
+            .arg(agencia);
+    return {};
+}
+
+QString Exclui(db::Reserva &r, const QString &janela)
 {
     if (!r.ativa() || r.linhas().isEmpty())
         throw db::Error(db::ErrorKind::Other, "Either BOF or EOF is True, or the current record has been deleted.");
     db::Connection &c = r.conexao();
     const Agencia a{int(r.linhas().front().integer("cod_banco")), int(r.linhas().front().integer("cod_agencia"))};
     {
-        // Read inside the delete's transaction, so a customer given this
-        // agency meanwhile is seen.
+        // Read inside the delete's transaction, so a customer or an account
+        // given this agency meanwhile is seen.
         db::Transaction t(c);
-        if (c.scalar("SELECT COUNT(*) FROM " + tabela(c, "usuario") + " WHERE " + kOnde, chaveBinds(a), 0)
-                .toLongLong() > 0)
-            return false;
+        if (const QString uso = UsoDaAgencia(c, *estado().Conexao_Requerimento, a); !uso.isEmpty())
+            return uso;
         c.exec("DELETE FROM " + tabela(c, "banco") + " WHERE " + kOnde, chaveBinds(a));
         c.exec("DELETE FROM " + tabela(c, "Banco_Repasse") + " WHERE " + kOnde, chaveBinds(a));
         audita(c, 42, " ", " ", " ", a, janela);
         t.commit();
     }
     r.confirma();
-    return true;
+    return {};
 }
 
 void AuditaImpressao(db::Connection &contas, const QString &janela)

@@ -93,9 +93,15 @@ bool SequencialMudou(const db::Row &lido, const DadosBanco &d);
 void Altera(db::Reserva &r, const DadosBanco &d, const std::optional<Agencia> &repasse, const QString &janela);
 
 // Deletes the held row, its own transfer row and writes audit 42 in one
-// transaction; false (nothing written, the row still held) while a
-// customer's automatic debit uses the bank and agency.
-bool Exclui(db::Reserva &r, const QString &janela);
+// transaction. While something names the bank and agency (a customer's
+// automatic debit, a write-off batch, the collection account) nothing is
+// written, the row stays held and the refusal naming it is returned;
+// empty when the row was deleted.
+QString Exclui(db::Reserva &r, const QString &janela);
+// The refusal of deleting `a` for what still names it; empty when nothing
+// does. A batch cover or slip account left without its agency drops out of
+// the collection bulletin and the remittance without a word.
+QString UsoDaAgencia(db::Connection &contas, db::Connection &requerimento, const Agencia &a);
 
 // Audit 43 of the bank list printed.
 void AuditaImpressao(db::Connection &contas, const QString &janela);

@@ -614,11 +614,10 @@ void frmcadbanco::cmdexcluir_Click()
         msg(QString::fromUtf8("Banco não cadastrado!"), caixa::Critico, kCadastro);
         return;
     }
-    bool feito = false;
+    QString recusa;
     Protecao p;
-    if (p([&] { feito = Exclui(*reserva_, kJanela); }) && !feito)
-        msg(QString::fromUtf8("Impossível excluir. Existem usuários que utilizam este banco...!"), caixa::Critico,
-            QString::fromUtf8("Controle de Exclusão"));
+    if (p([&] { recusa = Exclui(*reserva_, kJanela); }) && !recusa.isEmpty())
+        msg(recusa, caixa::Critico, QString::fromUtf8("Controle de Exclusão"));
     focaBanco();
 }
 

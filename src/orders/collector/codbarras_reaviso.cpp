@@ -53,7 +53,7 @@ QString Gera_CodBarrasReaviso(const NotaReaviso &nota, const QString &tipo_autar
     const QString valor = centavosReaviso(nota.vr_contaarraste, 11);
     const QString ref = nota.data_proc.trimmed();
     // A field out of its width would shift every later digit.
-    if (!digitosFixos(autarquia, 1) || !digitosFixos(empresa, 4) || valor.isEmpty() || !nota.Dt_venc.isValid() ||
+    if (!SegmentoFebraban(autarquia) || !digitosFixos(empresa, 4) || valor.isEmpty() || !nota.Dt_venc.isValid() ||
         nota.Tipo < 0 || nota.Tipo > 9 || nota.Indice < 0 || nota.Indice > 99 || nota.Cod_ligacao < 0 ||
         nota.Cod_ligacao > 99999 || !digitosFixos(ref, 6)) {
         motivo = u("Dados do reaviso fora do tamanho do código de barras.");

@@ -387,7 +387,7 @@ void FrmOs_Revelia::liga()
         {Msksub_quadrante_rota, "##"},      {Msksetor, "##"},              {Mskquadra, "##"},
         {MskLote, "##"},                    {MskUnidade, "####"},          {MskSequencia, "####"},
         {MskData_Requerimento, "##/##/####"}, {mskTelefone, "(##)####-####"}, {MskDoc_CIC, "###.###.###-##"},
-        {MskDoc_CNPJ, "##.###.###/####-##"}};
+        {MskDoc_CNPJ, kMascaraCNPJ}};
     for (const auto &[c, layout] : mascaras)
         PoeMascara(c, layout);
     // What the request's columns hold: PostgreSQL refuses more.

@@ -12,6 +12,7 @@
 #include "common/erros.h"
 #include "common/estado/estado.h"
 #include "common/grade_pares.h"
+#include "common/mascaras.h"
 #include "common/janelas.h"
 #include "common/mensagens.h"
 #include "common/trabalho.h"
@@ -58,12 +59,13 @@ QString plTitulo(bool callCenter)
     return callCenter ? u("CALL CENTER - Pedido de ligação") : u("Pedido de ligação");
 }
 
-// Masks as the window's boxes describe them: "#" a digit, "&" any character.
+// Masks as the window's boxes describe them: "#" a digit, "A" a letter or
+// a digit (upper case), "&" any character.
 void plMascara(QLineEdit *caixa, const QString &mascara)
 {
     QString qt;
     for (QChar c : mascara)
-        qt += c == '#' ? QChar('9') : c == '&' ? QChar('x') : c;
+        qt += c == '#' ? QString("9") : c == 'A' ? QString(">N!") : c == '&' ? QString("x") : QString(c);
     caixa->setProperty("mascara", mascara);
     caixa->setInputMask(qt + ";_");
 }
@@ -222,7 +224,7 @@ void FrmPedidoLigacao::montaAbaReq(QWidget *p)
             gp.par(u(rotulos[i]), *caixas[i], i == 0 ? 3 : 1);
         }
         plMascara(cic, "###.###.###-##");
-        plMascara(cnpj, "##.###.###/####-##");
+        plMascara(cnpj, kMascaraCNPJ);
         plMascara(fone, "(##)####-####");
         plMascara(com, "(##)####-####");
         plMascara(cel, "(##)#########");
@@ -590,7 +592,7 @@ QString FrmPedidoLigacao::Digitado(const QLineEdit *caixa)
         return caixa->text();
     QString out;
     for (int i = 0; i < mascara.size() && i < d.size(); ++i)
-        if ((mascara[i] == '#' || mascara[i] == '&') && d[i] != '_' && d[i] != ' ')
+        if ((mascara[i] == '#' || mascara[i] == 'A' || mascara[i] == '&') && d[i] != '_' && d[i] != ' ')
             out += d[i];
     return out;
 }

@@ -207,8 +207,12 @@ void FrmPedidoLigacao::mostraPedido(const ligacao::PedidoLido &l)
         {MskDoc_CIC_prop, "doc_cic_prop"},
         {MskDoc_CNPJ_prop, "doc_cnpj_prop"},
     };
-    for (const auto &[caixa, coluna] : mascaradas)
-        PoeDigitado(caixa, caixa->property("mascara").toString(), Somente_Numeros(aparadoCg(q, coluna)));
+    for (const auto &[caixa, coluna] : mascaradas) {
+        // An alphanumeric CNPJ keeps its letters.
+        const QString v = aparadoCg(q, coluna);
+        PoeDigitado(caixa, caixa->property("mascara").toString(),
+                    caixa == MskDoc_CNPJ || caixa == MskDoc_CNPJ_prop ? Somente_LetrasDigitos(v) : Somente_Numeros(v));
+    }
     Busca_Logradouro(q.integer("end_servico"), 2);
     if (q.integer("end_num_servico") > 0)
         Mskend_num_servico->setText(QString::number(q.integer("end_num_servico")));

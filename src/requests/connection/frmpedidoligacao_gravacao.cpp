@@ -42,7 +42,7 @@ QString FrmPedidoLigacao::PosicoesDigitadas(const QLineEdit *caixa)
     const QString d = caixa->displayText();
     QString out;
     for (int i = 0; i < mascara.size(); ++i)
-        if (mascara[i] == '#' || mascara[i] == '&')
+        if (mascara[i] == '#' || mascara[i] == 'A' || mascara[i] == '&')
             out += i < d.size() && d[i] != '_' ? d[i] : QChar(' ');
     return out;
 }

@@ -355,7 +355,8 @@ QString CpfPontuado(const QString &texto)
 
 QString CnpjPontuado(const QString &texto)
 {
-    const QString n = Somente_Numeros(texto);
+    // An alphanumeric CNPJ keeps its letters.
+    const QString n = Somente_LetrasDigitos(texto);
     if (n.isEmpty())
         return " ";
     const QString d = n.rightJustified(14, '0');

@@ -67,8 +67,8 @@ QString NotasForcadas(bool religacaoForcada, bool corteForcado, const QString &s
 std::optional<QString> OSConfirmada(const DadosRequerimento &d);
 // Tipo_Cobranca of the request (0 for a service without its own charge).
 int TipoCobrancaGravado(const DadosRequerimento &d);
-// "000.000.000-00" and "00.000.000/0000-00" of the digits typed; blank
-// when none.
+// "000.000.000-00" of the digits typed and "00.000.000/0000-00" of the
+// digits and letters typed (an alphanumeric CNPJ); blank when none.
 QString CpfPontuado(const QString &texto);
 QString CnpjPontuado(const QString &texto);
 

@@ -67,6 +67,8 @@ QString ajudaHidrometroAC(bool doze)
     return l.join("\r\n");
 }
 
+const QString kPadraoCnpj = QStringLiteral("[0-9A-Za-z]{0,12}\\d{0,2}");
+
 QDate dataDigitadaAC(const QString &texto)
 {
     const QString d = Somente_Numeros(texto);
@@ -78,12 +80,14 @@ QDate dataDigitadaAC(const QString &texto)
 void FrmAlteracaoCadastral_Integ::instalaEditores()
 {
     instalaEditoresImovel();
-    // Digits only: the layouts' literals are shown, never kept.
-    const std::pair<QLineEdit *, int> documentos[] = {{MskDoc_CIC, 11},      {MskDoc_CIC_Alt, 11},
-                                                      {MskDoc_CIC_Alt_prop, 11}, {MskDoc_CNPJ, 14},
-                                                      {MskDoc_CNPJ_alt, 14}, {MskDoc_CNPJ_alt_prop, 14}};
-    for (const auto &[caixa, n] : documentos)
-        caixa->setValidator(new QRegularExpressionValidator(QRegularExpression(QString("\\d{0,%1}").arg(n)), caixa));
+    // Digits only (a CNPJ: letters too in its first twelve places): the
+    // layouts' literals are shown, never kept.
+    const QString cpf = QStringLiteral("\\d{0,11}");
+    const std::pair<QLineEdit *, QString> documentos[] = {
+        {MskDoc_CIC, cpf},          {MskDoc_CIC_Alt, cpf},          {MskDoc_CIC_Alt_prop, cpf},
+        {MskDoc_CNPJ, kPadraoCnpj}, {MskDoc_CNPJ_alt, kPadraoCnpj}, {MskDoc_CNPJ_alt_prop, kPadraoCnpj}};
+    for (const auto &[caixa, padrao] : documentos)
+        caixa->setValidator(new QRegularExpressionValidator(QRegularExpression(padrao), caixa));
     for (QLineEdit *t : {mskTelefone, MskTelefone_Alt, MskTelefone_Alt_prop, MskTelefoneComercial_Alt,
                          MskTelefoneComercial_Alt_prop, mskCelRequerente, MskTelefoneCelular_Alt,
                          MskTelefoneCelular_Alt_prop})

@@ -353,7 +353,7 @@ bool FrmAlteracaoCadastral_Integ::Verificacao_inicial()
     // 28 to 30. Customer's documents.
     texto(ChkAlt_Doc_RG, TxtDoc_RG_Alt->text(), "doc_Rg");
     texto(ChkAlt_Doc_CIC, altcad::Cpf(MskDoc_CIC_Alt->text()), "Doc_CIC");
-    texto(ChkAlt_Doc_CNPJ, Somente_Numeros(MskDoc_CNPJ_alt->text()), "Doc_CNPJ");
+    texto(ChkAlt_Doc_CNPJ, Somente_LetrasDigitos(MskDoc_CNPJ_alt->text()), "Doc_CNPJ");
     // 31 to 35. Owner.
     if (ChkAlt_Nome_Proprietario->isChecked()) {
         if (vazioVerif(TxtAlt_Nome_Proprietario))
