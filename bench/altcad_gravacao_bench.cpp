@@ -173,7 +173,7 @@ void BrutoAltCad(benchmark::State &state)
              "WHERE BloqReg = 1)");
     if (!pg)
         arr.exec("CREATE TABLE IF NOT EXISTS main.rq_reserva (chave TEXT PRIMARY KEY, dono TEXT NOT NULL, estacao "
-                 "TEXT, pid INTEGER, expira TEXT NOT NULL)");
+                 "TEXT, pid INTEGER, expira TEXT NOT NULL, operador TEXT, janela TEXT)");
     const QString dono = "bruto";
     const QString alteracoes = QStringList(kItensAG, "(?, ?, ?, ?, ?)").join(", ");
     const QDateTime zero(QDate(1900, 1, 1), QTime(0, 0));

@@ -11,4 +11,6 @@ echo "== tests on SQLite"
 (cd build && RQ_TEST_BACKEND=sqlite ctest -j"$jobs" --output-on-failure --timeout 600)
 
 echo "== tests on PostgreSQL"
-pg_virtualenv -t -o max_connections=300 bash -c "cd build && RQ_TEST_BACKEND=postgres ctest -j$jobs --output-on-failure --timeout 600"
+# The server at its default connection limit: a workstation costs it its two
+# suite connections however many rows its windows hold.
+pg_virtualenv -t bash -c "cd build && RQ_TEST_BACKEND=postgres ctest -j$jobs --output-on-failure --timeout 600"

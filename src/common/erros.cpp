@@ -45,6 +45,19 @@ QString NomeMaquinaErro(const QString &descricao)
     return descricao.mid(a1, a2 - a1 + 1).trimmed();
 }
 
+namespace {
+// The quoted text right after `antes` in a driver's description ('' kept),
+// empty when there is none.
+QString citadoApos(const QString &descricao, const QString &antes)
+{
+    const int p = descricao.indexOf(antes);
+    if (p < 0 || p + antes.size() >= descricao.size() || descricao.at(p + antes.size()) != '\'')
+        return {};
+    const int fim = descricao.indexOf('\'', p + antes.size() + 1);
+    return fim < 0 ? QString() : descricao.mid(p + antes.size(), fim - p - antes.size() + 1);
+}
+} // namespace
+
 QString MensagemErro(const QString &descricao, int linha, int *estilo)
 {
     const QString u = descricao.toUpper();
@@ -54,9 +67,23 @@ QString MensagemErro(const QString &descricao, int linha, int *estilo)
         // The holder is not always known (a lost connection, a wait on a row
         // another workstation has not committed yet): the clerk is told so.
         const QString maquina = NomeMaquinaErro(descricao);
-        texto = maquina == "()" || maquina == "''"
-                    ? QString::fromUtf8("Você esta tentando gravar/editar um registro bloqueado em outra estação.")
-                    : QString::fromUtf8("Você esta tentando gravar/editar um registro bloqueado na máquina ") + maquina + ".";
+        // A row hold names its holder's operator and window too; the
+        // clerk's own other window is told it is its own.
+        const QString operador = citadoApos(descricao, "Holder: operator ");
+        const QString janela = citadoApos(descricao, ", window ");
+        if (descricao.contains("in another window of this workstation")) {
+            texto = QString::fromUtf8("Você esta tentando gravar/editar um registro bloqueado em outra janela desta estação") +
+                    (janela.size() <= 2 ? QString() : " (" + janela + ")") + ".";
+        } else {
+            texto = maquina == "()" || maquina == "''"
+                        ? QString::fromUtf8("Você esta tentando gravar/editar um registro bloqueado em outra estação.")
+                        : QString::fromUtf8("Você esta tentando gravar/editar um registro bloqueado na máquina ") + maquina +
+                              ".";
+            if (operador.size() > 2)
+                texto += QString::fromUtf8(" Operador: ") + operador + ".";
+            if (janela.size() > 2)
+                texto += QString::fromUtf8(" Janela: ") + janela + ".";
+        }
     } else if (u.startsWith("YOU ATTEMPTED TO OPEN A DATABASE THAT IS ALREADY OPENED EXCLUSIVELY BY USER")) {
         texto = QString::fromUtf8("Você esta tentando abrir um banco de dados em modo exclusivo, estando este aberto na máquina ") + NomeMaquinaErro(descricao) + ".";
     } else if (u.startsWith("THE CHANGES YOU REQUESTED TO THE TABLE WERE NOT SUCCESSFUL BECAUSE THEY WOULD CREATE DUPLICATE VALUES IN THE INDEX")) {

@@ -1,5 +1,6 @@
 #include "common/janelas.h"
 #include "common/legibilidade.h"
+#include "platform/db/reserva.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -154,6 +155,15 @@ void esqueceJanela(QWidget *janela)
 void defineAreaMdi(QMdiArea *area)
 {
     gArea = area;
+    // A row hold names the window the clerk was working in.
+    db::Reserva::defineQualJanela([] {
+        const QMdiSubWindow *s = gArea ? gArea->activeSubWindow() : nullptr;
+        if (!s)
+            return QString();
+        return !s->windowTitle().trimmed().isEmpty() ? s->windowTitle().trimmed()
+               : s->widget()                          ? s->widget()->objectName()
+                                                      : QString();
+    });
     if (area)
         instalaTeclaEnter();
 }

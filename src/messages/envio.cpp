@@ -93,7 +93,7 @@ private:
     ParametrosEnvio &p_;
     Canais &canais_;
     ResultadoEnvio r_;
-    // The SMS row being sent held, on a connection of its own; taken again
+    // The SMS row being sent held (a lease); taken again
     // for each recipient. False when the row is no longer queued as shown.
     bool seguraFila(const db::Retrato &r, qint64 id);
     void avisaFora();
@@ -110,7 +110,7 @@ private:
     QStringList recusados_;       // work-table e-mails whose address the log cannot hold
     QString emailAtual_;
     // ctrl_temporario, held from the start of a work-table run; given up
-    // before any reload, which takes it again on a connection of its own.
+    // before any reload, which takes it again.
     std::unique_ptr<db::Reserva> trava_;
     int barra_ = 0, barraMax_ = 0;
 };

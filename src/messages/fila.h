@@ -117,7 +117,7 @@ struct ExclusaoFila {
 // Queued rows to state 3, each only while still queued as loaded.
 ExclusaoFila ExcluiFila(db::Connection &contas, const QList<qint64> &chaves);
 
-// The ctrl_temporario lock on a connection of its own; throws
+// The ctrl_temporario lock (a lease); throws
 // db::Error(Lock) when another workstation holds it past the lock time-out.
 std::unique_ptr<db::Reserva> BloqTemporario(db::Connection &contas);
 // Deletes the work-table rows of the keys (all rows when `todas`) and

@@ -1,6 +1,6 @@
 #pragma once
 // FrmImpLogradouro: the street listing (template Cadlogradouro). Ok takes
-// the ctrl_temporario lock on a connection of its own (db::Reserva), fills
+// the ctrl_temporario lock (a lease, db::Reserva), fills
 // TEMPORARIO with the streets to list, asks for the destination and runs
 // the report. Opened, not modal, by the street register's print button;
 // it closes whenever another window becomes active, and closing releases

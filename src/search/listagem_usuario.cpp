@@ -17,7 +17,7 @@ namespace rq::search {
 
 namespace {
 
-// The lock row of TEMPORARIO2, held on a connection of its own; waits for
+// The lock row of TEMPORARIO2, held by a lease; waits for
 // another workstation's print up to the lock time-out.
 std::unique_ptr<db::Reserva> seguraTemporario2(db::Connection &contas)
 {

@@ -1,4 +1,5 @@
 #include "shell/mdirequerimento.h"
+#include "platform/db/reserva.h"
 #include "upgrade/conversao.h"
 #include "network/registra.h"
 #include "orders/registra.h"
@@ -180,6 +181,7 @@ bool MdiRequerimento::Carrega()
     Ajusta_BarraFerramentas(toolbar_);
 
     e.DadosOperador = LeEntregaOperador();
+    db::Reserva::defineOperador(e.DadosOperador.left(34).trimmed());
     e.RefazTrabalho = false;
     e.ModoDesenvolvimento = false;
 

@@ -2,6 +2,7 @@
 // them, and what each entry opens.
 
 #include "common/caixa.h"
+#include "platform/db/reserva.h"
 #include "common/controletelas.h"
 #include "common/janelas.h"
 #include "common/estado/estado.h"
@@ -278,6 +279,8 @@ void MdiRequerimento::Habilita_Menus()
 {
     Estado &e = estado();
     e.Identificador_Operador = e.DadosOperador.mid(34, 10);
+    // Every row hold of the session names its operator.
+    db::Reserva::defineOperador(e.DadosOperador.left(34).trimmed());
     const bool restrito = LeControle("CONTROLE", 4) == "SIM";
     const QString id = e.Identificador_Operador.trimmed().toUpper();
     if (id == "ADMIN" || id == e.IdentificadorSuporte) {

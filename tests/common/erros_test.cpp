@@ -12,6 +12,11 @@ TEST(TrataErro, MessagesByDescription)
     const Caso casos[] = {
         {"Could not update; currently locked by user 'x' on machine 'CAIXA02'.", 0,
          "registro bloqueado na máquina 'CAIXA02'.", 69},
+        {"Could not update; currently locked by user on machine 'CAIXA02'. Holder: operator 'ANA', window 'FrmCadBanco'.",
+         0, "registro bloqueado na máquina 'CAIXA02'. Operador: 'ANA'. Janela: 'FrmCadBanco'.", 69},
+        {"Could not update; currently locked by user on machine 'CAIXA02' in another window of this workstation. Holder: "
+         "operator 'ANA', window 'FrmCadBanco'.",
+         0, "registro bloqueado em outra janela desta estação ('FrmCadBanco').", 69},
         {"Could not update; currently locked by user admin", 0, "registro bloqueado em outra estação.", 69},
         {"Could not update; currently locked by user of another workstation.", 0, "registro bloqueado em outra estação.", 69},
         {"Could not update; currently locked by user on machine ''.", 0, "registro bloqueado em outra estação.", 69},

@@ -443,7 +443,7 @@ TEST_F(Importacao, AnotherWorkstationsHoldOnOneOrderIsHonouredAndTheOtherOrdersA
             if (!r.texto.contains("registro bloqueado"))
                 return;
             ++bloqueios;
-            EXPECT_TRUE(r.texto.contains("ESTACAO2") || !req().dialect().isSQLite()) << r.texto.toStdString();
+            EXPECT_TRUE(r.texto.contains("ESTACAO2")) << r.texto.toStdString();
             EXPECT_EQ(req().transactionDepth(), 0);
             // The order before it is committed: another workstation sees it now.
             EXPECT_EQ(outra.req().scalar("SELECT situacao FROM OS WHERE num_os = 21").toString(), "3");

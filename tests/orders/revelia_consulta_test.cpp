@@ -443,17 +443,12 @@ TEST_F(ReveliaConsulta, TheRemoteQueueLockIsOneHolderAtATimeAndDiesWithItsHolder
     revelia::LiberaFilaRemota(segunda);
     EXPECT_EQ(bloq(), 0);
 
-    // A holder that dies: its session ends (server) or its lease lapses.
-    const bool servidor = req().backend() == db::Backend::PostgreSQL;
-    if (!servidor)
-        db::Reserva::defineDuracao(1);
+    // A holder that dies: its lease lapses.
+    db::Reserva::defineDuracao(1);
     auto morta = revelia::TravaFilaRemota(req());
     ASSERT_TRUE(morta);
     EXPECT_FALSE(revelia::TravaFilaRemota(req()));
-    if (servidor)
-        req().exec("SELECT pg_terminate_backend(?)", {morta->conexao().scalar("SELECT pg_backend_pid()")});
-    else
-        QThread::msleep(1200); // no event loop: the lease is never renewed
+    QThread::msleep(1200); // no event loop: the lease is never renewed
     auto nova = revelia::TravaFilaRemota(req());
     EXPECT_TRUE(nova);
     revelia::LiberaFilaRemota(nova);

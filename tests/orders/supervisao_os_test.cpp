@@ -244,15 +244,13 @@ TEST_F(SupervisaoOS, AChangeOnARequestCancelledMeanwhileIsRefused)
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria WHERE operacao = 477").toInt(), sqlite ? 1 : 0);
 }
 
-// A clerk holds the order (a lease on SQLite) and turns it into an
-// inspection while the supervisor's change of it runs at another
-// workstation: the change waits for the hold (PostgreSQL) or is refused as a
-// locked row naming the clerk's workstation (SQLite: it wrote over the held
-// order), and then follows the order as the clerk left it.
+// A clerk holds the order (a lease) and turns it into an inspection while
+// the supervisor's change of it runs at another workstation: the change is
+// refused as a locked row naming the clerk's workstation (it would write
+// over the held order), and then follows the order as the clerk left it.
 TEST_F(SupervisaoOS, AChangeHonoursAClerksHoldOnTheOrderAndThenReadsItAgain)
 {
     ordemSV(1, {}, {{"Situacao", "1"}}, {});
-    const bool sqlite = req().backend() == db::Backend::SQLite;
     auto res = supervisao::ResultadoSituacaoOS::OSNaoEncontrada;
     const auto muda = [&] {
         res = supervisao::MudaSituacaoOS(*estado().Conexao_Requerimento, 1, 2024,
@@ -269,15 +267,11 @@ TEST_F(SupervisaoOS, AChangeHonoursAClerksHoldOnTheOrderAndThenReadsItAgain)
         },
         muda);
     EXPECT_TRUE(r.parou);
-    EXPECT_EQ(r.bEsperou, !sqlite);
-    if (sqlite) {
-        EXPECT_TRUE(r.falhaB.contains("ESTACAO1")) << r.falhaB.toStdString();
-        EXPECT_EQ(req().scalar("SELECT situacao FROM OS WHERE num_os = 1").toString().trimmed(), "1");
-        EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria WHERE operacao = 477").toInt(), 0);
-        b.como(muda);
-    } else {
-        EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
-    }
+    EXPECT_FALSE(r.bEsperou);
+    EXPECT_TRUE(r.falhaB.contains("ESTACAO1")) << r.falhaB.toStdString();
+    EXPECT_EQ(req().scalar("SELECT situacao FROM OS WHERE num_os = 1").toString().trimmed(), "1");
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria WHERE operacao = 477").toInt(), 0);
+    b.como(muda);
     EXPECT_EQ(res, supervisao::ResultadoSituacaoOS::Alterada);
     EXPECT_EQ(req().scalar("SELECT situacao FROM OS WHERE num_os = 1").toString().trimmed(), "3");
     // Approved as the inspection it now is.

@@ -175,7 +175,7 @@ TEST_F(OrdemTravasChaves, OnlyAnUpgradeStepsSchemaChangeExemptsItsTransaction)
 {
     EXPECT_EQ(violacoes([&] {
                   req().exec("CREATE TABLE IF NOT EXISTS rq_reserva (chave TEXT PRIMARY KEY, dono TEXT NOT NULL, "
-                             "estacao TEXT, pid INTEGER, expira TEXT NOT NULL)");
+                             "estacao TEXT, pid INTEGER, expira TEXT NOT NULL, operador TEXT, janela TEXT)");
                   seguraOS(1);
                   seguraRequerimento();
               }),

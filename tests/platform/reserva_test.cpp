@@ -1,8 +1,16 @@
 #include "platform/db/reserva.h"
+#include "common/erros.h"
+#include "common/janelas.h"
 #include "support/fixture.h"
 
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProcess>
+#include <QTest>
 #include <QThread>
 #include <atomic>
+#include <csignal>
 #include <thread>
 
 using namespace rqtest;
@@ -56,9 +64,7 @@ TEST_F(Reserva, AHolderRefusedOnceStillKeepsItsNextWrites)
     EXPECT_EQ(contas().scalar("SELECT valor FROM ControleTelas WHERE Indice = 2").toString(), "gravado");
     a.libera();
     EXPECT_TRUE(segura(b, 1)); // nothing left over holds row 1 either
-    if (contas().backend() == db::Backend::PostgreSQL) {
-        EXPECT_EQ(b.conexao().transactionDepth(), 1); // its own hold only
-    }
+    EXPECT_EQ(b.conexao().transactionDepth(), 0); // a hold keeps no transaction open
 }
 
 TEST_F(Reserva, LeavingTheScopeReleasesAndWritesGoThroughTheHolder)
@@ -71,15 +77,16 @@ TEST_F(Reserva, LeavingTheScopeReleasesAndWritesGoThroughTheHolder)
     }
     EXPECT_EQ(contas().scalar("SELECT valor FROM ControleTelas WHERE Indice = 1").toString(), "novo");
     {
+        // The caller's own transaction keeps or undoes its writes, the
+        // hold does neither, on both engines.
         db::Reserva a(contas());
         ASSERT_TRUE(segura(a, 1));
+        db::Transaction t(a.conexao());
         a.conexao().exec("UPDATE ControleTelas SET valor = 'desfeito' WHERE Indice = 1");
     }
     db::Reserva b(contas());
     EXPECT_TRUE(segura(b, 1));
-    if (contas().backend() == db::Backend::PostgreSQL) {
-        EXPECT_EQ(b.linhas().front().text("valor"), "novo"); // given up: undone
-    }
+    EXPECT_EQ(b.linhas().front().text("valor"), "novo");
 }
 
 TEST_F(Reserva, ADeadWorkstationDoesNotHoldARowForEver)
@@ -89,15 +96,180 @@ TEST_F(Reserva, ADeadWorkstationDoesNotHoldARowForEver)
     db::Reserva morta(*outra), viva(contas());
     ASSERT_TRUE(segura(morta, 1));
     EXPECT_THROW(segura(viva, 1), db::Error);
-    if (contas().backend() == db::Backend::PostgreSQL)
-        morta.conexao().close(); // the server ends the session's locks
-    else
-        QThread::msleep(1600); // the lease is not renewed: it expires
+    morta.conexao().close(); // its session ended holds nothing, its lease does
+    EXPECT_THROW(segura(viva, 1), db::Error);
+    QThread::msleep(1600); // the lease is not renewed: it expires
     EXPECT_TRUE(segura(viva, 1));
 }
 
-// A hold given up within another connection's transaction: on SQLite it
-// ends when that transaction commits and still holds after a rollback;
+// A lease lapsed by its own expiry column (a workstation switched off an
+// hour ago) is no refusal to another hold nor to a writer.
+TEST_F(Reserva, ALeaseWhoseExpiryPassedIsTakenOver)
+{
+    auto outra = outraConexao("CONTAS", "REQUERIM", "MORTA");
+    db::Reserva morta(*outra), viva(contas());
+    ASSERT_TRUE(segura(morta, 1));
+    EXPECT_THROW(segura(viva, 1), db::Error);
+    contas().exec("UPDATE rq_reserva SET expira = '2026-01-01 00:00:00.000'");
+    {
+        db::Transaction t(contas());
+        EXPECT_EQ(db::Reserva::releParaGravar(contas(), "ControleTelas", "Sistema = 'S' AND Indice = ?", {1}).size(), 1);
+    }
+    EXPECT_TRUE(segura(viva, 1));
+}
+
+// Ten windows holding rows cost no server session and no open transaction:
+// the workstation keeps its two suite connections.
+TEST_F(Reserva, TenHoldsOpenNoSessionAndNoTransaction)
+{
+    for (int i = 3; i <= 10; ++i)
+        contas().exec("INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES ('S', 'T', ?, 'x')", {i});
+    std::vector<std::unique_ptr<db::Reserva>> janelas;
+    for (int i = 1; i <= 10; ++i) {
+        janelas.push_back(std::make_unique<db::Reserva>(i % 2 ? contas() : req()));
+        ASSERT_TRUE(janelas.back()->segura("ControleTelas", "Sistema = ? AND tela = ? AND Indice = ?", {"S", "T", i},
+                                           contas().ownDb()));
+    }
+    EXPECT_EQ(contas().transactionDepth() + req().transactionDepth(), 0);
+    if (!usaPostgres())
+        return;
+    const db::Rows s = contas().query("SELECT COUNT(*) AS n, COUNT(*) FILTER (WHERE state LIKE 'idle in transaction%') "
+                                      "AS abertas FROM pg_stat_activity WHERE datname = current_database() AND "
+                                      "backend_type = 'client backend'");
+    EXPECT_EQ(s.front().integer("n"), 2);
+    EXPECT_EQ(s.front().integer("abertas"), 0);
+}
+
+// The refusal names the holder: operator, workstation and window; the same
+// program's other window is told it is its own hold.
+TEST_F(Reserva, ARefusalNamesTheHoldersOperatorWorkstationAndWindow)
+{
+    auto outra = outraConexao("CONTAS", "REQUERIM");
+    db::Reserva::defineOperador("FULANO");
+    db::Reserva dela(*outra), minha(contas()), outraJanela(contas());
+    dela.defineJanela("FrmCadBanco");
+    minha.defineJanela("FrmPedidoLigacao");
+    ASSERT_TRUE(segura(dela, 1));
+    ASSERT_TRUE(segura(minha, 2));
+    auto recusa = [&](const std::function<void()> &f) {
+        try {
+            f();
+        } catch (const db::Error &e) {
+            EXPECT_EQ(e.kind(), db::ErrorKind::Lock);
+            return rq::MensagemErro(e.description(), 0);
+        }
+        return QString("not refused");
+    };
+    const QString deOutra = QString::fromUtf8("registro bloqueado na máquina 'OUTRA'. Operador: 'FULANO'. "
+                                              "Janela: 'FrmCadBanco'.");
+    const QString propria = QString::fromUtf8("registro bloqueado em outra janela desta estação "
+                                              "('FrmPedidoLigacao').");
+    EXPECT_TRUE(recusa([&] { segura(outraJanela, 1); }).endsWith(deOutra))
+        << recusa([&] { segura(outraJanela, 1); }).toStdString();
+    EXPECT_TRUE(recusa([&] { segura(outraJanela, 2); }).endsWith(propria))
+        << recusa([&] { segura(outraJanela, 2); }).toStdString();
+    auto rele = [&](int indice) {
+        db::Transaction t(contas());
+        db::Reserva::releParaGravar(contas(), "ControleTelas", "Sistema = 'S' AND Indice = ?", {indice});
+    };
+    EXPECT_TRUE(recusa([&] { rele(1); }).endsWith(deOutra));
+    EXPECT_TRUE(recusa([&] { rele(2); }).endsWith(propria));
+    db::Reserva::defineOperador({});
+}
+
+// A hold without a window of its own names the window active when it was
+// taken.
+TEST_F(Reserva, AHoldNamesTheWindowActiveWhenTaken)
+{
+    QMdiArea area;
+    area.show();
+    rq::defineAreaMdi(&area);
+    QMdiSubWindow *s = area.addSubWindow(new QWidget);
+    s->setWindowTitle(QString::fromUtf8("Pedido de Ligação"));
+    s->show();
+    area.setActiveSubWindow(s);
+    db::Reserva minha(contas());
+    ASSERT_TRUE(segura(minha, 1));
+    rq::defineAreaMdi(nullptr);
+    auto outra = outraConexao("CONTAS", "REQUERIM");
+    db::Reserva dela(*outra);
+    try {
+        segura(dela, 1);
+        ADD_FAILURE() << "taken";
+    } catch (const db::Error &e) {
+        EXPECT_TRUE(e.description().contains(QString::fromUtf8("window 'Pedido de Ligação'")))
+            << e.description().toStdString();
+    }
+}
+
+namespace {
+// The other workstation of the test below, a process of its own: it holds
+// row 1 of the databases it is given, says so, renews the lease in its
+// event loop and waits to be killed.
+const char *kFilho = "RQ_RESERVA_FILHO";
+} // namespace
+
+TEST(ReservaProcesso, Filho)
+{
+    if (qEnvironmentVariableIsEmpty(kFilho))
+        GTEST_SKIP() << "the other process of ReservaDeOutroProcesso";
+    const QStringList a = qEnvironmentVariable(kFilho).split('|');
+    QTemporaryDir nada;
+    db::Params p = novosParametros(nada);
+    if (usaPostgres()) {
+        p.pgDatabase = a.at(0);
+        p.schemaSuffix.clear();
+    } else {
+        p.sqliteDir = a.at(0);
+    }
+    p.applicationTag = a.at(1);
+    db::Connection c(p, "CONTAS", "REQUERIM");
+    c.open();
+    db::Reserva::defineDuracao(3);
+    db::Reserva r(c);
+    ASSERT_TRUE(r.segura("ControleTelas", "Sistema = 'S' AND tela = 'T' AND Indice = 1"));
+    printf("SEGURO\n");
+    fflush(stdout);
+    QTest::qWait(120000);
+}
+
+// A workstation killed with a hold taken: while it lives its renewals keep
+// the lease; once killed, another takes the row when the lease lapses (at
+// once where the holder's machine is this one and its process is gone).
+TEST_F(Reserva, AKilledWorkstationsHoldLapses)
+{
+    db::Reserva::defineDuracao(3);
+    for (const QString &estacao : {QString("MORTA"), params.applicationTag}) {
+        QProcess filho;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kFilho, (usaPostgres() ? params.pgDatabase : params.sqliteDir) + "|" + estacao);
+        filho.setProcessEnvironment(env);
+        filho.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=ReservaProcesso.Filho"});
+        ASSERT_TRUE(filho.waitForStarted());
+        QDeadlineTimer pronto(30000);
+        while (!filho.readAllStandardOutput().contains("SEGURO") && !pronto.hasExpired())
+            filho.waitForReadyRead(200);
+        ASSERT_FALSE(pronto.hasExpired()) << estacao.toStdString();
+        db::Reserva viva(contas());
+        QTest::qWait(4000); // longer than its lease: renewed meanwhile
+        EXPECT_THROW(segura(viva, 1), db::Error) << estacao.toStdString();
+        ::kill(pid_t(filho.processId()), SIGKILL);
+        filho.waitForFinished();
+        QDeadlineTimer limite(8000);
+        bool tomada = false;
+        while (!tomada && !limite.hasExpired()) {
+            try {
+                tomada = segura(viva, 1);
+            } catch (const db::Error &) {
+                QThread::msleep(200);
+            }
+        }
+        EXPECT_TRUE(tomada) << estacao.toStdString();
+    }
+}
+
+// A hold given up within a writer's transaction ends when that transaction
+// commits and still holds after a rollback;
 // either way nothing is left once let go.
 TEST_F(Reserva, AHoldGivenUpInAWritersTransactionEndsWithItsCommit)
 {
@@ -112,13 +284,11 @@ TEST_F(Reserva, AHoldGivenUpInAWritersTransactionEndsWithItsCommit)
             if (confirma)
                 t.commit();
         }
-        if (!usaPostgres()) {
-            if (confirma) {
-                EXPECT_TRUE(segura(dela, 1)) << "ended with the commit";
-                dela.libera();
-            } else {
-                EXPECT_THROW(segura(dela, 1), db::Error) << "the rollback kept it";
-            }
+        if (confirma) {
+            EXPECT_TRUE(segura(dela, 1)) << "ended with the commit";
+            dela.libera();
+        } else {
+            EXPECT_THROW(segura(dela, 1), db::Error) << "the rollback kept it";
         }
         minha.libera();
         EXPECT_TRUE(segura(dela, 1)) << (confirma ? "committed" : "rolled back");
@@ -151,9 +321,7 @@ TEST_F(Reserva, AWritersReReadHonoursAnotherWorkstationsHold)
             ADD_FAILURE() << "held row read for writing, read " << vez;
         } catch (const db::Error &e) {
             EXPECT_EQ(e.kind(), db::ErrorKind::Lock);
-            if (!usaPostgres()) {
-                EXPECT_TRUE(e.description().contains("'OUTRA'")) << e.description().toStdString();
-            }
+            EXPECT_TRUE(e.description().contains("'OUTRA'")) << e.description().toStdString();
         }
         // The holder's own writer, through its connection.
         const db::Rows r = rele(minha.conexao(), 2, &minha);
@@ -164,8 +332,6 @@ TEST_F(Reserva, AWritersReReadHonoursAnotherWorkstationsHold)
     }
     dela.libera();
     EXPECT_EQ(rele(contas(), 1, nullptr).size(), 1);
-    if (usaPostgres())
-        return;
     db::Reserva::defineDuracao(1);
     ASSERT_TRUE(segura(dela, 1));
     QThread::msleep(1100);

@@ -150,9 +150,8 @@ TEST_F(OutraEstacao, ARenameToANameSavedElsewhereMeanwhileIsRefused)
 }
 
 // A row shown, then deleted on another workstation, then saved or deleted
-// here: not found, nothing written, no audit row. The window holds the row
-// while shown; on PostgreSQL the hold keeps the other workstation's delete
-// out, and the button then does its work.
+// here: not found, nothing written, no audit row. The window's hold is a
+// lease the program's writers honour; a bare delete does not read it.
 TEST_F(OutraEstacao, ARowDeletedElsewhereWhileShownIsNotFound)
 {
     const QString sumiu = u("Registro não encontrado: foi excluído em outra estação depois de carregado nesta tela. "
@@ -166,27 +165,16 @@ TEST_F(OutraEstacao, ARowDeletedElsewhereWhileShownIsNotFound)
             digita(j, "centro");
             ASSERT_TRUE(j->cmdexcluir->isEnabled());
             const qint64 auditadas = contas().scalar("SELECT COUNT(*) FROM auditoria", {}, 0).toLongLong();
-            bool apagou = true;
             {
                 SegundaEstacao b(params);
                 const QString sql = QString("DELETE FROM ") + c.tabela + " WHERE TRIM(" + c.colNome + ") = 'CENTRO'";
-                try {
-                    (c.requerim ? b.req() : b.contas()).exec(sql);
-                } catch (const db::Error &e) {
-                    EXPECT_EQ(e.kind(), db::ErrorKind::Lock);
-                    apagou = false;
-                }
+                (c.requerim ? b.req() : b.contas()).exec(sql);
             }
-            EXPECT_EQ(apagou, !usaPostgres());
             (exclui ? j->cmdexcluir : j->cmdalterar)->click();
-            if (apagou) {
-                EXPECT_EQ(r.textos(), QStringList{sumiu});
-                EXPECT_EQ(linhas(c, "CENTRO"), 0);
-                EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria", {}, 0).toLongLong(), auditadas);
-                EXPECT_LT(j->cmbNome->findText("CENTRO"), 0);
-            } else {
-                EXPECT_EQ(linhas(c, "CENTRO"), exclui ? 0 : 1);
-            }
+            EXPECT_EQ(r.textos(), QStringList{sumiu});
+            EXPECT_EQ(linhas(c, "CENTRO"), 0);
+            EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria", {}, 0).toLongLong(), auditadas);
+            EXPECT_LT(j->cmbNome->findText("CENTRO"), 0);
             banco(c.requerim).exec(QString("DELETE FROM ") + c.tabela + " WHERE TRIM(" + c.colNome + ") = 'CENTRO'");
             area->closeAllSubWindows();
             QCoreApplication::processEvents();

@@ -50,8 +50,6 @@ const PorNumero kPorNumero[] = {
      "the lowest request's order: its ORDER BY is added where it is sent"},
     {"orders/returns/critica.cpp", "SELECT * FROM OS WHERE num_os = ? AND ano_os = ?",
      "the request given, else the lowest request's: chosen where it is sent"},
-    {"orders/returns/importacao_passos.cpp", "SELECT * FROM OS WHERE num_os = ? AND ano_os = ? FOR UPDATE",
-     "holds every order of the number (the run's lock order); the batch's order, else the lowest request's, is taken from the rows"},
     {"orders/returns/importacao_passos.cpp", "SELECT * FROM OS WHERE num_os = ? AND ano_os = ?",
      "the batch's order, else the lowest request's (kDoLoteOuMenor)"},
     {"orders/returns/relatorio_critica.cpp", "FROM OS_COLETORBAIXA_PROBL p INNER JOIN OS o ON p.num_os = o.num_os",

@@ -1,4 +1,5 @@
 #include "support/fixture.h"
+#include "platform/db/reserva.h"
 #include "schema/esquema.h"
 #include "shell/parametros.h"
 
@@ -167,6 +168,7 @@ void BancoTeste::SetUp()
     e.NomeMaquina = params.applicationTag;
     e.DadosOperador = QString("OPERADOR TESTE").leftJustified(34, ' ') + "0000000001";
     e.Identificador_Operador = "0000000001";
+    db::Reserva::defineOperador(e.DadosOperador.left(34).trimmed());
     e.Conexao_Contas = std::make_unique<db::Connection>(params, "CONTAS", "REQUERIM");
     e.Conexao_Contas->open();
     e.Conexao_Requerimento = std::make_unique<db::Connection>(params, "REQUERIM", "CONTAS");

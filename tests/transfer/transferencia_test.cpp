@@ -587,8 +587,6 @@ TEST_F(Transferencia, TheSealOfTheClosingIsRecordedForTheRequestsConnection)
 // its transaction commits, and renewing the lease never waits on the run.
 TEST_F(Transferencia, AScreenRunLongerThanItsLeaseKeepsTheLock)
 {
-    if (usaPostgres())
-        GTEST_SKIP() << "the PostgreSQL hold has no lease";
     db::Reserva::defineDuracao(1);
     controleT();
     tipos({{13, 2, "N", "N", ""}});

@@ -632,8 +632,8 @@ TEST_F(LancamentoLink, TwoWorkstationsClaimingOneRowAtOnceHandItOnce)
 }
 
 // A row being handled on another workstation is left out of a cancellation
-// at once (PostgreSQL: its claim holds the row, still 'A'), and can be
-// cancelled once the claim gave it back.
+// at once (its claim wrote 'E'), and can be cancelled once the claim gave it
+// back.
 TEST_F(LancamentoLink, ACancellationLeavesOutARowClaimedElsewhere)
 {
     const qint32 arq = arquivo(3);
@@ -644,7 +644,6 @@ TEST_F(LancamentoLink, ACancellationLeavesOutARowClaimedElsewhere)
         posse = std::make_unique<db::Reserva>(b.req());
         ASSERT_EQ(web::ReservaSolicitacaoLink(*posse, cod), web::ReservaLink::Feita);
     });
-    // PostgreSQL: waiting for the claim would end in a lock error.
     EXPECT_TRUE(web::CancelaSolicitacoes(req(), arq, {cod}, "DESISTIU", "T").isEmpty());
     b.como([&] { web::ConcluiSolicitacaoLink(*posse, cod, false); });
     EXPECT_EQ(web::CancelaSolicitacoes(req(), arq, {cod}, "DESISTIU", "T"), QVector<qint32>{cod});

@@ -224,15 +224,14 @@ db::Row AtualizaOSRevelia(db::Connection &c, const DadosOSRevelia &d, const db::
 std::unique_ptr<db::Reserva> TravaFilaRemota(db::Connection &c)
 {
     const QString tab = tabReq(c, "ctrl_tempreqremoto");
-    // The row's key is BloqReg itself, and a SQLite hold is keyed by the
-    // row's identity, which follows that key: there the row reads 1 before
-    // it is held, so every taker holds the same row. The first taker adds it.
-    const bool arquivo = c.backend() == db::Backend::SQLite;
+    // The row's key is BloqReg itself, and a hold is keyed by the row's
+    // identity, which follows that key: the row reads 1 before it is held,
+    // so every taker holds the same row. The first taker adds it.
     {
         db::Transaction t(c);
         if (!c.scalar("SELECT 1 FROM " + tab).isValid())
-            c.exec("INSERT INTO " + tab + " (BloqReg) VALUES (?)", {arquivo ? 1 : 0});
-        else if (arquivo)
+            c.exec("INSERT INTO " + tab + " (BloqReg) VALUES (1)");
+        else
             c.exec("UPDATE " + tab + " SET BloqReg = 1");
         t.commit();
     }
@@ -244,10 +243,6 @@ std::unique_ptr<db::Reserva> TravaFilaRemota(db::Connection &c)
         if (e.kind() == db::ErrorKind::Lock)
             return nullptr;
         throw;
-    }
-    if (!arquivo) {
-        db::Connection &h = trava->conexao();
-        h.exec("UPDATE " + tabReq(h, "ctrl_tempreqremoto") + " SET BloqReg = 1");
     }
     return trava;
 }

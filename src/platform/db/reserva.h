@@ -1,14 +1,18 @@
 #pragma once
-// Holding a row while a clerk edits it, on a connection of its own.
-// PostgreSQL: SELECT ... FOR NO KEY UPDATE in an open transaction, so other
-// sessions' writes and holds on the row wait or fail. SQLite: a lease row
-// (holder, workstation, expiry) that other holds respect; a lease of a
-// workstation that stopped renewing it expires, so a dead one never holds a
-// row for ever. A refused hold is a lock error ("registro bloqueado").
+// Holding a row while a clerk edits it: a lease row (holder, operator,
+// workstation, window, expiry) in the row's database, taken, renewed and
+// given up in short transactions of the workstation's own connection, the
+// same on both engines. No connection and no transaction stays open while a
+// window holds a row; a lease its workstation stopped renewing expires, so a
+// dead one never holds a row for ever. Other holds and every writer of the
+// row honour it (releParaGravar, seguraParaGravar). A refused hold is a lock
+// error ("registro bloqueado") naming the holder; the same program's other
+// window is told it is its own hold.
 
 #include "platform/db/banco.h"
 
 #include <QObject>
+#include <functional>
 #include <memory>
 
 class QTimer;
@@ -17,7 +21,8 @@ namespace db {
 
 class Reserva {
 public:
-    // Opens its own connection to the databases of `base`.
+    // Holds through `base` (the workstation's connection), which must
+    // outlive it.
     explicit Reserva(const Connection &base);
     ~Reserva();
     Reserva(const Reserva &) = delete;
@@ -29,39 +34,49 @@ public:
     // up to the lock time-out first.
     bool segura(const QString &tabela, const QString &onde, const Binds &binds = {}, const QString &banco = {},
                 bool espera = false);
-    // Gives the rows up; writes made through conexao() are undone on
-    // PostgreSQL.
+    // Gives the rows up. Writes made through conexao() are the
+    // connection's own: a transaction the caller opened on it keeps or
+    // undoes them, the hold does not.
     void libera();
-    // Keeps the writes made through conexao() and gives the rows up.
+    // The same (the writes through conexao() are kept already).
     void confirma();
-    // SQLite: gives the rows up within the transaction open on `c` (another
-    // connection writing the lease's file), so the lease ends when that
-    // transaction commits, without a commit of its own; after a rollback
-    // the lease is still there, and libera() gives it up. Call libera()
-    // after the transaction all the same. Nothing on PostgreSQL, whose hold
-    // ends with libera().
+    // Gives the rows up within the transaction open on `c` (the holder's
+    // connection or another writing the lease's database), so the lease
+    // ends when that transaction commits, without a commit of its own;
+    // after a rollback the lease is still there, and libera() gives it up.
+    // Call libera() after the transaction all the same.
     void liberaNa(Connection &c);
     bool ativa() const { return ativa_; }
 
     // The rows as read when taken.
     const Rows &linhas() const { return linhas_; }
-    // The holder's connection: write the held rows through it (on
-    // PostgreSQL another connection would wait on the hold).
+    // The holder's connection (the one given), to write the held rows
+    // through: a writer's re-read with this hold as `propria` passes it.
     Connection &conexao() { return *c_; }
 
-    // SQLite: renews the lease through `c`, which holds the write lock of
-    // the file now (a long run's transaction), so the lease is still fresh
-    // when that transaction commits; the lease's own renewal cannot write
-    // meanwhile. Nothing on PostgreSQL, whose hold needs no renewal.
+    // What a refusal of another hold names as the holder's window (by
+    // default the window active when the hold is taken, see
+    // defineQualJanela).
+    void defineJanela(const QString &janela) { janela_ = janela; }
+    // Names the program's active window, for holds without a window of
+    // their own (the holds follow the clerk's action in that window).
+    static void defineQualJanela(std::function<QString()> qual);
+    // The operator every hold of the program names (set at login).
+    static void defineOperador(const QString &operador);
+
+    // Renews the lease through `c`, inside the transaction open on it (a
+    // long run's), so the lease is still fresh when that transaction
+    // commits; the lease's own renewal waits while a transaction is open
+    // on the holder's connection.
     void renovaPor(Connection &c);
 
     // A writer's re-read of the rows it is about to change, inside its own
-    // open transaction on `c`, so it decides from what is stored now.
-    // PostgreSQL: the rows are locked (FOR UPDATE, waiting up to the lock
-    // time-out). SQLite: the transaction's write lock already keeps other
-    // writers out, and a lease another holder keeps on one of the rows
-    // refuses as Error(Lock) naming its workstation, as a refused hold
-    // would. `propria`: the writer's own hold, whose lease is no refusal.
+    // open transaction on `c`, so it decides from what is stored now. A
+    // lease another holder keeps on one of the rows refuses as Error(Lock)
+    // naming the holder, as a refused hold would. PostgreSQL: the rows are
+    // locked first (FOR UPDATE, waiting up to the lock time-out; a hold is
+    // taken under the same row lock, so its lease is seen). SQLite: the
+    // transaction's write lock already keeps other writers and holds out. `propria`: the writer's own hold, whose lease is no refusal.
     // `colunas`: what is read of each row (a writer of many rows that needs
     // only their keys reads only those).
     static Rows releParaGravar(Connection &c, const QString &tabela, const QString &onde, const Binds &binds = {},
@@ -75,9 +90,9 @@ public:
                                const QString &colunas = QStringLiteral("*"));
 
     // The same hold for a writer that reads nothing of the rows (it writes
-    // them set-wise later in the transaction). PostgreSQL: the rows are
-    // locked as releParaGravar locks them. SQLite: only the leases on rows
-    // of the table are looked at, in one statement over the leased rows
+    // them set-wise later in the transaction). PostgreSQL: as
+    // releParaGravar, the rows locked and their leases read. SQLite: only
+    // the leases on rows of the table are looked at, in one statement over the leased rows
     // alone; a lease another holder keeps on a row `onde` selects refuses,
     // the first in `ordem` (an ORDER BY of the table's columns, or empty)
     // named. `colunas`: as releParaGravar would read them, for the tests'
@@ -86,8 +101,8 @@ public:
                                  const Binds &binds = {}, const QString &banco = {},
                                  const QString &colunas = QStringLiteral("*"));
 
-    // How long a SQLite lease lives without renewal (renewed while the
-    // program's event loop runs).
+    // How long a lease lives without renewal (renewed while the program's
+    // event loop runs).
     static void defineDuracao(int segundos);
     static int duracao();
 
@@ -106,14 +121,24 @@ private:
     static bool temArrendamentos(Connection &c, const QString &esquema);
     static QString chave(const QString &banco, const QString &tabela, const QVariant &rowid);
     static Rows semRowid(const Rows &rows, int fim = 0);
+    static Rows releParaGravarPg(Connection &c, const QString &tabela, const QString &onde, const Binds &binds,
+                                 const QString &banco, const QString &dono, const std::vector<Read> &junto,
+                                 std::vector<Rows> &lidos, const QString &colunas);
+    // PostgreSQL: the expression that names a row of the table in a plain
+    // read of it (SQLite: rowid), and the lease table of `banco` made once.
+    static QString chaveSql(Connection &c, const QString &banco, const QString &tabela);
+    static void garanteArrendamentosPg(Connection &c, const QString &banco);
+    bool vivo() const { return !conexaoViva_.expired(); }
 
-    std::unique_ptr<Connection> c_;
-    std::unique_ptr<Transaction> t_;
+    Connection *c_;
+    std::weak_ptr<Connection *> conexaoViva_;
     std::unique_ptr<QTimer> relogio_;
     Rows linhas_;
     QStringList chaves_;
-    QString esquema_;
+    // The database holding the rows, as the suite names it.
+    QString banco_;
     QString dono_;
+    QString janela_;
     bool ativa_ = false;
     // The lease's DELETE went in another connection's transaction.
     bool soltaNa_ = false;

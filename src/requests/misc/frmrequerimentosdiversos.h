@@ -132,7 +132,7 @@ public:
 
     // The save: the main button's checks and dispatch, the screen check
     // (0 stops), the insertion of a new request, and the hold on the
-    // shared print work table (on a connection of its own).
+    // shared print work table (a lease).
     void CmdDiversos_Click();
     int Verificacao_inicial();
     void Botao_Inserir();

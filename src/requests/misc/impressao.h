@@ -21,8 +21,8 @@ QString LiteralFormula(const QString &texto);
 // negative, a point as decimal mark, no trailing zeros.
 QString NumeroFormula(db::Dinheiro v);
 
-// Holds the work table for one workstation's save and prints, on a
-// connection of its own; another workstation's hold is waited for up to the
+// Holds the work table for one workstation's save and prints (a lease);
+// another workstation's hold is waited for up to the
 // lock time-out (then a lock error).
 std::unique_ptr<db::Reserva> SeguraTemporarioReq5(const db::Connection &req);
 

@@ -16,7 +16,7 @@ namespace rq::diversos {
 // earlier save: opening a connection costs more than a save's statements.
 // Throws as the hold does.
 void SeguraVezReq5(std::unique_ptr<db::Reserva> &vez, const db::Connection &req);
-// Gives the turn up and keeps the hold's connection for the next save.
+// Gives the turn up and keeps the hold for the next save.
 void LiberaVezReq5(std::unique_ptr<db::Reserva> &vez);
 // Whether printing the request form (`emiteRequerimento` of its type) fills
 // the work table after the save.

@@ -176,8 +176,8 @@ void FrmAlteracaoCadastral_Integ::Botao_Inserir()
     // The CPF question comes before anything is held; its audit goes in
     // the transaction.
     VerificaDebitosCPF();
-    // The transaction is rolled back before the lock is let go: the lock
-    // lives on a connection of its own that waits for it.
+    // The transaction is rolled back before the lock is let go: its lease
+    // is given up through the same connection, in a transaction of its own.
     auto desiste = [this] {
         Limpar_Variaveis(1);
         BloqTemporarioReq5(false);

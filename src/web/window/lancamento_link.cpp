@@ -226,11 +226,7 @@ QVector<qint32> CancelaSolicitacoes(db::Connection &req, qint32 codArquivo, cons
     db::Transaction t(req);
     for (qint32 cod : codReqLinks) {
         // Only a row still open: another clerk may have handled it meanwhile,
-        // or be handling it (PostgreSQL: the claim holds it, still 'A').
-        if (!req.dialect().isSQLite() &&
-            req.query("SELECT Cod_ReqLink FROM " + tabela + " WHERE Cod_ReqLink = ? FOR UPDATE SKIP LOCKED", {cod})
-                .isEmpty())
-            continue;
+        // or be handling it (its claim wrote 'E').
         const db::Rows r = req.query("UPDATE " + tabela +
                                          " SET Situacao = 'C' WHERE Cod_ReqLink = ? AND Situacao = 'A' RETURNING "
                                          "Cod_ligacao",

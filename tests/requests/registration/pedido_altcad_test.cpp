@@ -2911,9 +2911,8 @@ TEST_F(SalvaAltCad, TwoWorkstationsGetConsecutiveNumbersAndPrintInTurn)
 }
 
 // Without the request form nothing after the save fills the work table:
-// on SQLite its turn ends with the save's commit, so another workstation
-// takes it while the slip question is still open; on PostgreSQL the row
-// lock lasts until the window lets go. Either way nothing holds it after.
+// its turn ends with the save's commit, so another workstation takes it
+// while the slip question is still open, and nothing holds it after.
 TEST_F(SalvaAltCad, WithoutTheFormTheWorkTablesTurnEndsWithTheSave)
 {
     req().exec("UPDATE Tipo_Requerimento SET emite_requerimento = 'N'");
@@ -2937,7 +2936,7 @@ TEST_F(SalvaAltCad, WithoutTheFormTheWorkTablesTurnEndsWithTheSave)
     cobra(j, u8("Cobrança imediata/parcelada"), {{100, "90,00", ""}}, "90,00", "30,00", "3", "15/01/2024");
     j->CmdDiversos->click();
     ASSERT_TRUE(duranteAPergunta.has_value()) << r.textos().join(" | ").toStdString();
-    EXPECT_EQ(*duranteAPergunta, !usaPostgres());
+    EXPECT_TRUE(*duranteAPergunta);
     EXPECT_EQ(contaReq("SELECT COUNT(*) FROM Espelho_conta WHERE num_requerimento = 21"), 3);
     db::Reserva depois(req());
     EXPECT_TRUE(depois.segura("ctrl_TemporarioReq5", "BloqReg = 1")) << "taken at once after the save";
