@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include "historico.h"
 #include "parametros.h"
 
 #include <benchmark/benchmark.h>
@@ -63,6 +64,7 @@ struct AmbienteAtualizacao {
         t.commit();
         rq::LeGrava_ControleTelas(true, e.Sistema_Contas, rq::kTelaSMSEmail, 1, "S");
         rq::LeGrava_ControleTelas(true, e.Sistema_Contas, rq::kTelaSMSEmail, 9, "S");
+        historicoBench(*e.Conexao_Contas, r, 2000, 2000);
         r.exec("ANALYZE");
         e.Conexao_Contas->exec("ANALYZE");
     }

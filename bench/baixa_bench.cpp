@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include "historico.h"
 #include "parametros.h"
 
 #include <benchmark/benchmark.h>
@@ -61,6 +62,7 @@ struct AmbienteBaixa {
                    {QDateTime(QDate(2024, 3, 5), QTime(0, 0))});
             t.commit();
         }
+        historicoBench(k, r, 50000, 100000);
         k.exec("ANALYZE");
         r.exec("ANALYZE");
     }

@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include "historico.h"
 #include "parametros.h"
 
 #include <benchmark/benchmark.h>
@@ -72,6 +73,7 @@ struct AmbienteCommit {
                    "perc_esgo, Situacao) VALUES (?, ?, 'S', 10, 'N', 0, 0, 'A')",
                    {s, QString("SERV %1").arg(s)});
         t.commit();
+        historicoBench(k, r, 20000, 20000);
         k.exec("ANALYZE");
         r.exec("ANALYZE");
     }

@@ -20,8 +20,8 @@ using namespace rq::search;
 
 namespace {
 
-const int kUsuarios = tamanhoBench(200000);
-const int kRuas = tamanhoBench(2000);
+const int kUsuarios = dadosBench(200000);
+const int kRuas = dadosBench(2000);
 
 const char *const kPrenomes[] = {"JOSÉ", "JOÃO", "MARIA", "ANTÔNIO", "ANA", "FRANCISCO", "CARLOS", "PAULO", "PEDRO",
                                  "LUCAS", "LUIZ", "MARCOS", "LUÍS", "GABRIEL", "RAFAEL", "FRANCISCA", "ANTÔNIA",

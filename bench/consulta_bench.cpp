@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include "historico.h"
 #include "parametros.h"
 
 #include <benchmark/benchmark.h>
@@ -64,6 +65,7 @@ struct AmbienteConsulta {
                    "WHERE num_requerimento = 1");
             t.commit();
         }
+        historicoBench(k, r, 10000, 10000);
         k.exec("ANALYZE");
         r.exec("ANALYZE");
         pasta = dir.filePath("fotos");

@@ -17,6 +17,7 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <tuple>
+#include "historico.h"
 #include "parametros.h"
 #include "por_item.h"
 #include "platform/db/lote.h"
@@ -91,6 +92,7 @@ struct AmbienteImportacao {
                    {kOrdens});
             t.commit();
         }
+        historicoBench(*es.Conexao_Contas, r, 1000, 1000);
         r.exec("ANALYZE");
         QStringList linhas;
         for (int n = 1; n <= kOrdens; ++n)

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include "historico.h"
 #include "parametros.h"
 #include "platform/db/lote.h"
 
@@ -58,6 +59,8 @@ struct AmbienteImpressao {
                    {i, kRefBenchImp, i, QDateTime(QDate(2024, 3, 1), QTime()), QDateTime(QDate(2024, 3, 1), QTime())});
         t.commit();
         rq::IndexaTabelaImpressaoOS(r, "TEMPORARIOREQ4");
+        historicoBench(c, r, 2000, 2000);
+        c.exec("ANALYZE");
         r.exec("ANALYZE");
     }
 

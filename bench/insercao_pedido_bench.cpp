@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QTemporaryDir>
 #include "guias_registro.h"
+#include "historico.h"
 #include "parametros.h"
 
 #include <benchmark/benchmark.h>
@@ -38,6 +39,7 @@ struct AmbientePedido {
                "ident_empresa) VALUES (1, '202311', '202312', '2', '0123')");
         c.exec("INSERT INTO Cedente (Cod_Banco, Cod_Agencia, Codigo_cedente, Local_pagto, Carteira, Tipo_carteira, "
                "conta) VALUES (237, 1172, '', 'QUALQUER BANCO', '06', 0, '0403005')");
+        historicoBench(c, *rq::estado().Conexao_Requerimento, 2000, 2000);
     }
 
     ~AmbientePedido() { fechaBancosBench(p); }

@@ -7,6 +7,7 @@
 #include "finance/reports/listagem.h"
 
 #include <QTemporaryDir>
+#include "historico.h"
 #include "parametros.h"
 
 #include <benchmark/benchmark.h>
@@ -40,6 +41,7 @@ struct AmbienteListagem {
                        "situacao, dt_venc) SELECT i, '202403', 5, 1, 25, '0', ? FROM n",
                {dia});
         t.commit();
+        historicoBench(*rq::estado().Conexao_Contas, r, 20000, 20000);
         r.exec("ANALYZE");
     }
     ~AmbienteListagem() { fechaBancosBench(p); }

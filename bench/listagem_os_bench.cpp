@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QTemporaryDir>
+#include "historico.h"
 #include "parametros.h"
 #include "platform/db/lote.h"
 
@@ -65,6 +66,7 @@ struct AmbienteListagem {
                    {i});
         }
         t.commit();
+        historicoBench(c, r, 20000, 20000);
         // A server gathers statistics of a table so loaded by itself
         // (autovacuum), only not within the seconds the run starts in.
         if (p.backend == db::Backend::PostgreSQL)

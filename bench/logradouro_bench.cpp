@@ -28,8 +28,8 @@ using namespace rq::registers;
 
 namespace {
 
-const int kRuas = tamanhoBench(20000);
-const int kBairros = tamanhoBench(2000);
+const int kRuas = dadosBench(20000);
+const int kBairros = dadosBench(2000);
 
 struct Ambiente {
     QTemporaryDir dir;

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include "historico.h"
 #include "parametros.h"
 
 #include <benchmark/benchmark.h>
@@ -75,6 +76,7 @@ struct AmbientePainel {
         r.exec(serie.arg(kRequerimentos / 11) + "INSERT INTO OS_COLETOR_OS (numarq, dataprocarq, num_os, ano_os, "
                                                 "situacao) SELECT 9, '202403', i * 11, 2024, 0 FROM n");
         t.commit();
+        historicoBench(k, r, 5000, 8000);
         k.exec("ANALYZE");
         r.exec("ANALYZE");
     }

@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <unistd.h>
 #include <utility>
 
@@ -33,6 +34,25 @@ inline int tamanhoBench(int n)
 {
     return qMax(1, n / escalaBench());
 }
+
+// RQ_BENCH_TAMANHO (default 1) makes a program's tables that many times
+// larger, its own rows and the history a utility gathers over the years
+// (historicoBench): the growth of one operation's time with the size of the
+// utility. The number of operations an iteration does stays as it is.
+inline int fatorBench()
+{
+    static const int f = qMax(1, qEnvironmentVariableIntValue("RQ_BENCH_TAMANHO"));
+    return f;
+}
+// A table's size: `n` rows at the default size.
+inline int dadosBench(int n)
+{
+    return qMax(1, int(qint64(n) * fatorBench() / escalaBench()));
+}
+// Printed at the head of the run and kept in its result file beside the
+// times.
+inline const bool kTamanhoNoContexto =
+    (benchmark::AddCustomContext("tamanho", std::to_string(fatorBench())), true);
 inline int iteracoesBench(int n)
 {
     return escalaBench() > 1 ? 1 : n;

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include "historico.h"
 #include "parametros.h"
 #include "ruas.h"
 
@@ -21,7 +22,7 @@
 
 namespace {
 
-const int kRuasPL = tamanhoBench(20000);
+const int kRuasPL = dadosBench(20000);
 
 struct AmbientePedido {
     QTemporaryDir dir;
@@ -32,6 +33,7 @@ struct AmbientePedido {
         p = parametrosBench(dir.path(), "benchped");
         abreBancosBench(p);
         rq::Estado &e = rq::estado();
+        historicoBench(*e.Conexao_Contas, *e.Conexao_Requerimento, 20000, 20000);
         preencheRuasBench(*e.Conexao_Contas, kRuasPL);
     }
 

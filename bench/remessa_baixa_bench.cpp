@@ -7,6 +7,7 @@
 // each run the rebuilt rows, their batch and the files go.
 
 #include "guias_registro.h"
+#include "historico.h"
 
 #include <QTemporaryDir>
 
@@ -47,6 +48,7 @@ struct Ambiente {
         enfileira(kLigacoes, kRequerimentos, lotes[0]);
         enfileira(kReenviadas, 0, lotes[1]);
         ultima = c.scalar("SELECT MAX(CodGuiasComRegistro) FROM GuiasComRegistro").toLongLong();
+        historicoBench(c, *rq::estado().Conexao_Requerimento, kLigacoes, kRequerimentos);
         analisa();
     }
     ~Ambiente() { fechaBancosBench(p); }

@@ -5,6 +5,7 @@
 
 #include "documents/routing/remessa.h"
 
+#include "historico.h"
 #include "parametros.h"
 
 #include <QCoreApplication>
@@ -33,6 +34,7 @@ struct Ambiente {
                    "tipo_requerimento, cod_ligacao, nome_requerente) VALUES (?, '202501', ?, 0, 10, ?, ?)",
                    {i, i % 10, i, QString("REQUERENTE %1").arg(i)});
         t.commit();
+        historicoBench(*rq::estado().Conexao_Contas, c, 2000, 2000);
     }
     ~Ambiente() { fechaBancosBench(p); }
 };

@@ -10,17 +10,30 @@
 # RQ_BENCH_ESCALA (50) times smaller and runs each benchmark once, to see
 # that every program still completes on both backends; its times mean
 # nothing.
+# --growth (first argument, or after --smoke): runs the programs twice, with
+# their tables at the default size and RQ_BENCH_TAMANHO (10) times larger,
+# and prints each benchmark's time at both sizes and the growth (time at the
+# larger over time at the default) per backend, of the programs whose
+# tables grow with it (RQ_BENCH_PROGS chooses among them). With --smoke it
+# only shows that the larger data sets build and every program completes.
 # A program that fails (or a benchmark that reports an error) does not stop
 # the others; the run exits non-zero naming the failures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 curta=0
+crescimento=0
 if [ "${1:-}" = --smoke ]; then
   curta=1
   shift
   export RQ_BENCH_ESCALA=${RQ_BENCH_ESCALA:-50}
-  set -- --benchmark_min_time=0.001 "$@"
 fi
+if [ "${1:-}" = --growth ]; then
+  crescimento=1
+  shift
+  fator=${RQ_BENCH_TAMANHO:-10}
+  [ "$fator" -gt 1 ] 2>/dev/null || { echo "RQ_BENCH_TAMANHO must be above 1 with --growth" >&2; exit 2; }
+fi
+if [ "$curta" = 1 ]; then set -- --benchmark_min_time=0.001 "$@"; fi
 progs=(busca logradouro pedidoligacao diversos baixa impressao transf_cadastro baixa_commit transf_ligacao painel insercao_diversos altcad coletor revelia painel_geracao altcad_usuario insercao_pedido insercao_revelia consulta fila supervisao carga_pedido listagem_os listagem_corresp reaviso)
 progs+=(altcad_gravacao importacao atualizacao_baixa envio_remoto bda listagem_req protocolo remessa manobra)
 progs+=(download_link lancamento_link ultimas_leituras)
@@ -41,6 +54,11 @@ progs+=(bloco6031)
 progs+=(tecnico atendimentos)
 progs+=(identificacao)
 progs+=(remessa_cnab240 remessa_baixa)
+# The programs whose tables RQ_BENCH_TAMANHO grows: --growth runs these
+# unless RQ_BENCH_PROGS names others.
+crescem=(busca logradouro consulta pedidoligacao insercao_pedido impressao painel baixa_commit baixa importacao)
+crescem+=(transf_ligacao transf_cadastro atualizacao_baixa remessa remessa_baixa listagem_os listagem_req)
+if [ "$crescimento" = 1 ]; then progs=("${crescem[@]}"); fi
 if [ -n "${RQ_BENCH_PROGS:-}" ]; then read -r -a progs <<< "$RQ_BENCH_PROGS"; fi
 RQ_CMAKE_ARGS="-DRQ_BENCH=ON" bash scripts/setup.sh "${progs[@]/#/bench_}"
 out=build/bench/resultados
@@ -51,29 +69,40 @@ mkdir -p "$out"
 args=""
 if [ $# -gt 0 ]; then args=$(printf ' %q' "$@"); fi
 inicio=$(date +%s)
+# Each program at each size, SQLite then PostgreSQL; with --growth the
+# default size first, each size's results in a folder of its own.
+if [ "$crescimento" = 1 ]; then tamanhos="1 $fator"; else tamanhos=${RQ_BENCH_TAMANHO:-1}; fi
 pg_virtualenv -t bash -c "for b in ${progs[*]}; do
-  echo \"== \$b (load average: \$(cut -d' ' -f1-3 /proc/loadavg))\"
-  for be in sqlite postgres; do
-    RQ_BENCH_BACKEND=\$be ./build/bench/bench_\$b --benchmark_out=$out/\$b.\$be.json --benchmark_out_format=json$args ||
-      echo \"\$b (\$be): exit \$?\" >> $out/falhas
+  for t in $tamanhos; do
+    d=$out; [ $crescimento = 0 ] || d=$out/\${t}x
+    mkdir -p \$d
+    echo \"== \$b, size \${t}x (load average: \$(cut -d' ' -f1-3 /proc/loadavg))\"
+    for be in sqlite postgres; do
+      RQ_BENCH_TAMANHO=\$t RQ_BENCH_BACKEND=\$be ./build/bench/bench_\$b --benchmark_out=\$d/\$b.\$be.json \\
+        --benchmark_out_format=json$args || echo \"\$b (\$be, \${t}x): exit \$?\" >> $out/falhas
+    done
   done
 done"
 # A benchmark that skips with an error leaves its program's exit status 0.
 python3 - "$out" >> "$out/falhas" <<'PY'
 import json, pathlib, sys
-for f in sorted(pathlib.Path(sys.argv[1]).glob("*.json")):
+for f in sorted(pathlib.Path(sys.argv[1]).rglob("*.json")):
     try:
         data = json.loads(f.read_text())
     except ValueError:
-        print(f"{f.name}: unreadable results")
+        print(f"{f.relative_to(sys.argv[1])}: unreadable results")
         continue
     for b in data.get("benchmarks", []):
         if b.get("error_occurred"):
-            print(f"{f.name}: {b['name']}: {b.get('error_message', '')}")
+            print(f"{f.relative_to(sys.argv[1])}: {b['name']}: {b.get('error_message', '')}")
 PY
 
 echo "== Both backends (load average: $(cut -d' ' -f1-3 /proc/loadavg); $(( $(date +%s) - inicio )) s)"
-[ "$curta" = 1 ] || python3 bench/tabela.py "$out"
+if [ "$curta" = 0 ] && [ "$crescimento" = 1 ]; then
+  python3 bench/tabela.py --growth "$out/1x" "$out/${fator}x"
+elif [ "$curta" = 0 ]; then
+  python3 bench/tabela.py "$out"
+fi
 if [ -s "$out/falhas" ]; then
   echo "== Failed:"
   cat "$out/falhas"

@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QTemporaryDir>
+#include "historico.h"
 #include "parametros.h"
 #include "por_item.h"
 #include "platform/db/lote.h"
@@ -116,6 +117,7 @@ struct AmbienteTransf {
                    "SELECT i, '202403', 5, 1, 0, 0, 10, 10, 20 FROM n WHERE i % 3 = 0");
             t.commit();
         }
+        historicoBench(k, r, 50000, 2000);
         k.exec("ANALYZE");
         r.exec("ANALYZE");
     }

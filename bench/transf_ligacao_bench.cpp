@@ -17,6 +17,7 @@
 #include <QDateTime>
 #include <QSet>
 #include <QTemporaryDir>
+#include "historico.h"
 #include "parametros.h"
 #include "por_item.h"
 #include "platform/db/lote.h"
@@ -31,7 +32,7 @@
 namespace {
 
 const int kLigacoes = tamanhoBench(1000);
-const int kClientes = tamanhoBench(20000);
+const int kClientes = dadosBench(20000);
 constexpr int kQuadrasPorSetor = 50;
 
 // Request i's block (route, quadra; setor 1) and lot: block i, lot 1..10.
@@ -117,6 +118,7 @@ struct AmbienteLigacao {
                    {termino});
             t.commit();
         }
+        historicoBench(k, r, 20000, 1000);
         k.exec("ANALYZE");
         r.exec("ANALYZE");
     }
