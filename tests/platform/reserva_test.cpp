@@ -118,6 +118,32 @@ TEST_F(Reserva, ALeaseWhoseExpiryPassedIsTakenOver)
     EXPECT_TRUE(segura(viva, 1));
 }
 
+// A lease table an earlier version made, without the holder's operator and
+// window, is completed by whoever uses it first: a hold or a writer.
+TEST_F(Reserva, ALeaseTableOfAnEarlierVersionIsCompletedByItsFirstUse)
+{
+    if (usaPostgres())
+        GTEST_SKIP() << "the earlier version held rows on PostgreSQL without a lease table";
+    for (const bool holdFirst : {true, false}) {
+        SCOPED_TRACE(holdFirst ? "a hold first" : "a writer first");
+        contas().exec("DROP TABLE IF EXISTS rq_reserva");
+        contas().exec("CREATE TABLE rq_reserva (chave TEXT PRIMARY KEY, dono TEXT NOT NULL, estacao TEXT, pid INTEGER, "
+                      "expira TEXT NOT NULL)");
+        auto dela = outraConexao("CONTAS", "REQUERIM", "OUTRA");
+        auto minha = outraConexao("CONTAS", "REQUERIM");
+        auto rele = [&] {
+            db::Transaction t(*minha);
+            db::Reserva::releParaGravar(*minha, "ControleTelas", "Sistema = 'S' AND Indice = ?", {1});
+            t.commit();
+        };
+        if (!holdFirst)
+            EXPECT_NO_THROW(rele());
+        db::Reserva r(*dela);
+        ASSERT_TRUE(segura(r, 1));
+        EXPECT_THROW(rele(), db::Error);
+    }
+}
+
 // Ten windows holding rows cost no server session and no open transaction:
 // the workstation keeps its two suite connections.
 TEST_F(Reserva, TenHoldsOpenNoSessionAndNoTransaction)

@@ -112,6 +112,26 @@ QString ddlArrendamentos(const Connection &c, const QString &arrend)
            "operador TEXT, janela TEXT)";
 }
 
+// SQLite: a lease table an earlier version made has no holder's operator
+// and window; they are added the first time this connection sees it.
+void completaArrendamentosSqlite(Connection &c, const QString &esquema)
+{
+    for (const QString col : {QStringLiteral("operador"), QStringLiteral("janela")}) {
+        const auto tem = [&] {
+            return c.scalar("SELECT 1 FROM pragma_table_info('rq_reserva', ?) WHERE name = ?", {esquema, col}).isValid();
+        };
+        if (tem())
+            continue;
+        try {
+            c.exec("ALTER TABLE " + esquema + ".rq_reserva ADD COLUMN " + col + " TEXT");
+        } catch (const Error &) {
+            // Another workstation added it meanwhile.
+            if (!tem())
+                throw;
+        }
+    }
+}
+
 QString idTabelaPg(const Connection &c, const QString &banco, const QString &tabela)
 {
     const Params &p = c.params();
@@ -274,8 +294,10 @@ bool Reserva::seguraArrendamento(const QString &nome, const QString &tabela, con
             // The table is never dropped: once seen here after a commit, its
             // DDL (which also makes the connection prepare its statements
             // again) is not run again.
-            if (!c.leaseTables_.contains(arrend.section('.', 0, 0)))
+            if (!c.leaseTables_.contains(arrend.section('.', 0, 0))) {
                 c.exec(ddlArrendamentos(c, arrend));
+                completaArrendamentosSqlite(c, arrend.section('.', 0, 0));
+            }
             if (travas::ligado())
                 travas::comando(c, "SELECT * FROM " + nome + filtro + " FOR NO KEY UPDATE", binds);
             rows = c.query("SELECT rowid AS rq_rowid, * FROM " + nome + filtro, binds);
@@ -437,6 +459,7 @@ Rows Reserva::releParaGravar(Connection &c, const QString &tabela, const QString
     // No lease table in the file: nobody ever held a row there. The read
     // just run brought the connection's copy of the file's schema up to date.
     if (!rows.isEmpty() && sqliteHasTable(c.qt(), esquema, "rq_reserva")) {
+        completaArrendamentosSqlite(c, esquema);
         c.leaseTables_.insert(esquema);
         for (const Row &r : rows)
             confereArrendamento(c, esquema + ".rq_reserva", chave(db, tabela, r.at(0)), dono);
@@ -450,6 +473,7 @@ bool Reserva::temArrendamentos(Connection &c, const QString &esquema)
         return true;
     if (!c.scalar("SELECT 1 FROM " + esquema + ".sqlite_master WHERE type = 'table' AND name = 'rq_reserva'").isValid())
         return false;
+    completaArrendamentosSqlite(c, esquema);
     c.leaseTables_.insert(esquema);
     return true;
 }
