@@ -34,6 +34,9 @@ struct AmbienteCarga {
         db::Connection &c = *rq::estado().Conexao_Contas;
         c.exec("INSERT INTO Controle (cod_controle, Data_ult_fech, Data_ult_fech_Requerimento, tipo_autarquia, "
                "ident_empresa) VALUES (1, '202311', '202312', '2', '0123')");
+        registraTipoBench(*rq::estado().Conexao_Requerimento, 40, "LIGACAO DE AGUA");
+        for (int i = 0; i < kLinhasCP; ++i)
+            registraServicoBench(*rq::estado().Conexao_Requerimento, 10 + i, QString("SERVICO %1").arg(i));
         DadosPedido d;
         d.codRequerimento = 40;
         d.nomeRequerente = "MARIA";

@@ -42,6 +42,8 @@ struct AmbienteInsercao {
         db::Connection &r = *e.Conexao_Requerimento;
         r.exec("INSERT INTO Servico (cod_servico, nome_servico, tipo, converte_hora, vl_fixo, perc_agua, perc_esgo) "
                "VALUES (10, 'VISITA', 'S', 'N', 1200, 0, 0)");
+        for (int i = 0; i < kServicosID; ++i)
+            registraTipoBench(r, 70 + i, QString("SERVICO %1").arg(i));
     }
 
     ~AmbienteInsercao()

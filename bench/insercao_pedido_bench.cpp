@@ -40,6 +40,9 @@ struct AmbientePedido {
         c.exec("INSERT INTO Cedente (Cod_Banco, Cod_Agencia, Codigo_cedente, Local_pagto, Carteira, Tipo_carteira, "
                "conta) VALUES (237, 1172, '', 'QUALQUER BANCO', '06', 0, '0403005')");
         historicoBench(c, *rq::estado().Conexao_Requerimento, 2000, 2000);
+        registraTipoBench(*rq::estado().Conexao_Requerimento, 40, "LIGACAO DE AGUA");
+        for (int i = 0; i < kLinhasIP; ++i)
+            registraServicoBench(*rq::estado().Conexao_Requerimento, 10 + i, QString("SERVICO %1").arg(i));
     }
 
     ~AmbientePedido() { fechaBancosBench(p); }

@@ -53,6 +53,21 @@ inline int dadosBench(int n)
 // times.
 inline const bool kTamanhoNoContexto =
     (benchmark::AddCustomContext("tamanho", std::to_string(fatorBench())), true);
+// A request type and a service as their registers hold them: a request's
+// save refuses a type or a budget line's service it cannot find by its
+// code and the name shown.
+inline void registraTipoBench(db::Connection &req, int codigo, const QString &descricao)
+{
+    req.exec("INSERT INTO Tipo_Requerimento (Cod_requerimento, tipo, situacao, Descricao, emite_protocolo, emite_orcamento, "
+             "emite_requerimento, emite_Conta, emite_os, emite_vistoria, Informa_Contas_e_Consumo, UsoObrigDocRequerido, "
+             "UsoObrigCodLig, TipoCobrPadrao, TempoExecucao, verificaReqLograd) VALUES (?, 1, 'A', ?, 'N', 'N', 'N', 'S', "
+             "'S', '00NNN', 'S', 'NNNNNN', 'N', 1, 'D005', 'S')",
+             {codigo, descricao});
+}
+inline void registraServicoBench(db::Connection &req, int codigo, const QString &nome)
+{
+    req.exec("INSERT INTO Servico (cod_servico, nome_servico, tipo) VALUES (?, ?, 'S')", {codigo, nome});
+}
 inline int iteracoesBench(int n)
 {
     return escalaBench() > 1 ? 1 : n;
