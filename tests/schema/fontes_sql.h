@@ -8,7 +8,10 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
+#include <QSet>
 #include <QVector>
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -69,6 +72,59 @@ inline QVector<SentencaSql> sentencasSql(const QString &src)
         } else if (c == ';' || c == '{' || c == '}') {
             if (!out.back().partes.isEmpty())
                 out << SentencaSql{};
+        }
+    }
+    return out;
+}
+
+// A source with each variable assigned from a table-name helper for `tabela`
+// (os = tabReq(c, "OS"), tabOS = TabelaRequerimento(c, "OS")) written as the
+// table's literal where it is used, so a statement that names the table
+// through it reads as if it named the table ("FROM " + os + " WHERE" reads
+// "FROM " + "OS" + " WHERE"). A variable holding more than the name, and a
+// member or call of that name, stay.
+inline QString tabelaNasVariaveis(const QString &src, const QString &tabela)
+{
+    const QRegularExpression atribuida(R"re(\b(\w+)\s*=\s*\w+\(\s*(?:\w+\s*,\s*)?")re" +
+                                           QRegularExpression::escape(tabela) + R"re("\s*\)\s*[;,])re",
+                                       QRegularExpression::CaseInsensitiveOption);
+    QSet<QString> nomes;
+    for (auto m = atribuida.globalMatch(src); m.hasNext();)
+        nomes << m.next().captured(1);
+    if (nomes.isEmpty())
+        return src;
+    QString out;
+    out.reserve(src.size() + 64);
+    for (int i = 0; i < src.size();) {
+        const QChar c = src[i];
+        if (c == '/' && i + 1 < src.size() && src[i + 1] == '/') {
+            const int fim = src.indexOf('\n', i);
+            const int ate = fim < 0 ? int(src.size()) : fim;
+            out += src.mid(i, ate - i);
+            i = ate;
+        } else if (c == '"' || c == '\'') {
+            int j = i + 1;
+            while (j < src.size() && src[j] != c && src[j] != '\n')
+                j += src[j] == '\\' ? 2 : 1;
+            j = std::min(j + 1, int(src.size()));
+            out += src.mid(i, j - i);
+            i = j;
+        } else if (c.isLetter() || c == '_') {
+            int j = i;
+            while (j < src.size() && (src[j].isLetterOrNumber() || src[j] == '_'))
+                ++j;
+            const QString nome = src.mid(i, j - i);
+            int k = j;
+            while (k < src.size() && src[k] == ' ')
+                ++k;
+            const bool membro = i > 0 && (src[i - 1] == '.' || src[i - 1] == '>' || src[i - 1] == ':');
+            const bool usoDeTabela = nomes.contains(nome) && !membro && k < src.size() && src[k] != '(' &&
+                                     src[k] != '.' && src[k] != '=' && src[k] != '[';
+            out += usoDeTabela ? '"' + tabela + '"' : nome;
+            i = j;
+        } else {
+            out += c;
+            ++i;
         }
     }
     return out;

@@ -4,6 +4,7 @@
 // and fails on such a statement that does not name the request, other than
 // the places listed below with why the number alone is right there.
 
+#include "schema/fontes_sql.h"
 #include "support/janelas_registradas.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,23 @@ const PorNumero kPorNumero[] = {
     {"orders/issue/impressao_os.cpp", "LEFT JOIN OS o ON o.num_os = t.valor06 AND o.ano_os = t.valor11",
      "the print table has no request: of a number issued twice, the lowest request's order (OrdemDonaDoNumero) "
      "chooses the template"},
+    {"orders/issue/impressao_os.cpp", "SELECT 1 FROM OS WHERE num_os = ? AND ano_os = ?", "is the new number free"},
+    {"orders/panel/agendamento_painel.cpp", "SELECT num_os FROM OS WHERE num_os = ? AND ano_os = ?",
+     "holds every order of the number, in key order"},
+    // The request is in a condition held in a variable.
+    {"consult/consulta_os.cpp", "SELECT o.* FROM OS o WHERE ORDER BY", "the request group's orders (condicaoGrupoC)"},
+    {"consult/consulta_os.cpp", "INNER JOIN OS o ON o.num_os = e.num_os AND o.ano_os = e.ano_os WHERE",
+     "the request group's orders (condicaoGrupoC)"},
+    {"consult/consulta_os.cpp", "INNER JOIN OS o ON o.num_os = c.num_os AND o.ano_os = c.ano_os WHERE",
+     "the request group's orders (condicaoGrupoC)"},
+    {"consult/consulta_os.cpp", "INNER JOIN OS o ON o.num_os = s.num_os AND o.ano_os = s.ano_os WHERE",
+     "the request group's orders (condicaoGrupoC)"},
+    {"orders/panel/cancelamento_painel.cpp", "s ON s.num_os = o.num_os AND s.ano_os = o.ano_os AND s.situacao = 2",
+     "the request's order (daLinha)"},
+    {"orders/panel/carga_painel.cpp", "FROM OS o WHERE ORDER BY o.ano_os, o.num_os",
+     "the period's orders, joined to their requests (juntaReq)"},
+    {"orders/panel/carga_painel.cpp", "JOIN OS o ON o.num_os = i.num_os AND o.ano_os = i.ano_os",
+     "a collector item carries no request: the orders of its number whose request is in the period"},
 };
 
 struct Instrucao {
@@ -138,6 +156,34 @@ TEST(ChaveOrdem, TheProbeSeesAnOrderTakenByItsNumberAlone)
     EXPECT_FALSE(soPeloNumero(lidas[2]));
 }
 
+// The order table named through a variable assigned from a table-name helper.
+TEST(ChaveOrdem, TheProbeSeesAnOrderTableHeldInAVariable)
+{
+    const struct {
+        const char *texto;
+        bool soNumero;
+    } casos[] = {
+        {R"x(const QString tabOS = TabelaRequerimento(c, "OS");
+c.write("UPDATE " + tabOS + " SET obs = ? WHERE num_os = ? AND ano_os = ?", k);)x", true},
+        {R"x(const QString os = tabReq(c, "OS"), agenda = tabReq(c, "OS_AGENDAMENTO");
+c.query("SELECT * FROM " + os + " WHERE num_os = ? AND ano_os = ? LIMIT 1", k);)x", true},
+        {R"x(const QString os = tabReq(c, "OS");
+c.query("SELECT * FROM " + os + " WHERE num_os = ? AND ano_os = ? AND num_requerimento = ?", k);)x", false},
+        {R"x(const QString agenda = tabReq(c, "OS_AGENDAMENTO");
+c.query("SELECT * FROM " + agenda + " WHERE num_os = ? AND ano_os = ?", k);)x", false},
+        {R"x(const QString os = tabReq(c, "OS");
+c.query("SELECT * FROM " + tabReq(c, "X") + " WHERE num_os = ?", os.size());)x", false},
+        {R"x(const QString os = tabReq(c, "OS") + " o WHERE o.num_requerimento = ?";
+c.query("SELECT o.num_os FROM " + os, k);)x", false},
+    };
+    for (const auto &c : casos) {
+        bool achou = false;
+        for (const Instrucao &s : instrucoes(rqtest::tabelaNasVariaveis(c.texto, "OS")))
+            achou = achou || soPeloNumero(s);
+        EXPECT_EQ(achou, c.soNumero) << c.texto;
+    }
+}
+
 TEST(ChaveOrdem, NoStatementTakesAnOrderByItsNumberAloneUnlisted)
 {
     const QString raiz = rqtest::dirFontes() + "/src";
@@ -154,7 +200,7 @@ TEST(ChaveOrdem, NoStatementTakesAnOrderByItsNumberAloneUnlisted)
             continue;
         QFile f(caminho);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << caminho.toStdString();
-        for (const Instrucao &s : instrucoes(QString::fromUtf8(f.readAll()))) {
+        for (const Instrucao &s : instrucoes(rqtest::tabelaNasVariaveis(QString::fromUtf8(f.readAll()), "OS"))) {
             ++lidas;
             if (!soPeloNumero(s))
                 continue;
