@@ -286,3 +286,32 @@ TEST(RegistroRemessa, RefusesANumberWiderThanItsFieldOrSigned)
     EXPECT_THROW(rb::Registro(5).valor(1, 5, db::Dinheiro::deTexto("-0.01")), rb::CampoRecusado);
     EXPECT_THROW(rb::Registro(5).valor(1, 5, db::Dinheiro::deTexto("1000.00")), rb::CampoRecusado);
 }
+
+// A remittance file that cannot be created or written names the file and
+// its folder, in Portuguese, not the device's own text.
+TEST_F(RemessaCampos, AFileThatCannotBeWrittenNamesTheFileAndFolderInPortuguese)
+{
+    const QString semPasta = QDir(pasta.path()).filePath("nao_existe");
+    rb::Desfecho d;
+    QFile f;
+    try {
+        rb::AbreTemporario(d, f, semPasta, "CB150301.REM");
+        ADD_FAILURE() << "a folder that does not exist was written";
+    } catch (const std::runtime_error &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  QString::fromUtf8("Não foi possível criar o arquivo de remessa CB150301.REM na pasta %1. Verifique "
+                                    "se a pasta existe e se pode ser gravada.")
+                      .arg(QDir::toNativeSeparators(semPasta)));
+    }
+    rb::AbreTemporario(d, f, pasta.path(), "CB150301.REM");
+    f.close(); // a file the disk no longer takes
+    try {
+        rb::FechaTemporario(f);
+        ADD_FAILURE() << "a closed file was taken as written";
+    } catch (const std::runtime_error &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  QString::fromUtf8("Não foi possível gravar o arquivo de remessa CB150301.REM na pasta %1. Verifique "
+                                    "se há espaço em disco e se a pasta pode ser gravada.")
+                      .arg(QDir::toNativeSeparators(QFileInfo(d.temporario).absolutePath())));
+    }
+}

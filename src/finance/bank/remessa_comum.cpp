@@ -197,12 +197,31 @@ char *ArquivoRemessa::acrescenta(qsizetype n)
     return bloco_.data() + antes;
 }
 
+namespace {
+// A file that did not take all it was given (a full disk, a lost share),
+// named to the clerk; the device's own text is not in Portuguese.
+std::runtime_error FalhaGravacao(const QFileDevice *f)
+{
+    const QFileInfo i(f ? f->fileName() : QString());
+    // A run's own temporary file is told by the name it is written for.
+    QString nome = i.fileName();
+    if (nome.endsWith(".tmp"))
+        nome = nome.section('.', 0, -3);
+    return std::runtime_error(
+        (f ? QString::fromUtf8("Não foi possível gravar o arquivo de remessa %1 na pasta %2. Verifique se há espaço "
+                               "em disco e se a pasta pode ser gravada.")
+                 .arg(nome, QDir::toNativeSeparators(i.absolutePath()))
+           : QString::fromUtf8("Não foi possível gravar o arquivo de remessa."))
+            .toStdString());
+}
+} // namespace
+
 void ArquivoRemessa::termina()
 {
     if (bloco_.isEmpty())
         return;
     if (destino_.write(bloco_) != bloco_.size())
-        throw std::runtime_error(("cannot write the remittance file: " + destino_.errorString()).toStdString());
+        throw FalhaGravacao(qobject_cast<QFileDevice *>(&destino_));
     bloco_.resize(0);
 }
 
@@ -247,7 +266,11 @@ void AbreTemporario(Desfecho &d, QFile &f, const QString &pasta, const QString &
         if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             break;
         if (tentativa == 15 || !QFile::exists(caminho))
-            throw std::runtime_error(("cannot write " + caminho + ": " + f.errorString()).toStdString());
+            throw std::runtime_error(
+                QString::fromUtf8("Não foi possível criar o arquivo de remessa %1 na pasta %2. Verifique se a pasta "
+                                  "existe e se pode ser gravada.")
+                    .arg(nome, QDir::toNativeSeparators(pasta))
+                    .toStdString());
     }
     d.temporario = caminho;
     d.nome = nome;
@@ -257,7 +280,7 @@ void FechaTemporario(QFile &f)
 {
     // On the disk before the commit: a committed batch's file must outlive a crash.
     if (!f.flush() || ::fsync(f.handle()) != 0)
-        throw std::runtime_error(("cannot write " + f.fileName() + ": " + f.errorString()).toStdString());
+        throw FalhaGravacao(&f);
     f.close();
 }
 
@@ -266,7 +289,7 @@ void GravaTemporario(Desfecho &d, const QString &pasta, const QString &nome, con
     QFile f;
     AbreTemporario(d, f, pasta, nome);
     if (f.write(bytes) != bytes.size())
-        throw std::runtime_error(("cannot write " + f.fileName() + ": " + f.errorString()).toStdString());
+        throw FalhaGravacao(&f);
     FechaTemporario(f);
 }
 

@@ -80,6 +80,36 @@ db::Rows releParaGravar(db::Connection &c, const QString &tabela, qint64 cod)
     return db::Reserva::releParaGravar(c, tabela, "cod_ligacao = ?", {cod}, ConexaoContas().ownDb());
 }
 
+// Where a survey row sits, as the clerk is told: the file, its cycle and
+// the connection the row is about.
+QString ondeNoArquivo(const db::Row &lev)
+{
+    return QString::fromUtf8("Arquivo de recadastramento %1/%2, ciclo %3, ligação %4")
+        .arg(lev.text("num_arq"), lev.text("ano_arq"), lev.text("ciclo"), lev.text("cod_ligacao"));
+}
+
+// A column a field needs and its row lacks; the driver's own text would
+// reach the clerk otherwise.
+[[noreturn]] void faltaColuna(const db::Row &lev, const QString &coluna, const QString &tabela)
+{
+    throw db::Error(db::ErrorKind::Other,
+                    ondeNoArquivo(lev) + QString::fromUtf8(": era esperada a coluna %1%2, que não existe.")
+                                             .arg(coluna, tabela.isEmpty() ? QString() : " na tabela " + tabela));
+}
+
+// A rule reading a column its row does not have gets the row's message.
+void comColunas(const db::Row &lev, const std::function<void()> &passo)
+{
+    static const QString kAusente = "Item cannot be found in the collection";
+    try {
+        passo();
+    } catch (const db::Error &e) {
+        if (!e.description().startsWith(kAusente))
+            throw;
+        faltaColuna(lev, e.description().section(": ", -1), {});
+    }
+}
+
 // The walk every import shares: the detail rows, the progress bar, and one
 // transaction per survey row, rolled back before the translator's box;
 // Retry runs that row again, any other answer ends the walk (false).
@@ -115,7 +145,7 @@ bool percorre(db::Connection &c, int numArq, int anoArq, std::optional<int> cicl
         Protecao linha;
         if (!linha([&] {
                 db::Transaction t(c);
-                aplica(lev);
+                comColunas(lev, [&] { aplica(lev); });
                 t.commit();
             }))
             return false;
@@ -358,7 +388,7 @@ void aplicaLinha(db::Connection &c, const GrupoRecad &g, const QHash<QString, Li
             if (colunaAlvo.isEmpty())
                 continue;
             if (!(alvo == Alvo::Usuario ? linha.usuario : *linha.adicional).has(colunaAlvo))
-                throw db::Error(db::ErrorKind::Other, "Item cannot be found in the collection: " + colunaAlvo);
+                faltaColuna(lev, colunaAlvo, alvo == Alvo::Usuario ? "USUARIO" : "DADOSADICIONAISUSUARIO");
         }
 
         CampoEmCurso f{c, lev, linha.usuario, def ? *def : avulso, cod, numArq, anoArq, ciclo, l->indice, l->modo,

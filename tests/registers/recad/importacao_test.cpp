@@ -259,3 +259,43 @@ TEST_F(ImportacaoRecad, TheProblemWriterWritesThroughTheConnectionHoldingTheCall
 }
 
 } // namespace
+
+// A field whose target column, or a column its rule reads, is missing from
+// its row: the clerk reads the file, the survey row and the column expected,
+// in Portuguese, and nothing of the row is written.
+TEST_F(ImportacaoRecad, AColumnMissingFromTheRowNamesTheFileTheRowAndTheColumnExpected)
+{
+    struct Caso {
+        const char *nome;
+        CampoRecad campo;
+        QString esperado;
+    };
+    CampoRecad lida = CampoSimples("complemento", "COMPLEMENTO", "compl_imo", {}, false);
+    lida.regra = [](CampoEmCurso &f) {
+        f.usuario.value("coluna_ausente");
+        f.politica();
+    };
+    const Caso casos[] = {
+        {"alvo", CampoSimples("complemento", "COMPLEMENTO", "coluna_ausente", {}, false),
+         QString::fromUtf8("Arquivo de recadastramento 7/2026, ciclo 1, ligação 1: era esperada a coluna "
+                           "coluna_ausente na tabela USUARIO, que não existe.")},
+        {"regra", lida,
+         QString::fromUtf8("Arquivo de recadastramento 7/2026, ciclo 1, ligação 1: era esperada a coluna "
+                           "coluna_ausente, que não existe.")},
+    };
+    layout("complemento", "S");
+    usuario(1, "A");
+    levantamento(1, "complemento", "B");
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        GrupoRecad g;
+        g.campos << k.campo;
+        caixa::Roteiro r;
+        r.responde(2);
+        EXPECT_FALSE(ImportaRecad(contas(), g, kArq, kAno, kCiclo, nullptr));
+        ASSERT_EQ(r.quantas(), 1);
+        EXPECT_TRUE(r.ultima().texto.endsWith(k.esperado)) << r.ultima().texto.toStdString();
+        EXPECT_FALSE(r.ultima().texto.contains("Item cannot"));
+        EXPECT_EQ(valor("compl_imo").toString(), "A");
+    }
+}
