@@ -96,7 +96,11 @@ QString MensagemErro(const QString &descricao, int linha, int *estilo)
         texto = QString::fromUtf8("Valor nulo inválido. Tente efetuar um backup e se não corrigir o problema, entre em contato.");
     } else if (u.contains("TYPE MISMATCH")) {
         st = caixa::Critico;
-        texto = QString::fromUtf8("Tipo de dado inválido. Tente efetuar um backup e se não corrigir o problema, entre em contato.");
+        // A reader that knows where the value came from names it: the file is
+        // to be mended, not the database.
+        texto = descricao.startsWith("Type mismatch: ")
+                    ? descricao.mid(15)
+                    : QString::fromUtf8("Tipo de dado inválido. Tente efetuar um backup e se não corrigir o problema, entre em contato.");
     } else if (u.contains("OUT OF MEMORY")) {
         st = caixa::Critico;
         texto = QString::fromUtf8("Estouro de memória ou espaço insuficiente em disco. Faça uma limpeza, eliminando alguns arquivos desnecessários na máquina e se não corrigir o problema, entre em contato.");

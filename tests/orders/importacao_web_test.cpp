@@ -94,6 +94,27 @@ TEST_F(ImportacaoWeb, TheSameFetchTwiceSkipsWhatTheFirstRunApplied)
                  "(INDEFERIDA(S))\n00 - CANCELADA(S) ON-LINE\n00 - EM EXECUÇÃO"));
 }
 
+// A fetched line holding a letter where a date is expected stops the run
+// with the line and what was expected named, not the database's message;
+// the order is rolled back whole.
+TEST_F(ImportacaoWeb, ADamagedDateStopsTheRunNamingTheLineNotTheDatabase)
+{
+    lote({21});
+    busca(5, d10(21, "02"));
+    busca(5, linhaRegistro("D12", chaveOS(21), "00010xx/07/202408:00:0009:05:0001:05:00"));
+    insere(req(), "Servico", {{"cod_servico", 10}, {"nome_servico", "SERV 10"}, {"tipo", "S"}, {"vl_fixo", "10"},
+                              {"converte_hora", "S"}});
+    const QStringList antes = tudoWeb();
+    caixa::Roteiro roteiro;
+    EXPECT_FALSE(importaWeb());
+    const QString esperado = u8("ATENÇÃO...! \r\n\r\nRetorno da busca 5, linha da O.S ") + chaveOS(21) +
+                             u8(" (registro D12): era esperada uma data (dd/mm/aaaa) nas colunas 24 a 33, veio "
+                                "\"xx/07/2024\".");
+    EXPECT_TRUE(roteiro.textos().contains(esperado)) << roteiro.textos().join("\n").toStdString();
+    EXPECT_FALSE(roteiro.textos().join("|").contains("backup")) << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(tudoWeb(), antes);
+}
+
 // Each order is its own unit: a line another workstation's run of the batch
 // applied after this run read the fetch is not applied again.
 TEST_F(ImportacaoWeb, ALineAnotherRunAppliedSinceTheFetchWasReadIsNotAppliedAgain)

@@ -119,6 +119,44 @@ TEST_F(AplicadoresRetorno, ACodeThatIsNotANumberFails)
                  std::exception);
 }
 
+// The failure names the file (or fetch), the line and what was expected
+// there, in the clerk's words, not the database's.
+TEST_F(AplicadoresRetorno, ANumberALineLacksIsToldByFileLineAndColumns)
+{
+    struct Caso {
+        const char *nome;
+        bool web;
+        QStringList linhas;
+        std::function<void(const rq::retorno::FonteLinhas &)> aplica;
+        QString esperado;
+    };
+    const std::vector<Caso> casos{
+        {"team of a file line", false,
+         {linhaRet("D30", kChave, "00002"), linhaRet("D15", kChave, "0X0020000300003")},
+         [&](const rq::retorno::FonteLinhas &f) { rq::retorno::AtualizaD15(e, req(), f); },
+         u8("Arquivo 24070012.SOS, linha 2 (registro D15): era esperado um número nas colunas 19 a 23, veio "
+            "\"0X002\".")},
+        {"date of a fetched line", true, {linhaRet("D12", kChave, "00010xx/07/202408:00:0009:05:0001:05:00")},
+         [&](const rq::retorno::FonteLinhas &f) {
+             insere(req(), "Servico", {{"cod_servico", 10}, {"nome_servico", "SERV 10"}, {"tipo", "S"},
+                                       {"vl_fixo", "10"}, {"converte_hora", "S"}});
+             rq::retorno::AtualizaD12_WebAPI(e, req(), f);
+         },
+         u8("Retorno da busca 5, linha da O.S ") + kChave +
+             u8(" (registro D12): era esperada uma data (dd/mm/aaaa) nas colunas 24 a 33, veio \"xx/07/2024\".")},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        const rq::retorno::FonteLinhas f = fonte(c.web, c.linhas);
+        try {
+            c.aplica(f);
+            ADD_FAILURE() << "no failure";
+        } catch (const std::exception &falha) {
+            EXPECT_EQ(rq::retorno::OndeNaoNumerico(falha, f, "24070012.SOS"), c.esperado);
+        }
+    }
+}
+
 TEST_F(AplicadoresRetorno, ClassificationsAreExactlyTheReturnedOnes)
 {
     for (bool web : {false, true}) {

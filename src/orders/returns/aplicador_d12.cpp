@@ -18,7 +18,10 @@ namespace rq::retorno {
 
 namespace {
 
-[[noreturn]] void d12Falha() { throw std::runtime_error("Type mismatch"); }
+[[noreturn]] void d12Falha(const QString &campo, const char *esperado)
+{
+    NaoNumerico(campo, QString::fromUtf8(esperado));
+}
 
 // A time text of the line ("hh:mm:ss" or "hh:mm") as the server keeps a
 // time in a date column: the zero date plus the time (a duration may pass
@@ -30,7 +33,7 @@ QDateTime d12Hora(const QString &campo)
         return kDataZeroServidor;
     const QStringList partes = t.split(':');
     if (partes.size() < 2 || partes.size() > 3)
-        d12Falha();
+        d12Falha(campo, "era esperada uma hora (hh:mm)");
     qint64 segundos = 0;
     for (int i = 0; i < 3; ++i)
         segundos = segundos * 60 + (i < partes.size() ? CodigoDaLinha(partes.at(i)) : 0);
@@ -46,7 +49,7 @@ QVariant d12Data(const QString &campo)
     for (const char *formato : {"dd/MM/yyyy", "yyyy-MM-dd"})
         if (const QDate d = QDate::fromString(t, formato); d.isValid())
             return QDateTime(d, QTime(0, 0));
-    d12Falha();
+    d12Falha(campo, "era esperada uma data (dd/mm/aaaa)");
 }
 
 } // namespace
@@ -64,6 +67,7 @@ void AtualizaD12_WebAPI(EstadoBaixa &e, db::Connection &c, const FonteLinhas &f)
     const bool primeiraParcela = e.rsRequerimento.integer("Tipo_Cobranca") == 3;
     const QString orcamento = TabelaRequerimento(c, "Orcamento");
     for (const QString &l : linhas) {
+        const LinhaEmLeitura lendo(l);
         const qint64 servico = CodigoDaLinha(l.mid(18, 5));
         const int horas = int(CodigoDaLinha(l.mid(49, 2))), minutos = int(CodigoDaLinha(l.mid(52, 2)));
         // Minutes in hundredths of an hour, to the nearest: 01:05 is 1.08.

@@ -20,7 +20,7 @@ namespace rq::retorno {
 // the source; a service the register lacks, or one the order already has a
 // closing row of, adds nothing. Reads the request and order rows the checks
 // left in `e`. A line whose numbers or times are not readable fails
-// ("Type mismatch"), as the other appliers do.
+// (CampoNaoNumerico, naming the line), as the other appliers do.
 void AtualizaD12_WebAPI(EstadoBaixa &e, db::Connection &c, const FonteLinhas &f);
 
 } // namespace rq::retorno

@@ -77,7 +77,7 @@ db::Dinheiro d70Medida(const QString &campo)
     bool ok = false;
     const db::Dinheiro v = db::Dinheiro::deTexto(campo, &ok);
     if (!ok)
-        throw std::runtime_error("Type mismatch");
+        NaoNumerico(campo);
     return v > db::Dinheiro() ? v : db::Dinheiro();
 }
 
@@ -202,6 +202,7 @@ bool AtualizaD70(EstadoBaixa &e, db::Connection &c, const FonteLinhas &f, const 
     ParteD70 partes[4];
     bool algum = false;
     for (const QString &l : LinhasDoRegistro(c, f, "70", e.vNumOS)) {
+        const LinhaEmLeitura lendo(l);
         const int i = d70Decodifica(l, f.web(), partes, c);
         algum = algum || i >= 0;
         // The file's reading ends at the sewer branch.

@@ -82,8 +82,10 @@ void d80Fixa(FixasD80 &r, qint64 codigo, const QString &linha, bool web)
 void d80Fixas(EstadoBaixa &e, db::Connection &c, const QList<std::pair<qint64, QString>> &linhas, bool web)
 {
     FixasD80 r;
-    for (const auto &[codigo, l] : linhas)
+    for (const auto &[codigo, l] : linhas) {
+        const LinhaEmLeitura lendo(l);
         d80Fixa(r, codigo, l, web);
+    }
     const QString tab = TabelaRequerimento(c, "OS_Adicional01");
     c.write("DELETE FROM " + tab + " WHERE num_os = ? AND ano_os = ?", {e.numOS(), e.anoOS()});
     QStringList colunas{"num_os", "ano_os"};
@@ -175,6 +177,7 @@ void AtualizaD80(EstadoBaixa &e, db::Connection &c, const FonteLinhas &f, const 
 {
     QList<std::pair<qint64, QString>> fixas;
     for (const QString &l : LinhasDoRegistro(c, f, "80", e.vNumOS)) {
+        const LinhaEmLeitura lendo(l);
         const QString campoCodigo = l.mid(18, 5);
         const qint64 codigo = CodigoDaLinha(campoCodigo);
         if (codigo > 99980)

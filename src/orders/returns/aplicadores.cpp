@@ -62,11 +62,13 @@ void AtualizaD15(EstadoBaixa &e, db::Connection &c, const FonteLinhas &f)
     const qint32 num = e.numOS(), ano = e.anoOS();
     // The teams named are held so a delete of one waits for these rows.
     QSet<qint64> equipes;
-    for (const QString &l : linhas)
+    for (const QString &l : linhas) {
+        const LinhaEmLeitura lendo(l);
         if (const qint64 equipe = CodigoDaLinha(l.mid(18, 5)); !equipes.contains(equipe)) {
             equipes.insert(equipe);
             db::holdParentAhead(c, TabelaRequerimento(c, "equipe"), "cod_equipe = ?", {equipe});
         }
+    }
     c.write("DELETE FROM " + tab + " WHERE num_os = ? AND ano_os = ?", {num, ano});
     const QString porMembro = "UPDATE " + TabelaRequerimento(c, "OS") + " SET PorEquipeMembro = 'M' WHERE " + kOndeOS;
     const QString colunas = "num_os, ano_os, cod_equipe, cod_membro, cod_membro_exec";
@@ -77,6 +79,7 @@ void AtualizaD15(EstadoBaixa &e, db::Connection &c, const FonteLinhas &f)
         QSet<QString> vistas;
         QVector<db::Binds> novas;
         for (const QString &l : linhas) {
+            const LinhaEmLeitura lendo(l);
             const qint64 equipe = CodigoDaLinha(l.mid(18, 5)), membro = CodigoDaLinha(l.mid(23, 5)),
                          exec = CodigoDaLinha(l.mid(28, 5));
             const QString chave = QString("%1 %2 %3").arg(equipe).arg(membro).arg(exec);
@@ -89,6 +92,7 @@ void AtualizaD15(EstadoBaixa &e, db::Connection &c, const FonteLinhas &f)
         return;
     }
     for (const QString &l : linhas) {
+        const LinhaEmLeitura lendo(l);
         c.write(porMembro, ChaveOS(e));
         const qint64 equipe = CodigoDaLinha(l.mid(18, 5)), membro = CodigoDaLinha(l.mid(23, 5)),
                      exec = CodigoDaLinha(l.mid(28, 5));
@@ -106,6 +110,7 @@ bool AtualizaD90(EstadoBaixa &e, db::Connection &c, const FonteLinhas &f)
 {
     const QStringList linhas = LinhasDoRegistro(c, f, "90", e.vNumOS);
     for (const QString &l : linhas) {
+        const LinhaEmLeitura lendo(l);
         const db::Rows os = c.query("SELECT num_requerimento, data_ref_requerimento FROM " +
                                         TabelaRequerimento(c, "OS") + " WHERE " + kOndeOS,
                                     ChaveOS(e));
@@ -137,6 +142,7 @@ void AtualizaD30(EstadoBaixa &e, db::Connection &c, const FonteLinhas &f)
     QSet<qint64> gravadas;
     QVector<db::Binds> novas;
     for (const QString &l : linhas) {
+        const LinhaEmLeitura lendo(l);
         const qint64 classif = CodigoDaLinha(l.mid(18, 5));
         if (gravadas.contains(classif))
             continue;
@@ -158,6 +164,7 @@ baixa::ListaServicos AtualizaD50(EstadoBaixa &e, db::Connection &c, const FonteL
     const qint32 num = e.numOS(), ano = e.anoOS();
     c.write("DELETE FROM " + tab + " WHERE " + kOndeOS + " AND origem = 0", ChaveOS(e));
     for (QString l : linhas) {
+        const LinhaEmLeitura lendo(l);
         if (f.web())
             l.replace(' ', '0');
         const qint64 servico = CodigoDaLinha(l.mid(18, 5));
@@ -197,6 +204,7 @@ void AtualizaD61(db::Connection &c, const FonteLinhas &f)
                    {127, "QminimoPerc"},    {139, "QtransicaoPerc"}, {151, "QnominalPerc"}};
     const QString tab = TabelaRequerimento(c, "OS_Adicional06");
     for (const QString &l : LinhasDoRegistro(c, f, "61", {})) {
+        const LinhaEmLeitura lendo(l);
         const ChaveLinha k = apChave(l);
         QStringList sets;
         db::Binds binds;

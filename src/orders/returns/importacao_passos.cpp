@@ -320,7 +320,7 @@ public:
             } catch (const std::exception &falha) {
                 // Outside any step: kept like the others.
                 int r = 0, n = 0;
-                Trata_Erro(r, n, DescricaoFalha(falha));
+                Trata_Erro(r, n, x_.descricao(falha));
                 fim = Fim::Parado;
             }
             if (fim != Fim::Ok) {

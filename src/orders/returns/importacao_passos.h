@@ -60,13 +60,27 @@ struct Execucao {
             try {
                 f();
             } catch (const std::exception &e) {
-                Trata_Erro(p.resposta, p.contador, DescricaoFalha(e));
+                Trata_Erro(p.resposta, p.contador, descricao(e));
                 throw Interrompido{};
             }
             return;
         }
-        if (!p(f))
+        if (!ProtegeOu(p.resposta, p.contador, f, 0, [&](const std::exception &e) {
+                const QString d = descricao(e);
+                if (d == DescricaoFalha(e))
+                    return false;
+                Trata_Erro(p.resposta, p.contador, d);
+                return true;
+            }))
             throw Interrompido{};
+    }
+    // A failure's description for the translator; a number missing from a
+    // line of the return names the file, the line and what was expected
+    // there, not the database.
+    QString descricao(const std::exception &e) const
+    {
+        const QString onde = OndeNaoNumerico(e, fonte, origem);
+        return onde.isEmpty() ? DescricaoFalha(e) : "Type mismatch: " + onde;
     }
 };
 

@@ -168,13 +168,54 @@ QVector<LinhaLida> LinhasDaBuscaWeb(db::Connection &c, qint64 codBusca)
     return out;
 }
 
+namespace {
+thread_local const QString *gLinhaEmLeitura = nullptr;
+} // namespace
+
+LinhaEmLeitura::LinhaEmLeitura(const QString &linha) : anterior_(gLinhaEmLeitura) { gLinhaEmLeitura = &linha; }
+
+LinhaEmLeitura::~LinhaEmLeitura() { gLinhaEmLeitura = anterior_; }
+
+void NaoNumerico(const QString &campo, const QString &esperado)
+{
+    throw CampoNaoNumerico(gLinhaEmLeitura ? *gLinhaEmLeitura : QString(), campo, esperado);
+}
+
 qint64 CodigoDaLinha(const QString &campo)
 {
     bool ok = false;
     const qint64 n = campo.trimmed().toLongLong(&ok);
     if (!ok)
-        throw std::runtime_error("Type mismatch");
+        NaoNumerico(campo);
     return n;
+}
+
+QString OndeNaoNumerico(const std::exception &e, const FonteLinhas &fonte, const QString &origem)
+{
+    const auto *n = dynamic_cast<const CampoNaoNumerico *>(&e);
+    if (!n || n->linha.isEmpty())
+        return {};
+    QString onde;
+    if (fonte.arquivo) {
+        onde = QString::fromUtf8("Arquivo ") + origem;
+        for (const LinhaLida &l : fonte.arquivo->todas())
+            if (l.texto == n->linha) {
+                onde += QString::fromUtf8(", linha ") + QString::number(l.numero);
+                break;
+            }
+    } else {
+        onde = QString::fromUtf8("Retorno da busca ") + QString::number(fonte.codBusca) +
+               QString::fromUtf8(", linha da O.S ") + n->linha.mid(3, 15).trimmed();
+    }
+    // The columns are told only where the text read stands once in the line.
+    const QString t = n->campo.trimmed();
+    const int de = t.isEmpty() ? -1 : int(n->linha.indexOf(t));
+    QString colunas;
+    if (de >= 0 && de == int(n->linha.lastIndexOf(t)))
+        colunas = QString::fromUtf8(" nas colunas ") + QString::number(de + 1) + QString::fromUtf8(" a ") +
+                  QString::number(de + int(t.size()));
+    return onde + QString::fromUtf8(" (registro ") + n->linha.left(3) + "): " + n->esperado +
+           colunas + QString::fromUtf8(", veio \"") + t.left(20) + "\".";
 }
 
 } // namespace rq::retorno

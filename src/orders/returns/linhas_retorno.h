@@ -12,6 +12,7 @@
 #include <QVector>
 #include <functional>
 #include <stdexcept>
+#include <utility>
 
 namespace db {
 class Connection;
@@ -81,8 +82,41 @@ QStringList LinhasDoRegistro(db::Connection &c, const FonteLinhas &fonte, const 
 // Every line of a web fetch other than its results (D10), in fetch order.
 QVector<LinhaLida> LinhasDaBuscaWeb(db::Connection &c, qint64 codBusca);
 
-// A code read from a line: its value, or a failure ("Type mismatch") when
-// it is not a number, as the error path of the return expects.
+// A code read from a line: its value, or NaoNumerico when it is not a
+// number, as the error path of the return expects.
 qint64 CodigoDaLinha(const QString &campo);
+
+// A number (or date, time) a line did not hold: the line being read then (empty: none was
+// named) and the text found. Its own text stays "Type mismatch" for a
+// reader that does not name its line.
+struct CampoNaoNumerico : std::runtime_error {
+    CampoNaoNumerico(QString linha, QString campo, QString esperado)
+        : std::runtime_error("Type mismatch"), linha(std::move(linha)), campo(std::move(campo)),
+          esperado(std::move(esperado))
+    {
+    }
+    QString linha, campo;
+    QString esperado; // "era esperado um número", "era esperada uma data (dd/mm/aaaa)"
+};
+[[noreturn]] void NaoNumerico(const QString &campo,
+                              const QString &esperado = QString::fromUtf8("era esperado um número"));
+
+// The line an applier reads while this lives (one per thread, nested ones
+// restore the outer): a number it lacks names it.
+class LinhaEmLeitura {
+public:
+    explicit LinhaEmLeitura(const QString &linha);
+    ~LinhaEmLeitura();
+    LinhaEmLeitura(const LinhaEmLeitura &) = delete;
+    LinhaEmLeitura &operator=(const LinhaEmLeitura &) = delete;
+
+private:
+    const QString *anterior_;
+};
+
+// The clerk's words for a number missing from a named line of `fonte`: the
+// file `origem` (or the web fetch), the line and what was expected there;
+// empty for any other failure.
+QString OndeNaoNumerico(const std::exception &e, const FonteLinhas &fonte, const QString &origem);
 
 } // namespace rq::retorno
