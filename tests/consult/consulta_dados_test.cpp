@@ -1,6 +1,7 @@
 #include "common/estado/estado.h"
 #include "common/regras_test.h"
 #include "consult/consulta_dados.h"
+#include "support/gemeas.h"
 #include "support/textos.h"
 
 #include <QDateTime>
@@ -232,4 +233,51 @@ TEST_F(DadosConsulta, WithoutAConnectionRequestOnlyTheNetworkShows)
     EXPECT_EQ(m.caixas.value("txtVencimento"), "15");
     EXPECT_EQ(m.caixas.value("TxtTipoEntregaConta"), "via Correio");
     EXPECT_FALSE(m.aba4);
+}
+
+// Request 2 of March has its connection request and nothing else; the same
+// number in February and the next number of March have every other row,
+// stored first, as has the network of the same request number of another
+// year: each read that left a column of its key out would show one.
+TEST_F(DadosConsulta, TheConnectionRequestsDataAreItsOwnNotItsTwins)
+{
+    insere(contas(), "convenio", {{"CodConvenio", 3}, {"Descricao", "PREFEITURA"}});
+    insere(req(), "Tipo_Ligacao", {{"cod_tipo_ligacao", 1}, {"descricao", "AGUA"}});
+    const std::initializer_list<Campos> gemeas{{{"data_ref_requerimento", "202402"}}, {{"num_requerimento", 3}}};
+    const Campos chave{{"num_requerimento", 2}, {"data_ref_requerimento", "202403"}};
+    auto com = [&](const Campos &mais) {
+        Campos c = chave;
+        substituiCampos(c, mais);
+        return c;
+    };
+    gemeasAntes(req(), "Pedido_Ligacao", com({{"num_pedido", 56}, {"ano_pedido", 2024}, {"nome_usuario", "PROPRIO"}}),
+                {{{"data_ref_requerimento", "202402"}, {"num_pedido", 57}, {"nome_usuario", "GEMEA"}},
+                 {{"num_requerimento", 3}, {"num_pedido", 58}, {"nome_usuario", "GEMEA"}}});
+    gemeasAntes(req(), "Pedido_Ligacao_Tipo", com({{"cod_tipo_ligacao", 1}}), gemeas);
+    gemeasAntes(req(), "Pedido_LigacaoDadosAdic03",
+                com({{"codConvenio", 3}, {"Data_final", QDateTime(QDate(2025, 6, 30), QTime(0, 0))}}), gemeas);
+    gemeasAntes(req(), "Pedido_LigacaoDadosAdic06", com({{"InscricaoCad", "111"}}), gemeas);
+    gemeasAntes(req(), "Pedido_LigacaoDadosAdic07", com({{"Passeio", "S"}}), gemeas);
+    gemeasAntes(req(), "Pedido_LigacaoMacro", com({{"Cod_ligacao", 11}, {"Dv_ligacao", 3}, {"Macro", 1}}), gemeas);
+    const Campos digitado{{"cod_ligacao", 0}, {"num_requerimento", 2}, {"data_ref_requerimento", "202403"},
+                          {"tipo_reg", 0}, {"Tipo", "RUA"}, {"Logradouro", "GEMEA"}};
+    gemeasAntes(contas(), "dadosadicionaisusuario11", digitado, gemeas);
+    // The request's own typed address is of the other kind.
+    gemeasAntes(contas(), "dadosadicionaisusuario11", digitado, {{{"tipo_reg", 1}}});
+    insere(contas(), "DadosAdicionaisUsuario02",
+           {{"cod_ligacao", 5}, {"num_pedido", 56}, {"ano_pedido", 2023}, {"lado_rede_agua", "I"}});
+    pedidoR(2, {{"cod_ligacao", 0}});
+    insere(req(), "Pedido_Ligacao", com({{"num_pedido", 56}, {"ano_pedido", 2024}, {"nome_usuario", "PROPRIO"}}));
+
+    const DadosPedido d = LeDadosPedido(req(), contas(), requerimento(2), {});
+    EXPECT_TRUE(d.aba2 && d.aba3);
+    EXPECT_FALSE(d.aba4);
+    QStringList vistos;
+    for (const char *n : {"TxtNum_pedido", "TxtNome_Usuario", "TxtTipo_Ligacao", "TxtEnd_Corr", "txtCadMacro",
+                          "TxtLado_Rede_agua"})
+        vistos << QString(n) + "=" + texto(d.caixas, n);
+    EXPECT_EQ(vistos, (QStringList{"TxtNum_pedido=0000056/2024", "TxtNome_Usuario=PROPRIO", "TxtTipo_Ligacao=",
+                                   "TxtEnd_Corr=<kept>", "txtCadMacro=<kept>", "TxtLado_Rede_agua=<kept>"}));
+    EXPECT_TRUE(d.convenios.isEmpty());
+    EXPECT_TRUE(d.inscricoes.isEmpty());
 }

@@ -1,5 +1,6 @@
 #include "common/regras_test.h"
 #include "consult/natureza.h"
+#include "support/gemeas.h"
 #include "support/textos.h"
 
 using namespace rq;
@@ -67,4 +68,40 @@ TEST_F(NaturezaTeste, TheNextOrdersNatureFollowsStateAndInspections)
     }
     // State 95 with the first inspection issued and pending: the bare type.
     EXPECT_EQ(natureza(6, 95, "02"), "AGUA");
+}
+
+// Each request's own rows are one connection type and no order; the same
+// number in the month before and the next number of the month hold the
+// other type and the orders, stored first: only a condition that leaves
+// the month or the number out finds them.
+TEST_F(NaturezaTeste, TheTypesAndOrdersReadAreTheRequestsOwnNotItsTwins)
+{
+    const struct {
+        qint32 num;
+        int situacao;
+        const char *emite;
+        Campos gemea; // the twins' order, when they have one
+        const char *esperado;
+    } casos[] = {
+        {10, 3, "00", {}, "AGUA"},                                                   // the types
+        {12, 96, "02", {{"situacao", "4"}, {"natureza", "VISTORIA 01/02: AGUA"}}, "AGUA"}, // the latest order
+        {14, 95, "02", {{"situacao", "1"}, {"natureza", "VISTORIA 01/02: AGUA"}}, "VISTORIA 01/02: AGUA"}, // a count
+    };
+    int numOS = 100;
+    for (const auto &c : casos) {
+        const Campos tipo{{"num_requerimento", c.num}, {"data_ref_requerimento", "202403"}, {"cod_tipo_ligacao", 2}};
+        const std::initializer_list<Campos> gemeas{{{"data_ref_requerimento", "202402"}}, {{"num_requerimento", c.num + 1}}};
+        gemeasAntes(req(), "Pedido_Ligacao_Tipo", tipo, gemeas);
+        if (!c.gemea.empty())
+            for (const Campos &g : gemeas) {
+                Campos os{{"num_os", ++numOS}, {"ano_os", 2024}, {"num_requerimento", c.num},
+                          {"data_ref_requerimento", "202403"}};
+                substituiCampos(os, c.gemea);
+                substituiCampos(os, g);
+                insere(req(), "OS", os);
+            }
+        pedidoN(c.num, {1});
+    }
+    for (const auto &c : casos)
+        EXPECT_EQ(natureza(c.num, c.situacao, c.emite), QString::fromUtf8(c.esperado)) << c.num;
 }

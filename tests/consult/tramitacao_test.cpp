@@ -5,6 +5,7 @@
 #include "consult/frmrequerimentoconsulta.h"
 #include "consult/registra.h"
 #include "support/duas_estacoes.h"
+#include "support/gemeas.h"
 #include "support/textos.h"
 
 #include <QComboBox>
@@ -204,4 +205,41 @@ TEST_F(TramitacaoTeste, AStepChangedElsewhereWhileChosenIsNeverOverwrittenNorDel
                                          "confira antes de repetir a operação.")});
     EXPECT_EQ(passo(), "ARQUIVO|OBRAS|DO OUTRO");
     EXPECT_TRUE(j->lstListTramites->item(0)->text().contains("DEP: OBRAS"));
+}
+
+// The request's own step and guide, after the same number's in the month
+// before and the next number's in the month, stored first: the steps and
+// movements shown are the request's alone.
+TEST_F(TramitacaoTeste, TheStepsAndMovementsShownAreTheRequestsOwnNotItsTwins)
+{
+    const std::initializer_list<Campos> gemeas{{{"data_ref_requerimento", "202402"}, {"departamento", "GEMEA MES"}},
+                                               {{"num_requerimento", 2}, {"departamento", "GEMEA NUMERO"}}};
+    const Campos passo{{"num_requerimento", 1}, {"data_ref_requerimento", "202403"},
+                       {"data", QDateTime(QDate(2024, 3, 2), QTime(0, 0))}, {"departamento", "PROPRIO"},
+                       {"operacao", "PARECER"}};
+    gemeasAntes(req(), "REQUERIMENTO_TRAMITACAO", passo, gemeas);
+    insere(req(), "REQUERIMENTO_TRAMITACAO", passo);
+    for (int g : {5, 6, 7}) {
+        insere(req(), "Tramitacao_Remessa", {{"cod_remessa", g}, {"depart_origem", "PROTOCOLO"}, {"operador", "ANA"},
+                                             {"data_emissao", QDateTime(QDate(2024, 3, 1), QTime(9, 0))}, {"Movimento", "A"}});
+        insere(req(), "Tramitacao_HistoricoRemessa",
+               {{"cod_remessa", g}, {"data_tramitacao", QDateTime(QDate(2024, 3, g), QTime(9, 0))},
+                {"depart_destino", "DESTINO " + QString::number(g)}, {"status", "E"}, {"depart_origem", "PROTOCOLO"},
+                {"operador", "ANA"}});
+    }
+    const Campos guia{{"cod_remessa", 7}, {"num_requerimento", 1}, {"data_ref_requerimento", "202403"},
+                      {"dv_requerimento", 0}, {"nome_requerente", ""}, {"assunto", ""}};
+    gemeasAntes(req(), "Tramitacao_guiaRemessa", guia,
+                {{{"cod_remessa", 5}, {"data_ref_requerimento", "202402"}}, {{"cod_remessa", 6}, {"num_requerimento", 2}}});
+    insere(req(), "Tramitacao_guiaRemessa", guia);
+
+    const QString proprio =
+        req().scalar("SELECT cod_tramitacao FROM REQUERIMENTO_TRAMITACAO WHERE departamento = 'PROPRIO'").toString();
+    const Tramites t = PreecheTramitacoes(req(), 1, "202403");
+    QStringList vistas;
+    for (const LinhaTramite &l : t.linhas)
+        vistas << l.texto.simplified();
+    EXPECT_EQ(vistas, (QStringList{"DATA: 02/03/2024 DEP: PROPRIO OP: PARECER " + proprio.rightJustified(10, '0'),
+                                   "DATA: 07/03/2024 ENV: DESTINO 7 *REMESSA: 000007"}));
+    EXPECT_EQ(t.ultimaRemessa, 7);
 }
