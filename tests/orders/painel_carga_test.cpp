@@ -1,5 +1,6 @@
 #include "orders/panel/carga_painel.h"
 #include "orders/painel_teste.h"
+#include "support/gemeas.h"
 
 #include <QLocale>
 
@@ -246,6 +247,44 @@ TEST_F(CargaPainel, CollectorFilesShowTheirFileTeamAndReturns)
     const ResultadoCarga semRetorno = carrega();
     EXPECT_FALSE(semRetorno.linhas[0].retornoColetor);
     EXPECT_EQ(semRetorno.linhas[0].celulas[14], "2024/03/19 120000");
+}
+
+// Order 140 issued to requests 40 and 41, request 41's stored first and sent
+// on-line in batch 56 to team 8; request 40's sent by file in batch 55 to
+// team 7, while batch 55 of February is open for team 9. A collector item
+// has no request: it is the order's whose batch (number and month) it is.
+TEST_F(CargaPainel, ACollectorItemIsTheOrdersOfItsBatchForANumberIssuedTwice)
+{
+    cfg.vColetorAtivo = true;
+    cfg.coletorOnLine = true;
+    requerimento(40, 3, antes(1));
+    requerimento(41, 3, antes(1));
+    permiteOrdemGemea(req());
+    os(41, 140, "0", "RELIGACAO", {{"numarq", 56}, {"dataprocarq", "202403"}});
+    os(40, 140, "0", "LIGACAO", {{"numarq", 55}, {"dataprocarq", "202403"}});
+    ASSERT_EQ(primeiraGuardada(req(), "OS", "num_requerimento", "num_os = 140"), "41");
+    const struct {
+        int equipe, numarq;
+        const char *mes, *turma;
+        int situacao; // of the batch's item of order 140; -1: none
+    } lotes[] = {{9, 55, "202402", "TURMA C", -1}, {8, 56, "202403", "TURMA B", 3}, {7, 55, "202403", "TURMA A", 0}};
+    for (const auto &l : lotes) {
+        insere(req(), "EQUIPE", {{"cod_equipe", l.equipe}, {"cod_membro", 1}, {"cod_membro_exec", 1},
+                                 {"descricao", l.turma}, {"situacao", "A"}});
+        insere(req(), "Os_coletor", {{"numarq", l.numarq}, {"dataprocarq", l.mes}, {"situacao", 0}, {"num_coletor", l.equipe}});
+        if (l.situacao >= 0)
+            insere(req(), "OS_COLETOR_OS", {{"numarq", l.numarq}, {"dataprocarq", l.mes}, {"num_os", 140},
+                                            {"ano_os", 2024}, {"situacao", l.situacao}});
+    }
+    const ResultadoCarga r = carrega();
+    QStringList vistas;
+    for (const auto &l : r.linhas)
+        vistas << QStringList{l.celulas[11].left(6), l.celulas[5], l.celulas[17], l.celulas[18], l.celulas[19],
+                              l.retornoColetor ? "on-line" : "-", QString::number(int(l.estado))}
+                      .join("|");
+    const QString emArquivo = QString::number(int(EstadoLinha::EmArquivo));
+    EXPECT_EQ(vistas, (QStringList{u8("000040|000140.2024-0|55|202403|TURMA A - CÓDIGO:007|-|") + emArquivo,
+                                   u8("000041|000140.2024-0|3|202403|TURMA B - CÓDIGO:008|on-line|") + emArquivo}));
 }
 
 TEST_F(CargaPainel, InspectionOrdersHideOnceTheLastExecutedOrderIsClosed)

@@ -3,6 +3,7 @@
 #include "common/digitos.h"
 #include "common/regras.h"
 #include "common/utf8.h"
+#include "orders/collector/arquivo_coletor.h"
 #include "orders/panel/liberacao_os.h"
 #include "search/padrao.h"
 
@@ -20,6 +21,8 @@ namespace {
 
 using ChaveReq = QPair<qint64, QString>;
 using ChaveOS = QPair<qint64, qint64>;
+// A work order by number, year and request: a number can be issued twice.
+using ChaveOSReq = QPair<ChaveOS, ChaveReq>;
 
 QString listaInt(const QList<int> &codigos, db::Binds &b)
 {
@@ -219,9 +222,9 @@ struct Conjuntos {
     QSet<ChaveReq> agendaAtiva, agendaCancelada;
     QSet<ChaveReq> contaAberta;
     QHash<qint64, Rua> ruas;
-    QSet<QPair<ChaveOS, qint64>> itensAbertos;    // collector item in 0 or 3, by its file
-    QSet<ChaveOS> retornados;                     // collector item in 3
-    QHash<ChaveOS, QString> equipeColetor;
+    QSet<QPair<ChaveOSReq, qint64>> itensAbertos; // collector item in 0 or 3, by its file
+    QSet<ChaveOSReq> retornados;                  // collector item in 3
+    QHash<ChaveOSReq, QString> equipeColetor;
     QSet<qint64> tiposOperador;
 };
 
@@ -259,27 +262,36 @@ Conjuntos leConjuntos(db::Connection &c, const ConfigPainel &cfg, const Periodo 
                      " r WHERE" + p.sql + ")",
                  p.binds))
         k.ruas.insert(inteiroEm(l, 0), {textoEm(l, 1).trimmed(), textoEm(l, 2).trimmed(), textoEm(l, 3).trimmed()});
-    const QString juntaOS = " JOIN " + os + " o ON o.num_os = i.num_os AND o.ano_os = i.ano_os" + juntaReq;
-    for (const db::Row &i : c.query("SELECT DISTINCT i.num_os, i.ano_os, i.numarq, i.situacao FROM " +
+    // An item has no request: of a number issued twice it is the order its
+    // batch tagged, else the lowest request's.
+    const QString juntaOS = " JOIN " + os + " o ON o.num_os = i.num_os AND o.ano_os = i.ano_os AND " +
+                            coletor::OrdemDoLoteDoNumero(os, "o", "i.numarq", "i.dataprocarq") + juntaReq;
+    const auto dono = [](const db::Row &r, int coluna) {
+        return ChaveOSReq{{inteiroEm(r, coluna), inteiroEm(r, coluna + 1)},
+                          {inteiroEm(r, coluna + 2), textoEm(r, coluna + 3).trimmed()}};
+    };
+    for (const db::Row &i : c.query("SELECT DISTINCT i.num_os, i.ano_os, o.num_requerimento, o.data_ref_requerimento, "
+                                    "i.numarq, i.situacao FROM " +
                                         tabReq(c, "OS_COLETOR_OS") + " i" + juntaOS + " WHERE" + p.sql +
                                         " AND i.situacao IN (0, 3)",
                                     p.binds)) {
-        const ChaveOS chave{inteiroEm(i, 0), inteiroEm(i, 1)};
-        k.itensAbertos.insert({chave, inteiroEm(i, 2)});
-        if (inteiroEm(i, 3) == 3)
+        const ChaveOSReq chave = dono(i, 0);
+        k.itensAbertos.insert({chave, inteiroEm(i, 4)});
+        if (inteiroEm(i, 5) == 3)
             k.retornados.insert(chave);
     }
     if (cfg.vColetorAtivo) {
         const db::Rows eq = c.query(
-            "SELECT DISTINCT e.descricao, e.cod_equipe, i.numarq, i.num_os, i.ano_os FROM " + tabReq(c, "OS_COLETOR_OS") +
-                " i JOIN " + tabReq(c, "Os_coletor") + " oc ON oc.numarq = i.numarq JOIN " + tabReq(c, "equipe") +
+            "SELECT DISTINCT e.descricao, e.cod_equipe, i.numarq, i.num_os, i.ano_os, o.num_requerimento, "
+            "o.data_ref_requerimento FROM " +
+                tabReq(c, "OS_COLETOR_OS") + " i JOIN " + tabReq(c, "Os_coletor") +
+                " oc ON oc.numarq = i.numarq AND oc.dataprocarq = i.dataprocarq JOIN " + tabReq(c, "equipe") +
                 " e ON oc.num_coletor = e.cod_equipe" + juntaOS + " WHERE" + p.sql +
                 " AND oc.situacao = 0 AND i.situacao IN (0, 3) ORDER BY i.numarq, e.cod_equipe",
             p.binds);
         for (const db::Row &e : eq)
             if (inteiroEm(e, 2) > 0)
-                k.equipeColetor.insert({inteiroEm(e, 3), inteiroEm(e, 4)},
-                                       textoEm(e, 0).trimmed() + u(" - CÓDIGO:") + zeros(inteiroEm(e, 1), 3));
+                k.equipeColetor.insert(dono(e, 3), textoEm(e, 0).trimmed() + u(" - CÓDIGO:") + zeros(inteiroEm(e, 1), 3));
     }
     if (cfg.vGrupoPorOperador && cfg.vOS_divide_natureza != "N")
         for (const db::Row &g : c.query("SELECT DISTINCT cod_requerimento FROM " + tabReq(c, "GrupoImp_Operador") +
@@ -460,7 +472,7 @@ struct Passeio {
         }
         cel[21] = r.codEquipe;
         cel[22] = QString::number(cfg.legenda[int(l.estado)]);
-        if (os && cfg.coletorOnLine && k.retornados.contains({os->num, os->ano})) {
+        if (os && cfg.coletorOnLine && k.retornados.contains({{os->num, os->ano}, {r.num, r.ref}})) {
             l.retornoColetor = true;
             cel[cfg.vColetorAtivo ? 17 : 14] = "3";
         }
@@ -530,7 +542,7 @@ struct Passeio {
                 continue;
             FatosLinha fo = fatos;
             fo.os = fatosOS(*o);
-            const ChaveOS chaveOS{o->num, o->ano};
+            const ChaveOSReq chaveOS{{o->num, o->ano}, {r.num, r.ref}};
             fo.emArquivoAberto = k.itensAbertos.contains({chaveOS, o->numarq});
             Prazo po = prazo;
             if (cfg.prazoPorOS)
