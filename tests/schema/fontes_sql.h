@@ -148,4 +148,23 @@ inline int paraCadaFonte(const std::function<void(const QString &arquivo, const 
     return arquivos;
 }
 
+// tabelaNasVariaveis, also for a variable built from a table-name helper in
+// the constructor or brace form (QString os(tabReq(c, "OS")), os{...}) and
+// for a member set from one in a constructor's initialiser list
+// (: tabOS_(tabReq(c, "OS"))): these are read as the assignment form. A
+// parameter stays unseen: its table is the caller's.
+inline QString tabelaNasFormas(const QString &src, const QString &tabela)
+{
+    const QString ajudante =
+        R"re((\w+\(\s*(?:\w+\s*,\s*)?")re" + QRegularExpression::escape(tabela) + R"re("\s*\)))re";
+    static const QString forma = R"re(\s*[({]\s*)re";
+    const QRegularExpression declarada(R"re(\b((?:QString|auto)\s+(?:const\s+)?)(\w+))re" + forma + ajudante +
+                                       R"re(\s*[)}])re");
+    const QRegularExpression inicializada(R"re((^|\n)(\s*[:,]\s*)(\w+))re" + forma + ajudante + R"re(\s*[)}])re");
+    QString out = src;
+    out.replace(declarada, "\\1\\2 = \\3");
+    out.replace(inicializada, "\\1\\2\\3 = \\4;");
+    return tabelaNasVariaveis(out, tabela);
+}
+
 } // namespace rqtest

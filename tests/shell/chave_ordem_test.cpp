@@ -74,7 +74,8 @@ const PorNumero kPorNumero[] = {
     {"orders/panel/carga_painel.cpp", "FROM OS o WHERE ORDER BY o.ano_os, o.num_os",
      "the period's orders, joined to their requests (juntaReq)"},
     {"orders/panel/carga_painel.cpp", "JOIN OS o ON o.num_os = i.num_os AND o.ano_os = i.ano_os",
-     "a collector item carries no request: the orders of its number whose request is in the period"},
+     "a collector item carries no request: the order its batch tagged, else the lowest request's "
+     "(OrdemDoLoteDoNumero), and the reads keep that order's request"},
 };
 
 struct Instrucao {
@@ -184,6 +185,40 @@ c.query("SELECT o.num_os FROM " + os, k);)x", false},
     }
 }
 
+// The order table held in a variable built in the constructor or brace
+// form, or in a member set in an initialiser list.
+TEST(ChaveOrdem, TheProbeSeesAnOrderTableHeldInAVariableOfAnyForm)
+{
+    const struct {
+        const char *texto;
+        bool soNumero;
+    } casos[] = {
+        {R"x(const QString os(tabReq(c, "OS"));
+c.query("SELECT * FROM " + os + " WHERE num_os = ? AND ano_os = ?", k);)x", true},
+        {R"x(const QString tabOS{TabelaRequerimento(c, "OS")};
+c.write("UPDATE " + tabOS + " SET obs = ? WHERE num_os = ?", k);)x", true},
+        {R"x(Leitor::Leitor(db::Connection &c)
+    : c_(c)
+    , tabOS_(TabelaRequerimento(c, "OS"))
+{
+}
+void Leitor::marca() { c_.write("UPDATE " + tabOS_ + " SET obs = ? WHERE num_os = ? AND ano_os = ?", k); })x", true},
+        {R"x(const QString os(tabReq(c, "OS"));
+c.query("SELECT * FROM " + os + " WHERE num_os = ? AND num_requerimento = ?", k);)x", false},
+        {R"x(const QString os(tabReq(c, "OS") + " o WHERE o.num_requerimento = ?");
+c.query("SELECT o.num_os FROM " + os, k);)x", false},
+        {R"x(db::holdParentAhead(c, tabReq(c, "OS"), "num_os = ?", k);
+segura(tabReq(c, "OS"));
+c.query("SELECT * FROM " + segura + " WHERE num_os = ?", k);)x", false},
+    };
+    for (const auto &c : casos) {
+        bool achou = false;
+        for (const Instrucao &s : instrucoes(rqtest::tabelaNasFormas(c.texto, "OS")))
+            achou = achou || soPeloNumero(s);
+        EXPECT_EQ(achou, c.soNumero) << c.texto;
+    }
+}
+
 TEST(ChaveOrdem, NoStatementTakesAnOrderByItsNumberAloneUnlisted)
 {
     const QString raiz = rqtest::dirFontes() + "/src";
@@ -200,7 +235,7 @@ TEST(ChaveOrdem, NoStatementTakesAnOrderByItsNumberAloneUnlisted)
             continue;
         QFile f(caminho);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << caminho.toStdString();
-        for (const Instrucao &s : instrucoes(rqtest::tabelaNasVariaveis(QString::fromUtf8(f.readAll()), "OS"))) {
+        for (const Instrucao &s : instrucoes(rqtest::tabelaNasFormas(QString::fromUtf8(f.readAll()), "OS"))) {
             ++lidas;
             if (!soPeloNumero(s))
                 continue;
