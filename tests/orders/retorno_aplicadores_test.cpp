@@ -719,7 +719,9 @@ namespace {
 
 // Order 12 issued to request 200 too, that order and its budget rows stored
 // before request 100's: the return's checks take request 100's order, and
-// no applier reads or writes the other.
+// no applier reads or writes the other. Request 100 of February has a
+// connection request; order 12 of 2023 has its classification, fixed
+// answers and inspection answer: rows only a shortened condition reaches.
 class GemeasRetorno : public TecnicosRetorno {
 protected:
     void antesDasOrdens() override
@@ -727,18 +729,29 @@ protected:
         requerimento(200, 1);
         ordemGemeaAntes(req(), linhaOS(12, 100), {{{"num_requerimento", 200}}});
         gemeasAntes(req(), "Orcamento", orcamento(100), {orcamento(200)});
+        gemeasAntes(req(), "Orcamento", orcamento(100, 10), {orcamento(200, 10)});
+        insere(req(), "Pedido_Ligacao", {{"num_requerimento", 100}, {"data_ref_requerimento", "202402"}});
+        insere(req(), "OS_Classif", {{"num_os", 12}, {"ano_os", 2023}, {"cod_classif", 7}});
+        insere(req(), "OS_Adicional01", {{"num_os", 12}, {"ano_os", 2023}, {"HidrLacrado", "N"}});
+        insere(req(), "OS_Adicional08", {{"num_os", 12}, {"ano_os", 2023}, {"cod_CadVistoria", 12}, {"resp01", "X"}});
     }
-    static Campos orcamento(int num)
+    static Campos orcamento(int num, int servico = 77)
     {
-        return {{"num_requerimento", num}, {"data_ref_requerimento", kRef}, {"cod_servico_e_outros", 77},
+        return {{"num_requerimento", num}, {"data_ref_requerimento", kRef}, {"cod_servico_e_outros", servico},
                 {"origem", 0}, {"num_os", 12}, {"ano_os", 2024}, {"qtde", "1"}, {"Situacao", 2}};
     }
-    // Every row of the other request's order.
+    // Every row of the other request's order and of the other year's.
     QStringList daGemea()
     {
-        return consulta("SELECT * FROM OS WHERE num_requerimento = 200") +
-               consulta("SELECT * FROM Orcamento WHERE num_requerimento = 200 ORDER BY origem, cod_servico_e_outros") +
-               consulta("SELECT * FROM OS_RELACIONAMENTO WHERE num_requerimento = 200");
+        QStringList out = consulta("SELECT * FROM OS WHERE num_requerimento = 200") +
+                          consulta("SELECT * FROM Orcamento WHERE num_requerimento = 200 ORDER BY origem, "
+                                   "cod_servico_e_outros") +
+                          consulta("SELECT * FROM OS_RELACIONAMENTO WHERE num_requerimento = 200");
+        for (const char *t : {"OS_Classif", "OS_Adicional01", "OS_Adicional08"})
+            out += consulta(QString("SELECT * FROM ") + t + " WHERE ano_os = 2023");
+        for (const db::Row &r : contas().query("SELECT cod_ligacao FROM DadosAdicionaisUsuario WHERE cod_ligacao <> 7"))
+            out << "connection " + r.text("cod_ligacao");
+        return out;
     }
 };
 
@@ -746,43 +759,91 @@ TEST_F(GemeasRetorno, TheAppliersWriteTheReturnsOwnOrderOfANumberIssuedTwice)
 {
     ASSERT_EQ(primeiraGuardada(req(), "OS", "num_requerimento", "num_os = 12"), "200");
     ASSERT_EQ(e.vNum_Requerimento, 100);
+    // The other request's connection is another one.
+    req().exec("UPDATE Requerimento SET Cod_ligacao = 8 WHERE num_requerimento = 200");
     insere(req(), "Servico", {{"cod_servico", 10}, {"nome_servico", "SERV 10"}, {"tipo", "S"}, {"vl_fixo", "10"},
                               {"converte_hora", "N"}, {"perc_agua", "0"}, {"perc_esgo", "0"}});
+    insere(req(), "Tipo_Ligacao", {{"cod_tipo_ligacao", 5}, {"descricao", "SERVICO"}});
     insere(req(), "Orcamento", orcamento(100));
+    insere(req(), "OS_Adicional08", {{"num_os", 12}, {"ano_os", 2024}, {"cod_CadVistoria", 12}});
+    contas().exec("DELETE FROM DadosAdicionaisUsuarioLayout");
+    insere(contas(), "DadosAdicionaisUsuarioLayout", {{"Indice", 12}, {"Campo", "tipo_morador_outros"}, {"TipoDados", "Texto"}});
     linhaAntiga();
     opcoes.vPermiteSupervisao = true;
     opcoes.obsExecucao = "CANO";
     const QString propria = " WHERE num_os = 12 AND num_requerimento = 100";
+    const QString doAno = " WHERE num_os = 12 AND ano_os = 2024";
     const struct {
         const char *nome;
         std::function<void()> aplica;
-        QString leitura; // what the applier changes on the return's order
+        std::function<QStringList()> le; // what the applier changes on the return's order
+        QStringList depois;              // when told, what it must read after
     } casos[] = {
         {"team (D15)",
          [&] { rq::retorno::AtualizaD15(e, req(), fonte(false, {linhaRet("D15", kChave, "000020000300003")})); },
-         "SELECT PorEquipeMembro FROM OS" + propria},
+         [&] { return consulta("SELECT PorEquipeMembro FROM OS" + propria); },
+         {}},
+        {"reported services (D12)",
+         [&] {
+             rq::retorno::AtualizaD12_WebAPI(
+                 e, req(), fonte(true, {linhaRet("D12", kChave, "00010" + QString(10, ' ') + "08:00:0009:00:0001:00:00")}));
+         },
+         [&] {
+             return consulta("SELECT cod_servico_e_outros, COALESCE(cod_tipo_ligacao, 0) FROM Orcamento" + propria +
+                             " AND origem = 0 AND cod_servico_e_outros = 10");
+         },
+         {"10|0"}},
         {"services (D50)",
          [&] { rq::retorno::AtualizaD50(e, req(), fonte(false, {linhaRet("D50", kChave, "0001000002,50")})); },
-         "SELECT cod_servico_e_outros FROM Orcamento" + propria + " AND origem = 0"},
+         [&] { return consulta("SELECT cod_servico_e_outros FROM Orcamento" + propria + " AND origem = 0"); },
+         {}},
+        {"classifications (D30)",
+         [&] { rq::retorno::AtualizaD30(e, req(), fonte(false, {linhaRet("D30", kChave, "00002")})); },
+         [&] { return consulta("SELECT cod_classif FROM OS_Classif" + doAno); },
+         {"2"}},
+        {"answers (D80)",
+         [&] {
+             rq::retorno::AtualizaD80(
+                 e, req(),
+                 fonte(false, {linha80("99981", {"S"}), linha80("00012", {"SIM"}), linha80("80012", {"CASA"})}),
+                 "RET.SOS ");
+         },
+         [&] {
+             QStringList r = consulta("SELECT HidrLacrado FROM OS_Adicional01" + doAno) +
+                             consulta("SELECT resp01 FROM OS_Adicional08" + doAno);
+             for (const db::Row &l : contas().query("SELECT cod_ligacao, tipo_morador_outros FROM DadosAdicionaisUsuario"))
+                 r << l.text("cod_ligacao") + "|" + l.text("tipo_morador_outros").trimmed();
+             return r;
+         },
+         {"S", "SIM", "7|CASA"}},
         {"follow-up types (D90)",
          [&] { rq::retorno::AtualizaD90(e, req(), fonte(false, {linhaRet("D90", kChave, "00004")})); },
-         "SELECT tipo_requerimento FROM OS_RELACIONAMENTO WHERE num_requerimento = 100"},
+         [&] { return consulta("SELECT tipo_requerimento FROM OS_RELACIONAMENTO WHERE num_requerimento = 100"); },
+         {}},
         {"technical data (D70)",
          [&] {
              rq::retorno::AtualizaD70(
                  e, req(), fonte(false, {linha70(1, "01", "01", "00001", "4", "0", "0", "00002", "01", "01")}), opcoes);
          },
-         "SELECT Observacao, supervisao FROM OS" + propria},
+         [&] { return consulta("SELECT Observacao, supervisao FROM OS" + propria); },
+         {}},
     };
     const QStringList antes = daGemea();
-    ASSERT_EQ(antes.size(), 2);
+    ASSERT_EQ(antes.size(), 6);
     for (const auto &c : casos) {
         SCOPED_TRACE(c.nome);
-        const QStringList proprio = consulta(c.leitura);
+        const QStringList proprio = c.le();
         c.aplica();
-        EXPECT_NE(consulta(c.leitura), proprio) << "the applier changed nothing";
+        EXPECT_NE(c.le(), proprio) << "the applier changed nothing";
+        if (!c.depois.isEmpty())
+            EXPECT_EQ(c.le(), c.depois);
         EXPECT_EQ(daGemea(), antes);
     }
+    // Request 100 without a connection: its additional answers go nowhere,
+    // though request 200's order of the number has connection 8.
+    req().exec("UPDATE Requerimento SET Cod_ligacao = 0 WHERE num_requerimento = 100");
+    rq::retorno::AtualizaD80(e, req(), fonte(false, {linha80("80012", {"SALA"})}), "RET.SOS ");
+    EXPECT_EQ(daGemea(), antes);
 }
 
 } // namespace
