@@ -102,7 +102,15 @@ TEST_F(FilaGuias, SettingsThreeAndFourKeepOutSlipsDueTodayAndOfOtherMonths)
     enfileira(0, 0, 2, "202403", "10", hoje.addDays(-5), hoje.addDays(1), "B");
     enfileira(0, 0, 3, "202402", "10", hoje.addDays(-5), hoje.addDays(1), "C");
     controle("FrmEnvioFichaComRegistro", 3, "N");
-    EXPECT_EQ(rb::Filtro_EnvioGuias().binds.size(), 1);
+    const rb::Filtro soVencimento = rb::Filtro_EnvioGuias();
+    EXPECT_EQ(soVencimento.binds.size(), 1);
+    // What that filter lets through: the slips not due today, of any month.
+    QStringList passam;
+    for (const db::Row &r : contas().query("SELECT GuiaCodBarras FROM GuiasComRegistro WHERE " +
+                                               rb::CondicaoPendente(soVencimento) + " ORDER BY GuiaCodBarras",
+                                           soVencimento.binds))
+        passam << r.textAt(0).trimmed();
+    EXPECT_EQ(passam, (QStringList{"B", "C"}));
     controle("FrmEnvioFichaComRegistro", 4, "N");
     EXPECT_EQ(rb::Busca_ReferenciaAtual(), "202403"); // the month after the closing of 202402
     ASSERT_EQ(lote().NumArq, 1);
