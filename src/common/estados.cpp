@@ -45,6 +45,7 @@ const QVector<TransicaoReq> &tabelaRequerimento()
         {AcaoReq::Transferir, "transferir", kNaoCancelados, {5}},
         {AcaoReq::EmitirSupervisao, "emitir O.S da supervisão", kNaoCancelados, {3}},
         {AcaoReq::SituacaoDaOS, "mudar a situação pela O.S", kNaoCancelados, {3, 4, 95, 96, 97}},
+        {AcaoReq::RetornoDaOS, "mudar a situação pelo retorno da O.S", kNaoCancelados, {3, 4, 92, 93, 96, 97}},
     };
     return t;
 }
@@ -61,6 +62,9 @@ const QVector<TransicaoOS> &tabelaOS()
         {AcaoOS::Reabrir, "reabrir", todas, {"0"}},
         {AcaoOS::Deferir, "deferir", todas, {"3"}},
         {AcaoOS::Indeferir, "indeferir", todas, {"4"}},
+        // Only an order still open in the field takes a return's result.
+        {AcaoOS::Retornar, "receber o retorno do coletor", {"0"}, {"0", "3", "4"}},
+        {AcaoOS::RetornarWeb, "receber o retorno da web", todas, {"0", "3", "4"}},
     };
     return t;
 }
@@ -283,6 +287,72 @@ void cancelaOrdensDoPedido(db::Connection &c, const ChaveReq &k, const QVector<d
     db::Binds binds;
     const QString set = atribuicoes("situacao", true, junto, binds, transicao(AcaoOS::Cancelar).para.front());
     c.write("UPDATE " + tabReq(c, "OS") + " SET " + set + " WHERE " + kOndeReq, binds + db::Binds{k.num, k.ref});
+}
+
+void moveOSPara(db::Connection &c, const ChaveOS &k, AcaoOS a, const QString &para,
+                const QVector<db::Alteracao> &junto)
+{
+    if (!transicao(a).para.contains(para.trimmed()))
+        throw std::logic_error("destino fora da transição de O.S");
+    db::Binds binds;
+    const QString set = atribuicoes("situacao", true, junto, binds, para);
+    db::Binds chave;
+    const QString onde = ondeOS(k, chave);
+    c.write("UPDATE " + tabReq(c, "OS") + " SET " + set + " WHERE " + onde, binds + chave);
+}
+
+QString descricaoLote(qint64 numarq, const QString &mes)
+{
+    if (numarq == 0)
+        return QString::fromUtf8("fora dos lotes do coletor");
+    const QString m = mes.trimmed();
+    return QString::fromUtf8("no lote %1 de %2/%3 do coletor").arg(zeros(numarq, 4), m.mid(4, 2), m.left(4));
+}
+
+namespace {
+
+ChaveOS chaveDaLinha(const db::Row &os)
+{
+    return {qint32(os.integer("num_os")), int(os.integer("ano_os")), {}};
+}
+
+qint64 loteDaLinha(const db::Row &os) { return os.isNull("numarq") ? 0 : os.integer("numarq"); }
+
+} // namespace
+
+void confereOutroLote(const db::Row &os, qint64 numarq, const QString &mes)
+{
+    const qint64 agora = loteDaLinha(os);
+    const QString mesAgora = os.text("dataprocarq").trimmed();
+    if (agora != 0 && (agora != numarq || mesAgora != mes.trimmed()))
+        throw EstadoMudou::daOS(chaveDaLinha(os), descricaoLote(agora, mesAgora));
+}
+
+void confereEnvio(const db::Row &os, qint64 numarq, const QString &mes)
+{
+    confereEnvio(os);
+    confereOutroLote(os, numarq, mes);
+}
+
+namespace {
+
+QString textoSolta(const db::Connection &c, const QString &onde)
+{
+    return "UPDATE " + tabReq(c, "OS") + " SET numarq = 0, dataprocarq = '' WHERE numarq = ? AND dataprocarq = ?" +
+           (onde.isEmpty() ? QString() : " AND " + onde);
+}
+
+} // namespace
+
+int soltaDoLote(db::Connection &c, qint64 numarq, const QString &mes, const QString &onde, const db::Binds &chave)
+{
+    return c.exec(textoSolta(c, onde), db::Binds{numarq, mes} + chave);
+}
+
+void soltaDoLoteSemContar(db::Connection &c, qint64 numarq, const QString &mes, const QString &onde,
+                          const db::Binds &chave)
+{
+    c.write(textoSolta(c, onde), db::Binds{numarq, mes} + chave);
 }
 
 } // namespace rq::estados

@@ -41,6 +41,7 @@ enum class AcaoReq {
     Transferir,        // handed over to the accounts database: 5, its date and mark
     EmitirSupervisao,  // the supervisor's issue of its work orders: 3
     SituacaoDaOS,      // the supervisor's change of its latest order: the state that order gives
+    RetornoDaOS,       // a collector return's result of its order: the state that result gives
 };
 
 enum class AcaoOS {
@@ -49,6 +50,8 @@ enum class AcaoOS {
     Reabrir,       // the supervisor's change back to open: '0'
     Deferir,       // ... to executed: '3'
     Indeferir,     // ... to not executed: '4'
+    Retornar,      // a collector file's result: open '0' -> '0' (in execution), '3' or '4'
+    RetornarWeb,   // the web return's result: also on an order closed before (supervised again)
 };
 
 // A row of the table: the states it starts from and the ones it may leave
@@ -153,5 +156,30 @@ void marcaLote(db::Connection &c, const QString &onde, const db::Binds &chave, q
 // Every work order of a request cancelled with it (the request's
 // cancellation, under the request's hold taken first).
 void cancelaOrdensDoPedido(db::Connection &c, const ChaveReq &k, const QVector<db::Alteracao> &junto = {});
+
+// A collector return's result written on an order seguraOS or the
+// return's own hold took (AcaoOS::Retornar, RetornarWeb): `para` one of the
+// table's states, with the columns that go with it.
+void moveOSPara(db::Connection &c, const ChaveOS &k, AcaoOS a, const QString &para,
+                const QVector<db::Alteracao> &junto = {});
+
+// What a clerk reads of an order's collector batch ("no lote 0003 de
+// 07/2024 do coletor", "fora dos lotes do coletor").
+QString descricaoLote(qint64 numarq, const QString &mes);
+// Whether the held row `os` is in no collector batch but `numarq`/`mes`:
+// an order another workstation sent in a batch of its own meanwhile is in
+// the field there, and nothing of this batch writes it. Throws
+// EstadoMudou naming where it is now.
+void confereOutroLote(const db::Row &os, qint64 numarq, const QString &mes);
+// confereEnvio and confereOutroLote.
+void confereEnvio(const db::Row &os, qint64 numarq, const QString &mes);
+// The batch given back by the orders still tagged into it (of those `onde`
+// selects, when given): their tag cleared. An order untagged or tagged
+// into another batch elsewhere since is left as it is. How many.
+int soltaDoLote(db::Connection &c, qint64 numarq, const QString &mes, const QString &onde = {},
+                const db::Binds &chave = {});
+// The same when nobody reads how many (a run of writes: db::Connection::write).
+void soltaDoLoteSemContar(db::Connection &c, qint64 numarq, const QString &mes, const QString &onde = {},
+                          const db::Binds &chave = {});
 
 } // namespace rq::estados

@@ -46,6 +46,7 @@ TEST(EstadosTabela, EachActionStartsOnlyFromTheStatesItMayMove)
         {AcaoReq::Transferir, 5, true},       {AcaoReq::Transferir, 96, true},
         {AcaoReq::Transferir, 6, true},       {AcaoReq::Transferir, 7, false},
         {AcaoReq::EmitirSupervisao, 96, true}, {AcaoReq::EmitirSupervisao, 7, false},
+        {AcaoReq::RetornoDaOS, 3, true},      {AcaoReq::RetornoDaOS, 7, false},
     };
     for (const auto &c : pedidos)
         EXPECT_EQ(estados::permite(c.acao, c.de), c.pode) << estados::transicao(c.acao).nome << " from " << c.de;
@@ -57,6 +58,8 @@ TEST(EstadosTabela, EachActionStartsOnlyFromTheStatesItMayMove)
         {AcaoOS::Cancelar, "0", true},       {AcaoOS::Cancelar, " 0", true}, {AcaoOS::Cancelar, "2", false},
         {AcaoOS::Cancelar, "3", false},      {AcaoOS::Cancelar, "4", false}, {AcaoOS::EnviarColetor, "0", true},
         {AcaoOS::EnviarColetor, "3", false}, {AcaoOS::Deferir, "4", true},   {AcaoOS::Reabrir, "3", true},
+        {AcaoOS::Retornar, "0", true},       {AcaoOS::Retornar, "2", false}, {AcaoOS::Retornar, "3", false},
+        {AcaoOS::RetornarWeb, "4", true},    {AcaoOS::RetornarWeb, "2", true},
     };
     for (const auto &c : ordens)
         EXPECT_EQ(estados::permite(c.acao, c.de), c.pode) << estados::transicao(c.acao).nome << " from " << c.de;
@@ -155,4 +158,31 @@ TEST_F(Estados, ABatchTagBlanksOnlyTheObservationTheFileCarried)
     EXPECT_EQ(req().scalar("SELECT numarq FROM OS WHERE num_os = 12").toInt(), 5);
     req().exec("UPDATE OS SET situacao = '4' WHERE num_os = 12");
     EXPECT_THROW(estados::confereEnvio(req().query("SELECT * FROM OS WHERE num_os = 12").front()), estados::EstadoMudou);
+}
+
+// A batch given back untags only the orders still in it; an order another
+// workstation tagged into another batch keeps its tag, and the check of
+// this batch's writers names where it is.
+TEST_F(Estados, ABatchGivenBackUntagsOnlyTheOrdersStillInIt)
+{
+    for (qint32 n : {10, 11, 12})
+        ordem(n, "0");
+    req().exec("UPDATE OS SET numarq = 5, dataprocarq = '202403' WHERE num_os IN (10, 11)");
+    req().exec("UPDATE OS SET numarq = 6, dataprocarq = '202403' WHERE num_os = 12");
+    EXPECT_EQ(estados::soltaDoLote(req(), 5, "202403", "num_os = ?", {11}), 1);
+    EXPECT_EQ(estados::soltaDoLote(req(), 5, "202403"), 1);
+    QStringList tags;
+    for (const db::Row &r : req().query("SELECT num_os, numarq, dataprocarq FROM OS ORDER BY num_os"))
+        tags << r.text("num_os") + "|" + r.text("numarq") + "|" + r.text("dataprocarq").trimmed();
+    EXPECT_EQ(tags, (QStringList{"10|0|", "11|0|", "12|6|202403"}));
+    const db::Row doze = req().query("SELECT * FROM OS WHERE num_os = 12").front();
+    EXPECT_NO_THROW(estados::confereOutroLote(doze, 6, "202403"));
+    EXPECT_NO_THROW(estados::confereOutroLote(req().query("SELECT * FROM OS WHERE num_os = 10").front(), 5, "202403"));
+    try {
+        estados::confereOutroLote(doze, 5, "202403");
+        ADD_FAILURE() << "an order of another batch passed";
+    } catch (const estados::EstadoMudou &e) {
+        EXPECT_EQ(e.texto(), u8("A O.S 000012.2024 foi alterada em outra estação: agora está no lote 0006 de 03/2024 "
+                                "do coletor. Nada foi feito."));
+    }
 }

@@ -791,28 +791,34 @@ TEST_F(EnvioColetorTeste, AFileSentWhileAnotherWorkstationWritesItsOrdersByKeyLe
     db::travas::recolhe();
 }
 
-// Orders the panel marked and another workstation then closed or cancelled:
-// the send holds each one, leaves those out of the file and the batch, and
-// says so once its transaction has ended; an on-line send of such an order
-// sends nothing and opens no batch row.
+// Orders the panel marked and another workstation then closed, cancelled or
+// sent to another team's collector: the send holds each one, leaves those
+// out of the file and the batch (sent again it would leave the other
+// collector's batch), and says so once its transaction has ended; an
+// on-line send of such an order sends nothing and opens no batch row.
 TEST_F(EnvioColetorTeste, OrdersClosedOrCancelledAfterThePanelMarkedThemAreLeftOut)
 {
     ordem(100);
     ordem(101, 4);
     ordem(102, 5);
+    ordem(103, 6);
     RegistraEscritorColetor(SlotOrdemServico, [](ContextoArquivo &ctx) {
         ctx.linhas << "A10" + QString::number(ctx.ordemAtual->numOS);
     });
     SegundaEstacao b(params);
     b.req().exec("UPDATE OS SET situacao = '3' WHERE num_os = 101");
     b.req().exec("UPDATE OS SET situacao = '2' WHERE num_os = 102");
+    lote(4, "202406", 9, 0);
+    b.req().exec("UPDATE OS SET numarq = 4, dataprocarq = '202406' WHERE num_os = 103");
     caixa::Roteiro r;
     porArquivo();
     ASSERT_EQ(r.quantas(), 1) << r.textos().join("|").toStdString();
     EXPECT_EQ(r.ultima().texto,
-              u8("O.S's alteradas em outra estação depois de marcadas no painel, deixadas fora do arquivo: 2.\n"
+              u8("O.S's alteradas em outra estação depois de marcadas no painel, deixadas fora do arquivo: 3.\n"
                  "A O.S 000101.2024 foi alterada em outra estação: agora está executada. Nada foi feito.\n"
-                 "A O.S 000102.2024 foi alterada em outra estação: agora está cancelada. Nada foi feito."));
+                 "A O.S 000102.2024 foi alterada em outra estação: agora está cancelada. Nada foi feito.\n"
+                 "A O.S 000103.2024 foi alterada em outra estação: agora está no lote 0004 de 06/2024 do coletor. "
+                 "Nada foi feito."));
     EXPECT_TRUE(envio().EnvioColetorOK);
     QStringList a10;
     for (const QString &l : linhas(pasta("arquivos/24070001.EOS")))
@@ -822,6 +828,8 @@ TEST_F(EnvioColetorTeste, OrdersClosedOrCancelledAfterThePanelMarkedThemAreLeftO
     EXPECT_EQ(loteDaOS(100), "1/202407");
     EXPECT_EQ(loteDaOS(101), "0/");
     EXPECT_EQ(loteDaOS(102), "0/");
+    EXPECT_EQ(loteDaOS(103), "4/202406");
+    EXPECT_EQ(req().scalar("SELECT observacao FROM OS WHERE num_os = 103").toString(), "ANTES");
     EXPECT_EQ(req().scalar("SELECT observacao FROM OS WHERE num_os = 101").toString(), "ANTES");
     EXPECT_EQ(situacaoLote(1, "202407"), "0|1|5");
     EXPECT_EQ(ordensDoLote(1, "202407"), QStringList({"100:0"}));

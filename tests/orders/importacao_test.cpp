@@ -603,6 +603,45 @@ TEST_F(Importacao, AnOrderTakenOutOfTheBatchElsewhereIsNotApplied)
     EXPECT_EQ(transferidos, (QStringList{"121/202403/T/E"}));
 }
 
+// An order of the batch another workstation executed, cancelled or sent in
+// a batch of its own after the batch went out: the run leaves it as it is
+// (its result, its tag and its request), applies the others and names it in
+// the summary; before, its result was written over the other one's.
+TEST_F(Importacao, AnOrderClosedCancelledOrSentElsewhereSinceTheBatchIsLeftOutAndCounted)
+{
+    const struct {
+        const char *nome, *muda, *fica, *agora;
+    } casos[] = {
+        {"executed", "UPDATE OS SET situacao = '3', observacao = 'OUTRA' WHERE num_os = 22", "22|3|0||OUTRA",
+         "executada"},
+        {"cancelled", "UPDATE OS SET situacao = '2', observacao = 'OUTRA' WHERE num_os = 22", "22|2|0||OUTRA",
+         "cancelada"},
+        {"sent in another batch", "UPDATE OS SET numarq = 13, observacao = 'OUTRA' WHERE num_os = 22",
+         "22|0|13|202407|OUTRA", "no lote 0013 de 07/2024 do coletor"},
+    };
+    for (const auto &k : casos) {
+        SCOPED_TRACE(k.nome);
+        recomeca();
+        lote({21, 22});
+        SegundaEstacao b(params);
+        b.req().exec(k.muda);
+        caixa::Roteiro roteiro;
+        ASSERT_TRUE(importa(arquivo(executadas({21, 22})))) << roteiro.textos().join("|").toStdString();
+        EXPECT_EQ(consulta(req(), "SELECT num_os, situacao, numarq, dataprocarq, observacao FROM OS ORDER BY num_os"),
+                  (QStringList{"21|3|0||", QString(k.fica)}));
+        EXPECT_EQ(consulta(req(), "SELECT num_requerimento, situacao FROM Requerimento ORDER BY num_requerimento"),
+                  (QStringList{"121|4", "122|3"}));
+        EXPECT_EQ(consulta(req(), "SELECT os_exec, situacao FROM OS_COLETOR"), (QStringList{"1|1"}));
+        ASSERT_EQ(roteiro.quantas(), 1);
+        EXPECT_TRUE(roteiro.ultima().texto.endsWith(
+            u8("01 - EXECUTADA(S)\n00 - NÃO EXECUTADA(S)\n00 - COM IMPEDIMENTO (INDEFERIDA(S))\n00 - CANCELADA(S) "
+               "ON-LINE \n00 - EM EXECUÇÃO \n\nO.S's alteradas em outra estação depois do envio, deixadas fora do "
+               "retorno: 1.\nA O.S 000022.2024 foi alterada em outra estação: agora está ") +
+            k.agora + ". Nada foi feito."))
+            << roteiro.ultima().texto.toStdString();
+    }
+}
+
 // Each order of one return is a case of the request-state rules; the
 // transfer flag starts false for every order.
 TEST_F(Importacao, TheRequestStateFollowsTheRulesOfEachAppliedOrder)

@@ -100,6 +100,34 @@ TEST_F(MonitoramentoColetorTeste, CancellingOrdersOfABatchSentByFile)
     EXPECT_EQ(situacaoOS(102), "1");
 }
 
+// The order sent in another batch on another workstation after the
+// cancellation found it in this one: the cancellation says where it is now
+// and writes nothing (before, it untagged the order from the other batch
+// and closed this batch's row of it).
+TEST_F(MonitoramentoColetorTeste, AnOrderSentInAnotherBatchMeanwhileIsNotTakenOutOfIt)
+{
+    lote(2, "202407", 5, 0, 2);
+    ordemNoLote(100, 2, 0);
+    ordemNoLote(101, 2, 0);
+    SegundaEstacao b(params);
+    caixa::Roteiro r;
+    bool cancelou = true;
+    const Intercalado x = intercala(
+        b, "^SELECT num_requerimento, data_ref_requerimento FROM \\S*os WHERE num_os = \\? AND ano_os = \\? AND numarq",
+        [&] { cancelou = Cancela_OSColetor(os(100), false); },
+        [&] { b.req().exec("UPDATE OS SET numarq = 3, dataprocarq = '202407' WHERE num_os = 100"); });
+    EXPECT_TRUE(x.parou);
+    EXPECT_FALSE(x.bEsperou);
+    EXPECT_TRUE(x.falhaB.isEmpty()) << x.falhaB.toStdString();
+    EXPECT_FALSE(cancelou);
+    EXPECT_EQ(r.textos(), QStringList{u8("A O.S 000100.2024 foi alterada em outra estação: agora está no lote 0003 de "
+                                         "07/2024 do coletor. Nada foi feito.")});
+    EXPECT_EQ(loteOS(100), "3/202407/5");
+    EXPECT_EQ(situacaoOS(100), "0");
+    EXPECT_EQ(numero("SELECT situacao FROM OS_COLETOR"), 0);
+    EXPECT_TRUE(auditorias().isEmpty());
+}
+
 // A clerk of another workstation holding the order's request (or the order)
 // keeps the cancellation out, with nothing written and no box while its
 // transaction was open; once the hold is gone it goes through.

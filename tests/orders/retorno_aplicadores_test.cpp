@@ -34,6 +34,21 @@ public:
         e.vNumOS = kChave;
         ASSERT_TRUE(rq::retorno::Ve_Se_ExisteCriticaColetor(e));
     }
+    // A line naming service 10 (a material line, an agent's reported
+    // service) and its applier.
+    struct LinhaDeServico {
+        const char *nome;
+        bool web;
+        QString linha;
+        std::function<void(const rq::retorno::FonteLinhas &)> aplica;
+    };
+    std::vector<LinhaDeServico> linhasDeServico()
+    {
+        return {{"D50", false, linhaRet("D50", kChave, "0001000002,50"),
+                 [this](const rq::retorno::FonteLinhas &f) { rq::retorno::AtualizaD50(e, req(), f); }},
+                {"D12", true, linhaRet("D12", kChave, "0001015/07/202408:00:0009:05:0001:05:00"),
+                 [this](const rq::retorno::FonteLinhas &f) { rq::retorno::AtualizaD12_WebAPI(e, req(), f); }}};
+    }
     // The lines as one return file, or as the rows of web fetch 5.
     rq::retorno::FonteLinhas fonte(bool web, const QStringList &linhas)
     {
@@ -260,8 +275,17 @@ TEST_F(AplicadoresRetorno, ARunReadsEachServiceOnce)
     EXPECT_EQ(valor(), "30.00");
     preco("20");
     EXPECT_EQ(valor(), "30.00");
+    // Priced from the run's read, then held for its line: gone, the order is
+    // refused naming it and no line names it.
     req().exec("DELETE FROM Servico");
-    EXPECT_EQ(valor(), "30.00");
+    try {
+        valor();
+        ADD_FAILURE() << "a line was written for a service no longer there";
+    } catch (const std::runtime_error &x) {
+        EXPECT_EQ(QString::fromUtf8(x.what()), u8("Serviço 10 não encontrado: foi excluído em outra estação durante o "
+                                                  "retorno da O.S 000012.2024. Nada foi gravado."));
+    }
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Orcamento WHERE cod_servico_e_outros = 10").toInt(), 0);
 
     e.vRetorno.servicosDaCorrida.emplace();
     EXPECT_EQ(valor(), "none");
@@ -612,20 +636,9 @@ TEST_F(AplicadoresRetorno, AServiceDeletedWhileAReturnPricesItWaitsAndIsInUse)
 {
     insere(req(), "Servico", {{"cod_servico", 10}, {"nome_servico", "SERV 10"}, {"tipo", "S"}, {"vl_fixo", "10"},
                               {"converte_hora", "N"}, {"perc_agua", "0"}, {"perc_esgo", "0"}});
-    struct Caso {
-        const char *nome;
-        bool web;
-        QString linha;
-        std::function<void(const rq::retorno::FonteLinhas &)> aplica;
-    };
-    const std::vector<Caso> casos{
-        {"D50", false, linhaRet("D50", kChave, "0001000002,50"),
-         [&](const rq::retorno::FonteLinhas &f) { rq::retorno::AtualizaD50(e, req(), f); }},
-        {"D12", true, linhaRet("D12", kChave, "0001015/07/202408:00:0009:05:0001:05:00"),
-         [&](const rq::retorno::FonteLinhas &f) { rq::retorno::AtualizaD12_WebAPI(e, req(), f); }},
-    };
+    const std::vector<LinhaDeServico> casos = linhasDeServico();
     SegundaEstacao b(params);
-    for (const Caso &k : casos) {
+    for (const LinhaDeServico &k : casos) {
         SCOPED_TRACE(k.nome);
         req().exec("DELETE FROM Orcamento");
         const rq::retorno::FonteLinhas f = fonte(k.web, {k.linha});
@@ -648,6 +661,53 @@ TEST_F(AplicadoresRetorno, AServiceDeletedWhileAReturnPricesItWaitsAndIsInUse)
         EXPECT_EQ(recusa, "Orcamento");
         EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Servico WHERE cod_servico = 10").toInt(), 1);
         EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Orcamento WHERE cod_servico_e_outros = 10").toInt(), 1);
+    }
+}
+
+// The same service deleted on another workstation after the return priced
+// its line and before it holds it for the line: on PostgreSQL the delete
+// goes first and the order is refused naming the service, nothing of it
+// written (before, the line was written for a service no longer there); on
+// SQLite the return's writer lock keeps the delete waiting until the line
+// is in, and the delete then finds the service in use.
+TEST_F(AplicadoresRetorno, AServiceDeletedBeforeAReturnHoldsItRefusesTheOrderNamingIt)
+{
+    const std::vector<LinhaDeServico> casos = linhasDeServico();
+    SegundaEstacao b(params);
+    for (const LinhaDeServico &k : casos) {
+        SCOPED_TRACE(k.nome);
+        req().exec("DELETE FROM Servico");
+        req().exec("DELETE FROM Orcamento");
+        insere(req(), "Servico", {{"cod_servico", 10}, {"nome_servico", "SERV 10"}, {"tipo", "S"}, {"vl_fixo", "10"},
+                                  {"converte_hora", "N"}, {"perc_agua", "0"}, {"perc_esgo", "0"}});
+        const rq::retorno::FonteLinhas f = fonte(k.web, {k.linha});
+        QString recusa = "-", falha;
+        const Intercalado r = intercala(
+            b, "^SELECT 1 FROM \\S*Orcamento WHERE",
+            [&] {
+                try {
+                    db::Transaction t(req());
+                    k.aplica(f);
+                    t.commit();
+                } catch (const std::runtime_error &x) {
+                    falha = QString::fromUtf8(x.what());
+                }
+            },
+            [&] {
+                db::Reserva s(*rq::estado().Conexao_Requerimento);
+                if (rq::registers::seguraServico(s, 10))
+                    recusa = rq::registers::excluiServico(s, false, "t");
+            });
+        EXPECT_TRUE(r.parou);
+        EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+        const bool pg = usaPostgres();
+        EXPECT_EQ(r.bEsperou, !pg);
+        EXPECT_EQ(falha, pg ? u8("Serviço 10 não encontrado: foi excluído em outra estação durante o retorno da O.S "
+                                 "000012.2024. Nada foi gravado.")
+                            : QString());
+        EXPECT_EQ(recusa, pg ? QString() : QString("Orcamento"));
+        EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Servico WHERE cod_servico = 10").toInt(), pg ? 0 : 1);
+        EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Orcamento").toInt(), pg ? 0 : 1);
     }
 }
 

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QLabel>
 #include <QMap>
 #include <QPointer>
@@ -171,24 +172,62 @@ const db::Row *ordemTagueada(const db::Rows &linhas, qint32 num, int ano)
     return escolhida;
 }
 
-// The held row of the order `o` the send tags, still open to be sent; an
-// order gone or closed since is refused (EstadoMudou).
-const db::Row &ordemParaEnvio(const db::Rows &held, const LinhaTrabalho &o)
+// An order's batch as "numarq/yyyymm" ("" for none).
+QString loteDaOrdem(const db::Row &os)
+{
+    const qint64 numarq = os.isNull("numarq") ? 0 : os.integer("numarq");
+    return numarq == 0 ? QString() : QString::number(numarq) + "/" + os.text("dataprocarq").trimmed();
+}
+
+// The collector (team) of each batch the held orders are tagged into now.
+QHash<QString, QString> coletoresDosLotes(db::Connection &c, const db::Rows &held)
+{
+    QHash<QString, QString> out;
+    QSet<QString> lidos;
+    for (const db::Row &r : held) {
+        const QString lote = loteDaOrdem(r);
+        if (lote.isEmpty() || lidos.contains(lote))
+            continue;
+        lidos.insert(lote);
+        const qint64 numarq = r.integer("numarq");
+        const QString mes = r.text("dataprocarq").trimmed();
+        const db::Rows linha = c.query("SELECT num_coletor FROM " + tabReq(c, "os_coletor") +
+                                           " WHERE numarq = ? AND dataprocarq = ?",
+                                       {numarq, mes});
+        if (!linha.isEmpty())
+            out.insert(lote, linha.front().text("num_coletor").trimmed());
+    }
+    return out;
+}
+
+// The held row of the order `o` the send tags into the batch `numArq`/`mes`
+// of the collector `equipe`, still open to be sent; an order gone or
+// closed since is refused (EstadoMudou), and so is one another workstation
+// sent meanwhile in a batch of another collector (it is in the field with
+// that team). One in an earlier batch of this collector goes again: the
+// collector's new file replaces the one it was not unloaded of.
+const db::Row &ordemParaEnvio(const db::Rows &held, const QHash<QString, QString> &coletores,
+                              const LinhaTrabalho &o, qint64 numArq, const QString &mes, const QString &equipe)
 {
     const db::Row *r = ordemTagueada(held, o.numOS, o.anoOS.toInt());
     if (!r)
         throw estados::EstadoMudou::daOS({o.numOS, o.anoOS.toInt(), {}}, QString::fromUtf8("excluída"), true);
-    estados::confereEnvio(*r);
+    const auto outro = coletores.constFind(loteDaOrdem(*r));
+    if (outro != coletores.constEnd() && *outro != equipe.trimmed())
+        estados::confereEnvio(*r, numArq, mes);
+    else
+        estados::confereEnvio(*r);
     return *r;
 }
 
 // The orders a file sends, then their batch rows, each by key, as every
 // writer of those rows takes them: two sends, or a send and a batch's
 // cancelling, never wait for each other in a circle. The records and tags
-// then go in the panel's order. An order closed or cancelled since the
-// panel marked it is left out of the file and the batch (`deixadas` says
-// which); the observation of each one kept, as held.
-QVector<LinhaTrabalho> seguraOrdens(db::Connection &c, qint16 numArq, const QString &mes,
+// then go in the panel's order. An order closed, cancelled or sent to
+// another collector since the panel marked it is left out of the file and
+// the batch (`deixadas` says which); the observation of each one kept, as
+// held.
+QVector<LinhaTrabalho> seguraOrdens(db::Connection &c, qint16 numArq, const QString &mes, const QString &equipe,
                                     const QVector<LinhaTrabalho> &ordens, QStringList &deixadas,
                                     QHash<QString, QString> &observacoes)
 {
@@ -196,12 +235,13 @@ QVector<LinhaTrabalho> seguraOrdens(db::Connection &c, qint16 numArq, const QStr
     for (const LinhaTrabalho &o : ordens)
         chaves.push_back({o.numOS, o.anoOS.toInt(), {}});
     const db::Rows held = estados::seguraOrdens(c, chaves);
+    const QHash<QString, QString> coletores = coletoresDosLotes(c, held);
     std::vector<std::pair<int, qint32>> lotes;
     QVector<LinhaTrabalho> seguem;
     for (const LinhaTrabalho &o : ordens) {
         const db::Row *r = nullptr;
         try {
-            r = &ordemParaEnvio(held, o);
+            r = &ordemParaEnvio(held, coletores, o, numArq, mes, equipe);
         } catch (const estados::EstadoMudou &e) {
             deixadas << e.texto();
             continue;
@@ -305,7 +345,7 @@ void escreveRegistros(ContextoArquivo &ctx, PainelEnvio &ui, QStringList &saida,
     QHash<QString, QString> observacoes;
     if (arquivo) {
         QStringList deixadas;
-        ctx.ordens = seguraOrdens(ctx.c, e.NumArqColetor, mesLote, ctx.ordens, deixadas, observacoes);
+        ctx.ordens = seguraOrdens(ctx.c, e.NumArqColetor, mesLote, e.EquipeColetor, ctx.ordens, deixadas, observacoes);
         if (!deixadas.isEmpty() && ctx.avisos)
             ctx.avisos->push_back(textoDeixadas(deixadas));
     }
@@ -381,7 +421,9 @@ Geracao geraLote(db::Connection &c, EnvioColetor &e, PainelEnvio &ui, const Conf
         if (!lote)
             return Geracao::SemLote;
         try {
-            observacaoOnLine = ordemParaEnvio(held, o).text("observacao");
+            observacaoOnLine = ordemParaEnvio(held, coletoresDosLotes(c, held), o, lote->numarq, lote->dataprocarq,
+                                              e.EquipeColetor)
+                                   .text("observacao");
         } catch (const estados::EstadoMudou &x) {
             avisos.push_back(textoDeixadas({x.texto()}));
             return Geracao::Vazia;
@@ -797,16 +839,14 @@ void CancelaEnvioGradeErroTransmissao(int vTipo, int vNumArq, const QString &vDa
         c.query("SELECT numarq FROM " + tabReq(c, "os_coletor") + " WHERE numarq = ? AND dataprocarq = ?" +
                     c.dialect().forUpdate(),
                 lote);
-        c.exec("UPDATE " + tabReq(c, "os") + " SET numarq = 0, dataprocarq = '' WHERE numarq = ? AND dataprocarq = ?",
-               lote);
+        estados::soltaDoLote(c, vNumArq, vDataProcArq);
         c.exec("UPDATE " + tabReq(c, "os_coletor_os") + " SET situacao = 2 WHERE numarq = ? AND dataprocarq = ?", lote);
         c.exec("UPDATE " + tabReq(c, "os_coletor") + " SET situacao = 2 WHERE numarq = ? AND dataprocarq = ?", lote);
     } else {
-        const db::Binds ordem{vNumArq, vDataProcArq, fixo::ValorNumerico(vNomeArquivo.mid(2, 6)),
-                              fixo::ValorNumerico(vNomeArquivo.mid(8, 4))};
-        c.exec("UPDATE " + tabReq(c, "os") +
-                   " SET numarq = 0, dataprocarq = '' WHERE numarq = ? AND dataprocarq = ? AND num_os = ? AND ano_os = ?",
-               ordem);
+        const db::Binds numero{fixo::ValorNumerico(vNomeArquivo.mid(2, 6)), fixo::ValorNumerico(vNomeArquivo.mid(8, 4))};
+        const db::Binds ordem = db::Binds{vNumArq, vDataProcArq} + numero;
+        // An order another workstation sent elsewhere since keeps its tag.
+        estados::soltaDoLote(c, vNumArq, vDataProcArq, "num_os = ? AND ano_os = ?", numero);
         c.exec("UPDATE " + tabReq(c, "os_coletor_os") +
                    " SET situacao = 2 WHERE numarq = ? AND dataprocarq = ? AND num_os = ? AND ano_os = ?",
                ordem);

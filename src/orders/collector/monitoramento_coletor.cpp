@@ -2,6 +2,7 @@
 
 #include "common/caixa.h"
 #include "common/controletelas.h"
+#include "common/estados.h"
 #include "common/digitos.h"
 #include "common/estado/estado.h"
 #include "common/externos.h"
@@ -140,7 +141,17 @@ bool Cancela_OSColetor(const QString &vNumos, bool coletorOnLine)
     if (temRequerimento)
         db::Reserva::releParaGravar(c, "Requerimento", "num_requerimento = ? AND data_ref_requerimento = ?",
                                     {ordem.numRequerimento, ordem.dataRefRequerimento}, requerim);
-    db::Reserva::releParaGravar(c, "OS", ordem.onde, ordem.chave, requerim);
+    const db::Rows os = db::Reserva::releParaGravar(c, "OS", ordem.onde, ordem.chave, requerim);
+    // The order as held: one sent into another batch elsewhere since the
+    // batch row was read is not taken out of that batch.
+    try {
+        if (!os.isEmpty())
+            estados::confereOutroLote(os.front(), numArq, mes);
+    } catch (const estados::EstadoMudou &x) {
+        t.reset();
+        caixa::MsgBox(x.texto(), caixa::Informacao, kTituloMonitoramento);
+        return false;
+    }
     const db::Rows linha = c.query(selecao + " AND numarq = ? AND dataprocarq = ?" + c.dialect().forUpdate(),
                                    chaveOS + db::Binds{numArq, mes});
     if (linha.isEmpty()) {
@@ -157,7 +168,7 @@ bool Cancela_OSColetor(const QString &vNumos, bool coletorOnLine)
     c.exec("UPDATE " + tabOSColetor + " SET situacao = 2 WHERE num_os = ? AND ano_os = ? AND numarq = ? AND "
            "dataprocarq = ? AND situacao = ?",
            {numOS, anoOS, numArq, mes, situacao});
-    c.exec("UPDATE " + tabReq(c, "OS") + " SET numarq = 0, dataprocarq = '' WHERE " + ordem.onde, ordem.chave);
+    estados::soltaDoLote(c, numArq, mes, ordem.onde, ordem.chave);
     if (temRequerimento)
         c.exec("UPDATE " + tabReq(c, "REQUERIMENTO") +
                    " SET cod_equipe = 0 WHERE num_requerimento = ? AND data_ref_requerimento = ?",

@@ -1,6 +1,7 @@
 #include "orders/returns/aplicador_d12.h"
 
 #include "common/regras.h"
+#include "orders/returns/aplicadores.h"
 #include "orders/returns/critica.h"
 #include "platform/db/banco.h"
 #include "platform/db/dialeto.h"
@@ -87,8 +88,7 @@ void AtualizaD12_WebAPI(EstadoBaixa &e, db::Connection &c, const FonteLinhas &f)
                      {num, ano, numReq, refReq, servico})
                 .isValid())
             continue;
-        // Held so a delete of the service waits for this line and finds it.
-        requests::SeguraServico(c, servico);
+        SeguraServicoRetornado(c, e, servico);
         QString colunas = "num_requerimento, data_ref_requerimento, cod_servico_e_outros, origem, num_os, ano_os, "
                           "qtde, valor, valor_parcelado, Valor_PrimeiraParc, data_execucao, inicio_serv, fim_serv, "
                           "tempo_serv, Situacao";

@@ -1,5 +1,6 @@
 #include "orders/returns/aplicadores.h"
 
+#include "common/estados.h"
 #include "common/regras.h"
 #include "common/utf8.h"
 #include "platform/db/banco.h"
@@ -51,6 +52,18 @@ db::Binds ChaveOS(const EstadoBaixa &e)
 {
     return {e.numOS(), e.anoOS(), e.rsRequerimento.value("num_requerimento"),
             e.rsRequerimento.value("data_ref_requerimento")};
+}
+
+void SeguraServicoRetornado(db::Connection &c, const EstadoBaixa &e, qint64 servico)
+{
+    if (requests::SeguraServico(c, servico))
+        return;
+    const estados::ChaveOS os{e.numOS(), e.anoOS(), {}};
+    throw std::runtime_error(u("Serviço %1 não encontrado: foi excluído em outra estação durante o retorno da O.S %2. "
+                               "Nada foi gravado.")
+                                 .arg(servico)
+                                 .arg(os.texto())
+                                 .toStdString());
 }
 
 void AtualizaD15(EstadoBaixa &e, db::Connection &c, const FonteLinhas &f)
@@ -180,8 +193,7 @@ baixa::ListaServicos AtualizaD50(EstadoBaixa &e, db::Connection &c, const FonteL
                      ChaveOS(e) + db::Binds{s.codigo})
                 .isValid())
             continue;
-        // Held so a delete of the service waits for this line and finds it.
-        requests::SeguraServico(c, s.codigo);
+        SeguraServicoRetornado(c, e, s.codigo);
         // An hour quantity is stored as hours and minutes joined (02:50 as 2.50).
         const db::Dinheiro qtde = s.hora ? db::Dinheiro::deTexto(linha.mid(33, 2) + "." + linha.mid(36, 2)) : s.qtde;
         c.write("INSERT INTO " + tab +

@@ -29,6 +29,12 @@ inline const QString kOndeOS =
     QStringLiteral("num_os = ? AND ano_os = ? AND num_requerimento = ? AND data_ref_requerimento = ?");
 db::Binds ChaveOS(const EstadoBaixa &e);
 
+// The service a returned line names, held so a delete of it waits for the
+// line; one deleted elsewhere during the run refuses the order's unit
+// (std::runtime_error naming the service and the order): nothing of it is
+// written under a code that names nothing.
+void SeguraServicoRetornado(db::Connection &c, const EstadoBaixa &e, qint64 servico);
+
 // Replaces the order's team rows with the returned ones and marks the order
 // "M" (team member by member). A repeated line is kept once; on the web a
 // line naming a team and executing member already written updates that row.

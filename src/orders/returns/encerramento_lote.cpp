@@ -4,6 +4,7 @@
 #include "common/controletelas.h"
 #include "common/digitos.h"
 #include "common/erros.h"
+#include "common/estados.h"
 #include "common/estado/estado.h"
 #include "common/regras.h"
 #include "common/utf8.h"
@@ -140,11 +141,9 @@ int EncerraLote(db::Connection &c, const LoteEncerramento &l, const QString &dat
                              "SELECT numarq, dataprocarq, num_os, ano_os, ?, 0 FROM " +
                              coletorOS + abertas + " ORDER BY ano_os NULLS FIRST, num_os NULLS FIRST",
                          {u("O.S NÃO EXECUTADA (NÃO VISITADA PELO AGENTE)"), l.numarq, l.dataprocarq});
-    c.exec("UPDATE " + tabReq(c, "OS") +
-               " SET numarq = 0, dataprocarq = '' WHERE numarq = ? AND dataprocarq = ? AND (num_os, ano_os) IN "
-               "(SELECT num_os, ano_os FROM " +
-               coletorOS + abertas + ")",
-           lote + lote);
+    // An order sent into another batch elsewhere keeps that batch's tag.
+    estados::soltaDoLote(c, l.numarq, l.dataprocarq,
+                         "(num_os, ano_os) IN (SELECT num_os, ano_os FROM " + coletorOS + abertas + ")", lote);
     c.exec("UPDATE " + coletorOS + " SET situacao = 2" + abertas, lote);
     c.exec("UPDATE " + tabReq(c, "OS_COLETOR") + " SET situacao = ? WHERE numarq = ? AND dataprocarq = ?",
            db::Binds{emExecucao ? 3 : 1} + lote);

@@ -1,6 +1,7 @@
 #include "orders/returns/importacao.h"
 
 #include "common/caixa.h"
+#include "common/estados.h"
 #include "common/regras.h"
 #include "common/utf8.h"
 #include "orders/collector/arquivo_coletor.h"
@@ -44,9 +45,7 @@ void imFechaOrdens(Execucao &x)
         c.write("UPDATE " + TabelaRequerimento(c, "os_coletor_os") +
                     " SET situacao = 1 WHERE situacao = 0 AND numarq = ? AND dataprocarq = ?",
                 {x.lote, x.mes});
-        c.write("UPDATE " + TabelaRequerimento(c, "OS") +
-                    " SET numarq = 0, dataprocarq = '' WHERE numarq = ? AND dataprocarq = ?",
-                {x.lote, x.mes});
+        estados::soltaDoLoteSemContar(c, x.lote, x.mes);
     });
 }
 

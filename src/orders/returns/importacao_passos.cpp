@@ -3,6 +3,7 @@
 #include "common/caixa.h"
 #include "common/erros_adiados.h"
 #include "common/digitos.h"
+#include "common/estados.h"
 #include "common/regras.h"
 #include "common/utf8.h"
 #include "orders/closing/baixa_entrada.h"
@@ -81,6 +82,21 @@ std::optional<std::pair<db::Binds, db::Row>> ipPedidoLido(const db::Rows &r)
 db::Binds ipChaveOS(const OrdemRetorno &o)
 {
     return {o.num, o.ano, o.osLido.value("num_requerimento"), o.osLido.value("data_ref_requerimento")};
+}
+
+// The same key for the state module.
+estados::ChaveOS ipChaveEstado(const OrdemRetorno &o)
+{
+    return {o.num, o.ano,
+            estados::ChaveReq{qint32(o.osLido.integer("num_requerimento")),
+                              o.osLido.value("data_ref_requerimento").toString()}};
+}
+
+// The action a run's result is: the web's return also reaches an order
+// closed before.
+estados::AcaoOS ipRetorno(const Execucao &x)
+{
+    return x.web ? estados::AcaoOS::RetornarWeb : estados::AcaoOS::Retornar;
 }
 
 // `r` with the value at `col` replaced, as a re-read after writing it gives.
@@ -562,6 +578,37 @@ bool TravaOS(Execucao &x, OrdemRetorno &o)
     return aberta;
 }
 
+// The order and its request as held, still as the batch left them: the
+// order in no other batch, the request not cancelled, and in a file's run
+// the order still open. One closed, cancelled or sent elsewhere since is left
+// out (told at the end) with nothing written; an order gone is LeOS's.
+bool AindaNoLote(Execucao &x, const OrdemRetorno &o)
+{
+    if (!o.osTravada || o.osTravada->isEmpty())
+        return true;
+    const db::Row &os = o.osTravada->front();
+    const estados::ChaveOS k{o.num, o.ano, {}};
+    try {
+        if (!estados::permite(ipRetorno(x), os.text("situacao")))
+            throw estados::EstadoMudou::daOS(k, estados::descricaoOS(os.text("situacao")));
+        estados::confereOutroLote(os, x.lote, x.mes);
+        if (o.reqTravado && !o.reqTravado->isEmpty()) {
+            const db::Row &req = o.reqTravado->front();
+            const int situacao = int(req.integer("Situacao"));
+            if (!estados::permite(estados::AcaoReq::RetornoDaOS, situacao))
+                throw estados::EstadoMudou::doRequerimento(
+                    {qint32(req.integer("num_requerimento")), req.value("data_ref_requerimento").toString()},
+                    estados::descricaoRequerimento(situacao));
+        }
+    } catch (const estados::EstadoMudou &e) {
+        // A unit done again after a failure finds the same order.
+        if (!x.deixadas.contains(e.texto()))
+            x.deixadas << e.texto();
+        return false;
+    }
+    return true;
+}
+
 bool LeOS(Execucao &x, OrdemRetorno &o)
 {
     x.passo([&] {
@@ -751,16 +798,21 @@ void GravaResultados(Execucao &x, OrdemRetorno &o)
         // The vehicle held so a delete of it waits for the order naming it.
         if (d.codigoveiculo > 0)
             db::holdParentAhead(x.c, ipTab(x, "veiculo"), "cod_veiculo = ?", {d.codigoveiculo});
-        x.c.write("UPDATE " + ipTab(x, "OS") +
-                      " SET situacao = ?, supervisao = ?, data_os_executado = ?, data_os_termino = ?, hora_inicio = ?, "
-                      "hora_termino = ?, num_hidrometro = ?, Diametro_Hidr = '', Cod_veiculo = ?, VeiculoKm = ?, "
-                      "LacreHD = ?, leitura_hidrometro = ?, leitura_hidrometro_antigo = ?, duracao = ?, observacao = ? "
-                      "WHERE " + kOndeOS,
-                  db::Binds{o.situacaoOS, o.supervisao, ipData(d.dataosexecutado), ipData(d.dataostermino),
-                            ipHora(d.horainicio), ipHora(d.horatermino), d.numhidrometro.trimmed().left(15),
-                            d.codigoveiculo, d.kmveiculo, d.lacrehidrometro.left(15), leitura, antiga,
-                            QString::number(DuracaoHoras(d.horainicio, d.horatermino)), observacao} +
-                      ipChaveOS(o));
+        estados::moveOSPara(x.c, ipChaveEstado(o), ipRetorno(x), o.situacaoOS,
+                            {{"supervisao", o.supervisao},
+                             {"data_os_executado", ipData(d.dataosexecutado)},
+                             {"data_os_termino", ipData(d.dataostermino)},
+                             {"hora_inicio", ipHora(d.horainicio)},
+                             {"hora_termino", ipHora(d.horatermino)},
+                             {"num_hidrometro", d.numhidrometro.trimmed().left(15)},
+                             {"Diametro_Hidr", QString("")},
+                             {"Cod_veiculo", d.codigoveiculo},
+                             {"VeiculoKm", d.kmveiculo},
+                             {"LacreHD", d.lacrehidrometro.left(15)},
+                             {"leitura_hidrometro", leitura},
+                             {"leitura_hidrometro_antigo", antiga},
+                             {"duracao", QString::number(DuracaoHoras(d.horainicio, d.horatermino))},
+                             {"observacao", observacao}});
         // The technical data reads and writes the order's own rows; when it
         // wrote nothing the order keeps the supervision just written.
         if (AtualizaD70(x.e, x.c, x.fonte, OpcoesD70{o.permiteSupervisao, d.Obsexecucao}))
@@ -850,12 +902,11 @@ void RegrasEGrava(Execucao &x, OrdemRetorno &o)
         for (const qint64 corte : CodigosCorte(o.d.tipo_corte))
             cortes << db::Binds{o.num, o.ano, corte};
         InsereLinhas(x.c, ipTab(x, "OS_TIPO_CORTE"), "num_os, ano_os, tipo_corte", cortes);
-        x.c.write("UPDATE " + ipTab(x, "OS") + " SET situacao = ? WHERE " + kOndeOS,
-                  db::Binds{o.situacaoOS} + ipChaveOS(o));
+        estados::moveOSPara(x.c, ipChaveEstado(o), ipRetorno(x), o.situacaoOS);
         if (s.situacaoReq != en.situacaoReq)
-            x.c.write("UPDATE " + ipTab(x, "Requerimento") +
-                          " SET Situacao = ? WHERE num_requerimento = ? AND data_ref_requerimento = ?",
-                      {s.situacaoReq, req.value("num_requerimento"), req.text("data_ref_requerimento")});
+            estados::moveRequerimento(
+                x.c, {qint32(req.integer("num_requerimento")), req.text("data_ref_requerimento")},
+                estados::AcaoReq::RetornoDaOS, s.situacaoReq);
         // The order and the request as read above with their new situacao.
         const int col = atual.index("situacao");
         e.rsOS = col >= 0 && !o.situacaoOS.isNull()
@@ -960,7 +1011,7 @@ void AplicaOS(Execucao &x, const LinhaD10 &d, int posicao, int total)
     OrdemRetorno o;
     o.d = d;
     IniciaOS(x, o, posicao, total);
-    if (!TravaOS(x, o))
+    if (!TravaOS(x, o) || !AindaNoLote(x, o))
         return;
     if (!LeOS(x, o)) {
         // On the web a missing order leaves the batch all the same.
@@ -989,8 +1040,13 @@ void AplicaOS(Execucao &x, const LinhaD10 &d, int posicao, int total)
 void MostraResumo(const Execucao &x)
 {
     const Contadores &n = x.n;
+    QString deixadas;
+    if (!x.deixadas.isEmpty())
+        deixadas = "\n\n" + u("O.S's alteradas em outra estação depois do envio, deixadas fora do retorno: %1.\n")
+                                   .arg(x.deixadas.size()) +
+                   x.deixadas.join("\n");
     if (!n.algumaBaixada()) {
-        caixa::MsgBox(u("Nenhuma OS atualizada. Verifique o relatório de crítica!"), caixa::Informacao,
+        caixa::MsgBox(u("Nenhuma OS atualizada. Verifique o relatório de crítica!") + deixadas, caixa::Informacao,
                       "Controle de Dados");
         return;
     }
@@ -1002,7 +1058,7 @@ void MostraResumo(const Execucao &x)
     linhas << zeros(n.indeferidas, 2) + " - COM IMPEDIMENTO (INDEFERIDA(S))"
            << zeros(n.canceladasOnLine, 2) + " - CANCELADA(S) ON-LINE" + fim
            << zeros(n.emExecucao, 2) + u(" - EM EXECUÇÃO") + fim;
-    caixa::MsgBox(linhas.join("\n"), caixa::Informacao, "Controle de Dados");
+    caixa::MsgBox(linhas.join("\n") + deixadas, caixa::Informacao, "Controle de Dados");
 }
 
 void AvisaProblemaLote()

@@ -41,6 +41,9 @@ struct Execucao {
     QString mes;    // the batch's month, "yyyymm"
     QString origem; // names the return in the additional-data audit
     Contadores n;
+    // The orders left out because another workstation closed, cancelled or
+    // moved them out of the batch since it was made: what each is now.
+    QStringList deixadas;
     // Web: the requests to transfer once the run committed.
     QVector<RequerimentoEnvio> transferir;
     Protecao p;

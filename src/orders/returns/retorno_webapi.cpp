@@ -3,6 +3,7 @@
 #include "common/caixa.h"
 #include "common/digitos.h"
 #include "common/erros.h"
+#include "common/estados.h"
 #include "common/mensagens.h"
 #include "common/regras.h"
 #include "common/utf8.h"
@@ -142,9 +143,7 @@ void RetiraOSDoLote(db::Connection &c, qint32 numOS, qint32 anoOS, qint32 lote, 
 {
     // By number and year: an order of another year with the same number
     // may be in the same batch.
-    c.write("UPDATE " + TabelaRequerimento(c, "OS") +
-                " SET numarq = 0, dataprocarq = '' WHERE num_os = ? AND ano_os = ? AND numarq = ? AND dataprocarq = ?",
-            {numOS, anoOS, lote, mes});
+    estados::soltaDoLoteSemContar(c, lote, mes, "num_os = ? AND ano_os = ?", {numOS, anoOS});
     c.write("UPDATE " + TabelaRequerimento(c, "OS_COLETOR_OS") +
                 " SET baixada = 1 WHERE num_os = ? AND ano_os = ? AND numarq = ? AND dataprocarq = ? AND situacao <> 2",
             {numOS, anoOS, lote, mes});
