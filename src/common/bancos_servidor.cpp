@@ -60,7 +60,7 @@ QStringList esquemasPostgres(const db::Params &p)
 QStringList ListaBancosServidor(const db::Params &p)
 {
     QStringList nomes;
-    if (p.backend == db::Backend::SQLite) {
+    if (p.databasesAreFiles()) {
         for (const QFileInfo &f : QDir(p.sqliteDir).entryInfoList({"*.sqlite"}, QDir::Files))
             if (nomeValido(f.completeBaseName()))
                 nomes << f.completeBaseName().toUpper();
@@ -85,7 +85,7 @@ bool ExisteBancoServidor(const db::Params &p, const QString &nome)
 {
     if (!nomeValido(nome))
         return false;
-    if (p.backend == db::Backend::SQLite)
+    if (p.databasesAreFiles())
         return QFileInfo::exists(p.sqliteFile(nome.trimmed()));
     return esquemasPostgres(p).contains(p.pgSchema(nome.trimmed()));
 }

@@ -42,7 +42,7 @@ bool gravaControle(const QString &sistema, const QString &tela, int indice, cons
     if (!c.scalar("SELECT 1 FROM " + d.tabela + kChave, chave).isValid())
         c.exec("INSERT INTO " + d.tabela + " (Sistema, tela, Indice) VALUES (?, ?, ?) ON CONFLICT DO NOTHING", chave);
     // Another workstation writing the same setting is waited for, not refused.
-    db::Rows r = c.query("SELECT valor FROM " + d.tabela + kChave + (c.dialect().isSQLite() ? "" : " FOR UPDATE"),
+    db::Rows r = c.query("SELECT valor FROM " + d.tabela + kChave + (c.locksWholeDatabase() ? "" : " FOR UPDATE"),
                          chave);
     const QVariant atual = r.isEmpty() ? QVariant() : r.front().at(0);
     const QString antigo = atual.isNull() ? QString() : atual.toString();
@@ -204,7 +204,7 @@ void insereLinhas(db::Connection &c, const QString &tabela, const QVector<Linha>
     const db::Dinheiro quantia = db::Dinheiro::deTexto(v.left(10) + "." + v.right(2));
     const QString colunas = " (Cod_Ligacao, Operacao, AltCad_CampoModif, AltCad_Antigo, AltCad_Novo, "
                             "Data_operacao, Auditoria, Valor, SujeitoCobr, Id_operador, Sistema, NomeForm) ";
-    if (c.dialect().isSQLite() && linhas.size() > 1) {
+    if (c.bindsScanned() && linhas.size() > 1) {
         // One statement for the whole set, each row's own values in one
         // JSON array in their order: SQLite's driver finds each bound
         // value's place by a scan of all of them, so many rows of values
@@ -220,7 +220,7 @@ void insereLinhas(db::Connection &c, const QString &tabela, const QVector<Linha>
         return;
     }
     // Fewer round trips on a server.
-    const qsizetype porComando = c.dialect().isSQLite() ? 10 : 50;
+    const qsizetype porComando = c.serverRoundTrips() ? 50 : 10;
     for (qsizetype i = 0; i < linhas.size(); i += porComando) {
         const qsizetype n = qMin(porComando, linhas.size() - i);
         db::Binds b;

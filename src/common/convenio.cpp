@@ -23,11 +23,12 @@ class SomenteLeitura {
 public:
     explicit SomenteLeitura(db::Connection &c) : c_(c)
     {
-        if (c_.backend() == db::Backend::SQLite) {
-            c_.exec("PRAGMA query_only = 1");
+        const QString transacao = c_.dialect().readOnlyTransaction();
+        if (transacao.isEmpty()) {
+            c_.exec(c_.dialect().readOnlySession());
         } else {
             t_.emplace(c_);
-            c_.exec("SET TRANSACTION READ ONLY");
+            c_.exec(transacao);
         }
     }
     ~SomenteLeitura()
@@ -35,7 +36,7 @@ public:
         if (t_)
             return; // the rollback undoes both settings
         try {
-            c_.exec("PRAGMA query_only = 0");
+            c_.exec(c_.dialect().writableSession());
         } catch (const std::exception &) {
         }
     }
@@ -337,7 +338,9 @@ void Grava_LogTransf(db::Connection &c, const FormatoLogTransf &f, const RegLogT
 
 void Grava_LogTransf(db::Connection &c, const FormatoLogTransf &f, const QVector<RegLogTransf> &regs)
 {
-    if (!c.dialect().isSQLite()) {
+    // Rows written one by one ride in one round trip; in process, one
+    // statement takes a hundred.
+    if (c.serverRoundTrips()) {
         for (const RegLogTransf &r : regs)
             Grava_LogTransf(c, f, r);
         return;

@@ -251,7 +251,7 @@ db::Rows seguraOrdens(db::Connection &c, const QVector<ChaveOS> &chaves)
     // lock order plain); PostgreSQL answers them in one round trip.
     const QString banco = ConexaoRequerimento().ownDb();
     db::Rows todas;
-    if (c.backend() == db::Backend::PostgreSQL) {
+    if (c.serverRoundTrips()) {
         std::vector<db::Read> leituras;
         for (const auto &[ano, num] : emOrdem)
             leituras.push_back({"SELECT * FROM " + c.tableName(banco, "OS") + " WHERE " + kOndeOS + " FOR UPDATE",

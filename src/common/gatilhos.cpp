@@ -436,7 +436,7 @@ void criaGatilho(db::Connection &c, const Regra &r, const QString &nomeContas)
 {
     if (c.triggerExists(r.gatilho))
         return;
-    if (c.backend() == db::Backend::SQLite) {
+    if (!c.storedFunctions()) {
         PreparaConexaoSeqConta(c);
         c.exec(gatilhoSqlite(r, c.ownDb(), nomeContas));
         return;
@@ -450,10 +450,7 @@ void removeGatilho(db::Connection &c, const QString &nome, const QString &tabela
 {
     if (!c.triggerExists(nome))
         return;
-    if (c.backend() == db::Backend::SQLite)
-        c.exec("DROP TRIGGER " + nome);
-    else
-        c.exec("DROP TRIGGER " + nome + " ON " + c.tableName({}, tabela));
+    c.exec(c.dialect().dropTrigger(nome, c.tableName({}, tabela)));
 }
 
 bool valido(int tabela) { return tabela >= SeqContaEspelhoConta && tabela <= SeqContaEspelhoContaReq; }
@@ -462,7 +459,7 @@ bool valido(int tabela) { return tabela >= SeqContaEspelhoConta && tabela <= Seq
 
 void PreparaConexaoSeqConta(db::Connection &c)
 {
-    if (c.backend() == db::Backend::SQLite && c.isOpen())
+    if (!c.storedFunctions() && c.isOpen())
         registraSqlite(handle(c));
 }
 
@@ -470,7 +467,7 @@ bool TriggerSeqContaDesligado(db::Connection &c, int tabela)
 {
     if (!valido(tabela))
         return false;
-    if (c.backend() == db::Backend::SQLite)
+    if (!c.storedFunctions())
         return desligadaSqlite(handle(c), tabela);
     const QString v = c.scalar(QString("SELECT current_setting('%1', true)").arg(kGucDesligadas)).toString();
     return v.split(',', Qt::SkipEmptyParts).contains(QString::number(tabela));
@@ -486,7 +483,7 @@ void DesligaTriggerSeqConta(db::Connection &c, int tabela, bool desliga)
         throw db::Error(db::ErrorKind::Other,
                         QString::fromUtf8("Os gatilhos de numeração de guias só são desligados dentro de uma transação."));
     }
-    if (c.backend() == db::Backend::SQLite) {
+    if (!c.storedFunctions()) {
         sqlite3 *h = handle(c);
         std::lock_guard<std::mutex> l(gMutex);
         unsigned &bits = gDesligadas[h];
@@ -524,7 +521,7 @@ void Habilita_TriggerSeqConta(int tabela, bool desabilita)
 void CriaTriggersSeqContaContas(db::Connection &contas)
 {
     db::Transaction t(contas);
-    if (contas.backend() == db::Backend::PostgreSQL)
+    if (contas.storedFunctions())
         contas.exec(sqlProximoNumeroPg(contas));
     for (const Regra &r : kRegras)
         if (!r.requisicao)
@@ -546,7 +543,7 @@ void RemoveTriggersSeqContaContas(db::Connection &contas)
 void CriaTriggersSeqContaReq(db::Connection &req, const QString &nomeContas)
 {
     db::Transaction t(req);
-    if (req.backend() == db::Backend::PostgreSQL) {
+    if (req.storedFunctions()) {
         // The number is drawn by the accounts database's function.
         if (!req.functionExists("rq_seqconta_proximo", nomeContas))
             throw db::Error(db::ErrorKind::Other,

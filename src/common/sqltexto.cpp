@@ -43,7 +43,7 @@ QDateTime leDataTexto(const QString &t)
 QString literalData(const QDateTime &d, const db::Dialect &di)
 {
     QString lit = "'" + d.toString("yyyy-MM-dd HH:mm:ss") + "'";
-    return di.isSQLite() ? lit : "CAST(" + lit + " AS TIMESTAMP)";
+    return di.dateLiteral(lit);
 }
 
 } // namespace
@@ -57,24 +57,17 @@ QString Formata_DataSQL(int modo, const QString &texto, const db::Dialect *diale
         return d.isValid() ? literalData(d, di) : QString("NULL");
     }
     case 2: {
-        const QString t = di.castText(texto);
-        if (di.isSQLite())
-            return "(substr(" + t + ",1,4)||'-'||substr(" + t + ",-2)||'-01 00:00:00')";
-        return "CAST(left(" + t + ",4)||'-'||right(" + t + ",2)||'-01' AS TIMESTAMP)";
+        return di.yearMonthStart(di.castText(texto));
     }
     case 3:
-        if (di.isSQLite())
-            return "strftime('%Y-%m-01 00:00:00'," + texto + ")";
-        return "date_trunc('month', " + texto + ")";
+        return di.monthStart(texto);
     case 4:
     case 5:
         return di.castInt(texto);
     case 6:
-        if (di.isSQLite())
-            return "strftime('%d/%m/%Y'," + texto + ")";
-        return "to_char(" + texto + ", 'DD/MM/YYYY')";
+        return di.dateBr(texto);
     case 7:
-        return di.isSQLite() ? "INTEGER" : "SMALLINT";
+        return di.smallIntType();
     case 8: {
         QDateTime d = leDataTexto(texto);
         if (!d.isValid())
@@ -104,7 +97,7 @@ QString Monta_NomeTabela(const QString &banco, const QString &tabela, const db::
     if (em)
         return em->tableName(banco, tabela);
     const db::Params &p = estado().parametrosBanco;
-    if (p.backend == db::Backend::PostgreSQL)
+    if (!p.databasesAreFiles())
         return p.pgSchema(banco) + "." + tabela;
     return banco.toUpper() + "." + tabela;
 }
@@ -172,8 +165,8 @@ bool Existe_ObjetoBD_NoLock(const QString &nome, const QString &tipo)
 
 void Reduz_LogBanco(db::Connection &c)
 {
-    if (c.backend() != db::Backend::SQLite)
-        return;
+    if (!c.params().databasesAreFiles())
+        return; // the server keeps its own log
     // The rollback journal leaves no log to cut; what grows is free pages.
     const qint64 livres = c.scalar("PRAGMA freelist_count", {}, 0).toLongLong();
     const qint64 total = c.scalar("PRAGMA page_count", {}, 0).toLongLong();

@@ -183,8 +183,9 @@ void Bloqueia_TabelaTemp(int codigo, const QString &tabela)
     // An empty table has no rows to lock: on PostgreSQL the table lock
     // keeps a second workstation out for the whole transaction. On SQLite
     // the transaction's write lock already does.
-    if (c->backend() == db::Backend::PostgreSQL && c->transactionDepth() > 0)
-        c->exec("LOCK TABLE " + t + " IN SHARE ROW EXCLUSIVE MODE");
+    const QString trava = c->dialect().lockTable(t);
+    if (!trava.isEmpty() && c->transactionDepth() > 0)
+        c->exec(trava);
     c->exec("UPDATE " + t + " SET indice = indice");
 }
 

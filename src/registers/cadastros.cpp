@@ -42,8 +42,9 @@ qint64 codigoDaLinha(const QString &linha, int digitos)
 qint32 proximoCodigo(db::Connection &c, const QString &tabela, const QString &coluna)
 {
     const QString t = c.tableName({}, tabela);
-    if (c.backend() == db::Backend::PostgreSQL && c.transactionDepth() > 0)
-        c.exec("LOCK TABLE " + t + " IN SHARE ROW EXCLUSIVE MODE");
+    const QString trava = c.dialect().lockTable(t);
+    if (!trava.isEmpty() && c.transactionDepth() > 0)
+        c.exec(trava);
     return qint32(c.scalar("SELECT COALESCE(MAX(" + coluna + "), 0) + 1 FROM " + t).toLongLong());
 }
 

@@ -811,9 +811,7 @@ void Atualiza_CC_LeituraeOutros(MotorTransf &m)
     // Every mark a line's own condition could find is among these (the
     // condition starts with the request's), with those written below.
     QStringList textosMarcas;
-    // LIKE ignores case on SQLite only.
-    const Qt::CaseSensitivity semCaixa =
-        c.backend() == db::Backend::SQLite ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const Qt::CaseSensitivity semCaixa = c.dialect().likeIgnoresCase() ? Qt::CaseInsensitive : Qt::CaseSensitive;
     for (const db::Row &r : lidas[0]) {
         textosMarcas << r.text("AltCad_Novo");
         const auto l = LeCondicaoLinhaCobrada(r.text("AltCad_Novo"));

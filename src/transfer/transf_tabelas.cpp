@@ -30,7 +30,7 @@ void MotorTransf::Limpar_TemporarioReq()
     db::Connection &c = ConexaoRequerimento();
     // SQLite empties an empty table by writing its page, and the commit
     // syncs the file: left alone (its writers wait for our lease).
-    if (c.dialect().isSQLite() && c.query("SELECT 1 FROM TemporarioReq LIMIT 1").isEmpty())
+    if (c.commitSyncsFiles() && c.query("SELECT 1 FROM TemporarioReq LIMIT 1").isEmpty())
         return;
     c.exec("DELETE FROM TemporarioReq");
 }

@@ -543,7 +543,7 @@ void MotorTransf::InicioAtualizacao()
 
 bool MotorTransf::abreGrupo()
 {
-    if (grupo_ || !porRequerimento_ || conexao().backend() != db::Backend::SQLite)
+    if (grupo_ || !porRequerimento_ || !conexao().commitSyncsFiles())
         return true;
     Protecao p; // nothing is open yet
     if (!p([&] {
@@ -818,7 +818,7 @@ MotorTransf::Fim MotorTransf::tentaRequerimento(const db::Row &linha)
         // Inside a caller's transaction too: the request's savepoint undoes
         // a failed step, as its transaction does, without one per step.
         emTransacaoReq_ = true;
-        if (conexao().dialect().isSQLite())
+        if (!conexao().serverRoundTrips())
             tracoAdiado_.emplace();
         const auto fora = qScopeGuard([&] {
             emTransacaoReq_ = false;
@@ -1134,7 +1134,7 @@ bool MotorTransf::Atualiza_Requerimento()
                 for (Leitura &o : LeiturasDasOrdens(*this))
                     l.push_back(std::move(o));
                 // Where a set of reads is one round trip, the reading line rides along.
-                const bool comPrevista = vLeituraComImpConta == 0 && conexao().backend() == db::Backend::PostgreSQL;
+                const bool comPrevista = vLeituraComImpConta == 0 && conexao().serverRoundTrips();
                 if (comPrevista)
                     l.push_back(prevista);
                 std::vector<db::Rows> r = leituras(l);

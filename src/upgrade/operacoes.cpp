@@ -1069,7 +1069,7 @@ public:
     bool jaFeita(Contexto &ctx) const override { return !ctx.c.triggerExists(g_.nome); }
     void executa(Contexto &ctx) const override
     {
-        ctx.c.exec("DROP TRIGGER " + g_.nome + (lite(ctx) ? QString() : " ON " + g_.tabela));
+        ctx.c.exec(ctx.c.dialect().dropTrigger(g_.nome, g_.tabela));
     }
     void noModelo(Modelo &m) const override
     {

@@ -1,6 +1,8 @@
 // The folders are layers: platform/ under schema/ under common/ under the
 // areas (the upgrade chain among them). A file may include its own layer or
 // below, never above, so no two folders lean on each other.
+#include "schema/arvore_plantada.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -56,14 +58,7 @@ TEST(Camadas, NoFileOfALowerFolderIncludesAHigherOne)
 
 TEST(Camadas, APlantedIncludeUpwardsIsFound)
 {
-    QTemporaryDir d;
-    const QDir raiz(d.path());
-    for (const char *p : {"platform/db", "schema", "common", "upgrade", "orders"})
-        ASSERT_TRUE(raiz.mkpath(p));
-    const struct {
-        const char *arquivo, *texto;
-        bool falta;
-    } casos[] = {
+    const rqtest::ArvorePlantada arvore({
         {"schema/a.h", "#include \"upgrade/conversao.h\"\n", true},
         {"schema/b.cpp", "#include \"common/caixa.h\"\n", true},
         {"platform/db/c.cpp", "  #  include \"schema/esquema.h\"\n", true},
@@ -71,20 +66,10 @@ TEST(Camadas, APlantedIncludeUpwardsIsFound)
         {"common/e.cpp", "#include \"schema/esquema.h\"\n#include \"platform/db/banco.h\"\n#include <QString>\n", false},
         {"upgrade/f.cpp", "#include \"common/caixa.h\"\n", false},
         {"schema/g.cpp", "// #include \"common/caixa.h\" in a comment of its own line\n", false},
-    };
-    for (const auto &c : casos) {
-        QFile f(raiz.filePath(c.arquivo));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(c.texto);
-    }
-    QStringList esperadas;
-    for (const auto &c : casos)
-        if (c.falta)
-            esperadas << QString(c.arquivo);
+    });
     QStringList achadas;
-    for (const QString &l : inclusoesAcima(d.path()))
+    for (const QString &l : inclusoesAcima(arvore.raiz()))
         achadas << l.section(':', 0, 0);
     achadas.sort();
-    esperadas.sort();
-    EXPECT_EQ(achadas, esperadas);
+    EXPECT_EQ(achadas, arvore.esperadas());
 }

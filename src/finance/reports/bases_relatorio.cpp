@@ -12,12 +12,8 @@ std::unique_ptr<db::Connection> abre(const QString &nome, const QString &outro, 
 {
     auto c = std::make_unique<db::Connection>(estado().parametrosBanco, nome, outro);
     c->open();
-    if (somenteLeitura) {
-        if (c->backend() == db::Backend::PostgreSQL)
-            c->exec("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY");
-        else
-            c->exec("PRAGMA query_only = 1");
-    }
+    if (somenteLeitura)
+        c->exec(c->dialect().readOnlySession());
     return c;
 }
 } // namespace

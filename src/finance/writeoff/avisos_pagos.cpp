@@ -22,7 +22,7 @@ namespace {
 // looks each name up along the list of names, so preparing a statement there
 // costs the square of its values: SQLite takes fewer a time (no round trip
 // to save there).
-int porVez(const db::Connection &c) { return c.dialect().isSQLite() ? 100 : 1000; }
+int porVez(const db::Connection &c) { return c.bindsScanned() ? 100 : 1000; }
 
 QString naoNulo(const QString &s) { return s.isNull() ? QString(QLatin1String("")) : s; }
 

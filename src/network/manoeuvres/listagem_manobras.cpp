@@ -52,9 +52,7 @@ std::optional<Recusa> validaPeriodoL(const QString &ini, const QString &fim, con
 // A stored moment as "dd/MM/yyyy HH:mm".
 QString dataHoraL(const db::Connection &c, const QString &coluna)
 {
-    if (c.backend() == db::Backend::PostgreSQL)
-        return "to_char(" + coluna + ", 'DD/MM/YYYY HH24:MI')";
-    return "strftime('%d/%m/%Y %H:%M', " + coluna + ")";
+    return c.dialect().dateTimeBr(coluna);
 }
 
 // Minutes from 1970-01-01 00:00 to a stored moment, its seconds dropped (a
@@ -62,11 +60,7 @@ QString dataHoraL(const db::Connection &c, const QString &coluna)
 // boundaries crossed, as the old server did.
 QString minutosL(const db::Connection &c, const QString &coluna)
 {
-    if (c.backend() == db::Backend::PostgreSQL)
-        return "(CAST(EXTRACT(EPOCH FROM date_trunc('minute', COALESCE(" + coluna +
-               ", TIMESTAMP '1899-12-30 00:00:00'))) AS BIGINT) / 60)";
-    return "(CAST(strftime('%s', strftime('%Y-%m-%d %H:%M', COALESCE(" + coluna +
-           ", '1899-12-30 00:00:00'))) AS INTEGER) / 60)";
+    return c.dialect().epochMinutes(coluna);
 }
 
 // The work columns hold 150 characters; Motivo and Area up to 200.

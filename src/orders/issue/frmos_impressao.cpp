@@ -898,7 +898,7 @@ bool FrmOS_Impressao::seguraTemporario3()
     // is already locked whole until that caller ends, Temporario3 included;
     // a hold through another connection would only wait for it.
     db::Connection &req = ConexaoRequerimento();
-    if (req.transactionDepth() > 0 && req.params().backend == db::Backend::SQLite)
+    if (req.transactionDepth() > 0 && req.locksWholeDatabase())
         return true;
     reservaTemp3_ = std::make_unique<db::Reserva>(ConexaoContas());
     db::Reserva &r = *reservaTemp3_;

@@ -284,7 +284,7 @@ class Corrida {
 public:
     static constexpr int kGrupoMs = 100;
 
-    explicit Corrida(Execucao &x) : x_(x), agrupa_(x.c.backend() == db::Backend::SQLite) {}
+    explicit Corrida(Execucao &x) : x_(x), agrupa_(x.c.commitSyncsFiles()) {}
 
     template <class F>
     Fim unidade(bool ordem, F &&corpo)
@@ -527,7 +527,7 @@ bool TravaOS(Execucao &x, OrdemRetorno &o)
     // (another workstation's hold refuses as "registro bloqueado"); the
     // batch's row only read here, so a batch no longer open is refused
     // before the order's steps: the unit holds it last (travaLote).
-    if (x.c.backend() == db::Backend::PostgreSQL) {
+    if (x.c.serverRoundTrips()) {
         // The locks taken in that order, each with its leases; the batch
         // and the file order's row of it read in the order's round trip.
         std::vector<db::Rows> r;

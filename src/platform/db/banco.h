@@ -81,6 +81,9 @@ struct Params {
 
     QString sqliteFile(const QString &dbName) const;
     QString pgSchema(const QString &dbName) const;
+    // Each suite database is a file of its own in sqliteDir (SQLite); on a
+    // server it is a schema, and the server keeps its own log and folders.
+    bool databasesAreFiles() const;
 };
 
 // One row of a result, by column position or case-insensitive name.
@@ -212,6 +215,26 @@ public:
     QSqlDatabase &qt() { return qdb_; }
     // This connection's share of totalCounts().
     const Counts &counts() const { return counts_; }
+
+    // What differs by engine, asked by what it is for (capacidades.cpp).
+    // Statements travel to a server: each answer waited for costs a round
+    // trip, and reads() and write() share one. In process there is none to save.
+    bool serverRoundTrips() const;
+    // A commit writes and syncs the database's files itself: long runs group
+    // their units in one transaction, and a write that would change nothing
+    // is worth skipping.
+    bool commitSyncsFiles() const;
+    // A write transaction locks the whole database until it ends, so rows
+    // need no lock of their own and a hold through another connection would
+    // only wait for it.
+    bool locksWholeDatabase() const;
+    // The database runs functions stored in its own language (triggers'
+    // bodies included); elsewhere the program registers its own functions
+    // on the connection's handle.
+    bool storedFunctions() const;
+    // The driver scans every bound value to place each one: many rows of
+    // values go cheaper as one bound text the database unpacks.
+    bool bindsScanned() const;
 
 private:
     friend class Transaction;

@@ -37,6 +37,36 @@ public:
     QString addDays(const QString &d, const QString &n) const override {
         return "strftime('%Y-%m-%d %H:%M:%S'," + d + ",(" + n + ")||' days')";
     }
+    QString dateLiteral(const QString &q) const override { return q; }
+    QString yearMonthStart(const QString &t) const override {
+        return "(substr(" + t + ",1,4)||'-'||substr(" + t + ",-2)||'-01 00:00:00')";
+    }
+    QString monthStart(const QString &e) const override { return "strftime('%Y-%m-01 00:00:00'," + e + ")"; }
+    QString dayStart(const QString &e) const override { return "strftime('%Y-%m-%d 00:00:00', " + e + ")"; }
+    QString datePart(const QString &p, const QString &e) const override {
+        return QString("CAST(strftime('%1', %2) AS INTEGER)").arg(p == "year" ? "%Y" : p == "month" ? "%m" : "%d", e);
+    }
+    QString makeMoment(const QStringList &p) const override {
+        return "printf('%04d-%02d-%02d %02d:%02d:%02d', " + p.join(", ") + ")";
+    }
+    QString dateBr(const QString &e) const override { return "strftime('%d/%m/%Y'," + e + ")"; }
+    QString dateTimeBr(const QString &e) const override { return "strftime('%d/%m/%Y %H:%M', " + e + ")"; }
+    QString timeText(const QString &e) const override { return "strftime('%H:%M:%S', " + e + ")"; }
+    QString epochMinutes(const QString &e) const override {
+        return "(CAST(strftime('%s', strftime('%Y-%m-%d %H:%M', COALESCE(" + e +
+               ", '1899-12-30 00:00:00'))) AS INTEGER) / 60)";
+    }
+    // printf pads and keeps a wider number whole, in one call.
+    QString zeroPad(const QString &n, int w) const override {
+        return "printf('%0" + QString::number(w) + "d', " + n + ")";
+    }
+    QString smallIntType() const override { return "INTEGER"; }
+    bool likeIgnoresCase() const override { return true; }
+    QString dropTrigger(const QString &t, const QString &) const override { return "DROP TRIGGER " + t; }
+    QString readOnlySession() const override { return "PRAGMA query_only = 1"; }
+    QString writableSession() const override { return "PRAGMA query_only = 0"; }
+    QString readOnlyTransaction() const override { return QString(); }
+    QString baseTables() const override { return "SELECT name FROM main.sqlite_master WHERE type = 'table'"; }
 };
 
 class PostgresDialect final : public Dialect {
@@ -72,6 +102,42 @@ public:
     QString binaryOrder(const QString &e) const override { return "(" + e + ") COLLATE \"C\""; }
     QString addDays(const QString &d, const QString &n) const override {
         return "(" + d + " + make_interval(days => CAST(" + n + " AS INTEGER)))";
+    }
+    QString dateLiteral(const QString &q) const override { return "CAST(" + q + " AS TIMESTAMP)"; }
+    QString yearMonthStart(const QString &t) const override {
+        return "CAST(left(" + t + ",4)||'-'||right(" + t + ",2)||'-01' AS TIMESTAMP)";
+    }
+    QString monthStart(const QString &e) const override { return "date_trunc('month', " + e + ")"; }
+    QString dayStart(const QString &e) const override { return "date_trunc('day', " + e + ")"; }
+    QString datePart(const QString &p, const QString &e) const override {
+        return QString("CAST(EXTRACT(%1 FROM %2) AS INTEGER)").arg(p.toUpper(), e);
+    }
+    QString makeMoment(const QStringList &p) const override {
+        return "make_timestamp(" + p.mid(0, 5).join(", ") + ", CAST(" + p.value(5) + " AS DOUBLE PRECISION))";
+    }
+    QString dateBr(const QString &e) const override { return "to_char(" + e + ", 'DD/MM/YYYY')"; }
+    QString dateTimeBr(const QString &e) const override { return "to_char(" + e + ", 'DD/MM/YYYY HH24:MI')"; }
+    QString timeText(const QString &e) const override { return "to_char(" + e + ", 'HH24:MI:SS')"; }
+    QString epochMinutes(const QString &e) const override {
+        return "(CAST(EXTRACT(EPOCH FROM date_trunc('minute', COALESCE(" + e +
+               ", TIMESTAMP '1899-12-30 00:00:00'))) AS BIGINT) / 60)";
+    }
+    QString zeroPad(const QString &n, int w) const override {
+        const QString limite = "1" + QString(w, '0');
+        return QString("CASE WHEN %1 < %2 THEN SUBSTR(%3, 2) ELSE %4 END")
+            .arg(n, limite, castText(limite + " + " + n), castText(n));
+    }
+    QString smallIntType() const override { return "SMALLINT"; }
+    bool likeIgnoresCase() const override { return false; }
+    QString dropTrigger(const QString &t, const QString &table) const override {
+        return "DROP TRIGGER " + t + " ON " + table;
+    }
+    QString readOnlySession() const override { return "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"; }
+    QString writableSession() const override { return "SET SESSION CHARACTERISTICS AS TRANSACTION READ WRITE"; }
+    QString readOnlyTransaction() const override { return "SET TRANSACTION READ ONLY"; }
+    QString baseTables() const override {
+        return "SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema() "
+               "AND table_type = 'BASE TABLE'";
     }
 };
 

@@ -2,6 +2,7 @@
 // The few SQL differences between the backends.
 
 #include <QString>
+#include <QStringList>
 
 namespace db {
 
@@ -37,6 +38,37 @@ public:
     virtual QString binaryOrder(const QString &expr) const = 0;
     // Date expression with whole days added.
     virtual QString addDays(const QString &dateExpr, const QString &days) const = 0;
+    // A text 'yyyy-MM-dd HH:mm:ss' as a date value.
+    virtual QString dateLiteral(const QString &quoted) const = 0;
+    // The first day of a month written "yyyyMM" (or "yyyy/MM": its first
+    // four and last two characters), at 00:00:00.
+    virtual QString yearMonthStart(const QString &textExpr) const = 0;
+    virtual QString monthStart(const QString &dateExpr) const = 0;
+    virtual QString dayStart(const QString &dateExpr) const = 0;
+    // Year, month or day ("year", "month", "day") of a date as an integer.
+    virtual QString datePart(const QString &part, const QString &dateExpr) const = 0;
+    // A moment from six integer expressions: year, month, day, hour, minute, second.
+    virtual QString makeMoment(const QStringList &parts) const = 0;
+    virtual QString dateBr(const QString &dateExpr) const = 0;      // "dd/MM/yyyy"
+    virtual QString dateTimeBr(const QString &dateExpr) const = 0;  // "dd/MM/yyyy HH:mm"
+    virtual QString timeText(const QString &dateExpr) const = 0;    // "HH:mm:ss"
+    // Minutes from 1970-01-01 00:00 to a moment, its seconds dropped (NULL:
+    // the zero date 1899-12-30).
+    virtual QString epochMinutes(const QString &dateExpr) const = 0;
+    // A number's digits padded with zeros to a width; a wider number whole.
+    virtual QString zeroPad(const QString &number, int width) const = 0;
+    virtual QString smallIntType() const = 0;
+    // Whether a plain LIKE already ignores the case of ASCII letters.
+    virtual bool likeIgnoresCase() const = 0;
+    virtual QString dropTrigger(const QString &trigger, const QString &table) const = 0;
+    // Makes the session refuse writes, and write again.
+    virtual QString readOnlySession() const = 0;
+    virtual QString writableSession() const = 0;
+    // Makes the open transaction refuse writes (empty where transactions
+    // cannot: the session is made read-only instead).
+    virtual QString readOnlyTransaction() const = 0;
+    // The names of the own database's base tables, one per row.
+    virtual QString baseTables() const = 0;
 };
 
 const Dialect &sqliteDialect();

@@ -858,7 +858,7 @@ bool temCampo(const No &n)
 
 class CompiladorSql {
 public:
-    CompiladorSql(bool sqlite, const ResolveCampo &col, const Ambiente &amb) : lite_(sqlite), col_(col), amb_(amb) {}
+    CompiladorSql(const db::Dialect &d, const ResolveCampo &col, const Ambiente &amb) : d_(d), col_(col), amb_(amb) {}
 
     QString gera(const No &n)
     {
@@ -944,16 +944,14 @@ private:
         }
         if (f == "year" || f == "month" || f == "day") {
             aridade(n, 1, 1);
-            if (lite_)
-                return QString("CAST(strftime('%1', %2) AS INTEGER)").arg(f == "year" ? "%Y" : f == "month" ? "%m" : "%d", a(0));
-            return QString("CAST(EXTRACT(%1 FROM %2) AS INTEGER)").arg(f.toUpper(), a(0));
+            return d_.datePart(f, a(0));
         }
         if (f == "date" || f == "cdate" || f == "datetime" || f == "cdatetime") {
             if (n.filhos.size() == 1) {
                 const bool soData = f == "date" || f == "cdate";
                 if (!soData)
                     return a(0);
-                return lite_ ? "strftime('%Y-%m-%d 00:00:00', " + a(0) + ")" : "date_trunc('day', " + a(0) + ")";
+                return d_.dayStart(a(0));
             }
             if (n.filhos.size() != 3 && n.filhos.size() != 6)
                 aridade(n, 6, 6);
@@ -962,13 +960,11 @@ private:
                 p << a(i);
             while (p.size() < 6)
                 p << "0";
-            if (lite_)
-                return "printf('%04d-%02d-%02d %02d:%02d:%02d', " + p.join(", ") + ")";
-            return "make_timestamp(" + p.mid(0, 5).join(", ") + ", CAST(" + p[5] + " AS DOUBLE PRECISION))";
+            return d_.makeMoment(p);
         }
         if (f == "time" || f == "ctime") {
             aridade(n, 1, 1);
-            return lite_ ? "strftime('%H:%M:%S', " + a(0) + ")" : "to_char(" + a(0) + ", 'HH24:MI:SS')";
+            return d_.timeText(a(0));
         }
         if (f == "trim") {
             aridade(n, 1, 1);
@@ -977,8 +973,7 @@ private:
         if (f == "uppercase" || f == "ucase" || f == "lowercase" || f == "lcase") {
             aridade(n, 1, 1);
             // Accented letters change case too, on both backends.
-            const db::Dialect &d = lite_ ? db::sqliteDialect() : db::postgresDialect();
-            return f.startsWith('u') ? d.upper(a(0)) : d.lower(a(0));
+            return f.startsWith('u') ? d_.upper(a(0)) : d_.lower(a(0));
         }
         if (f == "left") {
             aridade(n, 2, 2);
@@ -995,7 +990,7 @@ private:
         erroTipo(n, QString::fromUtf8("a função '%1' não pode ser usada na fórmula de seleção").arg(f));
     }
 
-    bool lite_;
+    const db::Dialect &d_;
     const ResolveCampo &col_;
     const Ambiente &amb_;
 };
@@ -1123,7 +1118,12 @@ bool verdadeiro(const No &no, const Ambiente &amb)
 
 Sql paraSql(const No &no, bool sqlite, const ResolveCampo &coluna, const Ambiente &constantes)
 {
-    CompiladorSql c(sqlite, coluna, constantes);
+    return paraSql(no, sqlite ? db::sqliteDialect() : db::postgresDialect(), coluna, constantes);
+}
+
+Sql paraSql(const No &no, const db::Dialect &dialeto, const ResolveCampo &coluna, const Ambiente &constantes)
+{
+    CompiladorSql c(dialeto, coluna, constantes);
     Sql s;
     s.texto = c.gera(no);
     s.binds = c.binds;

@@ -103,5 +103,6 @@ struct Sql {
 };
 using ResolveCampo = std::function<QString(const QString &tabela, const QString &coluna)>;
 Sql paraSql(const No &no, bool sqlite, const ResolveCampo &coluna, const Ambiente &constantes);
+Sql paraSql(const No &no, const db::Dialect &dialeto, const ResolveCampo &coluna, const Ambiente &constantes);
 
 } // namespace rpt

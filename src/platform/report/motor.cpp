@@ -256,7 +256,7 @@ private:
                     continue;
                 if (t.compare(n, Qt::CaseInsensitive) == 0)
                     return n;
-                if (c->backend() == db::Backend::PostgreSQL && t.compare(c->params().pgSchema(n), Qt::CaseInsensitive) == 0)
+                if (!c->params().databasesAreFiles() && t.compare(c->params().pgSchema(n), Qt::CaseInsensitive) == 0)
                     return n;
             }
         }
@@ -454,7 +454,7 @@ private:
                     p.conexao = c;
         if (!p.conexao)
             throw Erro(QString::fromUtf8("O relatório %1 lê o banco de dados %2, que não está aberto.").arg(rotulo, t0.banco));
-        const bool lite = p.conexao->backend() == db::Backend::SQLite;
+        const db::Dialect &dialeto = p.conexao->dialect();
 
         QHash<QString, QString> aliasSql;
         for (int i = 0; i < p.tabelas.size(); ++i) {
@@ -525,7 +525,7 @@ private:
                 }
                 Valor parametro(const QString &) const override { return {}; }
             } semValores;
-            Sql on = paraSql(*t.liga, lite, col, semValores);
+            Sql on = paraSql(*t.liga, dialeto, col, semValores);
             if (!on.binds.isEmpty())
                 throw Erro(QString::fromUtf8("A ligação da tabela %1 no modelo %2 deve comparar campos.").arg(t.alias, rotulo));
             de += (t.interna ? " INNER JOIN " : " LEFT JOIN ") + nome + " ON " + on.texto;
@@ -550,7 +550,7 @@ private:
                     throw Erro(QString::fromUtf8("A tabela %1 não está no modelo %2.").arg(tabela, p->m->nome));
                 return a + "." + coluna;
             };
-            Sql s = paraSql(*p->selecao, p->conexao->backend() == db::Backend::SQLite, col, constantes);
+            Sql s = paraSql(*p->selecao, p->conexao->dialect(), col, constantes);
             sql += " WHERE " + s.texto;
             binds = s.binds;
         }

@@ -35,11 +35,7 @@ QString citado(const QString &nome) { return '"' + QString(nome).replace('"', "\
 // The base tables of a connection's own database.
 QStringList tabelasDe(db::Connection &c)
 {
-    const db::Rows rows =
-        c.backend() == db::Backend::SQLite
-            ? c.query("SELECT name FROM main.sqlite_master WHERE type = 'table'")
-            : c.query("SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema() "
-                      "AND table_type = 'BASE TABLE'");
+    const db::Rows rows = c.query(c.dialect().baseTables());
     QStringList out;
     for (const db::Row &r : rows)
         out << r.textAt(0);
@@ -79,7 +75,7 @@ bool Existe_PastaServidor(const QString &pasta, const QString &nome)
     rq::Protecao p;
     if (!p([&] {
             nomes.clear();
-            if (contas().backend() == db::Backend::SQLite) {
+            if (contas().params().databasesAreFiles()) {
                 nomes = QDir(pasta).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
             } else {
                 for (const db::Row &r : contas().query("SELECT pg_ls_dir(?)", {pasta}))
@@ -144,7 +140,7 @@ qint64 Enfileira_ComandoSQL(const QString &comando, const QString &modulo, const
 void subBDTruncarLOG(const QString &NomeBanco)
 {
     rq::Estado &e = rq::estado();
-    if (e.parametrosBanco.backend != db::Backend::SQLite)
+    if (!e.parametrosBanco.databasesAreFiles())
         return; // the server keeps its own log
     const bool todos = NomeBanco.trimmed().isEmpty() || NomeBanco.trimmed().compare("TODOS", Qt::CaseInsensitive) == 0;
     const QStringList nomes = todos ? rq::ListaBancosServidor(e.parametrosBanco) : QStringList{NomeBanco.trimmed()};

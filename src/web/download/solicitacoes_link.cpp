@@ -222,7 +222,7 @@ void gravaSolicitacoes(db::Connection &c, const QVector<db::Binds> &linhas)
     if (linhas.isEmpty())
         return;
     const QString tabela = tabReq(c, "ReqLink_requerimentos");
-    if (c.dialect().isSQLite()) {
+    if (c.bindsScanned()) {
         c.exec("INSERT INTO " + tabela + " (" + kColunasSolicitacao +
                    ") SELECT c0, c1, c2, c3, c4, c5, c6, c7, c8, c9, c10 FROM (SELECT key, " + db::jsonColumns(11) +
                    " FROM json_each(?)) ORDER BY key",
