@@ -1,7 +1,7 @@
 #include "platform/db/banco.h"
 #include "platform/db/lote.h"
 #include "platform/db/momento.h"
-#include "platform/db/ordem_travas.h"
+#include "platform/db/vigia.h"
 #include "platform/db/passo.h"
 #include "platform/db/postgres.h"
 #include "platform/db/sessoes.h"
@@ -774,8 +774,8 @@ int Connection::run(const QString &sql, const Binds &binds, Rows *out)
         batch_->flushFor(sql);
     settle(true);
     countStatement();
-    if (travas::ligado())
-        travas::comando(*this, sql, binds);
+    if (LockNotices *n = lockNotices())
+        n->sent(*this, sql, binds);
     bool lost = false;
     try {
         if (params_.backend == Backend::SQLite && depth_ == 0 && busyMs_ > 0 && plainRead(sql))
@@ -1391,8 +1391,8 @@ void Connection::sendWrite(const QString &sql, const Binds &binds)
 void Connection::pipe(void *h, const QString &sql, const Binds &values, Rows *rows)
 {
     countStatement();
-    if (travas::ligado())
-        travas::comando(*this, sql, values);
+    if (LockNotices *n = lockNotices())
+        n->sent(*this, sql, values);
     bool reused = false;
     QSqlError err;
     Prepared *p = preparedBound(sql, int(values.size()), reused, err, true);
@@ -2018,8 +2018,8 @@ void Connection::begin()
     // A nested level inside a retryable step takes the step's savepoint
     // first (control), so a level committed within the step is undone too.
     if (depth_ == 0) {
-        if (travas::ligado())
-            travas::inicio(*this);
+        if (LockNotices *n = lockNotices())
+            n->began(*this);
         if (params_.backend == Backend::SQLite) {
             semPrender(false, [&] {
                 control("BEGIN IMMEDIATE");
@@ -2053,8 +2053,8 @@ void Connection::levelEnded()
     if (unsaved_ > depth_)
         unsaved_ = 0;
     if (depth_ == 0) {
-        if (travas::ligado())
-            travas::fim(*this);
+        if (LockNotices *n = lockNotices())
+            n->ended(*this);
         spoiled_ = false;
         beginPending_ = false;
         pendingRelease_.clear(); // gone with the transaction
