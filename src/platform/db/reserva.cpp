@@ -1,4 +1,5 @@
 #include "platform/db/reserva.h"
+#include "platform/db/backend.h"
 #include "platform/db/vigia.h"
 #include "platform/db/sqlitefold.h"
 
@@ -33,7 +34,8 @@ QString momento(const QDateTime &d) { return d.toUTC().toString("yyyy-MM-dd HH:m
 
 bool processoVivo(qint64 pid) { return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM); }
 
-bool ehPg(const Connection &c) { return c.backend() == Backend::PostgreSQL; }
+// Rows lock one by one and the lease is checked against the server's clock.
+bool ehPg(const Connection &c) { return backendFor(c.backend()).server; }
 
 QString bancoDe(const Connection &c, const QString &banco) { return banco.isEmpty() ? c.ownDb() : banco.toUpper(); }
 
