@@ -5,7 +5,7 @@
 #include "common/janelas.h"
 #include "common/regras.h"
 #include "orders/registra.h"
-#include "platform/db/ordem_travas.h"
+#include "support/registro_travas.h"
 #include "support/chave_os.h"
 #include "support/intercalacao.h"
 
@@ -788,7 +788,7 @@ TEST_F(EnvioColetorTeste, AFileSentWhileAnotherWorkstationWritesItsOrdersByKeyLe
     // The send writes the orders it already holds by key in the panel's
     // order; the lock-order check, which compares holds by their condition
     // columns, cannot tell that from an order taken out of key order.
-    db::travas::recolhe();
+    rqtest::travas::recolhe();
 }
 
 // Orders the panel marked and another workstation then closed, cancelled or

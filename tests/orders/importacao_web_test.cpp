@@ -5,7 +5,7 @@
 #include "common/controletelas.h"
 #include "common/mensagens.h"
 #include "orders/returns/retorno_d10.h"
-#include "platform/db/ordem_travas.h"
+#include "support/registro_travas.h"
 #include "support/duas_estacoes.h"
 #include "support/intercalacao.h"
 
@@ -128,9 +128,9 @@ TEST_F(ImportacaoWeb, ALineAnotherRunAppliedSinceTheFetchWasReadIsNotAppliedAgai
         if (k == chaveOS(22)) {
             // Sent on this run's connection only for the test's sake: the
             // other run's write, not part of this run's lock order.
-            db::travas::liga(false);
+            rqtest::travas::liga(false);
             req().exec("UPDATE OS_COLETOR_OS SET baixada = 1 WHERE num_os = 22");
-            db::travas::liga(true);
+            rqtest::travas::liga(true);
         }
     };
     caixa::Roteiro roteiro;

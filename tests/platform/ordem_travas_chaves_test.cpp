@@ -1,4 +1,4 @@
-#include "platform/db/ordem_travas.h"
+#include "support/registro_travas.h"
 #include "platform/db/trava.h"
 #include "support/fixture.h"
 #include "support/ordem_travas.h"
@@ -19,7 +19,7 @@ protected:
             req().exec("INSERT INTO OS (num_os, ano_os, num_requerimento, data_ref_requerimento) "
                        "VALUES (?, 2025, 1, '012025')",
                        {os});
-        db::travas::recolhe();
+        rqtest::travas::recolhe();
     }
     // The check's verdict on one transaction of `passos`.
     QStringList violacoes(const std::function<void()> &passos)
@@ -30,7 +30,7 @@ protected:
             t.commit();
         }
         QStringList out;
-        for (const ViolacaoOrdem &v : confereOrdem(db::travas::recolhe()))
+        for (const ViolacaoOrdem &v : confereOrdem(rqtest::travas::recolhe()))
             out << v.antes + " > " + v.depois;
         return out;
     }
@@ -225,7 +225,7 @@ TEST(OrdemTravasChavesTexto, TheTablesAndRowsOfAStatementAreReadFromItsText)
     };
     for (const Caso &c : casos) {
         bool propria = !c.propria;
-        EXPECT_EQ(db::travas::tabelasTocadas(c.sql, &propria), c.tabelas) << c.sql;
+        EXPECT_EQ(rqtest::travas::tabelasTocadas(c.sql, &propria), c.tabelas) << c.sql;
         EXPECT_EQ(propria, c.propria) << c.sql;
     }
 
@@ -249,14 +249,14 @@ TEST(OrdemTravasChavesTexto, TheTablesAndRowsOfAStatementAreReadFromItsText)
          {{"ANO_OS", 2025}}},
     };
     for (const Condicoes &c : condicoes)
-        EXPECT_EQ(db::travas::condicoes(c.sql, c.valores), c.esperadas) << c.sql;
+        EXPECT_EQ(rqtest::travas::condicoes(c.sql, c.valores), c.esperadas) << c.sql;
 
-    const auto linhas = db::travas::linhasInseridas(
+    const auto linhas = rqtest::travas::linhasInseridas(
         "INSERT INTO req.os (num_os, ano_os, obs, data) VALUES (?, 2025, 'x', now()), (?, ?, 'y', ?)", {1, 2, 2026, 3});
     ASSERT_TRUE(linhas.has_value());
     EXPECT_EQ(*linhas, (std::vector<QVariantMap>{{{"NUM_OS", 1}, {"ANO_OS", "2025"}, {"OBS", "x"}},
                                                  {{"NUM_OS", 2}, {"ANO_OS", 2026}, {"OBS", "y"}, {"DATA", 3}}}));
-    EXPECT_FALSE(db::travas::linhasInseridas("INSERT INTO os (num_os) SELECT 1", {}).has_value());
+    EXPECT_FALSE(rqtest::travas::linhasInseridas("INSERT INTO os (num_os) SELECT 1", {}).has_value());
 }
 
 } // namespace

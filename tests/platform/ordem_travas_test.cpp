@@ -1,4 +1,4 @@
-#include "platform/db/ordem_travas.h"
+#include "support/registro_travas.h"
 #include "platform/db/reserva.h"
 #include "platform/db/trava.h"
 #include "support/fixture.h"
@@ -16,14 +16,14 @@ protected:
         req().exec("INSERT INTO REQUERIMENTO (num_requerimento, data_ref_requerimento) VALUES (1, '012025')");
         req().exec("INSERT INTO OS (num_os, ano_os, num_requerimento, data_ref_requerimento) "
                    "VALUES (1, 2025, 1, '012025')");
-        db::travas::recolhe();
+        rqtest::travas::recolhe();
     }
     // What the check after each test would say of the transactions since
     // SetUp (drained here, so that check sees none of them).
     QStringList violacoes()
     {
         QStringList out;
-        for (const ViolacaoOrdem &v : confereOrdem(db::travas::recolhe()))
+        for (const ViolacaoOrdem &v : confereOrdem(rqtest::travas::recolhe()))
             out << v.antes + " > " + v.depois;
         return out;
     }
@@ -121,7 +121,7 @@ TEST(OrdemTravasTexto, TheTablesAStatementLocksOrWritesAreReadFromItsText)
     };
     for (const Caso &c : casos) {
         bool propria = !c.propria;
-        EXPECT_EQ(db::travas::tabelasTocadas(c.sql, &propria), c.tabelas) << c.sql;
+        EXPECT_EQ(rqtest::travas::tabelasTocadas(c.sql, &propria), c.tabelas) << c.sql;
         EXPECT_EQ(propria, c.propria) << c.sql;
     }
 }

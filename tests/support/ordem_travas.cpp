@@ -227,7 +227,7 @@ bool podeSer(const QVariantMap &condicoes, const QVariantMap &linha)
     return true;
 }
 
-void confereUma(const db::travas::TransacaoVista &t, std::vector<ViolacaoOrdem> &out)
+void confereUma(const rqtest::travas::TransacaoVista &t, std::vector<ViolacaoOrdem> &out)
 {
     // An upgrade step changes tables while no other session is connected.
     if (t.mudaEsquema)
@@ -273,9 +273,9 @@ void confereUma(const db::travas::TransacaoVista &t, std::vector<ViolacaoOrdem> 
             out.push_back(v);
         }
     };
-    for (const db::travas::Toque &k : t.toques) {
+    for (const rqtest::travas::Toque &k : t.toques) {
         if (k.propria) {
-            const auto linhas = db::travas::linhasInseridas(k.sql, k.valores);
+            const auto linhas = rqtest::travas::linhasInseridas(k.sql, k.valores);
             for (const QString &tabela : k.tabelas)
                 if (linhas)
                     inseridas[tabela].insert(inseridas[tabela].end(), linhas->begin(), linhas->end());
@@ -285,7 +285,7 @@ void confereUma(const db::travas::TransacaoVista &t, std::vector<ViolacaoOrdem> 
         }
         // Rows told by their conditions only when one table is taken.
         const QVariantMap condicoes =
-            k.tabelas.size() == 1 ? db::travas::condicoes(k.sql, k.valores) : QVariantMap();
+            k.tabelas.size() == 1 ? rqtest::travas::condicoes(k.sql, k.valores) : QVariantMap();
         const auto propria = [&](const QString &tabela) {
             if (!inseridas.contains(tabela) && !semLinhas.contains(tabela))
                 return false;
@@ -334,12 +334,12 @@ void confereUma(const db::travas::TransacaoVista &t, std::vector<ViolacaoOrdem> 
 }
 
 class Conferencia final : public ::testing::EmptyTestEventListener {
-    void OnTestStart(const ::testing::TestInfo &) override { db::travas::recolhe(); }
+    void OnTestStart(const ::testing::TestInfo &) override { rqtest::travas::recolhe(); }
     // Called before the result printer's (listeners end in reverse order),
     // so the failure is the test's.
     void OnTestEnd(const ::testing::TestInfo &info) override
     {
-        const std::vector<ViolacaoOrdem> vs = confereOrdem(db::travas::recolhe());
+        const std::vector<ViolacaoOrdem> vs = confereOrdem(rqtest::travas::recolhe());
         const QString arquivo = qEnvironmentVariable("RQ_ORDEM_TRAVAS");
         for (const ViolacaoOrdem &v : vs) {
             ADD_FAILURE() << qPrintable(v.texto());
@@ -368,17 +368,17 @@ QString ViolacaoOrdem::texto() const
         .arg(conexao, depois, antes, sqlAntes.simplified(), sqlDepois.simplified());
 }
 
-std::vector<ViolacaoOrdem> confereOrdem(const std::vector<db::travas::TransacaoVista> &transacoes)
+std::vector<ViolacaoOrdem> confereOrdem(const std::vector<rqtest::travas::TransacaoVista> &transacoes)
 {
     std::vector<ViolacaoOrdem> out;
-    for (const db::travas::TransacaoVista &t : transacoes)
+    for (const rqtest::travas::TransacaoVista &t : transacoes)
         confereUma(t, out);
     return out;
 }
 
 void instalaConferenciaDeOrdem()
 {
-    db::travas::liga(true);
+    rqtest::travas::liga(true);
     ::testing::UnitTest::GetInstance()->listeners().Append(new Conferencia);
 }
 

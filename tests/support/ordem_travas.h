@@ -5,9 +5,9 @@
 // (in the order of the columns the program takes that table's rows by),
 // fails the test, naming both tables and statements (two writers taking the
 // same rows the other way round deadlock on PostgreSQL). The record comes
-// from the database layer (ordem_travas.h).
+// from the database layer's lock notices (registro_travas.h).
 
-#include "platform/db/ordem_travas.h"
+#include "support/registro_travas.h"
 
 #include <QString>
 #include <vector>
@@ -23,7 +23,7 @@ struct ViolacaoOrdem {
 
 // The violations of the transactions given, those the allow-list names left
 // out.
-std::vector<ViolacaoOrdem> confereOrdem(const std::vector<db::travas::TransacaoVista> &transacoes);
+std::vector<ViolacaoOrdem> confereOrdem(const std::vector<rqtest::travas::TransacaoVista> &transacoes);
 
 // Switches the record on and adds the check to every test (main calls it).
 void instalaConferenciaDeOrdem();

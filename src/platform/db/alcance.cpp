@@ -1,4 +1,5 @@
 #include "platform/db/alcance.h"
+#include "platform/db/backend.h"
 
 namespace db {
 
@@ -10,11 +11,7 @@ std::unique_ptr<Connection> openReaching(const Params &p, const QString &ownDb, 
     for (const QString &nome : further) {
         if (!c->databaseExists(nome))
             throw Error(ErrorKind::Connection, "O banco de dados " + nome.toUpper() + " não foi localizado.");
-        if (p.backend == Backend::SQLite) {
-            // sqliteFile() refuses a name unfit for the statement.
-            const QString arquivo = p.sqliteFile(nome);
-            c->exec("ATTACH DATABASE ? AS " + nome.toUpper(), {arquivo});
-        }
+        backendFor(p.backend).reach(*c, nome);
     }
     return c;
 }

@@ -1,7 +1,8 @@
 #include "platform/db/banco.h"
+#include "platform/db/backend.h"
 #include "platform/db/lote.h"
 #include "platform/db/momento.h"
-#include "platform/db/ordem_travas.h"
+#include "platform/db/vigia.h"
 #include "platform/db/passo.h"
 #include "platform/db/postgres.h"
 #include "platform/db/sessoes.h"
@@ -67,6 +68,10 @@ private:
 };
 std::atomic<quint64> gStatements{0}, gTrips{0};
 
+} // namespace
+
+namespace detail {
+
 const QString kTempoEsgotado = QString::fromUtf8("A instrução passou do tempo limite e foi interrompida.");
 
 // Names that go into SQL text unbound must be plain identifiers.
@@ -95,113 +100,22 @@ QString pgTag(const QString &schema, const QString &host)
 
 bool pidAlive(qint64 pid) { return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM); }
 
+} // namespace detail
+
+using detail::checkedName;
+using detail::kTempoEsgotado;
+
+namespace {
+
 // The workstations a refused lock waited for, so the clerk is told whom to
-// ask. PostgreSQL: the transactions holding the row the message names, else
-// the other sessions holding a write lock on the table the message or the
-// statement names, in this database only (copies of one database share
-// table ids). SQLite keeps no lock owners: the other hosts with a session
-// on the database.
+// ask (each backend says how it finds them).
 // `pid`: this session's server process, left out (PostgreSQL). `aside`
 // (the session's search path): its transaction failed and refuses every
 // query, so the lookup goes through a connection of its own.
-QString lockHolders(QSqlDatabase &db, const Params &p, const QString &ownDb, const QString &sql,
+QString lockHolders(const EngineBackend &e, QSqlDatabase &db, const Params &p, const QString &ownDb, const QString &sql,
                     const QString &message, qint64 pid = 0, const QString &aside = {})
 {
-    QStringList hosts;
-    if (p.backend == Backend::PostgreSQL) {
-        static const QRegularExpression inMessage("relation \"([^\"]+)\"");
-        static const QRegularExpression inRow("tuple (\\(\\d+,\\d+\\)) in relation \"([^\"]+)\"");
-        static const QRegularExpression inSql("\\b(?:FROM|UPDATE|INTO)\\s+([A-Za-z_][A-Za-z0-9_.]*)",
-                                              QRegularExpression::CaseInsensitiveOption);
-        static const QRegularExpression qualifiedInSql(
-            "\\b(?:FROM|UPDATE|INTO|JOIN)\\s+([A-Za-z_][A-Za-z0-9_]*)\\.([A-Za-z_][A-Za-z0-9_]*)",
-            QRegularExpression::CaseInsensitiveOption);
-        QStringList parts;
-        if (const QRegularExpressionMatch m = inMessage.match(message); m.hasMatch())
-            parts << m.captured(1);
-        else if (const QRegularExpressionMatch s = inSql.match(sql); s.hasMatch())
-            parts = s.captured(1).toLower().split('.');
-        else
-            return {};
-        // The message names the table bare and both databases have tables
-        // of the same name: the statement says which one it meant.
-        for (auto it = qualifiedInSql.globalMatch(sql); parts.size() == 1 && it.hasNext();) {
-            const QRegularExpressionMatch q = it.next();
-            if (q.captured(2).compare(parts[0], Qt::CaseInsensitive) == 0)
-                parts.prepend(q.captured(1).toLower());
-        }
-        QString table;
-        for (QString part : parts)
-            table += (table.isEmpty() ? "\"" : ".\"") + part.replace('"', "\"\"") + '"';
-        const QRegularExpressionMatch row = inRow.match(message);
-        // How many sessions it found, ours or not.
-        auto names = [&](QSqlQuery &q) {
-            int found = 0;
-            if (q.exec())
-                for (; q.next(); ++found) {
-                    const QStringList tag = q.value(0).toString().split(QLatin1Char(':'));
-                    if (tag.size() >= 3 && tag[0] == "rq")
-                        hosts << tag.mid(2).join(QLatin1Char(':'));
-                }
-            return found;
-        };
-        auto look = [&](QSqlDatabase &on) {
-            // The waiter's own transaction is over by now (the lock timed
-            // out), so who blocked it is read from the row itself: its xmax,
-            // or the members of the multixact there when the lock is shared
-            // (also when a nested level updated a row its transaction locked).
-            // Members are asked only where the number can be a live
-            // multixact: the call fails on any other.
-            if (row.hasMatch()) {
-                QSqlQuery q(on);
-                q.prepare("WITH t AS (SELECT xmax AS x, mxid_age(xmax) > 0 AND mxid_age(xmax) <= (SELECT "
-                          "mxid_age(datminmxid) FROM pg_database WHERE datname = current_database()) AND NOT EXISTS "
-                          "(SELECT 1 FROM pg_locks WHERE locktype = 'transactionid' AND transactionid = xmax) AS multi "
-                          "FROM " + table + " WHERE ctid = CAST(? AS tid)), "
-                          "x AS (SELECT x FROM t UNION ALL SELECT m.xid FROM t, "
-                          "pg_get_multixact_members(CASE WHEN t.multi THEN t.x END) m) "
-                          "SELECT DISTINCT a.application_name FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
-                          "WHERE l.locktype = 'transactionid' AND l.transactionid IN (SELECT x FROM x) AND l.granted "
-                          "AND l.mode = 'ExclusiveLock' AND l.pid <> pg_backend_pid() AND l.pid <> ? ORDER BY 1");
-                q.addBindValue(row.captured(1));
-                q.addBindValue(pid);
-                // A holder outside the program is still the holder.
-                if (names(q) > 0)
-                    return;
-            }
-            QSqlQuery q(on);
-            q.prepare("SELECT DISTINCT a.application_name FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
-                      "WHERE l.relation = to_regclass(?) AND l.database = (SELECT oid FROM pg_database WHERE "
-                      "datname = current_database()) AND l.pid <> pg_backend_pid() AND l.pid <> ? AND l.granted "
-                      "AND l.mode IN ('RowShareLock', 'RowExclusiveLock', 'ShareRowExclusiveLock', 'ExclusiveLock', "
-                      "'AccessExclusiveLock') ORDER BY 1");
-            q.addBindValue(table);
-            q.addBindValue(pid);
-            names(q);
-        };
-        if (aside.isEmpty()) {
-            look(db);
-        } else {
-            const QString name = db.connectionName() + "_travas";
-            {
-                QSqlDatabase side = QSqlDatabase::cloneDatabase(db, name);
-                // Its search path is the session's: the table name may be bare.
-                if (side.open()) {
-                    QSqlQuery(side).exec("SET search_path TO " + aside);
-                    look(side);
-                }
-                side.close();
-            }
-            QSqlDatabase::removeDatabase(name);
-        }
-    } else {
-        for (const QString &f : QDir(sessionsDir(p)).entryList(QDir::Files)) {
-            const QStringList parts = f.split('@');
-            if (parts.size() >= 3 && parts[0] == ownDb && parts[1] != p.applicationTag && !hosts.contains(parts[1]) &&
-                pidAlive(parts[2].toLongLong()))
-                hosts << parts[1];
-        }
-    }
+    QStringList hosts = e.lockHolders(db, p, ownDb, sql, message, pid, aside);
     hosts.removeAll(QString());
     return hosts.join(", ");
 }
@@ -479,7 +393,7 @@ QDateTime Row::wallClockAt(int i) const { return dataBanco(values_.at(i), Qt::UT
 Connection::Connection(const Params &params, QString ownDb, QString otherDb)
     : params_(params), ownDb_(ownDb.toUpper()), otherDb_(otherDb.toUpper()),
       connName_(QString("rq_conn_%1").arg(gConnSerial.fetchAndAddRelaxed(1))),
-      dialect_(params.backend == Backend::SQLite ? &sqliteDialect() : &postgresDialect()),
+      engine_(&backendFor(params.backend)), dialect_(&engine_->dialect()),
       self_(std::make_shared<Connection *>(this))
 {
     checkedName(ownDb_);
@@ -493,12 +407,7 @@ bool Connection::connected() const { return qdb_.isValid() && qdb_.isOpen(); }
 
 QString Connection::schemaOf(const QString &dbName) const
 {
-    QString n = dbName.isEmpty() ? ownDb_ : dbName.toUpper();
-    if (params_.backend == Backend::PostgreSQL)
-        return params_.pgSchema(n);
-    if (n == ownDb_)
-        return "main";
-    return checkedName(n);
+    return engine_->schemaOf(*this, dbName.isEmpty() ? ownDb_ : dbName.toUpper());
 }
 
 void Connection::open()
@@ -517,24 +426,7 @@ void Connection::close()
 void Connection::connect()
 {
     disconnect();
-    if (params_.backend == Backend::SQLite) {
-        QString file = params_.sqliteFile(ownDb_);
-        if (!QFile::exists(file))
-            throw Error(ErrorKind::Connection, "O banco de dados " + ownDb_ + " não foi localizado (" + file + ").");
-        configureSqliteLibrary();
-        qdb_ = QSqlDatabase::addDatabase("QSQLITE", connName_);
-        qdb_.setDatabaseName(file);
-        qdb_.setConnectOptions(QString("QSQLITE_BUSY_TIMEOUT=%1").arg(params_.lockTimeoutMs));
-    } else {
-        qdb_ = QSqlDatabase::addDatabase("QPSQL", connName_);
-        qdb_.setHostName(params_.pgHost);
-        qdb_.setPort(params_.pgPort);
-        qdb_.setUserName(params_.pgUser);
-        qdb_.setPassword(params_.pgPassword);
-        qdb_.setDatabaseName(params_.pgDatabase);
-        // Other workstations are told apart by this tag (see otherSessions).
-        qdb_.setConnectOptions("connect_timeout=10;application_name=" + pgTag(params_.pgSchema(ownDb_), params_.applicationTag));
-    }
+    engine_->configure(*this);
     if (!qdb_.open()) {
         QSqlError e = qdb_.lastError();
         QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
@@ -543,55 +435,11 @@ void Connection::connect()
     }
     // A session only half set up (no search path) is never left open.
     try {
-        if (params_.backend == Backend::SQLite) {
-            registerSqliteFunctions(qdb_);
-            // Ours in place of the driver's time-out: the same waits, and
-            // an observer is told of them.
-            busyMs_ = params_.lockTimeoutMs;
-            setSqliteBusyHandler(qdb_, &Connection::busy, this);
-            exec("PRAGMA journal_mode=DELETE");
-            attachOther();
-            registerSession();
-        } else {
-            QString own = params_.pgSchema(ownDb_);
-            const QVariant pid = scalar("SELECT pg_backend_pid() FROM pg_namespace WHERE nspname = ?", {own});
-            if (!pid.isValid())
-                throw Error(ErrorKind::Connection, "O banco de dados " + ownDb_ + " não foi localizado.");
-            backendPid_ = pid.toLongLong();
-            searchPath_ = own;
-            if (!otherDb_.isEmpty())
-                searchPath_ += ", " + params_.pgSchema(otherDb_);
-            searchPath_ += ", public";
-            exec("SET search_path TO " + searchPath_);
-            exec(QString("SET lock_timeout = %1").arg(params_.lockTimeoutMs));
-        }
+        engine_->setUp(*this);
     } catch (...) {
         disconnect();
         throw;
     }
-}
-
-void Connection::attachOther()
-{
-    if (otherDb_.isEmpty())
-        return;
-    QString file = params_.sqliteFile(otherDb_);
-    if (!QFile::exists(file)) {
-        disconnect();
-        throw Error(ErrorKind::Connection, "O banco de dados " + otherDb_ + " não foi localizado (" + file + ").");
-    }
-    exec("ATTACH DATABASE ? AS " + checkedName(otherDb_), {file});
-}
-
-void Connection::registerSession()
-{
-    // The fourth part tells this process's connections apart.
-    static std::atomic<quint64> serial{0};
-    QDir().mkpath(sessionsDir(params_));
-    marker_ = sessionsDir(params_) + QString("/%1@%2@%3@%4").arg(ownDb_, params_.applicationTag).arg(::getpid()).arg(++serial);
-    QFile f(marker_);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8());
 }
 
 void Connection::disconnect()
@@ -627,8 +475,7 @@ void Connection::disconnect()
         if (batch_)
             batch_->discard(); // its transaction is gone
         qdb_.close();
-        if (params_.backend == Backend::SQLite && !marker_.isEmpty())
-            QFile::remove(std::exchange(marker_, QString()));
+        engine_->closed(*this);
     }
     qdb_ = QSqlDatabase();
     QSqlDatabase::removeDatabase(connName_);
@@ -637,44 +484,13 @@ void Connection::disconnect()
 QString Connection::tableName(const QString &dbName, const QString &table) const
 {
     checkedName(table);
-    QString n = dbName.isEmpty() ? ownDb_ : dbName.toUpper();
-    if (params_.backend == Backend::PostgreSQL)
-        return params_.pgSchema(n) + "." + table;
-    if (n == ownDb_)
-        return table;
-    return checkedName(n) + "." + table;
+    return engine_->tableName(*this, dbName.isEmpty() ? ownDb_ : dbName.toUpper(), table);
 }
 
 Error Connection::failure(const QString &sql, const QSqlError &err) const
 {
-    const QString code = err.nativeErrorCode();
-    const QString text = err.databaseText().isEmpty() ? err.text() : err.databaseText();
-    if (params_.backend == Backend::PostgreSQL) {
-        if (code == "23505")
-            return Error::duplicate(text);
-        if (code == "23502")
-            return Error::nulo(text);
-        if (code == "40P01")
-            return Error(ErrorKind::Lock, Error::lock().description(), code);
-        if (code == "55P03" || code == "40001")
-            return Error::lock();
-        if (code == "57014")
-            return Error(ErrorKind::Other, kTempoEsgotado, code);
-        if (err.type() == QSqlError::ConnectionError)
-            return Error(ErrorKind::Connection, text, code);
-    } else {
-        if (text.contains("UNIQUE constraint failed") || code == "2067" || code == "1555")
-            return Error::duplicate(text);
-        if (text.contains("NOT NULL constraint failed") || code == "1299")
-            return Error::nulo(text);
-        if (text.contains("database is locked") || text.contains("database table is locked") ||
-            code == "5" || code == "6")
-            return Error::lock();
-        if (code == "9" || text == "interrupted")
-            return Error(ErrorKind::Other, kTempoEsgotado, code);
-    }
     Q_UNUSED(sql);
-    return Error(ErrorKind::Other, text, code);
+    return engine_->failure(err);
 }
 
 namespace {
@@ -697,7 +513,7 @@ Error aborted()
 // code that catches a failure and goes on shows on both backends.
 void Connection::refuseIfSpoiled() const
 {
-    if (spoiled_ && params_.backend == Backend::SQLite)
+    if (spoiled_ && engine_->failureSpoilsOnServer)
         throw aborted();
 }
 
@@ -724,7 +540,7 @@ void Connection::ready()
 // Only a session that cannot answer at all: the server ended it or is gone.
 bool Connection::broken(const QSqlError &err)
 {
-    if (params_.backend != Backend::PostgreSQL)
+    if (!engine_->server)
         return false;
     if (!connected()) // the driver gave the session up itself
         return wanted_;
@@ -774,11 +590,11 @@ int Connection::run(const QString &sql, const Binds &binds, Rows *out)
         batch_->flushFor(sql);
     settle(true);
     countStatement();
-    if (travas::ligado())
-        travas::comando(*this, sql, binds);
+    if (LockNotices *n = lockNotices())
+        n->sent(*this, sql, binds);
     bool lost = false;
     try {
-        if (params_.backend == Backend::SQLite && depth_ == 0 && busyMs_ > 0 && plainRead(sql))
+        if (!engine_->server && depth_ == 0 && busyMs_ > 0 && plainRead(sql))
             return semPrender(true, [&] {
                 if (out)
                     out->clear();
@@ -911,7 +727,7 @@ void Connection::endReadAlone()
 Connection::Prepared *Connection::prepared(const QString &sql, int binds, bool &reused, bool &ok)
 {
     auto it = prepared_.find(sql);
-    if (params_.backend == Backend::SQLite && it != prepared_.end() && it->second.rows) {
+    if (!engine_->server && it != prepared_.end() && it->second.rows) {
         if (depth_ == 0) {
             // Its read of its own looked at the schemas (see readAlone).
             if (!readAlone_) {
@@ -1064,7 +880,7 @@ Error Connection::failed(const QString &sql, const QSqlError &err, bool &lost)
     if (e.kind() == ErrorKind::Lock && !e.deadlock() && depth_ == 0 && plainRead(sql))
         return Error(ErrorKind::Lock, QString::fromUtf8(kLeituraOcupada), e.nativeCode());
     if (e.kind() == ErrorKind::Lock && !e.deadlock() && !e.description().contains('\'') && connected() && !semDono_)
-        e = Error::lock(lockHolders(qdb_, params_, ownDb_, sql, err.databaseText(), backendPid_,
+        e = Error::lock(lockHolders(*engine_, qdb_, params_, ownDb_, sql, err.databaseText(), backendPid_,
                                     spoiled_ ? searchPath_ : QString()));
     return e;
 }
@@ -1116,7 +932,7 @@ int Connection::executeBound(const QString &sql, const Binds &binds, Rows *out, 
 bool Connection::send(QSqlQuery &q, const QStringList &statements)
 {
     Observed seen(*this, statements.join("; "));
-    if (params_.backend == Backend::PostgreSQL) {
+    if (engine_->pipelines) {
         trip();
         return q.exec((std::exchange(beginPending_, false) ? "BEGIN; " : "") + statements.join("; "));
     }
@@ -1336,7 +1152,7 @@ void Connection::refuseNul(const Binds &binds) const
 
 bool Connection::pipelines() const
 {
-    return params_.backend == Backend::PostgreSQL && depth_ > 0 && connected() && !observer();
+    return engine_->pipelines && depth_ > 0 && connected() && !observer();
 }
 
 // A batch's write whose answer is only its success (PostgreSQL, inside a
@@ -1391,8 +1207,8 @@ void Connection::sendWrite(const QString &sql, const Binds &binds)
 void Connection::pipe(void *h, const QString &sql, const Binds &values, Rows *rows)
 {
     countStatement();
-    if (travas::ligado())
-        travas::comando(*this, sql, values);
+    if (LockNotices *n = lockNotices())
+        n->sent(*this, sql, values);
     bool reused = false;
     QSqlError err;
     Prepared *p = preparedBound(sql, int(values.size()), reused, err, true);
@@ -1484,16 +1300,16 @@ int Connection::execute(const QString &sql, const Binds &binds, Rows *out, bool 
     if (beginPending_) {
         // A read kept without values carries the BEGIN in its round trip
         // too (query sends those with values).
-        if (keep && out && params_.backend == Backend::PostgreSQL && !observer()) {
+        if (keep && out && engine_->pipelines && !observer()) {
             *out = reads({{sql, binds}}).front();
             return int(out->size());
         }
         sendBegin();
     }
-    if (keep && params_.backend == Backend::PostgreSQL)
+    if (keep && engine_->server)
         return executeBound(sql, binds, out, lost);
     bool waited = false;
-    const bool alone = keep && out && depth_ == 0 && params_.backend == Backend::SQLite && plainRead(sql) &&
+    const bool alone = keep && out && depth_ == 0 && !engine_->server && plainRead(sql) &&
                        beginReadAlone(waited);
     const int busyMs = std::exchange(busyMs_, waited ? 0 : busyMs_);
     const auto endAlone = qScopeGuard([&] {
@@ -1585,7 +1401,7 @@ int Connection::execute(const QString &sql, const Binds &binds, Rows *out, bool 
         if (keep) {
             // SQLite: a statement returning columns stays only when run
             // inside a transaction (see checkKeptReads).
-            if (params_.backend == Backend::SQLite && q->isSelect() && depth_ == 0 && !alone) {
+            if (!engine_->server && q->isSelect() && depth_ == 0 && !alone) {
                 forget(sql); // q is gone from here on
             } else if (auto it = prepared_.find(sql); it != prepared_.end()) {
                 it->second.rows = q->isSelect();
@@ -1618,7 +1434,7 @@ std::vector<Rows> Connection::reads(const std::vector<Read> &statements)
             out[i] = query(statements[i].sql, statements[i].binds);
         return out;
     };
-    if (params_.backend != Backend::PostgreSQL || observer())
+    if (!engine_->pipelines || observer())
         return oneByOne();
     ready();
     std::vector<Binds> values(statements.size());
@@ -1742,97 +1558,50 @@ qint64 Connection::drawCounter(const QString &table, const QString &column, cons
 void Connection::checkWritable()
 {
     ready();
-    if (params_.backend == Backend::PostgreSQL) {
-        if (scalar("SELECT current_setting('transaction_read_only')").toString() == "on")
-            throw Error(ErrorKind::Connection, QString::fromUtf8("Não é possível gravar no banco de dados ") + ownDb_ +
-                                                   QString::fromUtf8(": a conexão com o servidor é somente leitura."));
-        return;
-    }
-    // Without the write lock: a start is not refused, nor kept waiting,
-    // while other workstations write. Writing needs the file and, for the
-    // journal beside it, its folder (as this process's effective user).
-    const QString file = params_.sqliteFile(ownDb_);
-    const QByteArray folder = QFile::encodeName(QFileInfo(file).absolutePath());
-    if (!sqliteReadOnly(qdb_, "main") && ::euidaccess(folder.constData(), W_OK | X_OK) == 0)
-        return;
-    throw Error(ErrorKind::Connection, QString::fromUtf8("Não é possível gravar no banco de dados ") + ownDb_ + " (" +
-                                           file +
-                                           QString::fromUtf8("): o arquivo ou a sua pasta é somente leitura. "
-                                                             "Verifique as permissões."));
+    engine_->checkWritable(*this);
 }
 
 // ---- catalogue probes ----
 
 bool Connection::tableExists(const QString &table, const QString &dbName)
 {
-    if (params_.backend == Backend::SQLite)
-        return scalar("SELECT 1 FROM " + schemaOf(dbName) + ".sqlite_master WHERE type = 'table' AND lower(name) = lower(?)", {table}).isValid();
-    return scalar("SELECT 1 FROM information_schema.tables WHERE table_schema = ? AND table_name = lower(?) AND table_type = 'BASE TABLE'",
-                  {schemaOf(dbName), table}).isValid();
+    return engine_->tableExists(*this, table, schemaOf(dbName));
 }
 
 bool Connection::viewExists(const QString &view, const QString &dbName)
 {
-    if (params_.backend == Backend::SQLite)
-        return scalar("SELECT 1 FROM " + schemaOf(dbName) + ".sqlite_master WHERE type = 'view' AND lower(name) = lower(?)", {view}).isValid();
-    return scalar("SELECT 1 FROM information_schema.views WHERE table_schema = ? AND table_name = lower(?)",
-                  {schemaOf(dbName), view}).isValid();
+    return engine_->viewExists(*this, view, schemaOf(dbName));
 }
 
 bool Connection::columnExists(const QString &table, const QString &column, const QString &dbName)
 {
-    if (params_.backend == Backend::SQLite)
-        return scalar("SELECT 1 FROM pragma_table_info(?, ?) WHERE lower(name) = lower(?)",
-                      {table, schemaOf(dbName), column}).isValid();
-    return scalar("SELECT 1 FROM information_schema.columns WHERE table_schema = ? AND table_name = lower(?) AND column_name = lower(?)",
-                  {schemaOf(dbName), table, column}).isValid();
+    return engine_->columnExists(*this, table, column, schemaOf(dbName));
 }
 
 bool Connection::functionExists(const QString &name, const QString &dbName)
 {
-    if (params_.backend == Backend::SQLite) // functions live in the program
-        return sqliteFunctionRegistered(name) ||
-               scalar("SELECT 1 FROM pragma_function_list WHERE lower(name) = lower(?)", {name}).isValid();
-    // Functions only: a procedure or an aggregate of that name does not count.
-    return scalar("SELECT 1 FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = ? "
-                  "AND p.proname = lower(?) AND p.prokind = 'f'",
-                  {schemaOf(dbName), name}).isValid();
+    return engine_->functionExists(*this, name, schemaOf(dbName));
 }
 
 bool Connection::triggerExists(const QString &name, const QString &dbName)
 {
-    if (params_.backend == Backend::SQLite)
-        return scalar("SELECT 1 FROM " + schemaOf(dbName) + ".sqlite_master WHERE type = 'trigger' AND lower(name) = lower(?)", {name}).isValid();
-    return scalar("SELECT 1 FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
-                  "WHERE n.nspname = ? AND t.tgname = lower(?) AND NOT t.tgisinternal",
-                  {schemaOf(dbName), name}).isValid();
+    return engine_->triggerExists(*this, name, schemaOf(dbName));
 }
 
 bool Connection::indexExists(const QString &table, const QString &index, const QString &dbName)
 {
-    if (params_.backend == Backend::SQLite)
-        return scalar("SELECT 1 FROM " + schemaOf(dbName) + ".sqlite_master WHERE type = 'index' AND lower(tbl_name) = "
-                      "lower(?) AND lower(name) = lower(?)",
-                      {table, index}).isValid();
-    return scalar("SELECT 1 FROM pg_indexes WHERE schemaname = ? AND tablename = lower(?) AND lower(indexname) = lower(?)",
-                  {schemaOf(dbName), table, index}).isValid();
+    return engine_->indexExists(*this, table, index, schemaOf(dbName));
 }
 
-bool Connection::databaseExists(const QString &dbName)
-{
-    if (params_.backend == Backend::SQLite)
-        return QFile::exists(params_.sqliteFile(dbName));
-    return scalar("SELECT 1 FROM pg_namespace WHERE nspname = ?", {params_.pgSchema(dbName)}).isValid();
-}
+bool Connection::databaseExists(const QString &dbName) { return engine_->databaseExists(*this, dbName); }
 
 QStringList otherSessionHosts(Connection &c, const QStringList &dbNames, const Sessions &which)
 {
     const Params &p = c.params();
-    const bool pg = p.backend == Backend::PostgreSQL;
-    // PostgreSQL sessions name their schema, SQLite markers their database.
+    const EngineBackend &e = *c.engine_;
     QStringList wanted;
     for (const QString &d : dbNames)
-        wanted << (pg ? p.pgSchema(d.trimmed()).toUpper() : d.trimmed().toUpper());
+        wanted << e.sessionDb(p, d.trimmed());
     const auto own = [&](const QString &host) {
         if (!which.ownHost)
             return false;
@@ -1846,38 +1615,7 @@ QStringList otherSessionHosts(Connection &c, const QStringList &dbNames, const S
             if (wanted.contains(db.trimmed().toUpper()) && !own(host) && !hosts.contains(h))
                 hosts << h;
         };
-        if (pg) {
-            const Rows rows = c.query("SELECT pid, application_name FROM pg_stat_activity WHERE datname = "
-                                      "current_database() AND pid <> pg_backend_pid() AND application_name LIKE 'rq:%'");
-            for (const Row &r : rows) {
-                const QString tag = r.at(1).toString();
-                const QStringList parts = tag.split(':');
-                if (parts.size() < 3 || (which.also && r.at(0).toLongLong() == which.also->backendPid()))
-                    continue;
-                // Compare as the tag was made, so a long or accented host
-                // name still knows its own sessions.
-                if (which.ownHost && tag.compare(pgTag(parts[1], *which.ownHost), Qt::CaseInsensitive) == 0)
-                    continue;
-                add(parts[1], parts.mid(2).join(':'));
-            }
-        } else {
-            // Each open connection leaves a marker file; a marker of this
-            // host whose process is gone is stale and removed (another
-            // host's process cannot be looked up from here).
-            QDir dir(sessionsDir(p));
-            const QString tagHost = p.applicationTag.trimmed().toUpper();
-            for (const QString &f : dir.entryList(QDir::Files)) {
-                const QStringList parts = f.split('@');
-                const QString path = dir.filePath(f);
-                if (parts.size() < 3 || path == c.sessionMarker() || (which.also && path == which.also->sessionMarker()))
-                    continue;
-                if (parts[1].trimmed().toUpper() == tagHost && !pidAlive(parts[2].toLongLong())) {
-                    dir.remove(f);
-                    continue;
-                }
-                add(parts[0], parts[1]);
-            }
-        }
+        e.eachSession(c, which, add);
         hosts.sort();
         return hosts;
     };
@@ -1885,7 +1623,7 @@ QStringList otherSessionHosts(Connection &c, const QStringList &dbNames, const S
     t.start();
     QStringList hosts = look();
     // SQLite markers go with their connection's close: nothing lingers.
-    while (pg && !hosts.isEmpty() && t.elapsed() < which.waitMs) {
+    while (e.server && !hosts.isEmpty() && t.elapsed() < which.waitMs) {
         QThread::msleep(100);
         hosts = look();
     }
@@ -1908,7 +1646,7 @@ bool createPrivateFile(const QString &file)
 
 void serverSession(const Params &p, const std::function<void(QSqlDatabase &)> &fn)
 {
-    if (p.backend != Backend::PostgreSQL)
+    if (!backendFor(p.backend).server)
         return;
     const QString name = QString("rq_server_%1").arg(gConnSerial.fetchAndAddRelaxed(1));
     auto done = [&](QSqlDatabase &d) {
@@ -1951,20 +1689,12 @@ void serverExec(const Params &p, const QStringList &statements)
 
 TimeLimit::TimeLimit(Connection &c, int ms) : c_(c), limit_(qMax(1, ms))
 {
-    if (c_.backend() == Backend::SQLite) {
-        setSqliteDeadline(c_.qt(), &limit_);
-        return;
-    }
-    if (c_.transactionDepth() == 0)
-        throw Error(ErrorKind::Other, "TimeLimit needs an open transaction.");
-    c_.exec(QString("SET LOCAL statement_timeout = %1").arg(qMax(1, ms)));
+    c_.engine_->startTimeLimit(c_, &limit_, ms);
 }
 
 TimeLimit::~TimeLimit()
 {
-    // PostgreSQL: the setting ends with the transaction.
-    if (c_.backend() == Backend::SQLite && c_.isOpen())
-        setSqliteDeadline(c_.qt(), nullptr);
+    c_.engine_->endTimeLimit(c_);
 }
 
 // ---- transactions ----
@@ -1991,7 +1721,7 @@ void Connection::control(const QString &sql, bool nesting)
                 sp = releasePending();
             // PostgreSQL: they go with the level's next statement, in its
             // round trip (a failure there leaves the level unsaved).
-            if (params_.backend == Backend::PostgreSQL) {
+            if (engine_->pipelines) {
                 owed_ = sp + QStringList{sql};
                 owedDepth_ = depth_ + 1;
                 return;
@@ -2007,10 +1737,18 @@ void Connection::control(const QString &sql, bool nesting)
         lost = broken(q.lastError());
     }
     if (e.kind() == ErrorKind::Lock && !e.deadlock() && !lost && connected() && !semDono_)
-        e = Error::lock(lockHolders(qdb_, params_, ownDb_, sql, {}, backendPid_, spoiled_ ? searchPath_ : QString()));
+        e = Error::lock(lockHolders(*engine_, qdb_, params_, ownDb_, sql, {}, backendPid_, spoiled_ ? searchPath_ : QString()));
     if (lost)
         throw reopen(e.description());
     throw e;
+}
+
+void Connection::beginLocked(const QString &sql)
+{
+    semPrender(false, [&] {
+        control(sql);
+        return 0;
+    });
 }
 
 void Connection::begin()
@@ -2018,18 +1756,9 @@ void Connection::begin()
     // A nested level inside a retryable step takes the step's savepoint
     // first (control), so a level committed within the step is undone too.
     if (depth_ == 0) {
-        if (travas::ligado())
-            travas::inicio(*this);
-        if (params_.backend == Backend::SQLite) {
-            semPrender(false, [&] {
-                control("BEGIN IMMEDIATE");
-                return 0;
-            });
-        } else {
-            ready();
-            settle(true);
-            beginPending_ = true;
-        }
+        if (LockNotices *n = lockNotices())
+            n->began(*this);
+        engine_->begin(*this);
         levelMarks_.push_back(0);
     } else {
         refuseIfSpoiled();
@@ -2053,8 +1782,8 @@ void Connection::levelEnded()
     if (unsaved_ > depth_)
         unsaved_ = 0;
     if (depth_ == 0) {
-        if (travas::ligado())
-            travas::fim(*this);
+        if (LockNotices *n = lockNotices())
+            n->ended(*this);
         spoiled_ = false;
         beginPending_ = false;
         pendingRelease_.clear(); // gone with the transaction
@@ -2098,7 +1827,7 @@ void Connection::commit()
     if (depth_ == 1) {
         if (beginPending_)
             settle(true); // nothing was sent: nothing to commit
-        else if (params_.backend == Backend::SQLite && !levelWrites_.empty() && levelWrites_.front() == writes_)
+        else if (!engine_->server && !levelWrites_.empty() && levelWrites_.front() == writes_)
             // Nothing to keep. A COMMIT would still write and sync a
             // super-journal, as BEGIN IMMEDIATE took both files for writing.
             control("ROLLBACK");

@@ -29,9 +29,11 @@ class QSqlQuery;
 namespace db {
 
 class Connection;
+class EngineBackend;
 class RetryableStep;
 class RowBatch;
 struct SondaEsquema;
+struct Sessions;
 
 // Sees the statements of every connection, on the thread that runs each
 // (tests pin two workstations' statements in an order with it). While one
@@ -241,6 +243,10 @@ private:
     friend class RetryableStep;
     friend class RowBatch;
     friend class Reserva;
+    friend class TimeLimit;
+    friend class SQLiteBackend;
+    friend class PostgresBackend;
+    friend QStringList otherSessionHosts(Connection &, const QStringList &, const Sessions &);
     friend void insertRow(Connection &, const QString &, const QString &, const Binds &, const QString &);
     friend void insertRows(Connection &, const QString &, const QString &, const QString &, const QVector<Binds> &);
     friend void updateRow(Connection &, const QString &, const QStringList &, const QStringList &, const Binds &,
@@ -273,8 +279,9 @@ private:
     void commit();
     bool commitPiped();
     void rollback();
-    void attachOther();
-    void registerSession();
+    // The first level of a transaction, by a statement that takes the lock
+    // (tried again while the lock is busy).
+    void beginLocked(const QString &sql);
     Error failure(const QString &sql, const class QSqlError &err) const;
     static int busy(void *self, int count);
     template <class F>
@@ -306,6 +313,8 @@ private:
     QString ownDb_, otherDb_;
     QString connName_;
     QSqlDatabase qdb_;
+    // What differs by engine, chosen with the parameters.
+    const EngineBackend *engine_;
     const Dialect *dialect_;
     int depth_ = 0;
     bool wanted_ = false;

@@ -1,5 +1,5 @@
 #include "platform/db/dialeto.h"
-#include "platform/db/ordem_travas.h"
+#include "platform/db/vigia.h"
 
 namespace db {
 
@@ -21,9 +21,9 @@ public:
     QString lower(const QString &e) const override { return "rq_lower(" + e + ")"; }
     QString now() const override { return "strftime('%Y-%m-%d %H:%M:%S','now','localtime')"; }
     QString today() const override { return "strftime('%Y-%m-%d 00:00:00','now','localtime')"; }
-    // BEGIN IMMEDIATE holds the write lock. While the tests record lock
-    // orders, a comment tells the recorder what PostgreSQL would lock.
-    QString forUpdate() const override { return travas::ligado() ? " /* FOR UPDATE */" : QString(); }
+    // BEGIN IMMEDIATE holds the write lock. While lock notices are
+    // watched, a comment tells the watcher what PostgreSQL would lock.
+    QString forUpdate() const override { return lockNotices() ? " /* FOR UPDATE */" : QString(); }
     QString lockTable(const QString &) const override { return QString(); }
     QString identityColumn(bool pk) const override {
         return pk ? "INTEGER PRIMARY KEY AUTOINCREMENT" : "INTEGER";

@@ -1,5 +1,6 @@
 #include "platform/db/reserva.h"
-#include "platform/db/ordem_travas.h"
+#include "platform/db/backend.h"
+#include "platform/db/vigia.h"
 #include "platform/db/sqlitefold.h"
 
 #include <QDateTime>
@@ -33,7 +34,8 @@ QString momento(const QDateTime &d) { return d.toUTC().toString("yyyy-MM-dd HH:m
 
 bool processoVivo(qint64 pid) { return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM); }
 
-bool ehPg(const Connection &c) { return c.backend() == Backend::PostgreSQL; }
+// Rows lock one by one and the lease is checked against the server's clock.
+bool ehPg(const Connection &c) { return backendFor(c.backend()).server; }
 
 QString bancoDe(const Connection &c, const QString &banco) { return banco.isEmpty() ? c.ownDb() : banco.toUpper(); }
 
@@ -298,8 +300,8 @@ bool Reserva::seguraArrendamento(const QString &nome, const QString &tabela, con
                 c.exec(ddlArrendamentos(c, arrend));
                 completaArrendamentosSqlite(c, arrend.section('.', 0, 0));
             }
-            if (travas::ligado())
-                travas::comando(c, "SELECT * FROM " + nome + filtro + " FOR NO KEY UPDATE", binds);
+            if (LockNotices *n = lockNotices())
+                n->held(c, "SELECT * FROM " + nome + filtro + " FOR NO KEY UPDATE", binds);
             rows = c.query("SELECT rowid AS rq_rowid, * FROM " + nome + filtro, binds);
             if (rows.isEmpty())
                 return false;
@@ -440,9 +442,9 @@ Rows Reserva::releParaGravar(Connection &c, const QString &tabela, const QString
     const QString db = bancoDe(c, banco);
     const QString esquema = db == c.ownDb() ? QString("main") : db;
     const QString lerLinhas = "SELECT rowid AS rq_rowid, " + colunas + " FROM " + nome + filtro;
-    // What PostgreSQL locks here, for the tests' lock-order record.
-    if (travas::ligado())
-        travas::comando(c, lerLinhas + " FOR UPDATE", binds);
+    // What PostgreSQL locks here.
+    if (LockNotices *n = lockNotices())
+        n->held(c, lerLinhas + " FOR UPDATE", binds);
     if (c.leaseTables_.contains(esquema)) {
         // The rows and their leases in one statement.
         const int n = 6;
@@ -489,9 +491,9 @@ void Reserva::seguraParaGravar(Connection &c, const QString &tabela, const QStri
     const QString nome = c.tableName(banco, tabela);
     const QString db = bancoDe(c, banco);
     const QString esquema = db == c.ownDb() ? QString("main") : db;
-    if (travas::ligado())
-        travas::comando(c, "SELECT rowid AS rq_rowid, " + colunas + " FROM " + nome + " WHERE " + onde + ordem + " FOR UPDATE",
-                        binds);
+    if (LockNotices *n = lockNotices())
+        n->held(c, "SELECT rowid AS rq_rowid, " + colunas + " FROM " + nome + " WHERE " + onde + ordem + " FOR UPDATE",
+                binds);
     if (!temArrendamentos(c, esquema))
         return;
     // The table's leases by their keys' range, each joined to its row by

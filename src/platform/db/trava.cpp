@@ -1,5 +1,5 @@
 #include "platform/db/trava.h"
-#include "platform/db/ordem_travas.h"
+#include "platform/db/vigia.h"
 
 namespace db {
 
@@ -7,8 +7,8 @@ void lockTable(Connection &c, const QString &table)
 {
     if (const QString sql = c.dialect().lockTable(table); !sql.isEmpty())
         c.exec(sql);
-    else if (travas::ligado())
-        travas::comando(c, "LOCK TABLE " + table);
+    else if (LockNotices *n = lockNotices())
+        n->held(c, "LOCK TABLE " + table, {});
 }
 
 namespace {
@@ -16,8 +16,8 @@ namespace {
 bool temLinha(Connection &c, const QString &table, const QString &where, const Binds &binds, const char *trava)
 {
     const QString sql = "SELECT 1 FROM " + table + " WHERE " + where;
-    if (c.dialect().isSQLite() && travas::ligado())
-        travas::comando(c, sql + trava, binds);
+    if (LockNotices *n = c.dialect().isSQLite() ? lockNotices() : nullptr)
+        n->held(c, sql + trava, binds);
     return !c.query(c.dialect().isSQLite() ? sql : sql + trava, binds).isEmpty();
 }
 
@@ -46,9 +46,9 @@ void holdParentAhead(Connection &c, const QString &table, const QString &where, 
     if (c.dialect().isSQLite()) {
         // The write transaction holds the file until it ends, so no delete
         // comes between; with nobody reading the answer the read would be
-        // an engine call for nothing. The recorder still sees the hold.
-        if (travas::ligado())
-            travas::comando(c, sql, binds);
+        // an engine call for nothing. A watcher still hears of the hold.
+        if (LockNotices *n = lockNotices())
+            n->held(c, sql, binds);
         return;
     }
     // Both reads, in their place among the writes: the second costs the
@@ -61,8 +61,8 @@ void lockRows(Connection &c, const QString &select, const Binds &binds)
 {
     if (!c.dialect().isSQLite())
         c.write(select + " FOR UPDATE", binds);
-    else if (travas::ligado())
-        travas::comando(c, select + " FOR UPDATE", binds);
+    else if (LockNotices *n = lockNotices())
+        n->held(c, select + " FOR UPDATE", binds);
 }
 
 } // namespace db

@@ -1,16 +1,21 @@
-#include "platform/db/ordem_travas.h"
+#include "support/registro_travas.h"
 #include "platform/db/banco.h"
+#include "platform/db/vigia.h"
+
+#include <atomic>
 
 #include <QRegularExpression>
 #include <functional>
 #include <mutex>
 #include <unordered_map>
 
-namespace db::travas {
+namespace rqtest::travas {
 
-std::atomic<bool> gLigado{false};
+using db::Connection;
 
 namespace {
+
+std::atomic<bool> gLigado{false};
 
 std::mutex gMutex;
 std::unordered_map<const Connection *, TransacaoVista> gAbertas;
@@ -183,6 +188,60 @@ QString nomeDe(const Connection &c)
     return c.ownDb() + " em " + c.params().applicationTag;
 }
 
+// The transaction open on `c` is done (gMutex held).
+void encerra(const Connection &c)
+{
+    if (auto it = gAbertas.find(&c); it != gAbertas.end()) {
+        if (!it->second.toques.empty())
+            gFeitas.push_back(std::move(it->second));
+        gAbertas.erase(it);
+    }
+}
+
+void inicio(const Connection &c)
+{
+    std::lock_guard l(gMutex);
+    encerra(c);
+    gAbertas[&c] = TransacaoVista{nomeDe(c), {}, false};
+}
+
+void comando(const Connection &c, const QString &sql, const QVariantList &valores)
+{
+    if (c.transactionDepth() <= 0)
+        return;
+    bool propria = false;
+    const QStringList t = tabelasTocadas(sql, &propria);
+    const bool ddl = t.isEmpty() && mudaEsquema(sql);
+    if (t.isEmpty() && !ddl)
+        return;
+    std::lock_guard l(gMutex);
+    if (gPausado)
+        return;
+    auto it = gAbertas.find(&c);
+    if (it == gAbertas.end())
+        it = gAbertas.emplace(&c, TransacaoVista{nomeDe(c), {}, false}).first;
+    if (ddl)
+        it->second.mudaEsquema = true;
+    else
+        it->second.toques.push_back({t, sql, propria, valores});
+}
+
+void fim(const Connection &c)
+{
+    std::lock_guard l(gMutex);
+    encerra(c);
+}
+
+class Registro final : public db::LockNotices {
+public:
+    void began(const Connection &c) override { inicio(c); }
+    void sent(const Connection &c, const QString &sql, const QVariantList &binds) override { comando(c, sql, binds); }
+    void held(const Connection &c, const QString &sql, const QVariantList &binds) override { comando(c, sql, binds); }
+    void ended(const Connection &c) override { fim(c); }
+};
+
+Registro gRegistro;
+
 } // namespace
 
 void liga(bool on)
@@ -199,6 +258,7 @@ void liga(bool on)
     gPausado = false;
     gAbertas.clear();
     gFeitas.clear();
+    db::setLockNotices(on ? &gRegistro : nullptr);
 }
 
 std::vector<TransacaoVista> recolhe()
@@ -436,46 +496,4 @@ std::optional<std::vector<QVariantMap>> linhasInseridas(const QString &sql, cons
     return linhas;
 }
 
-void inicio(const Connection &c)
-{
-    std::lock_guard l(gMutex);
-    if (auto it = gAbertas.find(&c); it != gAbertas.end()) {
-        if (!it->second.toques.empty())
-            gFeitas.push_back(std::move(it->second));
-        gAbertas.erase(it);
-    }
-    gAbertas[&c] = TransacaoVista{nomeDe(c), {}, false};
-}
-
-void comando(const Connection &c, const QString &sql, const QVariantList &valores)
-{
-    if (c.transactionDepth() <= 0)
-        return;
-    bool propria = false;
-    const QStringList t = tabelasTocadas(sql, &propria);
-    const bool ddl = t.isEmpty() && mudaEsquema(sql);
-    if (t.isEmpty() && !ddl)
-        return;
-    std::lock_guard l(gMutex);
-    if (gPausado)
-        return;
-    auto it = gAbertas.find(&c);
-    if (it == gAbertas.end())
-        it = gAbertas.emplace(&c, TransacaoVista{nomeDe(c), {}, false}).first;
-    if (ddl)
-        it->second.mudaEsquema = true;
-    else
-        it->second.toques.push_back({t, sql, propria, valores});
-}
-
-void fim(const Connection &c)
-{
-    std::lock_guard l(gMutex);
-    if (auto it = gAbertas.find(&c); it != gAbertas.end()) {
-        if (!it->second.toques.empty())
-            gFeitas.push_back(std::move(it->second));
-        gAbertas.erase(it);
-    }
-}
-
-} // namespace db::travas
+} // namespace rqtest::travas

@@ -1,10 +1,10 @@
 #pragma once
-// A test-only record of the tables each transaction locks or writes rows of,
-// in the order it does, read from the text of the statements it sends (and
-// the holds of trava.h and Reserva, which on SQLite send no lock text). Two
-// writers that take rows of two tables in opposite orders deadlock on
-// PostgreSQL; the tests' check compares each record with the program's one
-// order. Off in the program: a statement then costs the load of one flag.
+// The tests' record of the tables each transaction locks or writes rows of,
+// in the order it does, read from the text of the statements it sends and
+// of the holds it takes without one (trava.h and Reserva on SQLite), as the
+// database layer's lock notices (vigia.h) tell them. Two writers that take
+// rows of two tables in opposite orders deadlock on PostgreSQL; the check
+// (ordem_travas.h) compares each record with the program's one order.
 //
 // What counts as touching a table's rows: SELECT ... FOR UPDATE / NO KEY
 // UPDATE / SHARE / KEY SHARE (the tables of its FROM clause, or those named
@@ -16,15 +16,10 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <atomic>
 #include <optional>
 #include <vector>
 
-namespace db {
-
-class Connection;
-
-namespace travas {
+namespace rqtest::travas {
 
 // One statement that touched rows of ranked or unranked tables.
 struct Toque {
@@ -43,9 +38,7 @@ struct TransacaoVista {
     bool mudaEsquema = false;
 };
 
-extern std::atomic<bool> gLigado;
-inline bool ligado() { return gLigado.load(std::memory_order_relaxed); }
-// Once on, off pauses the record (a test sending another workstation's
+// Listens to the database layer's lock notices. Once on, off pauses the record (a test sending another workstation's
 // statement on its own connection) and on resumes it.
 void liga(bool on);
 
@@ -66,10 +59,4 @@ QVariantMap condicoes(const QString &sql, const QVariantList &valores);
 // values it can read; nullopt for one it cannot (INSERT ... SELECT).
 std::optional<std::vector<QVariantMap>> linhasInseridas(const QString &sql, const QVariantList &valores);
 
-// Called by the database layer.
-void inicio(const Connection &c);
-void comando(const Connection &c, const QString &sql, const QVariantList &valores = {});
-void fim(const Connection &c);
-
-} // namespace travas
-} // namespace db
+} // namespace rqtest::travas

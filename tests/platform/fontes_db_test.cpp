@@ -1,0 +1,109 @@
+// What the program's sources may not hold: the lock-order record and its
+// check belong to the tests (the program only gives notices, vigia.h), and
+// in the database layer only the backends tell the engines apart.
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The lock-order record: an include of it or of its check, its namespace, or
+// one of their names.
+const QRegularExpression &registro()
+{
+    static const QRegularExpression r(
+        R"re(^\s*#\s*include\s*"[^"]*(registro_travas|ordem_travas)\.h"|\bnamespace\s+(\w+::)*travas\b|)re"
+        R"re(\b(tabelasTocadas|TransacaoVista|confereOrdem|instalaConferenciaDeOrdem)\b)re",
+        QRegularExpression::MultilineOption);
+    return r;
+}
+
+// A branch on the engine by name.
+const QRegularExpression &ramo()
+{
+    static const QRegularExpression r(R"re(\bBackend::(SQLite|PostgreSQL)\b)re");
+    return r;
+}
+
+// "file: what" for each source file under `dir` where `sinal` matches, but
+// for the file names in `exceto`.
+QStringList achados(const QString &dir, const QRegularExpression &sinal, const QStringList &exceto = {})
+{
+    QStringList out;
+    QDirIterator it(dir, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString caminho = it.next();
+        QFile f(caminho);
+        if (exceto.contains(QFileInfo(caminho).fileName()) || !f.open(QIODevice::ReadOnly))
+            continue;
+        if (const auto m = sinal.match(QString::fromUtf8(f.readAll())); m.hasMatch())
+            out << QDir(dir).relativeFilePath(caminho) + ": " + m.captured(0).trimmed();
+    }
+    out.sort();
+    return out;
+}
+
+// The backends' own files, and the parameters that name the engine.
+const QStringList kBackends{"backend.h", "backend_sqlite.cpp", "backend_postgres.cpp", "banco.h"};
+
+QString fontes() { return qEnvironmentVariable("RQ_SOURCE_DIR") + "/src"; }
+
+} // namespace
+
+TEST(FontesDb, NoFileOfTheProgramIncludesOrDefinesTheLockOrderRecord)
+{
+    ASSERT_TRUE(QFile::exists(fontes() + "/platform/db/vigia.h")) << fontes().toStdString();
+    const QStringList a = achados(fontes(), registro());
+    EXPECT_TRUE(a.isEmpty()) << a.join("\n").toStdString();
+}
+
+TEST(FontesDb, InTheDatabaseLayerOnlyTheBackendsBranchOnTheEngine)
+{
+    ASSERT_TRUE(QFile::exists(fontes() + "/platform/db/backend.h")) << fontes().toStdString();
+    const QStringList a = achados(fontes() + "/platform/db", ramo(), kBackends);
+    EXPECT_TRUE(a.isEmpty()) << a.join("\n").toStdString();
+}
+
+TEST(FontesDb, PlantedFilesAreFound)
+{
+    QTemporaryDir d;
+    ASSERT_TRUE(QDir(d.path()).mkpath("platform/db"));
+    const struct {
+        const char *arquivo, *texto;
+        bool registro, ramo;
+    } casos[] = {
+        {"platform/db/a.cpp", "#include \"support/registro_travas.h\"\n", true, false},
+        {"platform/db/b.cpp", "  # include \"platform/db/ordem_travas.h\"\n", true, false},
+        {"platform/db/c.h", "namespace db::travas {\n}\n", true, false},
+        {"platform/d.cpp", "QStringList tabelasTocadas(const QString &sql);\n", true, false},
+        {"platform/db/e.cpp", "if (c.backend() == Backend::PostgreSQL)\n", false, true},
+        {"platform/db/backend_sqlite.cpp", "Backend::SQLite\n", false, false},
+        {"platform/db/f.cpp", "#include \"platform/db/vigia.h\"\n#include \"platform/db/trava.h\"\n"
+                              "std::vector<db::Read> travas; Backend b = p.backend;\n", false, false},
+    };
+    QStringList comRegistro, comRamo;
+    for (const auto &c : casos) {
+        QFile f(QDir(d.path()).filePath(c.arquivo));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.texto);
+        if (c.registro)
+            comRegistro << QString(c.arquivo);
+        if (c.ramo)
+            comRamo << QString(c.arquivo);
+    }
+    const auto nomes = [](const QStringList &l) {
+        QStringList out;
+        for (const QString &s : l)
+            out << s.section(':', 0, 0);
+        out.sort();
+        return out;
+    };
+    comRegistro.sort();
+    EXPECT_EQ(nomes(achados(d.path(), registro())), comRegistro);
+    EXPECT_EQ(nomes(achados(d.path(), ramo(), kBackends)), comRamo);
+}
