@@ -6,10 +6,10 @@ namespace db {
 // server (PostgreSQL) or files opened in the process (SQLite).
 bool Params::databasesAreFiles() const { return !backendFor(backend).server; }
 
-bool Connection::serverRoundTrips() const { return backendFor(backend()).server; }
-bool Connection::commitSyncsFiles() const { return !backendFor(backend()).server; }
-bool Connection::locksWholeDatabase() const { return !backendFor(backend()).server; }
-bool Connection::storedFunctions() const { return backendFor(backend()).server; }
-bool Connection::bindsScanned() const { return !backendFor(backend()).server; }
+bool Connection::serverRoundTrips() const { return engine_->server; }
+bool Connection::commitSyncsFiles() const { return !engine_->server; }
+bool Connection::locksWholeDatabase() const { return !engine_->server; }
+bool Connection::storedFunctions() const { return engine_->server; }
+bool Connection::bindsScanned() const { return !engine_->server; }
 
 } // namespace db
