@@ -8,8 +8,11 @@
 // A default is written as the steps write it (a date of '00:00:00' or 0 is
 // the server's base date). A type may follow the name ("name:varchar(6)",
 // the steps' wording: nvarchar, money and date read as the registry's
-// varchar, numeric(19,4) and datetime); a table marked `todas` lists every
-// column, nullable ones as "name?", in the order the steps create them.
+// varchar, numeric(19,4) and datetime); a typed nullable column is
+// "name:type?". A table marked `todas` lists every column, nullable ones
+// as "name?", in the order the steps create them. A column a later step
+// alters carries that step's type; an ALTER COLUMN without a null clause
+// leaves the column nullable (the server's default).
 
 #include "schema/esquema.h"
 
@@ -102,7 +105,7 @@ inline const QVector<TabelaDeclarada> &tabelas()
     {Banco::Contas, "DadosAdicionaisUsuario10", {"Cod_ligacao:int", "Data_Ref:varchar(6)", "Tipo:smallint", "Memo01:text?", "Memo02:text?", "Memo03:text?", "Memo04:text?"}, true},
     {Banco::Contas, "dadosadicionaisusuario11", {"Cod_ligacao:int", "Num_Requerimento:int", "Data_ref_requerimento:varchar(6)", "Tipo_reg:smallint", "Tipo:varchar(5)?", "Logradouro:varchar(34)?", "Numero:int?", "Complemento:varchar(50)?", "Bairro:varchar(20)?", "Municipio:varchar(20)?", "Uf:varchar(2)?", "Cep:varchar(8)?"}, true},
     {Banco::Contas, "DadosAdicionaisUsuario12", {"Cod_Ligacao:int", "Data_ref:varchar(6)"}, true},
-    {Banco::Contas, "DadosAdicionaisUsuario13", {"Cod_Ligacao:int", "Num_OS:int", "Ano_OS:smallint", "HidrometroAnt:varchar(15)", "LeituraAnt:int", "HidrometroTroca:varchar(15)", "LeituraTroca:int", "Data_Proc:varchar(6)", "Data_troca:datetime?", "Situacao:varchar(1)?"}, true},
+    {Banco::Contas, "DadosAdicionaisUsuario13", {"Cod_Ligacao:int", "Num_OS:int", "Ano_OS:smallint", "HidrometroAnt:varchar(15)?", "LeituraAnt:int", "HidrometroTroca:varchar(15)?", "LeituraTroca:int", "Data_Proc:varchar(6)", "Data_troca:datetime?", "Situacao:varchar(1)?"}, true},
     {Banco::Contas, "DadosAdicionaisUsuario14", {"Cod_Ligacao:int", "Cod_Ligacao_Orig:int", "Data_Cadastro:datetime?"}, true},
     {Banco::Contas, "DadosAdicionaisUsuario15", {"Cod_Ligacao:int", "dt_cadastro:datetime", "dt_termino:datetime='00:00:00'", "consumo:int", "ocorrencia:int?", "situacao:varchar(1)"}, true},
     {Banco::Contas, "DADOSADICIONAISUSUARIO16", {"Cod_ligacao:int", "gps_longitude:varchar(30)", "gps_latitude:varchar(30)"}, true},
