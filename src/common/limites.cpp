@@ -50,8 +50,13 @@ LimiteColuna limiteDoTipo(const schema::Tipo &tipo)
     switch (tipo.kind) {
     case Kind::TinyInt: inteiro(0, 255); break;
     case Kind::SmallInt: inteiro(-32768, 32767); break;
-    case Kind::Int:
-    case Kind::Identity: inteiro(std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()); break;
+    case Kind::Int: inteiro(std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()); break;
+    case Kind::Identity:
+        if (tipo.tamanho == 64)
+            inteiro(-maximoDeDigitos(18), maximoDeDigitos(18));
+        else
+            inteiro(std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
+        break;
     case Kind::BigInt: inteiro(-maximoDeDigitos(18), maximoDeDigitos(18)); break;
     case Kind::Bit: inteiro(0, 1); break;
     case Kind::Numeric: {

@@ -36,7 +36,7 @@ QString Tipo::texto() const
     case Kind::Float: return "float";
     case Kind::DateTime: return "datetime";
     case Kind::Binary: return "image";
-    case Kind::Identity: return "int identity";
+    case Kind::Identity: return tamanho == 64 ? "bigint identity" : "int identity";
     }
     return {};
 }

@@ -29,7 +29,12 @@ struct Tipo {
     Kind kind = Kind::Int;
     int tamanho = 0; // characters, or precision
     int escala = 0;  // decimals
-    bool operator==(const Tipo &o) const { return kind == o.kind && tamanho == o.tamanho && escala == o.escala; }
+    // Both identity widths are stored alike on either engine (64-bit): a
+    // database read back cannot tell them apart, so they compare equal.
+    bool operator==(const Tipo &o) const
+    {
+        return kind == o.kind && (kind == Kind::Identity || (tamanho == o.tamanho && escala == o.escala));
+    }
     QString texto() const; // the SQL Server wording, for the inventory
 };
 
@@ -47,6 +52,8 @@ inline Tipo Float() { return {Kind::Float}; }
 inline Tipo DateTime() { return {Kind::DateTime}; }
 inline Tipo Binary() { return {Kind::Binary}; }
 inline Tipo Identity() { return {Kind::Identity}; }
+// An identity numbered past the 32-bit range (its range checks take 64 bits).
+inline Tipo BigIdentity() { return {Kind::Identity, 64}; }
 
 struct Coluna {
     QString nome;

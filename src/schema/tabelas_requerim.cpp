@@ -98,9 +98,9 @@ void requerimParte1(Registro &r)
 
     r.tabela(Banco::Requerim, "EQUIPE")
         .col("cod_equipe", SmallInt(), true)
+        .col("descricao", VarChar(50), true)
         .col("cod_membro", SmallInt(), true)
         .col("cod_membro_exec", SmallInt(), true)
-        .col("descricao", VarChar(50), true)
         .col("situacao", VarChar(1), true)
         .chave({"cod_equipe", "cod_membro", "cod_membro_exec"});
 
@@ -185,8 +185,8 @@ void requerimParte1(Registro &r)
         .col("cod_grupoOSBairro", Int(), true)
         .col("cod_equipe", Int(), true)
         .col("Cod_operador", Int(), true)
-        .col("Identificador", VarChar(10), true)
         .col("Nome_operador", VarChar(34), true)
+        .col("Identificador", VarChar(10), true)
         .chave({"Cod_requerimento", "origem_os", "origem_os_sub", "cod_grupoOSBairro", "cod_equipe", "Cod_operador"});
 
     r.tabela(Banco::Requerim, "GrupoImpressao_OS")

@@ -11,13 +11,16 @@ struct Faixa {
     qint64 min, max;
 };
 
-bool vcFaixaInteira(Kind k, Faixa &f)
+bool vcFaixaInteira(const Tipo &t, Faixa &f)
 {
-    switch (k) {
+    switch (t.kind) {
     case Kind::TinyInt: f = {0, 255}; return true;
     case Kind::SmallInt: f = {-32768, 32767}; return true;
-    case Kind::Int:
-    case Kind::Identity: f = {std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()}; return true;
+    case Kind::Int: f = {std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()}; return true;
+    case Kind::Identity:
+        f = t.tamanho == 64 ? Faixa{std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()}
+                            : Faixa{std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()};
+        return true;
     case Kind::BigInt: f = {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()}; return true;
     case Kind::Bit: f = {0, 1}; return true;
     default: return false;
@@ -69,7 +72,7 @@ QString ForaDaColuna(const Coluna &col, const QString &valor)
         break;
     }
     Faixa f{};
-    if (!vcFaixaInteira(t.kind, f))
+    if (!vcFaixaInteira(t, f))
         return {};
     const QString v = valor.trimmed();
     if (v.isEmpty())

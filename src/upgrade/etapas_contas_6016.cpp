@@ -67,10 +67,15 @@ void contaAgrupada(int &flag, int modo, const QString &banco)
     roda(p, [] { return rq::Existe_ObjetoBD_NoLock("ContaAgrupada", "U"); }, tabelas, flag, modo, banco);
     if (flag != 0)
         return;
-    roda(p, temCampo("ContaAgrupada_Guias", "GuiaPrincipal"),
-         {coluna("ContaAgrupada_Guias", "GuiaPrincipal", Preenchimento::padrao()),
-          coluna("ContaAgrupada_GuiasTemp", "GuiaPrincipal", Preenchimento::padrao())},
-         flag, modo, banco);
+    // Added as the older installations added it: nullable; our own last
+    // block makes it NOT NULL where no row holds NULL.
+    QVector<Op> principal;
+    for (const char *t : {"ContaAgrupada_Guias", "ContaAgrupada_GuiasTemp"}) {
+        schema::Coluna c = colunaRegistrada(t, "GuiaPrincipal");
+        c.notNull = false;
+        principal << adicionaColuna(registrada(t).nome, c, Preenchimento::atualiza("0"));
+    }
+    roda(p, temCampo("ContaAgrupada_Guias", "GuiaPrincipal"), principal, flag, modo, banco);
 }
 
 // ---------------------------------------------------------------- menus

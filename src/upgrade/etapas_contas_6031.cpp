@@ -536,7 +536,13 @@ void cnj(int &flag, int modo, const QString &banco)
         parteTabela(" - Criando tabelas de controle do CNJ (c)", registrada("DA_Certidao_buscaOpcoesWebServiceMsm"), ctx),
         {[] { return existeCampo("DA_Certidao_protocolar", "Competencia"); },
          " - Criando campo na tabela DA_Certidao_protocolar (d)",
-         {[&] { novaColuna("DA_Certidao_protocolar", "Competencia", Preenchimento::nenhum())->executa(ctx); },
+         // Nullable over the rows there: they hold no competence; our own last
+         // block makes it NOT NULL where none is missing.
+         {[&] {
+              schema::Coluna c = colunaRegistrada("DA_Certidao_protocolar", "Competencia");
+              c.notNull = false;
+              adicionaColuna(registrada("DA_Certidao_protocolar").nome, c)->executa(ctx);
+          },
           [&] { novaColuna("DA_Certidao_protocolar", "CompetenciaTxt")->executa(ctx); }}}};
     executa603(rotulosFixos("cc6031_CriaTabelas_CNJ", "6.0.31 ", "Erro na criação da tabelas do controle de CNJ. (Versão 6.0.31). ",
                     "Erro na criação do controle de CNJ (Versão 6.0.31). "),
@@ -583,6 +589,7 @@ const QVector<ColunaNaoNula> &naoNulasContas()
         {"ContaAgrupada_Guias", "Dt_Venc"},         {"ContaAgrupada_Guias", "Valor"},
         {"ContaAgrupada_Guias", "Cod_ligacao"},     {"ContaAgrupada_GuiasTemp", "Cod_ligacao"},
         {"ContaAgrupada_GuiasTemp", "Situacao"},     {"CedenteRegistros", "Valor"},
+        {"ContaAgrupada_Guias", "GuiaPrincipal"},   {"ContaAgrupada_GuiasTemp", "GuiaPrincipal"},
         {"DA_CONTROLEREFIS", "Data_implant"},       {"DA_CONTROLEREFIS", "Descricao"},
         {"DA_CONTROLEREFIS", "Decreto"},            {"DA_CONTROLEREFIS", "RenegociarRefis"},
         {"DA_CONTROLEREFIS", "ValorMinimoParc"},    {"DA_CONTROLEREFIS", "QntdMaxParc"},
@@ -595,6 +602,8 @@ const QVector<ColunaNaoNula> &naoNulasContas()
         {"DA_Certidao_protocolar", "Jurisdicao"},   {"DA_Certidao_protocolar", "Classe"},
         {"DA_Certidao_protocolar", "Assunto"},      {"DA_Certidao_protocolar", "valorcausa"},
         {"DA_Certidao_protocolar", "Num_cda"},      {"DA_Certidao_protocolar", "sufixoArquivos"},
+        {"DA_Certidao_protocolar", "Competencia"},  {"GradeLeit_Log", "Grade"},
+        {"GradeLeit_Log", "Data_ref"},
         {"ULTNUM_DA_CERTIDAO_PROTOCOLO", "Num_protocolo"},
         {"DA_Certidao_buscaOpcoesWebService", "Codigo"}, {"DA_Certidao_buscaOpcoesWebService", "Descricao"},
         {"DA_Certidao_buscaOpcoesWebService", "Tipo"},

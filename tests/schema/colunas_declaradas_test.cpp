@@ -15,7 +15,7 @@ using namespace schema;
 
 namespace {
 
-enum class Aspecto { NotNull, Padrao };
+enum class Aspecto { NotNull, Padrao, Tipo };
 
 struct Excecao {
     Banco banco;
@@ -36,6 +36,16 @@ const QVector<Excecao> &excecoes()
         {Banco::Requerim, "OS", "data_os_termino", Aspecto::Padrao, "an open work order holds NULL here: the transfer and its reports test for it"},
         {Banco::Requerim, "REQUERIMENTO", "data_agendamentoOS", Aspecto::NotNull, "NULL marks a request without an appointment: the panel and print filters (<= a date) leave it out"},
         {Banco::Requerim, "REQUERIMENTO", "data_agendamentoOS", Aspecto::Padrao, "NULL marks a request without an appointment: the panel and print filters (<= a date) leave it out"},
+        {Banco::Contas, "DadosAdicionaisUsuario13", "HidrometroAnt", Aspecto::NotNull, "kept NOT NULL through the widening to 15: every meter exchange writes both meters"},
+        {Banco::Contas, "DadosAdicionaisUsuario13", "HidrometroTroca", Aspecto::NotNull, "kept NOT NULL through the widening to 15: every meter exchange writes both meters"},
+        {Banco::Contas, "FATURAMENTO_TOTALBI", "cod_servico", Aspecto::Tipo, "service codes pass smallint: our own last block widens the steps' smallint to int"},
+        {Banco::Contas, "FATURAMENTO_ESTARREC01_BI", "cod_servico", Aspecto::Tipo, "service codes pass smallint: our own last block widens the steps' smallint to int"},
+        {Banco::Contas, "ESTORNO_TOTALBI", "cod_servico", Aspecto::Tipo, "service codes pass smallint: our own last block widens the steps' smallint to int"},
+        {Banco::Contas, "LEITURA_TEMP", "cod_leiturista", Aspecto::Tipo, "reader codes pass smallint: our own last block widens the steps' smallint to int"},
+        {Banco::Requerim, "DetalhamentoReq_Guias", "cod_ligacao", Aspecto::Tipo, "connection codes pass smallint: our own last block widens the step's smallint to int"},
+        {Banco::Requerim, "DetalhamentoReq_Guias", "cod_servico", Aspecto::Tipo, "service codes pass smallint: our own last block widens the step's smallint to int"},
+        {Banco::Contas, "tbLOG_progSuporteVandrel", "idSessao", Aspecto::Tipo, "a GUID, kept as its 36-character text: neither engine has the server's GUID type"},
+        {Banco::Requerim, "OS_COLETORBAIXA_PROBL", "obs", Aspecto::Tipo, "made with 100 as the step makes it; our own last block brings it to the installation's 300"},
     };
     return e;
 }
@@ -155,10 +165,19 @@ TEST(ColunasDeclaradas, RegistryKeepsTheStepsNullClausesAndDefaults)
             }
             if (!d.tipo.isEmpty() && tipoRegistro(d.tipo) != tipoRegistro(c->tipo.texto())) {
                 ++outroTipo;
-                faltas << QString("%1.%2: %3, declared %4").arg(t->nome, c->nome, c->tipo.texto(), d.tipo);
+                const QString k = chave(td.banco, t->nome, c->nome, Aspecto::Tipo);
+                if (listadas.contains(k))
+                    usadas.insert(k);
+                else
+                    faltas << QString("%1.%2: %3, declared %4").arg(t->nome, c->nome, c->tipo.texto(), d.tipo);
             }
-            if (td.todas && !d.notNull && c->notNull && c->tipo.kind != Kind::Identity)
-                faltas << QString("%1.%2: NOT NULL, declared nullable").arg(t->nome, c->nome);
+            if (td.todas && !d.notNull && c->notNull && c->tipo.kind != Kind::Identity) {
+                const QString k = chave(td.banco, t->nome, c->nome, Aspecto::NotNull);
+                if (listadas.contains(k))
+                    usadas.insert(k);
+                else
+                    faltas << QString("%1.%2: NOT NULL, declared nullable").arg(t->nome, c->nome);
+            }
             auto falta = [&](Aspecto a, const QString &texto) {
                 const QString k = chave(td.banco, t->nome, c->nome, a);
                 if (listadas.contains(k))

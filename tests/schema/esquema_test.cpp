@@ -1,6 +1,7 @@
 #include "schema/esquema.h"
 #include "schema/inventario.h"
 #include "schema/layout_recad.h"
+#include "schema/valor_coluna.h"
 #include "platform/db/dinheiro.h"
 #include "support/fixture.h"
 #include "common/regras_test.h"
@@ -323,6 +324,22 @@ TEST_F(EsquemaBanco, NonKeyIdentityIsNumberedOnBothBackends)
         contas().exec(QString("INSERT INTO %1 (codigo) VALUES ('b')").arg(c.nome));
         EXPECT_EQ(contas().scalar(QString("SELECT id FROM %1 WHERE codigo = 'b'").arg(c.nome)).toInt(), 2) << c.nome;
     }
+}
+
+// The registered slips are numbered in 64 bits: a number past the 32-bit
+// range fits their identity and is kept, not a 32-bit identity's.
+TEST_F(EsquemaBanco, ARegisteredSlipNumberPastThirtyTwoBitsIsKept)
+{
+    const QString alto = "3000000000";
+    EXPECT_EQ(ForaDaColuna(Banco::Contas, "GuiasComRegistro", "CodGuiasComRegistro", alto), QString());
+    EXPECT_NE(ForaDaColuna(Banco::Contas, "ArqGuiasComRegistro", "NumArqGuiasComRegistro", alto), QString());
+    EXPECT_EQ(registro().busca(Banco::Contas, "GuiasComRegistro")->coluna("CodGuiasComRegistro")->tipo.texto(),
+              "bigint identity");
+    contas().exec("INSERT INTO GuiasComRegistro (CodGuiasComRegistro, NumArqGuiasComRegistro, ValorGuia, DataVencimento, "
+                  "TipoEnvio, GuiaCodBarras, Tipo, Indice, Num_guia, Data_ref, DataEmissao) "
+                  "VALUES (?, 0, 1, ?, 0, '', 1, 1, 7, '202401', ?)",
+                  {qint64(3000000000LL), QDateTime(QDate(2024, 1, 5), QTime(0, 0)), QDateTime(QDate(2024, 1, 5), QTime(0, 0))});
+    EXPECT_EQ(contas().scalar("SELECT CodGuiasComRegistro FROM GuiasComRegistro WHERE Num_guia = 7").toLongLong(), 3000000000LL);
 }
 
 // A row written without the columns that the upgrade steps add with a default

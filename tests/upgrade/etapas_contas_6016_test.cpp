@@ -120,3 +120,32 @@ TEST_F(Bloco6016, MaterialCodesAndNetworkLocationsBecomeNumbersAsTheOldServerRea
         EXPECT_EQ(difere("6.0.15"), "");
     }
 }
+
+// Slip tables of an older form, without the main-slip flag, get it nullable
+// with 0 as default and 0 in every row; the grouping is not made again.
+TEST_F(Bloco6016, OlderSlipTablesGetTheMainSlipFlagNullableAndZeroInEveryRow)
+{
+    Contexto x{contas(), nullptr, "CONTAS", true};
+    for (const char *t : {"ContaAgrupada", "ContaAgrupada_Guias", "ContaAgrupada_GuiasTemp"}) {
+        schema::Tabela antiga = *schema::registro().busca(schema::Banco::Contas, t);
+        antiga.colunas.removeIf([](const schema::Coluna &c) { return c.nome == "GuiaPrincipal"; });
+        criaTabela(antiga)->executa(x);
+    }
+    insere("ContaAgrupada_Guias", {{"CodContaAgrupada", 1}, {"Tipo", 1}, {"Indice", 1}, {"Data_Ref", "202401"}, {"Num_guia", 3},
+                                   {"Dt_Venc", QDateTime(QDate(2024, 1, 5), QTime(0, 0))}, {"Valor", 10}, {"Cod_ligacao", 7}});
+    insere("ContaAgrupada_GuiasTemp", {{"IndiceTab", 1}, {"Tipo", 1}, {"Indice", 1}, {"Data_Ref", "202401"}, {"Num_guia", 3},
+                                       {"Cod_ligacao", 7}, {"Situacao", "A"}});
+    ASSERT_EQ(roda("cc6016_CriaTabelas_ContaAgrupada"), 0) << roteiro.textos().join("\n").toStdString();
+    for (const char *t : {"ContaAgrupada_Guias", "ContaAgrupada_GuiasTemp"}) {
+        SCOPED_TRACE(t);
+        const auto a = colunaAtual(contas(), t, "GuiaPrincipal");
+        ASSERT_TRUE(a);
+        EXPECT_FALSE(a->coluna.notNull);
+        EXPECT_EQ(a->coluna.tipo.kind, schema::Kind::Int);
+        EXPECT_EQ(texto(QString("SELECT GuiaPrincipal FROM %1").arg(t)), "0");
+        contas().exec(QString("UPDATE %1 SET GuiaPrincipal = NULL").arg(t));
+    }
+    insere("ContaAgrupada_GuiasTemp", {{"IndiceTab", 2}, {"Tipo", 1}, {"Indice", 1}, {"Data_Ref", "202401"}, {"Num_guia", 4},
+                                       {"Cod_ligacao", 7}, {"Situacao", "A"}});
+    EXPECT_EQ(texto("SELECT GuiaPrincipal FROM ContaAgrupada_GuiasTemp WHERE IndiceTab = 2"), "0");
+}

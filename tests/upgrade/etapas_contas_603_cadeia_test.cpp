@@ -334,6 +334,8 @@ TEST_F(BlocoProprio, GroupedBillColumnsLeftNullableAreMadeNotNullUnlessARowHolds
     for (const char *c : {"Cod_ligacao", "Data_proc", "Dt_agrupada", "Descricao"})
         solta("ContaAgrupada", c);
     solta("ContaAgrupada_GuiasTemp", "Situacao");
+    solta("ContaAgrupada_Guias", "GuiaPrincipal");
+    solta("DA_Certidao_protocolar", "Competencia");
     contas().exec("INSERT INTO ContaAgrupada (Cod_ligacao, Data_proc, Dt_agrupada, Descricao) VALUES (7, '202401', ?, 'A')",
                   {QDateTime(QDate(2024, 1, 5), QTime(0, 0))});
     insere("ContaAgrupada_GuiasTemp", {{"IndiceTab", 1}, {"Tipo", 1}, {"Indice", 1}, {"Data_Ref", "202401"}, {"Num_guia", 1},
@@ -346,6 +348,10 @@ TEST_F(BlocoProprio, GroupedBillColumnsLeftNullableAreMadeNotNullUnlessARowHolds
     for (const char *c : {"Cod_ligacao", "Data_proc", "Dt_agrupada", "Descricao"})
         EXPECT_TRUE(colunaAtual(contas(), "ContaAgrupada", c)->coluna.notNull) << c;
     EXPECT_FALSE(colunaAtual(contas(), "ContaAgrupada_GuiasTemp", "Situacao")->coluna.notNull);
+    const auto principal = colunaAtual(contas(), "ContaAgrupada_Guias", "GuiaPrincipal")->coluna;
+    EXPECT_TRUE(principal.notNull);
+    EXPECT_FALSE(principal.padrao.isEmpty());
+    EXPECT_TRUE(colunaAtual(contas(), "DA_Certidao_protocolar", "Competencia")->coluna.notNull);
     EXPECT_EQ(linhas("SELECT Descricao FROM ContaAgrupada"), "A");
     QFile f(QDir(dir.path()).filePath("CONVERSAO_LOG.TMP"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

@@ -332,3 +332,30 @@ TEST_F(Blocos603, TheReconnectionBillingDaysTakeTwoDigitsAtLeast)
         EXPECT_EQ(le("QtdeMinFatReligacao", 1), c.second) << "a value set stays";
     }
 }
+
+// The court-filing table made by the step has its competence NOT NULL; an
+// older one without it gets it nullable (its rows hold NULL there) and the
+// competence text '' in every row.
+TEST_F(Blocos603, TheCompetenceOfTheCourtFilingsIsNotNullOnlyWhereTheStepMakesTheTable)
+{
+    ASSERT_FALSE(contas().tableExists("DA_Certidao_protocolar"));
+    EXPECT_EQ(roda("cc6031_CriaTabelas_CNJ"), 0) << roteiro.textos().join("\n").toStdString();
+    EXPECT_TRUE(colunaAtual(contas(), "DA_Certidao_protocolar", "Competencia")->coluna.notNull);
+
+    Contexto x{contas(), nullptr, "CONTAS", true};
+    apagaTabela(registrada("DA_Certidao_protocolar"))->executa(x);
+    schema::Tabela antiga = registrada("DA_Certidao_protocolar");
+    antiga.colunas.removeIf([](const schema::Coluna &c) { return c.nome.startsWith("Competencia"); });
+    criaTabela(antiga)->executa(x);
+    contas().exec("INSERT INTO DA_Certidao_protocolar (Cod_Protocolar, Dt_envio, Dt_ajuizamento, Operador, Cod_ligacao, "
+                  "idConsultante, senhaConsultante, Jurisdicao, Classe, Assunto, valorcausa, Num_cda, sufixoArquivos) "
+                  "VALUES (1, ?, '20240105', 'op', 7, 'u', 's', 1, 2, 3, 10, 5, 'x')",
+                  {QDateTime(QDate(2024, 1, 5), QTime(0, 0))});
+    EXPECT_EQ(roda("cc6031_CriaTabelas_CNJ"), 0) << roteiro.textos().join("\n").toStdString();
+    const auto competencia = colunaAtual(contas(), "DA_Certidao_protocolar", "Competencia");
+    ASSERT_TRUE(competencia);
+    EXPECT_FALSE(competencia->coluna.notNull);
+    EXPECT_EQ(contas().scalar("SELECT COALESCE(CAST(Competencia AS VARCHAR(10)), 'NULL') || '|' || CompetenciaTxt "
+                              "FROM DA_Certidao_protocolar").toString(),
+              "NULL|");
+}
