@@ -41,6 +41,10 @@ enum class AcaoReq {
     Transferir,        // handed over to the accounts database: 5, its date and mark
     EmitirSupervisao,  // the supervisor's issue of its work orders: 3
     SituacaoDaOS,      // the supervisor's change of its latest order: the state that order gives
+    EmitirOS,          // its work orders issued or released: 3, its budget 91, its inspections 95-97
+    Cobrar,            // a save's charge decides: nothing to pay 0, to pay 1
+    NovoOrcamento,     // a refused budget asked again: 90
+    Pagar,             // its slip paid: 2
 };
 
 enum class AcaoOS {
@@ -153,5 +157,21 @@ void marcaLote(db::Connection &c, const QString &onde, const db::Binds &chave, q
 // Every work order of a request cancelled with it (the request's
 // cancellation, under the request's hold taken first).
 void cancelaOrdensDoPedido(db::Connection &c, const ChaveReq &k, const QVector<db::Alteracao> &junto = {});
+
+// The request's state chosen among the action's, on a row the caller took
+// under its hold in this transaction (`lido`, as re-read there): refused
+// with EstadoMudou when the action may not move it from what `lido` says,
+// or when `vista` is given and differs. Nothing is written for the same
+// state.
+void moveRequerimentoLido(db::Connection &c, const db::Row &lido, AcaoReq a, int para,
+                          std::optional<int> vista = {}, const QVector<db::Alteracao> &junto = {});
+// The same, in a set: through the connection's row batch when it keeps one
+// (db::updateRow), so a run over many held requests writes them together.
+void moveRequerimentoNoLote(db::Connection &c, const db::Row &lido, AcaoReq a, int para,
+                            const QVector<db::Alteracao> &junto = {});
+// Every request still in a state Pagar moves from that `onde` selects
+// (held by the caller in key order) paid, in one statement; `tabela` is the
+// request table as `onde` names it.
+void pagaRequerimentos(db::Connection &c, const QString &tabela, const QString &onde, const db::Binds &binds);
 
 } // namespace rq::estados
