@@ -62,9 +62,10 @@ QStringList escritas(const QString &fonte)
     static const QRegularExpression porVariavel(
         R"re("UPDATE\s*"\s*\+\s*(requerimento|tabRequerimento|os|tabOS|tOS)\s*\+\s*"([^"]*)")re",
         QRegularExpression::CaseInsensitiveOption);
-    // A row update by column list: db::updateRow(c, tabReq(c, "OS"), {"situacao", ...}, ...).
+    // A row update by column list: db::updateRow(c, tabReq(c, "OS"), {"situacao", ...}, ...),
+    // or on a variable holding the table (read as its name).
     static const QRegularExpression porLista(
-        R"re(updateRow\(\s*\w+\s*,\s*\w+\(\s*(?:\w+\s*,\s*)?"(\w+)"\s*\)\s*,\s*\{([^}]*)\})re");
+        R"re(updateRow\(\s*\w+\s*,\s*(?:\w+\(\s*(?:\w+\s*,\s*)?)?"(\w+)"\s*\)?\s*,\s*\{([^}]*)\})re");
     static const QRegularExpression colunaReq(R"re("(situacao|ArqGeradoContasConsumo)")re",
                                               QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression colunaOS(R"re("(situacao|numarq|dataprocarq)")re",
@@ -164,6 +165,10 @@ TEST(EscritoresDeEstado, APlantedWriterIsFound)
              c.exec("UPDATE " + alvo + " SET situacao = '2' WHERE num_os = ?", k);)x", false},
         {R"x(const QString alvo = tabReq(c, "OS");
              c.exec("UPDATE " + alvo + " SET observacao = ? WHERE situacao = '0'", k);)x", false},
+        {R"x(const QString t = tabReq(c, "OS");
+             db::updateRow(c, t, {"observacao", "situacao"}, {"num_os", "ano_os"}, v);)x", true},
+        {R"x(const QString t = tabReq(c, "OS");
+             db::updateRow(c, t, {"observacao"}, {"num_os", "ano_os"}, v);)x", false},
         // A generic row writer of a watched column.
         {R"x(db::Retrato r("OS", "num_os = ? AND ano_os = ?", {n, a});
              r.lembra(linha);
