@@ -46,6 +46,10 @@ TEST(EstadosTabela, EachActionStartsOnlyFromTheStatesItMayMove)
         {AcaoReq::Transferir, 5, true},       {AcaoReq::Transferir, 96, true},
         {AcaoReq::Transferir, 6, true},       {AcaoReq::Transferir, 7, false},
         {AcaoReq::EmitirSupervisao, 96, true}, {AcaoReq::EmitirSupervisao, 7, false},
+        {AcaoReq::EmitirOS, 5, true},         {AcaoReq::EmitirOS, 7, false},
+        {AcaoReq::Cobrar, 92, true},          {AcaoReq::Cobrar, 3, false},
+        {AcaoReq::NovoOrcamento, 93, true},   {AcaoReq::NovoOrcamento, 90, false},
+        {AcaoReq::Pagar, 1, true},            {AcaoReq::Pagar, 2, false},
     };
     for (const auto &c : pedidos)
         EXPECT_EQ(estados::permite(c.acao, c.de), c.pode) << estados::transicao(c.acao).nome << " from " << c.de;
@@ -155,4 +159,33 @@ TEST_F(Estados, ABatchTagBlanksOnlyTheObservationTheFileCarried)
     EXPECT_EQ(req().scalar("SELECT numarq FROM OS WHERE num_os = 12").toInt(), 5);
     req().exec("UPDATE OS SET situacao = '4' WHERE num_os = 12");
     EXPECT_THROW(estados::confereEnvio(req().query("SELECT * FROM OS WHERE num_os = 12").front()), estados::EstadoMudou);
+}
+
+// A save's charge and a payment move a request only from their states, as
+// read under the caller's hold; another is refused with nothing written.
+TEST_F(Estados, AChargeOrAPaymentMovesARequestOnlyFromItsStates)
+{
+    pedido(1, 0);
+    pedido(2, 3);
+    pedido(3, 1);
+    pedido(4, 6);
+    auto lido = [&](qint32 num) {
+        return req().query("SELECT * FROM Requerimento WHERE num_requerimento = ?", {num}).front();
+    };
+    {
+        db::Transaction t(req());
+        estados::moveRequerimentoLido(req(), lido(1), estados::AcaoReq::Cobrar, 1);
+        try {
+            estados::moveRequerimentoLido(req(), lido(2), estados::AcaoReq::Cobrar, 1);
+            ADD_FAILURE() << "an issued request was charged";
+        } catch (const estados::EstadoMudou &e) {
+            EXPECT_EQ(e.agora(), u8("com O.S emitida"));
+        }
+        estados::pagaRequerimentos(req(), tabReq(req(), "Requerimento"), "num_requerimento IN (3, 4)", {});
+        t.commit();
+    }
+    EXPECT_EQ(situacao(1), 1);
+    EXPECT_EQ(situacao(2), 3);
+    EXPECT_EQ(situacao(3), 2);
+    EXPECT_EQ(situacao(4), 6);
 }
