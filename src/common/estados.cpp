@@ -1,5 +1,6 @@
 #include "common/estados.h"
 #include "common/regras.h"
+#include "platform/db/lote.h"
 #include "platform/db/reserva.h"
 
 #include <algorithm>
@@ -46,6 +47,13 @@ const QVector<TransicaoReq> &tabelaRequerimento()
         {AcaoReq::EmitirSupervisao, "emitir O.S da supervisão", kNaoCancelados, {3}},
         {AcaoReq::SituacaoDaOS, "mudar a situação pela O.S", kNaoCancelados, {3, 4, 95, 96, 97}},
         {AcaoReq::RetornoDaOS, "mudar a situação pelo retorno da O.S", kNaoCancelados, {3, 4, 92, 93, 96, 97}},
+        // (A request with orders, or handed over, may be given a new one.)
+        {AcaoReq::EmitirOS, "emitir O.S", kNaoCancelados, {3, 91, 95, 96, 97}},
+        // Only before it is paid, or while its budget is answered, does a
+        // save's charge decide the state.
+        {AcaoReq::Cobrar, "cobrar", {0, 1, 92}, {0, 1}},
+        {AcaoReq::NovoOrcamento, "pedir novo orçamento", {93}, {90}},
+        {AcaoReq::Pagar, "pagar", {0, 1}, {2}},
     };
     return t;
 }
@@ -344,6 +352,26 @@ QString textoSolta(const db::Connection &c, const QString &onde)
 
 } // namespace
 
+namespace {
+
+ChaveReq chaveLida(const db::Row &lido)
+{
+    return {qint32(lido.integer("num_requerimento")), lido.text("data_ref_requerimento").trimmed()};
+}
+
+// Throws when the action may not move `lido`, or `para` is not its own.
+void confereLido(const db::Row &lido, AcaoReq a, int para, std::optional<int> vista)
+{
+    const TransicaoReq &t = transicao(a);
+    if (!t.para.contains(para))
+        throw std::logic_error("destino fora da transição de requerimento");
+    const int agora = int(lido.integer("Situacao"));
+    if ((vista && *vista != agora) || !permite(a, agora))
+        throw EstadoMudou::doRequerimento(chaveLida(lido), descricaoRequerimento(agora));
+}
+
+} // namespace
+
 int soltaDoLote(db::Connection &c, qint64 numarq, const QString &mes, const QString &onde, const db::Binds &chave)
 {
     return c.exec(textoSolta(c, onde), db::Binds{numarq, mes} + chave);
@@ -353,6 +381,42 @@ void soltaDoLoteSemContar(db::Connection &c, qint64 numarq, const QString &mes, 
                           const db::Binds &chave)
 {
     c.write(textoSolta(c, onde), db::Binds{numarq, mes} + chave);
+}
+
+void moveRequerimentoLido(db::Connection &c, const db::Row &lido, AcaoReq a, int para, std::optional<int> vista,
+                          const QVector<db::Alteracao> &junto)
+{
+    confereLido(lido, a, para, vista);
+    if (para == int(lido.integer("Situacao")) && junto.isEmpty())
+        return;
+    moveRequerimento(c, chaveLida(lido), a, para, junto);
+}
+
+void moveRequerimentoNoLote(db::Connection &c, const db::Row &lido, AcaoReq a, int para,
+                            const QVector<db::Alteracao> &junto)
+{
+    confereLido(lido, a, para, {});
+    const ChaveReq k = chaveLida(lido);
+    QStringList colunas{"situacao"};
+    QStringList casts{"CAST(? AS INTEGER)"};
+    db::Binds valores{para};
+    for (const db::Alteracao &j : junto) {
+        colunas << j.coluna;
+        casts << "?";
+        valores << j.valor;
+    }
+    db::updateRow(c, tabReq(c, "Requerimento"), colunas, {"num_requerimento", "data_ref_requerimento"},
+                  valores + db::Binds{k.num, k.ref}, "(" + casts.join(", ") + ", CAST(? AS INTEGER), ?)");
+}
+
+void pagaRequerimentos(db::Connection &c, const QString &tabela, const QString &onde, const db::Binds &binds)
+{
+    QStringList de;
+    for (int s : transicao(AcaoReq::Pagar).de)
+        de << QString::number(s);
+    c.write("UPDATE " + tabela + " SET situacao = " + QString::number(transicao(AcaoReq::Pagar).para.front()) +
+                " WHERE situacao IN (" + de.join(", ") + ") AND " + onde,
+            binds);
 }
 
 } // namespace rq::estados

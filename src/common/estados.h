@@ -42,6 +42,10 @@ enum class AcaoReq {
     EmitirSupervisao,  // the supervisor's issue of its work orders: 3
     SituacaoDaOS,      // the supervisor's change of its latest order: the state that order gives
     RetornoDaOS,       // a collector return's result of its order: the state that result gives
+    EmitirOS,          // its work orders issued or released: 3, its budget 91, its inspections 95-97
+    Cobrar,            // a save's charge decides: nothing to pay 0, to pay 1
+    NovoOrcamento,     // a refused budget asked again: 90
+    Pagar,             // its slip paid: 2
 };
 
 enum class AcaoOS {
@@ -181,5 +185,20 @@ int soltaDoLote(db::Connection &c, qint64 numarq, const QString &mes, const QStr
 // The same when nobody reads how many (a run of writes: db::Connection::write).
 void soltaDoLoteSemContar(db::Connection &c, qint64 numarq, const QString &mes, const QString &onde = {},
                           const db::Binds &chave = {});
+// The request's state chosen among the action's, on a row the caller took
+// under its hold in this transaction (`lido`, as re-read there): refused
+// with EstadoMudou when the action may not move it from what `lido` says,
+// or when `vista` is given and differs. Nothing is written for the same
+// state.
+void moveRequerimentoLido(db::Connection &c, const db::Row &lido, AcaoReq a, int para,
+                          std::optional<int> vista = {}, const QVector<db::Alteracao> &junto = {});
+// The same, in a set: through the connection's row batch when it keeps one
+// (db::updateRow), so a run over many held requests writes them together.
+void moveRequerimentoNoLote(db::Connection &c, const db::Row &lido, AcaoReq a, int para,
+                            const QVector<db::Alteracao> &junto = {});
+// Every request still in a state Pagar moves from that `onde` selects
+// (held by the caller in key order) paid, in one statement; `tabela` is the
+// request table as `onde` names it.
+void pagaRequerimentos(db::Connection &c, const QString &tabela, const QString &onde, const db::Binds &binds);
 
 } // namespace rq::estados

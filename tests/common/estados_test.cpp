@@ -47,6 +47,10 @@ TEST(EstadosTabela, EachActionStartsOnlyFromTheStatesItMayMove)
         {AcaoReq::Transferir, 6, true},       {AcaoReq::Transferir, 7, false},
         {AcaoReq::EmitirSupervisao, 96, true}, {AcaoReq::EmitirSupervisao, 7, false},
         {AcaoReq::RetornoDaOS, 3, true},      {AcaoReq::RetornoDaOS, 7, false},
+        {AcaoReq::EmitirOS, 5, true},         {AcaoReq::EmitirOS, 7, false},
+        {AcaoReq::Cobrar, 92, true},          {AcaoReq::Cobrar, 3, false},
+        {AcaoReq::NovoOrcamento, 93, true},   {AcaoReq::NovoOrcamento, 90, false},
+        {AcaoReq::Pagar, 1, true},            {AcaoReq::Pagar, 2, false},
     };
     for (const auto &c : pedidos)
         EXPECT_EQ(estados::permite(c.acao, c.de), c.pode) << estados::transicao(c.acao).nome << " from " << c.de;
@@ -185,4 +189,33 @@ TEST_F(Estados, ABatchGivenBackUntagsOnlyTheOrdersStillInIt)
         EXPECT_EQ(e.texto(), u8("A O.S 000012.2024 foi alterada em outra estação: agora está no lote 0006 de 03/2024 "
                                 "do coletor. Nada foi feito."));
     }
+}
+
+// A save's charge and a payment move a request only from their states, as
+// read under the caller's hold; another is refused with nothing written.
+TEST_F(Estados, AChargeOrAPaymentMovesARequestOnlyFromItsStates)
+{
+    pedido(1, 0);
+    pedido(2, 3);
+    pedido(3, 1);
+    pedido(4, 6);
+    auto lido = [&](qint32 num) {
+        return req().query("SELECT * FROM Requerimento WHERE num_requerimento = ?", {num}).front();
+    };
+    {
+        db::Transaction t(req());
+        estados::moveRequerimentoLido(req(), lido(1), estados::AcaoReq::Cobrar, 1);
+        try {
+            estados::moveRequerimentoLido(req(), lido(2), estados::AcaoReq::Cobrar, 1);
+            ADD_FAILURE() << "an issued request was charged";
+        } catch (const estados::EstadoMudou &e) {
+            EXPECT_EQ(e.agora(), u8("com O.S emitida"));
+        }
+        estados::pagaRequerimentos(req(), tabReq(req(), "Requerimento"), "num_requerimento IN (3, 4)", {});
+        t.commit();
+    }
+    EXPECT_EQ(situacao(1), 1);
+    EXPECT_EQ(situacao(2), 3);
+    EXPECT_EQ(situacao(3), 2);
+    EXPECT_EQ(situacao(4), 6);
 }

@@ -482,6 +482,38 @@ TEST_F(EmissaoOS, AMissingInspectionServiceIsReportedAndTheIssueGoesOn)
     EXPECT_EQ(r.ultima().estilo, 16);
 }
 
+// The request was read for the issue; another workstation cancels it, or
+// issues it, before the issue holds it: nothing is issued and it stays as
+// that workstation left it.
+TEST_F(EmissaoOS, ARequestMovedElsewhereSinceItWasReadIsNotIssued)
+{
+    const struct {
+        int situacao; // stored by the other workstation
+        const char *agora;
+    } casos[] = {{7, "cancelado"}, {3, "com O.S emitida"}};
+    tipo(kTipoEm, 2, "CONSERTO", "00");
+    qint32 num = 70;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.situacao);
+        requerimento(num, 2, "S");
+        ContextoEmissao ctx = contexto(num);
+        SegundaEstacao b(params);
+        b.req().exec("UPDATE Requerimento SET situacao = ? WHERE num_requerimento = ?", {c.situacao, num});
+        {
+            db::Transaction tr(req());
+            Atualiza_Tabelas(req(), ctx);
+            if (!ctx.vInterrompido)
+                tr.commit();
+        }
+        EXPECT_TRUE(ctx.vInterrompido);
+        EXPECT_TRUE(ctx.falha.contains(QString::fromUtf8("foi alterado em outra estação: agora está ") + c.agora))
+            << ctx.falha.toStdString();
+        EXPECT_EQ(situacao(num), c.situacao);
+        EXPECT_EQ(linhas(req(), "SELECT COUNT(*) FROM OS WHERE num_requerimento = ?", {num}), 0);
+        ++num;
+    }
+}
+
 // The run's transaction on either connection: an interrupted run leaves
 // neither database changed, the accounts-side rows included.
 class EmissaoInterrompida : public EmissaoOS, public ::testing::WithParamInterface<bool> {};

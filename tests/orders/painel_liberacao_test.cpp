@@ -1086,3 +1086,53 @@ TEST_F(LiberacaoJanelaPainel, TheLatestInspectionIsTheLastNumberedWhateverTheIss
         }
     }
 }
+
+// The open-bill question waits on the clerk; another workstation moves or
+// deletes the request meanwhile. The "Sim" releases nothing: no order, no
+// number drawn, the request as the other workstation left it, and the
+// clerk is told what it is now.
+TEST_F(LiberacaoJanelaPainel, ARequestMovedElsewhereWhileTheOpenBillQuestionWaitsIsNotReleased)
+{
+    const struct {
+        const char *nome;
+        const char *sql; // the other workstation's change of request 1
+        int situacao;    // stored after (-1: gone)
+        QString texto;
+    } casos[] = {
+        {"cancelled", "UPDATE Requerimento SET situacao = 7 WHERE num_requerimento = 1", 7,
+         u8("O requerimento 000001.03/2024 foi alterado em outra estação: agora está cancelado. Nada foi feito.")},
+        {"paid", "UPDATE Requerimento SET situacao = 2 WHERE num_requerimento = 1", 2,
+         u8("O requerimento 000001.03/2024 foi alterado em outra estação: agora está pago. Nada foi feito.")},
+        {"deleted", "DELETE FROM Requerimento WHERE num_requerimento = 1", -1,
+         u8("O requerimento 000001.03/2024 foi excluído em outra estação. Nada foi feito.")},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        req().exec("DELETE FROM OS");
+        req().exec("DELETE FROM Requerimento");
+        req().exec("DELETE FROM espelho_conta");
+        pedido(1);
+        contaAberta(1);
+        abreCarregado();
+        ASSERT_GE(linhaDe(1), kPrimeiraLinha);
+        auto outra = outraConexao("REQUERIM", "CONTAS");
+        caixa::Roteiro roteiro;
+        roteiro.responde(caixa::Yes);
+        roteiro.aoMostrar([&](const caixa::Registro &b) {
+            if (b.texto == kPerguntaConta)
+                outra->exec(c.sql);
+        });
+        f->Libera_NumeraOS();
+        EXPECT_EQ(roteiro.textos(), (QStringList{kPerguntaConta, c.texto}));
+        EXPECT_TRUE(f->vFalhaProcesso);
+        EXPECT_TRUE(ordensDe(1).isEmpty());
+        EXPECT_EQ(contador(), 150);
+        if (c.situacao >= 0) {
+            EXPECT_EQ(situacaoDe(1), c.situacao);
+        } else {
+            EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Requerimento").toInt(), 0);
+        }
+        f->close();
+        delete f.data();
+    }
+}

@@ -725,6 +725,27 @@ TEST_F(ReveliaGravacao, AFailureInAnyGroupLeavesBothDatabasesUnchanged)
     EXPECT_EQ(r.quantas(), 0);
 }
 
+// The service of a budget line is deleted on another workstation after the
+// clerk chose it: the budget group refuses, naming the service, and the
+// save leaves both databases as they were.
+TEST_F(ReveliaGravacao, AServiceDeletedElsewhereSinceItsLineWasChosenRefusesTheSave)
+{
+    caixa::Roteiro r;
+    FrmOs_Revelia *j = preenchida();
+    const QStringList antes = retrato();
+    auto outra = outraConexao("REQUERIM", "CONTAS");
+    outra->exec("DELETE FROM Servico WHERE cod_servico = 20");
+    bool falhou = false;
+    {
+        db::Transaction t(req());
+        for (int g = 1; g <= 2 && !falhou; ++g)
+            falhou = j->Atualiza_campos(req(), g);
+    }
+    EXPECT_TRUE(falhou);
+    EXPECT_TRUE(j->vFalhaGravacao.contains(u8("Serviço 20 (MAO DE OBRA) não encontrado"))) << j->vFalhaGravacao.toStdString();
+    EXPECT_EQ(retrato(), antes);
+}
+
 // ---- the save of a new order ----
 
 class ReveliaInsercao : public ReveliaGravacao {

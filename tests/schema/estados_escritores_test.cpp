@@ -28,21 +28,19 @@ const QMap<QString, const char *> &listados()
         {"src/orders/closing/frmos_baixa_commit.cpp", "pending: the closing's commit (order result, request state)"},
         {"src/orders/closing/frmos_baixa_seguintes.cpp", "pending: the closing's next order issue (request to 3)"},
         {"src/orders/closing/frmos_baixa_supervisao.cpp", "pending: the closing's hand-over to supervision"},
-        {"src/orders/panel/liberacao_os.cpp", "pending: the panel's release of an order before payment"},
-        {"src/orders/issue/emissao_os.cpp", "pending: the issue run's request states, written in sets"},
-        {"src/requests/connection/atualizacao_pedido.cpp", "pending: the connection request's save"},
-        {"src/requests/misc/atualizacao.cpp", "pending: the miscellaneous request's save"},
-        {"src/requests/registration/frmalteracaocadastral_integ_salva.cpp", "pending: the registration change's save"},
-        {"src/finance/writeoff/atualizacao.cpp", "pending: the write-off's paid requests"},
     };
     return m;
 }
 
 // The UPDATEs of one source that set a request's state or hand-over mark,
 // or an order's state or batch, read from the statement's literals joined
-// ("UPDATE " + tabReq(c, "OS") + " SET ..." reads "UPDATE  OS  SET ...").
-QStringList escritas(const QString &texto)
+// ("UPDATE " + tabReq(c, "OS") + " SET ..." reads "UPDATE  OS  SET ..."),
+// and its saves through a db::Retrato of those tables that write one.
+QStringList escritas(const QString &fonte)
 {
+    // A table held in any variable set from a table-name helper reads as
+    // its name where it is used (os = tabReq(c, "OS"); "UPDATE " + os).
+    const QString texto = rqtest::tabelaNasVariaveis(rqtest::tabelaNasVariaveis(fonte, "OS"), "Requerimento");
     static const QRegularExpression update(R"re(\bUPDATE\s+(\S+)\s+SET\b(.*?)(\bWHERE\b|$))re",
                                            QRegularExpression::CaseInsensitiveOption |
                                                QRegularExpression::DotMatchesEverythingOption);
@@ -52,19 +50,38 @@ QStringList escritas(const QString &texto)
                                           QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression deOS(R"re(\b(situacao|numarq|dataprocarq)\s*=)re",
                                          QRegularExpression::CaseInsensitiveOption);
-    // A table held in a variable named after it leaves no literal there:
-    // "UPDATE " + os + " SET situacao = '2'" is read from the source itself.
+    // A table in a variable named after it but set elsewhere (a parameter)
+    // leaves no literal there: "UPDATE " + os + " SET situacao = '2'" is
+    // read from the source itself.
     static const QRegularExpression porVariavel(
         R"re("UPDATE\s*"\s*\+\s*(requerimento|tabRequerimento|os|tabOS|tOS)\s*\+\s*"([^"]*)")re",
         QRegularExpression::CaseInsensitiveOption);
-    // A row update by column list: db::updateRow(c, tabReq(c, "OS"), {"situacao", ...}, ...).
+    // A row update by column list: db::updateRow(c, tabReq(c, "OS"), {"situacao", ...}, ...),
+    // or on a variable holding the table (read as its name).
     static const QRegularExpression porLista(
-        R"re(updateRow\(\s*\w+\s*,\s*\w+\(\s*(?:\w+\s*,\s*)?"(\w+)"\s*\)\s*,\s*\{([^}]*)\})re");
+        R"re(updateRow\(\s*\w+\s*,\s*(?:\w+\(\s*(?:\w+\s*,\s*)?)?"(\w+)"\s*\)?\s*,\s*\{([^}]*)\})re");
     static const QRegularExpression colunaReq(R"re("(situacao|ArqGeradoContasConsumo)")re",
                                               QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression colunaOS(R"re("(situacao|numarq|dataprocarq)")re",
                                              QRegularExpression::CaseInsensitiveOption);
+    // A generic row writer: db::Retrato("OS", ...) (or on a variable
+    // holding the table) and, in the same source, a change {"situacao", v}
+    // handed to its grava.
+    static const QRegularExpression retrato(R"re(\bRetrato\b\s*(?:\w+\s*)?[({]\s*"(\w+)")re");
+    static const QRegularExpression alteracaoReq(R"re(\{\s*"(situacao|ArqGeradoContasConsumo)"\s*,)re",
+                                                 QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression alteracaoOS(R"re(\{\s*"(situacao|numarq|dataprocarq)"\s*,)re",
+                                                QRegularExpression::CaseInsensitiveOption);
     QStringList out;
+    if (texto.contains(".grava("))
+        for (auto m = retrato.globalMatch(texto); m.hasNext();) {
+            const auto u = m.next();
+            const QString tabela = u.captured(1);
+            const bool ehReq = req.match(tabela).hasMatch(), ehOS = os.match(tabela).hasMatch();
+            const auto a = (ehReq ? alteracaoReq : alteracaoOS).match(texto);
+            if ((ehReq || ehOS) && a.hasMatch())
+                out << u.captured(0).simplified() + " ... " + a.captured(0);
+        }
     for (auto m = porLista.globalMatch(texto); m.hasNext();) {
         const auto u = m.next();
         const QString tabela = u.captured(1);
@@ -133,6 +150,33 @@ TEST(EscritoresDeEstado, APlantedWriterIsFound)
         {R"x(c.exec("UPDATE " + os + " SET observacao = '' WHERE situacao = '0'", k);)x", false},
         {R"x(db::updateRow(c, tabReq(c, "Requerimento"), {"situacao", "observacaoReq"}, {"num_requerimento"}, v);)x", true},
         {R"x(db::updateRow(c, tabReq(c, "OS_ORDEMEXEC"), {"situacao"}, {"num_requerimento"}, v);)x", false},
+        // A table in a variable of any name, set from a table-name helper.
+        {R"x(const QString alvo = tabReq(c, "OS");
+             c.exec("UPDATE " + alvo + " SET supervisao = 'N', situacao = '2' WHERE num_os = ?", k);)x", true},
+        {R"x(const QString t = TabelaRequerimento(c, "Requerimento");
+             c.write("UPDATE " + t + " SET ArqGeradoContasConsumo = ? WHERE num_requerimento = ?", k);)x", true},
+        {R"x(const QString alvo = tabReq(c, "OS_SUPERVISAO");
+             c.exec("UPDATE " + alvo + " SET situacao = '2' WHERE num_os = ?", k);)x", false},
+        {R"x(const QString alvo = tabReq(c, "OS");
+             c.exec("UPDATE " + alvo + " SET observacao = ? WHERE situacao = '0'", k);)x", false},
+        {R"x(const QString t = tabReq(c, "OS");
+             db::updateRow(c, t, {"observacao", "situacao"}, {"num_os", "ano_os"}, v);)x", true},
+        {R"x(const QString t = tabReq(c, "OS");
+             db::updateRow(c, t, {"observacao"}, {"num_os", "ano_os"}, v);)x", false},
+        // A generic row writer of a watched column.
+        {R"x(db::Retrato r("OS", "num_os = ? AND ano_os = ?", {n, a});
+             r.lembra(linha);
+             r.grava(c, {{"situacao", "3"}, {"observacao", obs}});)x", true},
+        {R"x(db::Retrato r("Requerimento", kChave, k, banco);
+             QVector<db::Alteracao> mudou;
+             mudou.push_back({"Situacao", 2});
+             r.grava(c, mudou);)x", true},
+        {R"x(db::Retrato r("Requerimento", kChave, k, banco);
+             r.grava(c, {{"observacaoReq", obs}});)x", false},
+        {R"x(db::Retrato r("OS_SUPERVISAO", "indice = ?", k);
+             r.grava(c, {{"situacao", "3"}});)x", false},
+        {R"x(db::Retrato r("Requerimento", kChave, k, banco);
+             const db::Row agora = r.confere(c, {"situacao"});)x", false},
     };
     for (const auto &c : casos)
         EXPECT_EQ(!escritas(c.texto).isEmpty(), c.escreve) << c.texto;

@@ -1,6 +1,7 @@
 #include "finance/writeoff/atualizacao.h"
 #include "finance/writeoff/avisos_pagos.h"
 
+#include "common/estados.h"
 #include "common/controletelas.h"
 #include "common/digitos.h"
 #include "common/estado/estado.h"
@@ -306,9 +307,7 @@ std::optional<Atualizacao> atualizaUmaVez(db::Connection &c, const QDate &d, con
                 guiasDosLotes(c, g, tabReq(c, "faturamento"), chave + " AND %1.tipo = g.tipo AND %1.indice = g.indice") +
                 ")",
             g.binds);
-    c.write("UPDATE " + requerimento + " SET situacao = 2 WHERE situacao IN (0, 1) AND EXISTS (" +
-                guiasDosLotes(c, g, requerimento, chave) + ")",
-            g.binds);
+    estados::pagaRequerimentos(c, requerimento, "EXISTS (" + guiasDosLotes(c, g, requerimento, chave) + ")", g.binds);
     c.write("UPDATE " + tabReq(c, "espelho_conta") + " SET situacao = 'B' WHERE situacao = 'D' AND " + lotes.cond,
             lotes.binds);
     EnfileiraAvisosPagos(c, pagos, sms, email);

@@ -9,6 +9,7 @@
 #include "platform/db/dinheiro.h"
 #include "requests/common/endereco_personalizado.h"
 #include "requests/common/orcamento_requerimento.h"
+#include "requests/common/releitura.h"
 #include "requests/common/precos.h"
 #include "requests/misc/gravacao.h"
 
@@ -165,8 +166,10 @@ void grupoOrcamento(db::Connection &c, const DadosOSRevelia &d, bool vExcluiReg)
         const LinhaRevelia l = LeLinha(texto);
         const db::Binds chave{d.numRequerimento, ref, l.codigo};
         const Partes p = Define_Valor(d.tipoCobrancaTexto, l.valor, desconto, percentual, parcelas);
-        // A line whose service already has its row leaves it as it is.
-        requests::SeguraServico(c, l.codigo);
+        // A line whose service already has its row leaves it as it is. A
+        // service or fee deleted since the line was chosen refuses the save.
+        if ((l.tipo == "S" || l.tipo == "T") && !requests::SeguraServico(c, l.codigo))
+            throw requests::NomeNaoEncontrado(QString::fromUtf8("Serviço %1 (%2)").arg(l.codigo).arg(l.nome));
         c.exec("INSERT INTO " + tabela +
                    " (num_requerimento, data_ref_requerimento, cod_servico_e_outros, origem, num_os, ano_os, qtde, "
                    "valor, Valor_PrimeiraParc, valor_parcelado, Situacao, cod_tipo_ligacao) "

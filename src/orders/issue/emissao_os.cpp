@@ -6,6 +6,7 @@
 #include "common/consultas_os.h"
 #include "common/digitos.h"
 #include "common/erros.h"
+#include "common/estados.h"
 #include "common/mensagens.h"
 #include "common/pontes_os.h"
 #include "common/regras.h"
@@ -280,10 +281,10 @@ void TrataRequerimentoOS(db::Connection &c, ContextoEmissao &ctx)
     QString observacao = r.observacao;
     const int situacao = novaSituacaoEmissao(c, ctx, tipo, r, observacao);
     // In a set with the run's other requests when the run keeps a batch
-    // (a later read of the table writes them first).
-    db::updateRow(c, tabReq(c, "Requerimento"), {"situacao", "observacaoReq", "Bloqueia_NovaVistoria"},
-                  {"num_requerimento", "data_ref_requerimento"}, {situacao, observacao, bloqueia, r.num, r.ref},
-                  "(CAST(? AS INTEGER), ?, ?, CAST(? AS INTEGER), ?)");
+    // (a later read of the table writes them first). The row is the one
+    // held: the run's locked selection, or Atualiza_Tabelas' hold.
+    estados::moveRequerimentoNoLote(c, ctx.requerimento, estados::AcaoReq::EmitirOS, situacao,
+                                    {{"observacaoReq", observacao}, {"Bloqueia_NovaVistoria", bloqueia}});
 }
 
 
@@ -342,10 +343,9 @@ void Atualiza_Tabelas(db::Connection &c, ContextoEmissao &ctx)
         db::Transaction tr(c);
         // The request before its execution-order row, as every writer
         // takes them (the other way round, two writers deadlock).
+        // The request as stored now, refused when it moved since it was read.
         const RequerimentoEmissao r(ctx.requerimento);
-        c.query("SELECT 1 FROM " + tabReq(c, "Requerimento") + " WHERE num_requerimento = ? AND "
-                "data_ref_requerimento = ?" + c.dialect().forUpdate(),
-                {r.num, r.ref});
+        ctx.requerimento = estados::seguraRequerimento(c, {r.num, r.ref}, estados::AcaoReq::EmitirOS, r.situacao);
         TrataRequerimentoOS(c, ctx);
         if (!ctx.vInterrompido)
             tr.commit();
@@ -522,9 +522,12 @@ void Adiciona_Servico(db::Connection &c, ContextoEmissao &ctx, const TipoRequeri
     const RequerimentoEmissao r(ctx.requerimento);
     // Held before it is read: its delete waits for this order's line, or
     // is seen here.
-    requests::SeguraServico(c, tipo.cod_servicoVistoria);
-    const db::Rows s =
-        c.query("SELECT vl_fixo FROM " + tabReq(c, "servico") + " WHERE cod_servico = ?", {tipo.cod_servicoVistoria});
+    // The type names the service, no screen showed it: one gone is told as
+    // missing, and the order goes without its charge line.
+    const bool seguro = requests::SeguraServico(c, tipo.cod_servicoVistoria);
+    const db::Rows s = seguro ? c.query("SELECT vl_fixo FROM " + tabReq(c, "servico") + " WHERE cod_servico = ?",
+                                        {tipo.cod_servicoVistoria})
+                              : db::Rows{};
     if (s.isEmpty()) {
         ctx.avisos << AvisoEmissao{u("Cód. serviço ") + QString::number(tipo.cod_servicoVistoria) +
                                        u(" não encontrado...!"),

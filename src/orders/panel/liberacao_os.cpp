@@ -6,6 +6,7 @@
 #include "common/consultas.h"
 #include "common/digitos.h"
 #include "common/erros.h"
+#include "common/estados.h"
 #include "common/mensagens.h"
 #include "common/regras.h"
 #include "common/utf8.h"
@@ -329,9 +330,8 @@ void liberaRequerimentoLib(db::Connection &c, ContextoLiberacao &ctx)
 
     QString observacao = r.observacao;
     const int situacao = novaSituacaoLib(r, tt, ctx.vNatureza, observacao);
-    c.exec("UPDATE " + tabReq(c, "Requerimento") +
-               " SET situacao = ?, observacaoReq = ? WHERE num_requerimento = ? AND data_ref_requerimento = ?",
-           {situacao, observacao, r.num, r.ref});
+    estados::moveRequerimentoLido(c, ctx.requerimento, estados::AcaoReq::EmitirOS, situacao, {},
+                                  {{"observacaoReq", observacao}});
 }
 
 // Runs a step under a savepoint: a failure leaves nothing and sets the flag.

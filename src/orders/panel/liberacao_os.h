@@ -49,6 +49,9 @@ struct ContextoLiberacao {
     // A number of vAnoDaOS proved free under the counter's hold (0: none).
     qint32 vNumeroLivre = 0;
     LidosLiberacao *lidos = nullptr; // the run's reads; none: read each time
+    // The request's state the screen read before asking the clerk; the
+    // release refuses a request moved since (none: the grid row alone).
+    std::optional<int> situacaoVista;
 
     // Worked out here.
     int vDigitoOS = 0;

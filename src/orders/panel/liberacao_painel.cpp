@@ -5,6 +5,7 @@
 
 #include "common/caixa.h"
 #include "common/erros.h"
+#include "common/estados.h"
 #include "common/estado/estado.h"
 #include "common/regras.h"
 #include "common/utf8.h"
@@ -64,6 +65,7 @@ void FrmTelaMonitoramento::Libera_NumeraOS()
     Protecao p;
 
     const EstadoLinha e = modeloGrade->linhaDados(r).estado;
+    std::optional<int> situacaoVista;
     if (e == EstadoLinha::AguardandoGeracaoOS || e == EstadoLinha::AguardandoPagto) {
         SituacaoLiberacao lido;
         if (!p([&] { lido = LeSituacaoLiberacao(cr, k.num, k.ref); })) {
@@ -73,6 +75,7 @@ void FrmTelaMonitoramento::Libera_NumeraOS()
         vContaAberta = lido.contaAberta;
         if (!lido.encontrado)
             return;
+        situacaoVista = lido.situacao;
         const bool liberadaAMao = lido.situacao == 1 && lido.observacao.startsWith(u("* Liberação da OS"));
         if (!liberadaAMao && vContaAberta &&
             caixa::MsgBox(u("Atenção!!!\r\nExiste(m) conta(s) em aberto para este requerimento. Deseja prosseguir "
@@ -88,16 +91,25 @@ void FrmTelaMonitoramento::Libera_NumeraOS()
 
     ContextoLiberacao ctx = contextoLiberacao(r);
     ctx.lidos = lidosLote_;
+    ctx.situacaoVista = situacaoVista;
     FimLiberacao fim = FimLiberacao::Falha;
+    QString mudou;
     // A failure rolls the transaction back before the translator asks.
     const bool ok = p([&] {
         fim = db::repeteImpasse([&] {
             ctx.avisos.clear();
-            return LiberaRequerimento(cr, ctx, k.num, k.ref, relogio(), vConfirmaOS, &memoriaNumeracao_);
+            try {
+                return LiberaRequerimento(cr, ctx, k.num, k.ref, relogio(), vConfirmaOS, &memoriaNumeracao_);
+            } catch (const estados::EstadoMudou &e) {
+                mudou = e.texto();
+                return FimLiberacao::Falha;
+            }
         });
     });
     MostraAvisosLiberacao(ctx);
-    if (!ok) {
+    if (!mudou.isEmpty())
+        caixa::MsgBox(mudou, caixa::Exclamacao, kTituloLib);
+    if (!ok || !mudou.isEmpty()) {
         vFalhaProcesso = true;
         return;
     }

@@ -1,6 +1,7 @@
 #include "orders/panel/numeracao_painel.h"
 
 #include "common/digitos.h"
+#include "common/estados.h"
 #include "common/regras.h"
 #include "orders/issue/impressao_os.h"
 #include "platform/db/reserva.h"
@@ -92,8 +93,8 @@ FimLiberacao LiberaRequerimento(db::Connection &c, ContextoLiberacao &ctx, qint3
     db::Transaction tr(c);
     // The request row before the counter, the order every writer follows;
     // it is read again below, after the counter's hold, in a new statement.
-    db::Reserva::releParaGravar(c, "Requerimento", "num_requerimento = ? AND data_ref_requerimento = ?", {num, ref},
-                                ConexaoRequerimento().ownDb());
+    // Gone, cancelled or moved since the screen read it: refused here.
+    estados::seguraRequerimento(c, {num, ref}, estados::AcaoReq::EmitirOS, ctx.situacaoVista);
     const qint16 ano = qint16(ctx.vDataRefAtual.left(4).toInt());
     ReservaOS reserva;
     if (!ReservaNumeroOS(c, ano, reserva, memoria))

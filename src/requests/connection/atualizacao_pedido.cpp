@@ -1,5 +1,6 @@
 #include "requests/connection/atualizacao_pedido.h"
 
+#include "common/estados.h"
 #include "common/camposfixos.h"
 #include "common/controletelas.h"
 #include "common/digitos.h"
@@ -266,7 +267,9 @@ PedidoAtualizado AtualizaPedido(db::Connection &c, const DadosPedido &d, const C
     if (situacaoLida == 93 && ctx.novaOSOrcamento)
         r.situacao = 90;
     if (r.situacao != situacaoLida)
-        c.exec("UPDATE Requerimento SET Situacao = ?" + onde, db::Binds{r.situacao} + chave);
+        estados::moveRequerimentoLido(c, lido,
+                                      situacaoLida == 93 ? estados::AcaoReq::NovoOrcamento : estados::AcaoReq::Cobrar,
+                                      r.situacao);
     r.auditorias += Checa_Modificacoes(c, 1, lido, c.query("SELECT * FROM Requerimento" + onde, chave).front(), a);
 
     Atualiza_campos(c, 2, d, false);

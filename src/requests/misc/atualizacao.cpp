@@ -1,5 +1,6 @@
 #include "requests/misc/atualizacao.h"
 
+#include "common/estados.h"
 #include "common/avisos.h"
 #include "common/codigobarras.h"
 #include "common/digitos.h"
@@ -256,8 +257,7 @@ ResultadoAtualizacao AtualizaRequerimento(db::Connection &c, DadosRequerimento d
         const QString cobranca = d.tipoCobrancaTexto.trimmed();
         const bool cobra = (cobranca == TextoCobranca(1) || cobranca == TextoCobranca(2)) &&
                            LeValor(d.valorAPagarTexto).value_or(db::Dinheiro()) > db::Dinheiro();
-        c.exec("UPDATE Requerimento SET Situacao = ? WHERE num_requerimento = ? AND data_ref_requerimento = ?",
-               db::Binds{cobra ? 1 : 0} + chave);
+        estados::moveRequerimentoLido(c, lido, estados::AcaoReq::Cobrar, cobra ? 1 : 0);
     }
     const db::Row gravado =
         c.query("SELECT * FROM Requerimento WHERE num_requerimento = ? AND data_ref_requerimento = ?", chave).front();

@@ -4,6 +4,7 @@
 // reaches both databases, so counters, rows, audits and notices commit or
 // roll back together; no box is shown while it is open.
 #include "requests/registration/frmalteracaocadastral_integ.h"
+#include "common/estados.h"
 #include "common/limites.h"
 
 #include "common/ampulheta.h"
@@ -426,8 +427,7 @@ void FrmAlteracaoCadastral_Integ::Botao_Atualizar()
             return false;
         if (lido.integer("Situacao") < 2 && vAlteraOrcamento &&
             !p([&] {
-                c.exec("UPDATE Requerimento SET Situacao = ? WHERE num_requerimento = ? AND data_ref_requerimento = ?",
-                       {situacaoCobrada() ? 1 : 0, vNumRequerimento, ref});
+                estados::moveRequerimentoLido(c, lido, estados::AcaoReq::Cobrar, situacaoCobrada() ? 1 : 0);
             }))
             return false;
         if (!p([&] {
