@@ -8,13 +8,14 @@
 
 namespace rq {
 
-QString FalhaArquivo(const QFileDevice &f, AcaoArquivo acao, const QString &oQue, bool comPasta)
+QString FalhaArquivo(const QFileDevice &f, AcaoArquivo acao, const QString &oQue, NomeArquivo nome)
 {
     const QFileInfo i(f.fileName());
     const bool ler = acao == AcaoArquivo::Ler;
     QString texto = QString::fromUtf8("Não foi possível %1 %2 %3")
-                        .arg(ler ? QString::fromUtf8("ler") : QString::fromUtf8("gravar"), oQue, i.fileName());
-    if (comPasta)
+                        .arg(ler ? QString::fromUtf8("ler") : QString::fromUtf8("gravar"), oQue,
+                             nome == NomeArquivo::Caminho ? QDir::toNativeSeparators(f.fileName()) : i.fileName());
+    if (nome == NomeArquivo::EPasta)
         texto += QString::fromUtf8(" na pasta ") + QDir::toNativeSeparators(i.absolutePath());
     // The cause as far as the clerk can act on it.
     if (!QFileInfo(i.absolutePath()).isDir())

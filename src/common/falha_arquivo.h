@@ -12,13 +12,15 @@ class QNetworkReply;
 namespace rq {
 
 enum class AcaoArquivo { Ler, Gravar };
+// How the file is named: its name and folder, its name alone (a screen
+// that shows file names only) or its whole path (one the clerk typed).
+enum class NomeArquivo { EPasta, SoNome, Caminho };
 
 // "Não foi possível ler o arquivo X na pasta Y: o arquivo não existe.
 // Verifique o nome e a pasta." `oQue` names the kind of file ("o arquivo",
-// "a imagem"); without `comPasta` the folder is not named (a screen that
-// shows file names only).
+// "a imagem").
 QString FalhaArquivo(const QFileDevice &f, AcaoArquivo acao, const QString &oQue = QString::fromUtf8("o arquivo"),
-                     bool comPasta = true);
+                     NomeArquivo nome = NomeArquivo::EPasta);
 
 // An image that could not be read: missing or unreadable as any file, or
 // read whole yet no image.

@@ -238,7 +238,7 @@ void gravaInteiro(const QString &arquivo, const std::function<bool(QIODevice &)>
     QSaveFile f(arquivo);
     if (!f.open(QIODevice::WriteOnly) || !escreve(f) || !f.commit())
         throw std::runtime_error(
-            FalhaArquivo(f, AcaoArquivo::Gravar, QString::fromUtf8("o arquivo"), false).toStdString());
+            FalhaArquivo(f, AcaoArquivo::Gravar, QString::fromUtf8("o arquivo"), NomeArquivo::SoNome).toStdString());
 }
 
 void gravaInteiro(const QString &arquivo, const QByteArray &dados)
@@ -427,7 +427,7 @@ void copiaInterface(const EnvioColetor &e, const QString &arquivo)
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly))
         throw std::runtime_error(
-            FalhaArquivo(f, AcaoArquivo::Ler, QString::fromUtf8("o arquivo"), false).toStdString());
+            FalhaArquivo(f, AcaoArquivo::Ler, QString::fromUtf8("o arquivo"), NomeArquivo::SoNome).toStdString());
     gravaInteiro(QDir(pasta).filePath(e.NomeArquivoColetor), f.readAll());
 }
 

@@ -19,7 +19,9 @@ bool gravaInteiro(const QString &caminho, const QByteArray &bytes)
     QSaveFile f(caminho);
     if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit())
         return true;
-    caixa::MsgBox(rq::FalhaArquivo(f, rq::AcaoArquivo::Gravar), 16);
+    // The path is the one the clerk gave.
+    caixa::MsgBox(
+        rq::FalhaArquivo(f, rq::AcaoArquivo::Gravar, QString::fromUtf8("o arquivo"), rq::NomeArquivo::Caminho), 16);
     return false;
 }
 
