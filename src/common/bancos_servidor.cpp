@@ -50,8 +50,16 @@ QStringList esquemasPostgres(const db::Params &p)
         }
     }
     QSqlDatabase::removeDatabase(nome);
-    if (!falha.isEmpty())
-        throw db::Error(db::ErrorKind::Connection, falha);
+    if (!falha.isEmpty()) {
+        // The driver's own text is for the log; the clerk gets what to check.
+        qWarning("bancos do servidor: %s", qPrintable(falha));
+        throw db::Error(db::ErrorKind::Connection,
+                        QString::fromUtf8("Não foi possível consultar os bancos do servidor %1 (porta %2, banco %3). "
+                                          "Verifique o nome do servidor, a porta, o usuário e a senha.")
+                            .arg(p.pgHost)
+                            .arg(p.pgPort)
+                            .arg(p.pgDatabase));
+    }
     return out;
 }
 

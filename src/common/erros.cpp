@@ -101,6 +101,10 @@ QString MensagemErro(const QString &descricao, int linha, int *estilo)
         texto = descricao.startsWith("Type mismatch: ")
                     ? descricao.mid(15)
                     : QString::fromUtf8("Tipo de dado inválido. Tente efetuar um backup e se não corrigir o problema, entre em contato.");
+    } else if (descricao.startsWith(QString::fromUtf8("Era esperada a coluna "))) {
+        // A missing column stays missing: Retry would only ask again.
+        st = caixa::Critico;
+        texto = descricao;
     } else if (u.contains("OUT OF MEMORY")) {
         st = caixa::Critico;
         texto = QString::fromUtf8("Estouro de memória ou espaço insuficiente em disco. Faça uma limpeza, eliminando alguns arquivos desnecessários na máquina e se não corrigir o problema, entre em contato.");

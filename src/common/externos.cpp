@@ -3,6 +3,7 @@
 #include "common/controletelas.h"
 #include "common/erros.h"
 #include "common/estado/estado.h"
+#include "common/falha_arquivo.h"
 #include "common/pix.h"
 
 #include <QAbstractButton>
@@ -267,12 +268,12 @@ bool Le_ArquivoTexto(QByteArray &coluna, const QString &arquivo)
 {
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly)) {
-        caixa::MsgBox("ERROR: " + f.errorString());
+        caixa::MsgBox("ERROR: " + FalhaArquivo(f, AcaoArquivo::Ler));
         return false;
     }
     const QByteArray dados = f.readAll();
     if (f.error() != QFileDevice::NoError) {
-        caixa::MsgBox("ERROR: " + f.errorString());
+        caixa::MsgBox("ERROR: " + FalhaArquivo(f, AcaoArquivo::Ler));
         return false;
     }
     coluna = dados;
@@ -286,8 +287,7 @@ bool Grava_CampoBinario(const QByteArray &coluna, const QString &arquivo)
     return p([&] {
         QSaveFile f(arquivo);
         if (!f.open(QIODevice::WriteOnly) || f.write(coluna) != coluna.size() || !f.commit())
-            throw std::runtime_error(QString::fromUtf8("Não foi possível gravar o arquivo %1: %2")
-                                         .arg(arquivo, f.errorString()).toStdString());
+            throw std::runtime_error(FalhaArquivo(f, AcaoArquivo::Gravar).toStdString());
     });
 }
 
@@ -310,17 +310,17 @@ void Converte_Imagem(const QString &origem, const QString &destino, const QStrin
         throw std::runtime_error(QString::fromUtf8("O formato de imagem %1 não está disponível.").arg(formato).toStdString());
     const QImage img(origem);
     if (img.isNull())
-        throw std::runtime_error(QString::fromUtf8("Não foi possível ler a imagem %1.").arg(origem).toStdString());
+        throw std::runtime_error(FalhaImagem(origem).toStdString());
     QSaveFile f(destino);
     if (!f.open(QIODevice::WriteOnly))
-        throw std::runtime_error(QString::fromUtf8("Não foi possível gravar %1: %2").arg(destino, f.errorString()).toStdString());
+        throw std::runtime_error(FalhaArquivo(f, AcaoArquivo::Gravar, QString::fromUtf8("a imagem")).toStdString());
     QImageWriter w(&f, nome.toLower().toLatin1());
     if (nome == "JPEG")
         w.setQuality(qBound(0, qualidade, 100));
     if (nome == "TIFF")
         w.setCompression(compressao.trimmed().compare("LZW", Qt::CaseInsensitive) == 0 ? 1 : 0);
     if (!w.write(img) || !f.commit())
-        throw std::runtime_error(QString::fromUtf8("Não foi possível gravar %1: %2").arg(destino, w.errorString()).toStdString());
+        throw std::runtime_error(FalhaArquivo(f, AcaoArquivo::Gravar, QString::fromUtf8("a imagem")).toStdString());
 }
 
 void Envia_Tecla(int tecla, bool pressiona, QWidget *alvo)

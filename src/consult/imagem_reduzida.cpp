@@ -1,6 +1,8 @@
 #include "consult/imagem_reduzida.h"
+#include "common/falha_arquivo.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
@@ -13,7 +15,7 @@ QByteArray JpegReduzido(const QString &arquivo, const std::function<QSize(const 
     const QImage original = leitor.read();
     if (original.isNull()) {
         if (erro)
-            *erro = "ERROR: " + leitor.errorString();
+            *erro = "ERROR: " + FalhaImagem(arquivo);
         return {};
     }
     const QImage reduzida = original.scaled(tamanho(original.size()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -24,7 +26,8 @@ QByteArray JpegReduzido(const QString &arquivo, const std::function<QSize(const 
     escritor.setQuality(50);
     if (!escritor.write(reduzida)) {
         if (erro)
-            *erro = "ERROR: " + escritor.errorString();
+            *erro = "ERROR: " + QString::fromUtf8("Não foi possível converter a imagem %1 para JPEG.")
+                                    .arg(QFileInfo(arquivo).fileName());
         return {};
     }
     return bytes;

@@ -1,4 +1,5 @@
 #include "registers/vinculados.h"
+#include "common/falha_arquivo.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -38,7 +39,9 @@ QString nomeArquivoVinculados(const QString &prefixo, const QString &nome)
 QString gravaVinculados(const QString &pasta, const QString &prefixo, const QString &nome, const db::Rows &ligacoes)
 {
     if (pasta.trimmed().isEmpty() || !QFileInfo(pasta).isDir())
-        throw std::runtime_error(("Path not found: " + pasta).toStdString());
+        throw std::runtime_error(QString::fromUtf8("A pasta %1 não existe. Verifique o caminho informado.")
+                                     .arg(QDir::toNativeSeparators(pasta.trimmed()))
+                                     .toStdString());
     const QString caminho = QDir(pasta).filePath(nomeArquivoVinculados(prefixo, nome));
     QStringEncoder cp1252("windows-1252");
     QByteArray dados;
@@ -46,7 +49,7 @@ QString gravaVinculados(const QString &pasta, const QString &prefixo, const QStr
         dados += cp1252.encode(QString::number(r.integer("Cod_ligacao")) + " | " + r.text("Nome") + "\r\n");
     QSaveFile f(caminho);
     if (!f.open(QIODevice::WriteOnly) || f.write(dados) != dados.size() || !f.commit())
-        throw std::runtime_error(("Path/File access error: " + caminho + " (" + f.errorString() + ")").toStdString());
+        throw std::runtime_error(FalhaArquivo(f, AcaoArquivo::Gravar).toStdString());
     return caminho;
 }
 

@@ -1,4 +1,5 @@
 #include "upgrade/validacao.h"
+#include "common/falha_arquivo.h"
 #include "common/caixa.h"
 #include "common/camposfixos.h"
 #include "common/erros.h"
@@ -90,10 +91,9 @@ void Grava_LogConversao(std::uint8_t tipo, std::int16_t versao, const QString &t
 {
     const QByteArray bytes = QStringEncoder("windows-1252").encode(linhaLogConversao(tipo, versao, tabela, mensagem, agoraLog()) + "\r\n");
     QFile f(caminhoLogConversao());
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
-        throw std::runtime_error((f.fileName() + ": " + f.errorString()).toStdString());
-    if (f.write(bytes) != bytes.size() || !f.flush())
-        throw std::runtime_error((f.fileName() + ": " + f.errorString()).toStdString());
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append) || f.write(bytes) != bytes.size() || !f.flush())
+        throw std::runtime_error(
+            rq::FalhaArquivo(f, rq::AcaoArquivo::Gravar, QString::fromUtf8("o registro de conversão")).toStdString());
 }
 
 bool Valida_Conversao(std::uint8_t tipo, std::int16_t versao)

@@ -133,10 +133,25 @@ TEST(Externos, BinaryColumnsAndFilesRoundTripExactly)
     roteiro.responde(caixa::Cancel);
     EXPECT_FALSE(rq::Grava_CampoBinario("abc", d.filePath("nao/existe/x.bin")));
     EXPECT_EQ(roteiro.quantas(), 1);
+    const QString pasta = QDir::toNativeSeparators(d.path());
+    EXPECT_EQ(roteiro.ultima().texto, QString::fromUtf8("ATENÇÃO...! \r\n\r\nNão foi possível gravar o arquivo x.bin na "
+                                                        "pasta %1: a pasta não existe. Verifique o caminho informado.")
+                                          .arg(QDir::toNativeSeparators(d.filePath("nao/existe"))));
     QByteArray intacto = "antes";
     EXPECT_FALSE(rq::Le_ArquivoTexto(intacto, d.filePath("nada.bin")));
     EXPECT_EQ(intacto, "antes");
-    EXPECT_TRUE(roteiro.ultima().texto.startsWith("ERROR: "));
+    EXPECT_EQ(roteiro.ultima().texto, QString::fromUtf8("ERROR: Não foi possível ler o arquivo nada.bin na pasta %1: o "
+                                                        "arquivo não existe. Verifique o nome e a pasta.")
+                                          .arg(pasta));
+    // A folder in the file's place cannot be read as one.
+    QDir().mkpath(d.filePath("pasta.bin"));
+    EXPECT_FALSE(rq::Le_ArquivoTexto(intacto, d.filePath("pasta.bin")));
+    EXPECT_EQ(intacto, "antes");
+    EXPECT_FALSE(roteiro.ultima().texto.contains(QRegularExpression("[Ii]s a directory|[Uu]nknown|[Ee]rror opening")))
+        << roteiro.ultima().texto.toStdString();
+    EXPECT_TRUE(roteiro.ultima().texto.startsWith(QString::fromUtf8("ERROR: Não foi possível ler o arquivo pasta.bin na "
+                                                                    "pasta ") + pasta + ". Verifique"))
+        << roteiro.ultima().texto.toStdString();
 }
 
 TEST(Externos, ImagesBecomeJpeg)
@@ -151,6 +166,33 @@ TEST(Externos, ImagesBecomeJpeg)
     EXPECT_EQ(r.size(), QSize(64, 32));
     EXPECT_THROW(rq::Converte_Imagem(d.filePath("nada.bmp"), d.filePath("x.jpg"), "JPEG"), std::runtime_error);
     EXPECT_THROW(rq::Converte_Imagem(d.filePath("mapa.bmp"), d.filePath("x.xyz"), "{0000}"), std::runtime_error);
+
+    // Each failure names the image and its folder in Portuguese.
+    QFile texto(d.filePath("nota.bmp"));
+    ASSERT_TRUE(texto.open(QIODevice::WriteOnly));
+    texto.write("não é imagem");
+    texto.close();
+    const QString pasta = QDir::toNativeSeparators(d.path());
+    struct Caso {
+        QString origem, destino, texto;
+    };
+    const Caso casos[] = {
+        {"nada.bmp", "x.jpg", "Não foi possível ler a imagem nada.bmp na pasta %1: o arquivo não existe. Verifique o "
+                              "nome e a pasta."},
+        {"nota.bmp", "x.jpg", "Não foi possível ler a imagem nota.bmp na pasta %1: o arquivo não é uma imagem ou está "
+                              "danificado."},
+        {"mapa.bmp", "nao/x.jpg", "Não foi possível gravar a imagem x.jpg na pasta %1" +
+                                      QString(QDir::separator()) + "nao: a pasta não existe. Verifique o caminho "
+                                                                   "informado."},
+    };
+    for (const Caso &c : casos) {
+        try {
+            rq::Converte_Imagem(d.filePath(c.origem), d.filePath(c.destino), "JPEG");
+            ADD_FAILURE() << c.origem.toStdString() << ": no failure";
+        } catch (const std::runtime_error &e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), c.texto.arg(pasta)) << c.origem.toStdString();
+        }
+    }
 }
 
 TEST(Externos, KeyPressesAreDirectCalls)

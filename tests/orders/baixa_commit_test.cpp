@@ -1094,7 +1094,7 @@ void aplicaDoArquivo(EstadoBaixa &e, int numOS)
     x.lote = 7;
     x.mes = BaixaTeste::kRef;
     retorno::ArquivoRetorno arquivo;
-    x.fonte = retorno::FonteLinhas{&arquivo, 0, {}};
+    x.fonte = retorno::FonteLinhas{&arquivo, 0, {}, {}};
     if (!retorno::imp::Comeca(x, false, "24030007.SOS"))
         throw std::runtime_error("Comeca");
     CamposD10 d;

@@ -432,24 +432,43 @@ TEST_F(EnvioColetorTeste, AnOrderSentOnLineAgainReopensItsRowAndEveryFailureKeep
     }
 }
 
-// A failed send tells the supervisor what to do, never the driver's text or
-// a folder, and leaves the batch as it was.
+// A failed send tells the supervisor what to do, never the driver's text, a
+// file device's text or a folder, and leaves the batch as it was.
 TEST_F(EnvioColetorTeste, ASendFailureNamesWhatToDoAndNoDriverText)
 {
-    lote(7, "202405", 5, 0, 3);
-    ordem(100, 3);
-    req().exec("ALTER TABLE OS_COLETOR_OS RENAME TO fora_teste");
-    caixa::Roteiro r;
-    onLine("5");
-    req().exec("ALTER TABLE fora_teste RENAME TO OS_COLETOR_OS");
-    ASSERT_EQ(r.quantas(), 1);
-    EXPECT_EQ(r.ultima().texto, QString::fromUtf8("Erro ao gerar o arquivo de O.S para o coletor.\nNão foi possível "
-                                                  "gravar o envio no banco de dados. Tente novamente; se o erro "
-                                                  "persistir, entre em contato com o suporte."));
-    EXPECT_FALSE(envio().EnvioColetorOK);
-    EXPECT_EQ(situacaoLote(7, "202405"), "0|3|5");
-    EXPECT_EQ(loteDaOS(100), "0/");
-    EXPECT_FALSE(existe(pasta("online/AV00010020243.EOS")));
+    struct Caso {
+        const char *nome;
+        std::function<void()> estraga, conserta;
+        const char *texto;
+    };
+    const Caso casos[] = {
+        {"a table out of reach", [&] { req().exec("ALTER TABLE OS_COLETOR_OS RENAME TO fora_teste"); },
+         [&] { req().exec("ALTER TABLE fora_teste RENAME TO OS_COLETOR_OS"); },
+         "Não foi possível gravar o envio no banco de dados. Tente novamente; se o erro persistir, entre em contato "
+         "com o suporte."},
+        // A folder where the file goes: the file cannot replace it.
+        {"a file that cannot be written", [&] { QDir().mkpath(pasta("online/AV00010020243.EOS")); },
+         [&] { QDir(pasta("online/AV00010020243.EOS")).removeRecursively(); },
+         "Não foi possível gravar o arquivo AV00010020243.EOS. Verifique se há espaço em disco e se a pasta pode ser "
+         "gravada."},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        recomeca();
+        lote(7, "202405", 5, 0, 3);
+        ordem(100, 3);
+        c.estraga();
+        caixa::Roteiro r;
+        onLine("5");
+        c.conserta();
+        ASSERT_EQ(r.quantas(), 1);
+        EXPECT_EQ(r.ultima().texto,
+                  QString::fromUtf8("Erro ao gerar o arquivo de O.S para o coletor.\n") + QString::fromUtf8(c.texto));
+        EXPECT_FALSE(envio().EnvioColetorOK);
+        EXPECT_EQ(situacaoLote(7, "202405"), "0|3|5");
+        EXPECT_EQ(loteDaOS(100), "0/");
+        EXPECT_FALSE(existe(pasta("online/AV00010020243.EOS")));
+    }
 }
 
 TEST_F(EnvioColetorTeste, OnLineInterfaceCopiesTakeTheFirstFreeNumberedName)

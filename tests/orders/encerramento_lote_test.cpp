@@ -514,3 +514,16 @@ TEST_F(EncerramentoLote, AnOrderPutInExecutionBeforeTheClosingTakesTheBatchKeeps
     }
     EXPECT_EQ(req().scalar("SELECT situacao FROM OS_COLETOR_OS WHERE numarq = 12 AND num_os = 13").toInt(), 2);
 }
+
+// The API that does not answer is named in Portuguese, never by the network
+// layer's English text.
+TEST(LoteApiSemResposta, AnUnreachableApiIsNamedInPortuguese)
+{
+    try {
+        retorno::ConsultaLoteEmExecucao("http://127.0.0.1:1/", "EQ1", 5000);
+        ADD_FAILURE() << "no failure";
+    } catch (const std::runtime_error &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), u8("Não foi possível consultar o lote na API: a API não pôde ser "
+                                                  "alcançada. Verifique a conexão de rede e o endereço configurado."));
+    }
+}

@@ -107,7 +107,7 @@ TEST_F(ImportacaoWeb, ADamagedDateStopsTheRunNamingTheLineNotTheDatabase)
     const QStringList antes = tudoWeb();
     caixa::Roteiro roteiro;
     EXPECT_FALSE(importaWeb());
-    const QString esperado = u8("ATENÇÃO...! \r\n\r\nRetorno da busca 5, linha da O.S ") + chaveOS(21) +
+    const QString esperado = u8("ATENÇÃO...! \r\n\r\nRetorno da busca 5, linha 2, O.S ") + chaveOS(21) +
                              u8(" (registro D12): era esperada uma data (dd/mm/aaaa) nas colunas 24 a 33, veio "
                                 "\"xx/07/2024\".");
     EXPECT_TRUE(roteiro.textos().contains(esperado)) << roteiro.textos().join("\n").toStdString();

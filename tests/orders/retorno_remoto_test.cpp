@@ -507,3 +507,59 @@ TEST_F(RetornoRemoto, AVerdictChangedElsewhereDuringTheRunIsNeitherDoubledNorLos
         botoesAtivos();
     }
 }
+
+// A remote row holding a value of the wrong kind, or read from a table that
+// lacks a column, closes nothing: the critique names the row, the column and
+// what was expected; a column every row lacks stops the run in words.
+TEST_F(RetornoRemoto, ARemoteRowThatCannotBeReadNamesItsColumnAndClosesNothing)
+{
+    struct Caso {
+        const char *coluna;
+        const char *valor; // nullptr: the column is dropped
+        const char *critica;
+    };
+    const Caso casos[] = {
+        {"Dt_execucao", "ontem", ", coluna Dt_execucao: era esperada uma data, veio \"ontem\"."},
+        {"leitura", "doze", ", coluna leitura: era esperado um número inteiro, veio \"doze\"."},
+        {"Observacao_os", nullptr, ": era esperada a coluna Observacao_os na tabela ORDEM_SERVICO, que não existe."},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.coluna);
+        recomeca();
+        configura();
+        ordemRemota();
+        if (c.valor && usaPostgres())
+            remoto->exec(QString("ALTER TABLE ORDEM_SERVICO ALTER COLUMN %1 TYPE varchar(40) USING %1::text").arg(c.coluna));
+        linha(kCodRemoto100, c.valor ? Campos{{c.coluna, c.valor}} : Campos{});
+        if (!c.valor)
+            remoto->exec(QString("ALTER TABLE ORDEM_SERVICO DROP COLUMN %1").arg(c.coluna));
+        caixa::Roteiro roteiro;
+        limita(roteiro);
+        roteiro.responde(caixa::No);
+        abre();
+        janela->cmdReqRemoto_Click();
+        EXPECT_EQ(roteiro.textos(), (QStringList{u8("Deseja enviar o arquivo de impressão direto para a impressora?"),
+                                                 u8("OS de requerimento remoto atualizadas!")}))
+            << roteiro.textos().join("|").toStdString();
+        EXPECT_TRUE(relatorio().contains(u8("000012.2024-3 | Requerimento remoto 1000320247") + u8(c.critica) +
+                                         "\nQuantidade: 1"))
+            << relatorio().toStdString();
+        EXPECT_EQ(restantes(), QStringList{kCodRemoto100});
+        EXPECT_EQ(situacaoOS(), "0");
+        EXPECT_EQ(situacaoFila(), "E");
+        botoesAtivos();
+    }
+
+    fecha();
+    remoto->exec("ALTER TABLE ORDEM_SERVICO DROP COLUMN dt_conclusao");
+    caixa::Roteiro roteiro;
+    limita(roteiro);
+    abre();
+    janela->cmdReqRemoto_Click();
+    EXPECT_EQ(roteiro.textos(), QStringList{u8("Banco do requerimento remoto: era esperada a coluna dt_conclusao na "
+                                               "tabela ORDEM_SERVICO, que não existe.\nOperação cancelada.")});
+    EXPECT_EQ(roteiro.ultima().estilo, caixa::Critico);
+    EXPECT_EQ(restantes(), QStringList{kCodRemoto100});
+    EXPECT_EQ(situacaoOS(), "0");
+    botoesAtivos();
+}

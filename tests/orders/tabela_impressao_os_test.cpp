@@ -3,6 +3,7 @@
 #include "orders/issue/tabela_impressao_os.h"
 #include "support/textos.h"
 
+#include <QDir>
 #include <QFile>
 
 using namespace rq;
@@ -255,6 +256,9 @@ TEST_F(TabelaImpressao, AnUnreadableMapPictureIsReportedAndTheOrderGoesWithoutIt
     grava(dados(8, 0, 801));
     ASSERT_EQ(t.errosMapa.size(), 1);
     EXPECT_TRUE(t.errosMapa.front().startsWith("ERROR: ")) << t.errosMapa.front().toStdString();
+    EXPECT_EQ(t.errosMapa.front(), QString::fromUtf8("ERROR: Não foi possível ler a imagem do mapa sumiu.jpg na pasta %1: "
+                                                     "o arquivo não existe. Verifique o nome e a pasta.")
+                                       .arg(QDir::toNativeSeparators(pasta.path())));
     EXPECT_TRUE(t.chkImprimirGeo);
     EXPECT_TRUE(req().query("SELECT Memo06 FROM TEMPORARIOREQ4 WHERE valor06 = 801").front().isNull("Memo06"));
 }

@@ -413,6 +413,27 @@ TEST_F(Banco, AMissingRequiredValueBecomesTheNullMessageNotTheDriverText)
     }
 }
 
+// A column a row lacks (a table of another version) is its own kind, so
+// callers need not read the text, and the clerk reads the column's name.
+TEST_F(Banco, AColumnARowLacksIsItsOwnKindAndNamedInPortuguese)
+{
+    contas().exec("INSERT INTO ControleTelas (Sistema, tela, Indice) VALUES ('S', 'T', 1)");
+    const db::Row r = contas().query("SELECT Sistema FROM ControleTelas").front();
+    try {
+        r.text("compl_x");
+        FAIL() << "no failure";
+    } catch (const db::Error &e) {
+        EXPECT_EQ(e.kind(), db::ErrorKind::Column);
+        EXPECT_EQ(e.column(), "compl_x");
+        int estilo = 0;
+        EXPECT_EQ(rq::MensagemErro(rq::DescricaoFalha(e), 0, &estilo),
+                  QString::fromUtf8("ATENÇÃO...! \r\n\r\nEra esperada a coluna compl_x nos dados lidos do banco de "
+                                    "dados, que não a trazem. Verifique se o banco de dados foi atualizado para esta "
+                                    "versão do programa."));
+        EXPECT_EQ(estilo, caixa::Critico);
+    }
+}
+
 // A holder the program cannot name (here a session of another program on
 // the database, as after a lost connection or a wait on another session's
 // uncommitted row): the clerk is told another workstation holds it, never

@@ -215,6 +215,30 @@ TEST_F(Motor, WhatCannotBePrintedSaysWhyAndWhatCannotBeUsedIsReported)
     EXPECT_TRUE(falha(r).contains(QString::fromUtf8("não está conectado")));
 }
 
+// A damaged template says where it broke and what was expected there, never
+// the XML reader's English text.
+TEST_F(Motor, ADamagedTemplateSaysWhereItBrokeInPortuguese)
+{
+    struct Caso {
+        const char *xml, *texto;
+    };
+    const Caso casos[] = {
+        {"<relatorio>\n<tabela alias=\"T\" tabela=\"TemporarioReq2\" banco=\"REQUERIM\"/>\n<detalhe altura=\"4\">",
+         "Modelo de relatório dano.xml, linha 3: o texto acaba antes do fim; era esperado o fechamento do documento"},
+        {"<relatorio>\n<detalhe altura=\"4\"></tabela></relatorio>",
+         "Modelo de relatório dano.xml, linha 2: era esperada a marca que fecha o elemento aberto, veio outra"},
+    };
+    for (const Caso &c : casos) {
+        rpt::Relatorio r = relatorio(modelo("dano", QString::fromUtf8(c.xml)));
+        try {
+            r.gera();
+            ADD_FAILURE() << c.xml << ": no failure";
+        } catch (const rpt::Erro &e) {
+            EXPECT_EQ(e.texto(), QString::fromUtf8(c.texto)) << e.texto().toStdString();
+        }
+    }
+}
+
 TEST_F(Motor, APageFooterShowsTheLastRowOfItsPage)
 {
     const QString arq = modelo("ate", R"X(<relatorio nome="Ate" papel="100x48" margens="5">

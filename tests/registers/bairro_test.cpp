@@ -177,6 +177,12 @@ TEST_F(Bairro, TheLinkedCustomersFileNameHoldsNoPathOrForbiddenCharacter)
     for (const auto &c : casos)
         EXPECT_EQ(nomeArquivoVinculados("UsuariosVinculadosBairro_", c.nome), c.arquivo);
     EXPECT_THROW(gravaVinculados(pasta.filePath("falta"), "X_", "Y", {}), std::exception);
+    try {
+        gravaVinculados(pasta.filePath("falta"), "X_", "Y", {});
+    } catch (const std::exception &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QString::fromUtf8("A pasta %1 não existe. Verifique o caminho informado.")
+                                                   .arg(QDir::toNativeSeparators(pasta.filePath("falta"))));
+    }
     EXPECT_TRUE(QDir(pasta.path()).entryList(QDir::Files).isEmpty());
 }
 

@@ -123,3 +123,27 @@ TEST(TextosCrus, NoBoxShowsAFailuresOwnTextOutsideTheTranslator)
     faltas.sort();
     EXPECT_TRUE(faltas.isEmpty()) << faltas.size() << " boxes:\n" << faltas.join("\n").toStdString();
 }
+
+// Qt's own texts of a file, an XML reader, an image or a web reply are
+// English and name none of the clerk's things: no source takes them, but the
+// one place that tells the XML reader's cases apart by them.
+TEST(TextosCrus, NoSourceTakesQtsOwnErrorText)
+{
+    const QString raiz = rqtest::dirFontes() + "/src";
+    ASSERT_TRUE(QDir(raiz).exists()) << "RQ_SOURCE_DIR names the source tree";
+    static const QRegularExpression uso(R"(errorString\s*\()");
+    QStringList faltas;
+    QDirIterator arquivos(raiz, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+    while (arquivos.hasNext()) {
+        const QString caminho = arquivos.next();
+        const QString relativo = QDir(raiz).relativeFilePath(caminho);
+        if (relativo == "platform/report/texto_xml.cpp")
+            continue;
+        QFile f(caminho);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << caminho.toStdString();
+        const QString texto = QString::fromUtf8(f.readAll());
+        for (auto m = uso.globalMatch(texto); m.hasNext();)
+            faltas << QString("src/%1:%2").arg(relativo).arg(texto.left(m.next().capturedStart()).count('\n') + 1);
+    }
+    EXPECT_TRUE(faltas.isEmpty()) << faltas.join("\n").toStdString();
+}

@@ -78,6 +78,14 @@ TEST_F(LogConversao, ALongTableNameOrAnUnwritableLogIsAnErrorAndWritesNothing)
     EXPECT_FALSE(QFile::exists(caminhoLogConversao()));
     rq::estado().DirExe_Vandrel = dir.path() + "/sem_pasta";
     EXPECT_THROW(Grava_LogConversao(0, 2910, "CEDENTE", "X"), std::exception);
+    try {
+        Grava_LogConversao(0, 2910, "CEDENTE", "X");
+    } catch (const std::exception &e) {
+        const QString texto = QString::fromUtf8(e.what());
+        EXPECT_TRUE(texto.startsWith(QString(u8"Não foi possível gravar o registro de conversão ")) &&
+                    texto.endsWith(QString(u8"sem_pasta: a pasta não existe. Verifique o caminho informado.")))
+            << texto.toStdString();
+    }
 }
 
 TEST_F(Despacho, OtherKindsAndVersionsWithoutACheckPassWithNoLineAndNoBox)

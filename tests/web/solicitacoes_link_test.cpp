@@ -270,6 +270,20 @@ TEST_F(SolicitacoesLink, ACutOrUnreadableAnswerIsAFailureThatCanBeRepeated)
 
 // A damaged document is told in Portuguese, with the line, the column and
 // what was expected there; the XML reader's own text never reaches the clerk.
+// An address nobody answers at: the clerk reads which service and what to
+// check, never the network layer's English text.
+TEST(PortalSemResposta, AnUnreachablePortalIsNamedInPortuguese)
+{
+    try {
+        web::GetPortal(QUrl("http://127.0.0.1:1/x"));
+        ADD_FAILURE() << "no failure";
+    } catch (const std::runtime_error &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), u8("Não foi possível consultar o Autoatendimento: o Autoatendimento não "
+                                                  "pôde ser alcançado. Verifique a conexão de rede e o endereço "
+                                                  "configurado."));
+    }
+}
+
 TEST(DocumentoLinkDanificado, SaysWhereTheDocumentBrokeAndWhatWasExpectedThere)
 {
     const QByteArray cabeca = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";

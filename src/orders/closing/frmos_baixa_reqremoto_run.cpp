@@ -11,6 +11,7 @@
 #include "common/caixa.h"
 #include "common/digitos.h"
 #include "common/erros.h"
+#include "platform/db/erro.h"
 #include "common/fila_remota.h"
 #include "common/regras.h"
 #include "common/utf8.h"
@@ -149,7 +150,18 @@ void FrmOS_Baixa::cmdReqRemoto_Click()
         return;
     bool tomou = false;
     for (const db::Row &linha : linhas) {
-        if (!retorno::LinhaRemotaConcluida(linha))
+        bool concluida = false;
+        try {
+            concluida = retorno::LinhaRemotaConcluida(linha);
+        } catch (const db::Error &e) {
+            // A column the table lacks is lacking in every row: the run stops, nothing taken.
+            const QString critica = retorno::CriticaRemota(e, {});
+            if (critica.isEmpty())
+                throw;
+            caixa::MsgBox(critica + "\n" + u("Operação cancelada."), caixa::Critico, kTituloReqRemoto);
+            return;
+        }
+        if (!concluida)
             continue;
         tomou = true;
         if (!baixaLinhaRemota(*remoto, linha))
@@ -214,7 +226,18 @@ bool FrmOS_Baixa::baixaLinhaRemota(db::Connection &remoto, const db::Row &linha)
         inserirRelatorioCritica(vOSRemota, u("OS não liberada para baixa."), 99, " ");
         return true;
     }
-    if (!copiaResultadosRemotos(linha))
+    // A value the row cannot give leaves the order unclosed, its row waiting.
+    bool copiou = false;
+    try {
+        copiou = copiaResultadosRemotos(linha);
+    } catch (const std::exception &e) {
+        const QString critica = retorno::CriticaRemota(e, cod);
+        if (critica.isEmpty())
+            throw;
+        inserirRelatorioCritica(vOSRemota, critica, 99, " ");
+        return true;
+    }
+    if (!copiou)
         return false;
 
     cmdAtualizar_Click();
@@ -236,7 +259,7 @@ bool FrmOS_Baixa::baixaLinhaRemota(db::Connection &remoto, const db::Row &linha)
 bool FrmOS_Baixa::copiaResultadosRemotos(const db::Row &l)
 {
     // General results: a null column clears its box.
-    const QDateTime execucao = l.isNull("Dt_execucao") ? QDateTime() : ParaDataHora(l.value("Dt_execucao"));
+    const QDateTime execucao = retorno::DataRemota(l, "Dt_execucao");
     MskData_OS_Executado->setText(execucao.isValid() ? execucao.toString("dd/MM/yyyy") : QString());
     // The remote system records one date: it ends the execution as well.
     if (execucao.isValid() && MskData_OS_Termino->text().trimmed().isEmpty())
@@ -244,7 +267,8 @@ bool FrmOS_Baixa::copiaResultadosRemotos(const db::Row &l)
     // Only the list's current entry goes: the team the load selected stays.
     LstEquipeExec->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     TxtNum_hidrometro->setText(l.text("NUM_HD"));
-    MskLeitura_hidrometro->setText(l.isNull("leitura") ? QString() : l.value("leitura").toString());
+    const std::optional<qint64> leitura = retorno::InteiroRemoto(l, "leitura");
+    MskLeitura_hidrometro->setText(leitura ? QString::number(*leitura) : QString());
     TxtDuracao->setText(l.text("duracao"));
     TxtObservacao->setText(l.text("Observacao_os"));
 
@@ -255,10 +279,10 @@ bool FrmOS_Baixa::copiaResultadosRemotos(const db::Row &l)
                 return;
             for (int n = 1; n <= 4; ++n) {
                 const QString comp = prefixo + "comp" + QString::number(n), larg = prefixo + "larg" + QString::number(n);
-                if (l.isNull(comp) || l.isNull(larg))
-                    continue;
-                AdicionaDimensaoPavimento(tipo, piso, db::Dinheiro::deVariant(l.value(comp)),
-                                          db::Dinheiro::deVariant(l.value(larg)));
+                const std::optional<db::Dinheiro> c = retorno::MedidaRemota(l, comp),
+                                                  w = retorno::MedidaRemota(l, larg);
+                if (c && w)
+                    AdicionaDimensaoPavimento(tipo, piso, *c, *w);
             }
         };
         pares("RUA", "Rua_tipo_piso", "rua_dimens_");
@@ -287,8 +311,9 @@ bool FrmOS_Baixa::copiaResultadosRemotos(const db::Row &l)
                 continue;
             }
             for (const Pergunta &p : perguntas)
-                if (q == p.texto && !l.isNull(p.coluna))
-                    GradeVistoria->setItem(i, l.integer(p.coluna) == p.marcaColuna2 ? 2 : 4, new QTableWidgetItem("x"));
+                if (q == p.texto)
+                    if (const std::optional<qint64> r = retorno::InteiroRemoto(l, p.coluna))
+                        GradeVistoria->setItem(i, *r == p.marcaColuna2 ? 2 : 4, new QTableWidgetItem("x"));
         }
     }
 

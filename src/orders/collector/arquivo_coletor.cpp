@@ -6,6 +6,7 @@
 #include "common/erros.h"
 #include "common/estado/estado.h"
 #include "common/estados.h"
+#include "common/falha_arquivo.h"
 #include "common/externos.h"
 #include "common/regras.h"
 #include "platform/db/erro.h"
@@ -277,8 +278,7 @@ void gravaInteiro(const QString &arquivo, const std::function<bool(QIODevice &)>
     QSaveFile f(arquivo);
     if (!f.open(QIODevice::WriteOnly) || !escreve(f) || !f.commit())
         throw std::runtime_error(
-            QString::fromUtf8("Não foi possível gravar o arquivo %1: %2")
-                .arg(QFileInfo(arquivo).fileName(), f.errorString()).toStdString());
+            FalhaArquivo(f, AcaoArquivo::Gravar, QString::fromUtf8("o arquivo"), NomeArquivo::SoNome).toStdString());
 }
 
 void gravaInteiro(const QString &arquivo, const QByteArray &dados)
@@ -469,8 +469,7 @@ void copiaInterface(const EnvioColetor &e, const QString &arquivo)
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly))
         throw std::runtime_error(
-            QString::fromUtf8("Não foi possível ler o arquivo %1: %2")
-                .arg(QFileInfo(arquivo).fileName(), f.errorString()).toStdString());
+            FalhaArquivo(f, AcaoArquivo::Ler, QString::fromUtf8("o arquivo"), NomeArquivo::SoNome).toStdString());
     gravaInteiro(QDir(pasta).filePath(e.NomeArquivoColetor), f.readAll());
 }
 
@@ -538,6 +537,8 @@ QString falhaEnvio(const std::exception &x)
         return QString::fromUtf8("A O.S já consta no lote da equipe. Atualize o painel e tente novamente.");
     case db::ErrorKind::Connection:
         return QString::fromUtf8("Sem comunicação com o banco de dados. Verifique a rede e tente novamente.");
+    case db::ErrorKind::Column:
+        return d->description();
     case db::ErrorKind::Other:
         break;
     }

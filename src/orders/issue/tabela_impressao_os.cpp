@@ -1,4 +1,5 @@
 #include "orders/issue/tabela_impressao_os.h"
+#include "common/falha_arquivo.h"
 #include "platform/db/lote.h"
 #include "common/tiporequerimento.h"
 
@@ -85,7 +86,7 @@ QByteArray imagemMapaImp(TabelaImpressaoOS &t, qint32 numRequerimento, const QSt
     if (f.open(QIODevice::ReadOnly))
         bytes = f.readAll();
     if (f.error() != QFileDevice::NoError) {
-        t.errosMapa << "ERROR: " + f.errorString();
+        t.errosMapa << "ERROR: " + FalhaArquivo(f, AcaoArquivo::Ler, QString::fromUtf8("a imagem do mapa"));
         bytes.clear();
     }
     f.close();

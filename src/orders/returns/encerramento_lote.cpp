@@ -1,4 +1,5 @@
 #include "orders/returns/encerramento_lote.h"
+#include "common/falha_arquivo.h"
 
 #include "common/caixa.h"
 #include "common/controletelas.h"
@@ -92,7 +93,9 @@ int ConsultaLoteEmExecucao(const QString &urlBase, const QString &designacao, in
         return LoteErroApi;
     }
     if (status == 0 && resp->error() != QNetworkReply::NoError)
-        throw std::runtime_error(resp->errorString().toStdString());
+        throw std::runtime_error((QString::fromUtf8("Não foi possível consultar o lote na API: ") +
+                                  FalhaRede(*resp, QString::fromUtf8("a API"), true))
+                                     .toStdString());
     return elBooleano(resp->readAll()) ? LoteEmExecucao : LoteSincronizado;
 }
 

@@ -32,7 +32,10 @@ void imCopiaInterface(const QString &caminho)
         return;
     if (!QDir().mkpath(pasta) || (QFile::exists(destino) && !QFile::remove(destino)) ||
         !QFile::copy(caminho, destino))
-        throw std::runtime_error(("Permission denied: " + destino).toStdString());
+        throw std::runtime_error(u("Não foi possível copiar o arquivo %1 para a pasta de interface %2. Verifique se "
+                                   "a pasta pode ser gravada e se o arquivo não está aberto em outro programa.")
+                                     .arg(QFileInfo(caminho).fileName(), QDir::toNativeSeparators(pasta))
+                                     .toStdString());
 }
 
 // The batch after the last order, its orders held: their rows still open
@@ -84,7 +87,7 @@ bool Importadados(EstadoBaixa &e, const QString &vArquivoRetorno, const QString 
     x.mes = dataprocarq.trimmed();
     x.origem = nome;
     ArquivoRetorno arquivo;
-    x.fonte = FonteLinhas{&arquivo, 0, {}};
+    x.fonte = FonteLinhas{&arquivo, 0, {}, {}};
 
     // Everything that can refuse the file is known before the batch is held.
     CargaD10 carga;

@@ -58,8 +58,9 @@ QVector<LinhaD10> iwLinhas(Execucao &x, ValidacaoRetorno &validacao)
             novas << l;
             d10 << LinhaLida{l.reg, l.linha};
         }
-        validacao = ValidaRetorno(x.c, d10, LinhasDaBuscaWeb(x.c, x.fonte.codBusca),
-                                  PeriodoDoLote(x.c, x.lote, x.mes, true));
+        const QVector<LinhaLida> outras = LinhasDaBuscaWeb(x.c, x.fonte.codBusca);
+        validacao = ValidaRetorno(x.c, d10, outras, PeriodoDoLote(x.c, x.lote, x.mes, true));
+        x.fonte.linhasWeb = NumeraLinhasDaBusca(x.c, x.fonte.codBusca, d10 + outras);
         x.fonte.recusadas = validacao.recusadas;
         for (const LinhaWeb &l : novas) {
             LinhaD10 d;
@@ -86,7 +87,7 @@ bool ImportadadosWEBAPI(EstadoBaixa &e, const QString &lote, const QString &data
     try {
         x.passo([&] {
             x.lote = qint32(CodigoDaLinha(lote));
-            x.fonte = FonteLinhas{nullptr, BuscaDoLote(c, x.lote), {}};
+            x.fonte = FonteLinhas{nullptr, BuscaDoLote(c, x.lote), {}, {}};
             linhas = LinhasD10Web(c, x.fonte.codBusca, x.lote);
         });
     } catch (const Interrompido &) {

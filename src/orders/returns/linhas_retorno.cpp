@@ -4,10 +4,12 @@
 #include "platform/db/banco.h"
 
 #include "common/controletelas.h"
+#include "common/falha_arquivo.h"
 #include "common/estado/estado.h"
 #include "common/utf8.h"
 
 #include <QFile>
+#include <QHash>
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <stdexcept>
@@ -79,7 +81,7 @@ void ArquivoRetorno::carrega(const QString &caminho, const LeituraRetorno &leitu
                                   .arg(leitura.limiteBytes / (1024 * 1024))};
     QFile f(caminho);
     if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error(("Permission denied: " + caminho).toStdString());
+        throw std::runtime_error(FalhaArquivo(f, AcaoArquivo::Ler, u("o arquivo de retorno")).toStdString());
     Codificacao cod = leitura.codificacao;
     if (cod == Codificacao::Automatica)
         cod = lrDetecta(f);
@@ -92,7 +94,7 @@ void ArquivoRetorno::carrega(const QString &caminho, const LeituraRetorno &leitu
     while (!f.atEnd()) {
         const QByteArray b = f.readLine();
         if (b.isEmpty() && !f.atEnd())
-            throw std::runtime_error(("Permission denied: " + caminho).toStdString());
+            throw std::runtime_error(FalhaArquivo(f, AcaoArquivo::Ler, u("o arquivo de retorno")).toStdString());
         lidos += b.size();
         QString l = dec.decode(b);
         if (l.endsWith('\n'))
@@ -168,6 +170,19 @@ QVector<LinhaLida> LinhasDaBuscaWeb(db::Connection &c, qint64 codBusca)
     return out;
 }
 
+QVector<LinhaLida> NumeraLinhasDaBusca(db::Connection &c, qint64 codBusca, QVector<LinhaLida> linhas)
+{
+    QHash<qint64, qint64> posicao;
+    qint64 n = 0;
+    for (const db::Row &r : c.query("SELECT reg FROM " + TabelaContas(c, "GET_WEBAPI_SERQUIA") +
+                                        " WHERE CodBusca = ? ORDER BY reg",
+                                    {codBusca}))
+        posicao.insert(r.integer("reg"), ++n);
+    for (LinhaLida &l : linhas)
+        l.numero = posicao.value(l.numero, 0);
+    return linhas;
+}
+
 namespace {
 thread_local const QString *gLinhaEmLeitura = nullptr;
 } // namespace
@@ -204,8 +219,16 @@ QString OndeNaoNumerico(const std::exception &e, const FonteLinhas &fonte, const
                 break;
             }
     } else {
+        qint64 numero = 0;
+        for (const LinhaLida &l : fonte.linhasWeb)
+            if (l.numero > 0 && l.texto == n->linha) {
+                numero = l.numero;
+                break;
+            }
         onde = QString::fromUtf8("Retorno da busca ") + QString::number(fonte.codBusca) +
-               QString::fromUtf8(", linha da O.S ") + n->linha.mid(3, 15).trimmed();
+               (numero > 0 ? QString::fromUtf8(", linha ") + QString::number(numero) + QString::fromUtf8(", O.S ")
+                           : QString::fromUtf8(", linha da O.S ")) +
+               n->linha.mid(3, 15).trimmed();
     }
     // The columns are told only where the text read stands once in the line.
     const QString t = n->campo.trimmed();

@@ -72,6 +72,9 @@ struct FonteLinhas {
     const ArquivoRetorno *arquivo = nullptr; // the file variant
     qint64 codBusca = 0;                     // the web variant's fetch number
     QSet<qint64> recusadas;                  // web: fetched rows (reg) refused
+    // Web: the fetch's lines as the checks read them, so a failure names
+    // the row it came from.
+    QVector<LinhaLida> linhasWeb;
     bool web() const { return arquivo == nullptr; }
 };
 
@@ -81,6 +84,11 @@ QStringList LinhasDoRegistro(db::Connection &c, const FonteLinhas &fonte, const 
 
 // Every line of a web fetch other than its results (D10), in fetch order.
 QVector<LinhaLida> LinhasDaBuscaWeb(db::Connection &c, qint64 codBusca);
+
+// Lines of a fetch read with their row number (reg) numbered instead as the
+// fetch brought them, 1 its first line (0: not of the fetch), for a failure
+// to name its line.
+QVector<LinhaLida> NumeraLinhasDaBusca(db::Connection &c, qint64 codBusca, QVector<LinhaLida> linhas);
 
 // A code read from a line: its value, or NaoNumerico when it is not a
 // number, as the error path of the return expects.

@@ -3,6 +3,7 @@
 #include "common/consultas_os.h"
 #include "common/digitos.h"
 #include "common/regras.h"
+#include "platform/db/erro.h"
 
 #include <QRegularExpression>
 
@@ -102,6 +103,74 @@ std::optional<QString> TextoNumericoRemoto(const QVariant &valor)
     if (!numero.match(t).hasMatch())
         return std::nullopt;
     return t.replace('.', ',');
+}
+
+ValorRemotoInvalido::ValorRemotoInvalido(QString coluna_, QString esperado_, QString veio_)
+    : std::runtime_error("Type mismatch"), coluna(std::move(coluna_)), esperado(std::move(esperado_)),
+      veio(std::move(veio_))
+{
+}
+
+namespace {
+[[noreturn]] void invalido(const QString &coluna, const char *esperado, const QVariant &v)
+{
+    throw ValorRemotoInvalido(coluna, QString::fromUtf8(esperado), v.toString().left(40));
+}
+
+bool ehTexto(const QVariant &v)
+{
+    return v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray;
+}
+} // namespace
+
+std::optional<qint64> InteiroRemoto(const db::Row &l, const QString &coluna)
+{
+    const QVariant v = l.value(coluna);
+    if (v.isNull() || !v.isValid())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 n = ehTexto(v) ? v.toString().trimmed().toLongLong(&ok) : v.toLongLong(&ok);
+    if (!ok)
+        invalido(coluna, "era esperado um número inteiro", v);
+    return n;
+}
+
+std::optional<db::Dinheiro> MedidaRemota(const db::Row &l, const QString &coluna)
+{
+    const QVariant v = l.value(coluna);
+    if (v.isNull() || !v.isValid())
+        return std::nullopt;
+    if (!ehTexto(v))
+        return db::Dinheiro::deVariant(v);
+    bool ok = false;
+    const db::Dinheiro d = db::Dinheiro::deTexto(v.toString(), &ok);
+    if (!ok)
+        invalido(coluna, "era esperada uma medida (número)", v);
+    return d;
+}
+
+QDateTime DataRemota(const db::Row &l, const QString &coluna)
+{
+    const QVariant v = l.value(coluna);
+    if (v.isNull() || !v.isValid())
+        return {};
+    const QDateTime d = ParaDataHora(v);
+    if (!d.isValid())
+        invalido(coluna, "era esperada uma data", v);
+    return d;
+}
+
+QString CriticaRemota(const std::exception &e, const QString &cod)
+{
+    const QString quem = cod.trimmed().isEmpty()
+                             ? QString::fromUtf8("Banco do requerimento remoto")
+                             : QString::fromUtf8("Requerimento remoto ") + cod.trimmed();
+    if (const auto *v = dynamic_cast<const ValorRemotoInvalido *>(&e))
+        return quem + QString::fromUtf8(", coluna %1: %2, veio \"%3\".").arg(v->coluna, v->esperado, v->veio);
+    if (const auto *d = dynamic_cast<const db::Error *>(&e); d && d->kind() == db::ErrorKind::Column)
+        return quem + QString::fromUtf8(": era esperada a coluna %1 na tabela ORDEM_SERVICO, que não existe.")
+                          .arg(d->column());
+    return {};
 }
 
 QString LadoRemoto(const QString &valor)

@@ -7,9 +7,11 @@
 // these routines hold what needs no widget.
 
 #include "platform/db/banco.h"
+#include "platform/db/dinheiro.h"
 
 #include <QString>
 #include <optional>
+#include <stdexcept>
 
 namespace rq::retorno {
 
@@ -54,6 +56,26 @@ MaterialRemoto VerificaMaterialRemoto(int tipo, const QString &descricao);
 // A distance, depth or diameter the remote system wrote, as the window's
 // boxes take it ("2,5"); nothing when it is not a number.
 std::optional<QString> TextoNumericoRemoto(const QVariant &valor);
+
+// A value of a remote row that is not of its column's kind (the remote
+// system or a hand in its database wrote it): the column, what was
+// expected there and what came.
+struct ValorRemotoInvalido : std::runtime_error {
+    ValorRemotoInvalido(QString coluna, QString esperado, QString veio);
+    QString coluna, esperado, veio;
+};
+
+// Checked reads of a remote row: NULL is nothing (an invalid date); a value
+// of another kind throws ValorRemotoInvalido, never a silent zero.
+std::optional<qint64> InteiroRemoto(const db::Row &l, const QString &coluna);
+std::optional<db::Dinheiro> MedidaRemota(const db::Row &l, const QString &coluna);
+QDateTime DataRemota(const db::Row &l, const QString &coluna);
+
+// What the critique says of a remote row that could not be read: a value
+// of the wrong kind or a column the remote table lacks (`cod` the row's
+// request code, empty for the table as a whole). Empty for any other
+// failure.
+QString CriticaRemota(const std::exception &e, const QString &cod);
 
 // The side a network or branch list shows: "LADO PAR", "LADO IMPAR" or
 // "DESCONHECIDO" as written, "DESCONHECIDO" for anything else.

@@ -325,7 +325,7 @@ QVariant Row::value(const QString &name) const
 {
     int i = index(name);
     if (i < 0)
-        throw Error(ErrorKind::Other, "Item cannot be found in the collection corresponding to the requested name or ordinal: " + name);
+        throw Error::semColuna(name);
     return values_[i];
 }
 

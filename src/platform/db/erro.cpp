@@ -39,4 +39,14 @@ Error Error::nulo(const QString &detail)
     return Error(ErrorKind::Other, d);
 }
 
+Error Error::semColuna(const QString &coluna)
+{
+    Error e(ErrorKind::Column,
+            QString::fromUtf8("Era esperada a coluna %1 nos dados lidos do banco de dados, que não a trazem. Verifique "
+                              "se o banco de dados foi atualizado para esta versão do programa.")
+                .arg(coluna));
+    e.column_ = coluna;
+    return e;
+}
+
 } // namespace db

@@ -7,7 +7,9 @@
 
 namespace db {
 
-enum class ErrorKind { Lock, Duplicate, Connection, Other };
+// Column: a row read has no column of the name asked (a table older or
+// newer than the program); `column()` names it.
+enum class ErrorKind { Lock, Duplicate, Connection, Column, Other };
 
 class Error : public std::runtime_error {
 public:
@@ -27,10 +29,14 @@ public:
     // back (a Lock error); `impasse` names a second one to the clerk.
     bool deadlock() const { return nativeCode_ == "40P01"; }
     static Error impasse();
+    // A row asked for a column it does not have.
+    static Error semColuna(const QString &coluna);
+    const QString &column() const { return column_; }
 private:
     ErrorKind kind_;
     QString description_;
     QString nativeCode_;
+    QString column_;
 };
 
 // Waits a moment before a deadlock's retry, so the transaction the server

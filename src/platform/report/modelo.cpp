@@ -1,4 +1,5 @@
 #include "platform/report/modelo.h"
+#include "platform/report/texto_xml.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -133,7 +134,7 @@ public:
                 filhoRelatorio(x_.name().toString());
         }
         if (x_.hasError())
-            erro(x_.errorString());
+            erro({});
     }
 
     void le()
@@ -146,14 +147,17 @@ public:
             erro(QString::fromUtf8("o elemento principal deve ser <relatorio>"));
         relatorio();
         if (x_.hasError())
-            erro(x_.errorString());
+            erro({});
     }
 
 private:
     [[noreturn]] void erro(const QString &motivo) const
     {
+        // Once the text itself broke, what is missing after is only its echo.
         throw Erro(QString::fromUtf8("Modelo de relatório %1, linha %2: %3")
-                       .arg(QFileInfo(arquivo_).fileName()).arg(x_.lineNumber()).arg(motivo));
+                       .arg(QFileInfo(arquivo_).fileName())
+                       .arg(x_.lineNumber())
+                       .arg(x_.hasError() ? EsperadoXml(x_, {}) : motivo));
     }
 
     void aceita(const QStringList &permitidos) const

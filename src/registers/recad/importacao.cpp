@@ -100,13 +100,12 @@ QString ondeNoArquivo(const db::Row &lev)
 // A rule reading a column its row does not have gets the row's message.
 void comColunas(const db::Row &lev, const std::function<void()> &passo)
 {
-    static const QString kAusente = "Item cannot be found in the collection";
     try {
         passo();
     } catch (const db::Error &e) {
-        if (!e.description().startsWith(kAusente))
+        if (e.kind() != db::ErrorKind::Column)
             throw;
-        faltaColuna(lev, e.description().section(": ", -1), {});
+        faltaColuna(lev, e.column(), {});
     }
 }
 

@@ -1,4 +1,5 @@
 #include "suite/texto/arquivos.h"
+#include "common/falha_arquivo.h"
 
 #include "common/caixa.h"
 
@@ -18,7 +19,9 @@ bool gravaInteiro(const QString &caminho, const QByteArray &bytes)
     QSaveFile f(caminho);
     if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit())
         return true;
-    caixa::MsgBox(QString::fromUtf8("Não foi possível gravar o arquivo %1: %2").arg(caminho, f.errorString()), 16);
+    // The path is the one the clerk gave.
+    caixa::MsgBox(
+        rq::FalhaArquivo(f, rq::AcaoArquivo::Gravar, QString::fromUtf8("o arquivo"), rq::NomeArquivo::Caminho), 16);
     return false;
 }
 

@@ -1,4 +1,5 @@
 #include "support/workorders/os_duplicada.h"
+#include "common/falha_arquivo.h"
 
 #include "common/regras.h"
 #include "platform/db/banco.h"
@@ -154,8 +155,7 @@ Renumeracao CorrigirOSDuplicada(db::Connection &req, const QString &filtro, cons
     const QString arquivo = QDir(pasta).filePath("numosduplicada_" + agora.toString("yyyyMMdd_HHmmss") + ".txt");
     QSaveFile f(arquivo);
     if (!f.open(QIODevice::WriteOnly) || f.write(logD(out.trocas)) < 0 || !f.commit())
-        throw db::Error(db::ErrorKind::Other, QString::fromUtf8("Não foi possível gravar o arquivo ") + arquivo +
-                                                  " (" + f.errorString() + ").");
+        throw db::Error(db::ErrorKind::Other, FalhaArquivo(f, AcaoArquivo::Gravar));
     try {
         t.commit();
     } catch (...) {

@@ -24,7 +24,10 @@ int GeraCatalogoWeb(db::Connection &req, const QString &arquivo)
     // rename that replaces it stays on one file system.
     QTemporaryDir pasta(QFileInfo(arquivo).absolutePath() + "/ReqNet-XXXXXX");
     if (!pasta.isValid())
-        throw db::Error(db::ErrorKind::Other, pasta.errorString());
+        throw db::Error(db::ErrorKind::Other,
+                        QString::fromUtf8("Não foi possível criar a pasta de trabalho do catálogo na pasta %1. "
+                                          "Verifique se a pasta existe, se pode ser gravada e se há espaço em disco.")
+                            .arg(QDir::toNativeSeparators(QFileInfo(arquivo).absolutePath())));
     db::Params p;
     p.backend = db::Backend::SQLite;
     p.sqliteDir = pasta.path();
@@ -63,8 +66,16 @@ int GeraCatalogoWeb(db::Connection &req, const QString &arquivo)
     }
     std::error_code erro;
     std::filesystem::rename(p.sqliteFile(nome).toStdString(), arquivo.toStdString(), erro);
-    if (erro)
-        throw db::Error(db::ErrorKind::Other, QString::fromStdString(erro.message()), QString::number(erro.value()));
+    if (erro) {
+        // The system's text is for the log; the clerk gets the file and what to check.
+        qWarning("catalogo web: %s", erro.message().c_str());
+        throw db::Error(db::ErrorKind::Other,
+                        QString::fromUtf8("Não foi possível gravar o catálogo %1 na pasta %2. Verifique se o arquivo "
+                                          "não está aberto em outro programa e se a pasta pode ser gravada.")
+                            .arg(QFileInfo(arquivo).fileName(),
+                                 QDir::toNativeSeparators(QFileInfo(arquivo).absolutePath())),
+                        QString::number(erro.value()));
+    }
     return linhas;
 }
 

@@ -1,6 +1,7 @@
 #include "web/download/documento_link.h"
 
 #include "common/utf8.h"
+#include "platform/report/texto_xml.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -454,26 +455,6 @@ struct Leitor {
     }
 };
 
-// Where the XML reader stopped and what it expected there, in the clerk's
-// words: the reader's own text is not shown.
-QString ondeXml(const QXmlStreamReader &x, const QString &raiz)
-{
-    const QString onde = u("linha ") + QString::number(x.lineNumber()) + u(", coluna ") +
-                         QString::number(x.columnNumber()) + ": ";
-    const QString elemento = raiz.isEmpty() ? u("o documento") : "<" + raiz.left(40) + ">";
-    if (x.error() == QXmlStreamReader::PrematureEndOfDocumentError)
-        return u("linha ") + QString::number(x.lineNumber()) +
-               u(": o texto acaba antes do fim; era esperado o fechamento de ") + elemento;
-    const QString t = x.errorString();
-    if (t.contains("tag mismatch"))
-        return onde + u("era esperada a marca que fecha o elemento aberto, veio outra");
-    if (t.contains("Extra content"))
-        return onde + u("era esperado o fim do documento depois de ") + elemento + u(", veio mais texto");
-    if (t.contains("character"))
-        return onde + u("era esperado texto XML, veio um caractere inválido");
-    return onde + u("era esperada uma marca ou texto XML válido");
-}
-
 Leitor registro(const QString &secao, const QVector<QString> &lidos, int indice, int campos)
 {
     if (lidos.size() < campos)
@@ -591,7 +572,7 @@ DocumentoLink LeDocumentoLink(const QByteArray &corpo, bool v51, LeituraLink lei
         if (!lido || x.hasError()) {
             doc.defeito = paginaWeb(corpo, raiz)
                               ? u("o Autoatendimento respondeu uma página da web, não o documento de dados")
-                              : u("o documento recebido está incompleto ou não é XML (") + ondeXml(x, raiz) + ")";
+                              : u("o documento recebido está incompleto ou não é XML (") + rpt::OndeXml(x, raiz) + ")";
             return doc;
         }
     }

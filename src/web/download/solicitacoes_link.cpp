@@ -1,4 +1,5 @@
 #include "web/download/solicitacoes_link.h"
+#include "common/falha_arquivo.h"
 
 #include "common/caixa.h"
 #include "common/codigobarras.h"
@@ -121,7 +122,7 @@ RespostaHttp GetPortal(const QUrl &url)
     r.status = resp->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     r.razao = resp->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     if (r.status == 0)
-        erro(resp->errorString());
+        erro(u("Não foi possível consultar o Autoatendimento: ") + FalhaRede(*resp, u("o Autoatendimento")));
     // Errors of the HTTP status itself are the caller's; the others mean
     // the body did not arrive whole.
     const int e = resp->error();
@@ -133,7 +134,7 @@ RespostaHttp GetPortal(const QUrl &url)
     else if (e == QNetworkReply::RemoteHostClosedError)
         r.falha = u("a conexão caiu no meio da resposta");
     else if (e != QNetworkReply::NoError && !doStatus)
-        r.falha = u("a resposta chegou incompleta (") + resp->errorString() + ")";
+        r.falha = u("a resposta chegou incompleta (código ") + QString::number(e) + ")";
     if (r.falha.isEmpty())
         r.corpo = resp->readAll();
     return r;
@@ -155,7 +156,7 @@ void GravaCopiaReqLink(const ArquivoLink &a, const QByteArray &corpo)
     // The portal's bytes unchanged; a file of that name is replaced whole.
     QSaveFile f(ArquivoCopiaReqLink(a.Num_Arquivo));
     if (!f.open(QIODevice::WriteOnly) || f.write(corpo) != corpo.size() || !f.commit())
-        erro(u("Não foi possível gravar a cópia do arquivo: ") + f.errorString());
+        erro(u("Não foi possível gravar a cópia do arquivo: ") + FalhaArquivo(f, AcaoArquivo::Gravar));
 }
 
 qint32 GravaArquivoReqLink(db::Connection &c, const ArquivoLink &a, int modo, const QByteArray &corpo,

@@ -491,7 +491,8 @@ private:
 bool recusadoPeloRemoto(const std::exception &e)
 {
     const auto *erro = dynamic_cast<const db::Error *>(&e);
-    return erro && (erro->kind() == db::ErrorKind::Other || erro->kind() == db::ErrorKind::Duplicate);
+    return erro && (erro->kind() == db::ErrorKind::Other || erro->kind() == db::ErrorKind::Duplicate ||
+                    erro->kind() == db::ErrorKind::Column);
 }
 
 // Closes a queue row whose request no longer exists (deleted): it would be
