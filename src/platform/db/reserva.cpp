@@ -118,7 +118,7 @@ QString ddlArrendamentos(const Connection &c, const QString &arrend)
 // and window; they are added the first time this connection sees it.
 void completaArrendamentosSqlite(Connection &c, const QString &esquema)
 {
-    for (const QString col : {QStringLiteral("operador"), QStringLiteral("janela")}) {
+    for (const QString &col : {QStringLiteral("operador"), QStringLiteral("janela")}) {
         const auto tem = [&] {
             return c.scalar("SELECT 1 FROM pragma_table_info('rq_reserva', ?) WHERE name = ?", {esquema, col}).isValid();
         };
