@@ -41,6 +41,8 @@ enum class AcaoReq {
     Transferir,        // handed over to the accounts database: 5, its date and mark
     EmitirSupervisao,  // the supervisor's issue of its work orders: 3
     SituacaoDaOS,      // the supervisor's change of its latest order: the state that order gives
+    BaixaDaOS,         // an order of it closed: the state the closing rules give (kept when concluded)
+    EmitirSeguinte,    // a follow-up request a closing raised, given its order: 3
 };
 
 enum class AcaoOS {
@@ -49,6 +51,7 @@ enum class AcaoOS {
     Reabrir,       // the supervisor's change back to open: '0'
     Deferir,       // ... to executed: '3'
     Indeferir,     // ... to not executed: '4'
+    Baixar,        // closed (again): executed or not executed, or its state kept
 };
 
 // A row of the table: the states it starts from and the ones it may leave
@@ -153,5 +156,11 @@ void marcaLote(db::Connection &c, const QString &onde, const db::Binds &chave, q
 // Every work order of a request cancelled with it (the request's
 // cancellation, under the request's hold taken first).
 void cancelaOrdensDoPedido(db::Connection &c, const ChaveReq &k, const QVector<db::Alteracao> &junto = {});
+
+// The same for an action whose state the caller chooses among the table's
+// (std::logic_error for another); an empty `para` keeps the state and writes
+// only `junto`.
+void moveOSPara(db::Connection &c, const ChaveOS &k, AcaoOS a, const QString &para,
+                const QVector<db::Alteracao> &junto = {});
 
 } // namespace rq::estados

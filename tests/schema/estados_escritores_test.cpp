@@ -25,9 +25,6 @@ const QMap<QString, const char *> &listados()
         {"src/support/writeoff/desfaz_baixa.cpp", "support repair: undoes a write-off and the state it moved"},
         // Still writing on their own, under their own hold and checks; each
         // moves to the module with the next change of its window or run.
-        {"src/orders/closing/frmos_baixa_commit.cpp", "pending: the closing's commit (order result, request state)"},
-        {"src/orders/closing/frmos_baixa_seguintes.cpp", "pending: the closing's next order issue (request to 3)"},
-        {"src/orders/closing/frmos_baixa_supervisao.cpp", "pending: the closing's hand-over to supervision"},
         {"src/orders/collector/arquivo_coletor.cpp", "pending: a batch's cancelling clears its orders' tag"},
         {"src/orders/collector/monitoramento_coletor.cpp", "pending: the collector monitor's order release"},
         {"src/orders/returns/encerramento_lote.cpp", "pending: closing a returned batch clears its tags"},
