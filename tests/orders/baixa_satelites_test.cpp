@@ -270,49 +270,60 @@ TEST_F(SatelitesBaixa, EmptyEconomyBoxesAreStoredAsZerosAndARefusedClosingLeaves
 }
 
 // The request-side rows (the property's lot data, the connection order's
-// economies and reservoir, the registration-change items) changed by
+// economies and reservoir, the registration-change items, the technical
+// data) changed by
 // another workstation after the load: a box the clerk left as loaded
 // leaves that workstation's value; a box the clerk changed writes only its
 // column; a column changed on both sides refuses the closing naming the
 // field, writes nothing and shows the order as stored now.
 TEST_F(SatelitesBaixa, OnlyTheBoxesTheClerkChangedAreWrittenAndAFieldChangedOnBothSidesRefuses)
 {
+    const char *kRede9 = "UPDATE DadosAdicionaisUsuario02 SET extensao_rede_agua = 9";
     const struct {
         const char *nome;
         const char *outra; // statements of the other workstation, after the load
         std::function<void(FrmOS_Baixa &)> digita;
         const char *recusa; // the field named, or none
         const char *passeio, *coleta, *testada, *reservatorio, *economias, *servico;
+        const char *contas;   // the other workstation's change of the technical data
+        const char *extensao; // the water network's length stored after
     } casos[] = {
         {"untouched",
          "UPDATE Pedido_LigacaoDadosAdic07 SET ColetaLixo = 'S', testada = 7; UPDATE Pedido_Ligacao SET "
          "reservatorio = 900; UPDATE Requerimento_AltCad SET alteracao = '2' WHERE Tipo_AltCad = 10",
-         [](FrmOS_Baixa &) {}, nullptr, "N", "S", "7.00", "900", "000000000000000000000000000000", "2"},
+         [](FrmOS_Baixa &) {}, nullptr, "N", "S", "7.00", "900", "000000000000000000000000000000", "2", kRede9,
+         "9.00"},
         {"changed here, another column there",
          "UPDATE Pedido_LigacaoDadosAdic07 SET ColetaLixo = 'S'; UPDATE Pedido_Ligacao SET reservatorio = 900",
          [](FrmOS_Baixa &j) {
              j.CmbPasseio->setCurrentText("SIM");
              j.MskEconomia_domiciliar->setText("002");
              j.CmbServico->setCurrentText(u8("ÁGUA E ESGOTO"));
+             j.TxtProfundidade_Rede_Agua->setText("1,5");
          },
-         nullptr, "S", "S", "0.00", "900", "002000000000000000000000000000", "2"},
+         nullptr, "S", "S", "0.00", "900", "002000000000000000000000000000", "2", kRede9, "9.00"},
         {"the lot's frontage on both sides", "UPDATE Pedido_LigacaoDadosAdic07 SET testada = 7",
          [](FrmOS_Baixa &j) {
              j.CmbPasseio->setCurrentText("SIM");
              j.TxtTestada->setText("12,30");
          },
-         "Testada do terreno", "N", "", "7.00", "0", "", "1"},
+         "Testada do terreno", "N", "", "7.00", "0", "", "1", nullptr, "3.00"},
         {"the reservoir on both sides", "UPDATE Pedido_Ligacao SET reservatorio = 900",
          [](FrmOS_Baixa &j) { j.Mskreservatorio->setText("500"); }, "Reservatório", "N", "", "0.00", "900", "",
-         "1"},
+         "1", nullptr, "3.00"},
         {"the service change on both sides", "UPDATE Requerimento_AltCad SET alteracao = '3' WHERE Tipo_AltCad = 10",
          [](FrmOS_Baixa &j) { j.CmbServico->setCurrentText(u8("ÁGUA E ESGOTO")); }, "Alteração de serviço", "N",
-         "", "0.00", "0", "", "3"},
+         "", "0.00", "0", "", "3", nullptr, "3.00"},
+        {"the water network's length on both sides", "UPDATE Pedido_LigacaoDadosAdic07 SET ColetaLixo = 'S'",
+         [](FrmOS_Baixa &j) { j.TxtExtensao_Rede_Agua->setText("4"); }, "extensao_rede_agua", "N", "S", "0.00", "0",
+         "", "1", kRede9, "9.00"},
     };
     for (const auto &k : casos) {
         SCOPED_TRACE(k.nome);
         recomeca();
         completo();
+        insere(contas(), "DadosAdicionaisUsuario02", {{"cod_ligacao", 0}, {"num_pedido", 55}, {"ano_pedido", kAno},
+                                                      {"extensao_rede_agua", "3"}});
         caixa::Roteiro roteiro;
         abre();
         preenche(12, true);
@@ -320,6 +331,8 @@ TEST_F(SatelitesBaixa, OnlyTheBoxesTheClerkChangedAreWrittenAndAFieldChangedOnBo
             SegundaEstacao b(params);
             for (const QString &sql : QString(k.outra).split("; "))
                 b.req().exec(sql);
+            if (k.contas)
+                b.contas().exec(k.contas);
         }
         k.digita(*janela);
         roteiro.limpa();
@@ -333,6 +346,9 @@ TEST_F(SatelitesBaixa, OnlyTheBoxesTheClerkChangedAreWrittenAndAFieldChangedOnBo
         EXPECT_EQ(p.text("Economias").trimmed(), k.economias);
         EXPECT_EQ(req().scalar("SELECT alteracao FROM Requerimento_AltCad WHERE Tipo_AltCad = 10").toString().trimmed(),
                   k.servico);
+        EXPECT_EQ(db::Dinheiro::deVariant(contas().scalar("SELECT extensao_rede_agua FROM DadosAdicionaisUsuario02"))
+                      .texto(2),
+                  k.extensao);
         if (!k.recusa) {
             EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("|").toStdString();
             EXPECT_EQ(situacaoOS(), "3");

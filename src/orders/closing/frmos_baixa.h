@@ -631,18 +631,24 @@ private:
     // changed elsewhere too refuses it (db::Desatualizado naming the field).
     // Without a load (vCargaFeita false) the boxes are written as they are.
     struct LinhaCarregada {
-        db::Retrato linha;
+        db::Retrato linha; // not loaded: no row then
         QMap<QString, QVariant> tela;
+        QString onde;
+        db::Binds chave;
     };
     bool vCargaFeita = false;
-    std::optional<LinhaCarregada> vCargaPedidoLigacao, vCargaAdic07;
+    std::optional<LinhaCarregada> vCargaPedidoLigacao, vCargaAdic07, vCargaTecnicos, vCargaDadosAdic;
     QMap<int, LinhaCarregada> vCargaAltCad; // by Tipo_AltCad
     // The map position as stored at the load, and the text its boxes gave
     // then (none: the boxes showed a proposal, which is the clerk's to save).
     std::optional<std::pair<QVariant, std::optional<QVariant>>> vCargaMapa;
     void esqueceCarga();
     LinhaCarregada lembraLinha(const QString &tabela, const QString &onde, const db::Binds &chave, const db::Row &linha,
-                               const QVector<db::Alteracao> &tela, const QMap<QString, QString> &rotulos);
+                               const QVector<db::Alteracao> &tela, const QMap<QString, QString> &rotulos,
+                               const QString &banco = {});
+    QVector<db::Alteracao> valoresDadosTecnicos() const;
+    // The technical tab as the load left it, keyed as its save finds the row.
+    void lembraDadosTecnicos(const db::Binds &chave, const QString &onde);
     void gravaMudadas(db::Connection &c, const LinhaCarregada &l, const QVector<db::Alteracao> &novos);
     QVector<db::Alteracao> valoresPedidoLigacao() const;
     QVector<db::Alteracao> valoresAdic07() const;

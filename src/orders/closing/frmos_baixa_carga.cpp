@@ -198,6 +198,7 @@ void FrmOS_Baixa::preenchePedidoLigacao()
                                                 {p.value("num_pedido"), p.value("ano_pedido")}));
     if (temLinha(rsDadosAdicionais02) && ganchos.BuscaDadosAdicionaisUsuario02)
         ganchos.BuscaDadosAdicionaisUsuario02();
+    lembraDadosTecnicos({p.integer("num_pedido"), p.integer("ano_pedido")}, "num_pedido = ? AND ano_pedido = ?");
 
     if (p.integer("Condominio") == 3) {
         cgMostraTodos({mskCodLigacao_HidromMestre, CmdAddHidrom_Mestre, Label1_50}, true);
@@ -825,6 +826,7 @@ void FrmOS_Baixa::preencheDadosTecnicos()
         "SELECT * FROM DadosAdicionaisUsuario02 WHERE cod_ligacao = ? LIMIT 1", {rsRequerimento.value("Cod_ligacao")}));
     if (temLinha(rsDadosAdicionais02) && ganchos.BuscaDadosAdicionaisUsuario02)
         ganchos.BuscaDadosAdicionaisUsuario02();
+    lembraDadosTecnicos({rsRequerimento.integer("Cod_ligacao")}, "cod_ligacao = ?");
 }
 
 void FrmOS_Baixa::aplicaPermissao()

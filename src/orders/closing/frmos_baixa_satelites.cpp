@@ -76,20 +76,23 @@ void FrmOS_Baixa::esqueceCarga()
     vCargaAdic07.reset();
     vCargaAltCad.clear();
     vCargaMapa.reset();
+    vCargaTecnicos.reset();
+    vCargaDadosAdic.reset();
 }
 
 FrmOS_Baixa::LinhaCarregada FrmOS_Baixa::lembraLinha(const QString &tabela, const QString &onde,
                                                       const db::Binds &chave, const db::Row &linha,
                                                       const QVector<db::Alteracao> &tela,
-                                                      const QMap<QString, QString> &rotulos)
+                                                      const QMap<QString, QString> &rotulos, const QString &banco)
 {
-    LinhaCarregada l{db::Retrato(tabela, onde, chave), {}};
+    LinhaCarregada l{db::Retrato(tabela, onde, chave, banco), {}, onde, chave};
     QStringList colunas;
     for (const db::Alteracao &a : tela) {
         colunas << a.coluna;
         l.tela.insert(a.coluna, a.valor);
     }
-    l.linha.lembra(linha, colunas);
+    if (temLinha(linha))
+        l.linha.lembra(linha, colunas);
     for (auto i = rotulos.begin(); i != rotulos.end(); ++i)
         l.linha.rotulo(i.key(), i.value());
     return l;
