@@ -46,6 +46,8 @@ TEST(EstadosTabela, EachActionStartsOnlyFromTheStatesItMayMove)
         {AcaoReq::Transferir, 5, true},       {AcaoReq::Transferir, 96, true},
         {AcaoReq::Transferir, 6, true},       {AcaoReq::Transferir, 7, false},
         {AcaoReq::EmitirSupervisao, 96, true}, {AcaoReq::EmitirSupervisao, 7, false},
+        // A closing on a cancelled request only files its correction.
+        {AcaoReq::BaixaDaOS, 7, true},        {AcaoReq::EmitirSeguinte, 7, false},
     };
     for (const auto &c : pedidos)
         EXPECT_EQ(estados::permite(c.acao, c.de), c.pode) << estados::transicao(c.acao).nome << " from " << c.de;
@@ -57,6 +59,7 @@ TEST(EstadosTabela, EachActionStartsOnlyFromTheStatesItMayMove)
         {AcaoOS::Cancelar, "0", true},       {AcaoOS::Cancelar, " 0", true}, {AcaoOS::Cancelar, "2", false},
         {AcaoOS::Cancelar, "3", false},      {AcaoOS::Cancelar, "4", false}, {AcaoOS::EnviarColetor, "0", true},
         {AcaoOS::EnviarColetor, "3", false}, {AcaoOS::Deferir, "4", true},   {AcaoOS::Reabrir, "3", true},
+        {AcaoOS::Baixar, "3", true},
     };
     for (const auto &c : ordens)
         EXPECT_EQ(estados::permite(c.acao, c.de), c.pode) << estados::transicao(c.acao).nome << " from " << c.de;
@@ -95,6 +98,8 @@ TEST_F(Estados, ARequestMovedElsewhereIsRefusedNamingItAndNothingIsWritten)
     EXPECT_EQ(situacao(1), 5);
     // A chosen state the action cannot leave is the caller's fault.
     EXPECT_THROW(estados::moveRequerimento(req(), k, estados::AcaoReq::SituacaoDaOS, 7), std::logic_error);
+    EXPECT_THROW(estados::moveOSPara(req(), {1, 2024, {}}, estados::AcaoOS::Baixar, "0"), std::logic_error);
+    EXPECT_THROW(estados::moveOS(req(), {1, 2024, {}}, estados::AcaoOS::Baixar), std::logic_error);
     EXPECT_EQ(req().scalar("SELECT ArqGeradoContasConsumo FROM Requerimento").toString(), "S");
     db::Transaction t(req());
     try {
