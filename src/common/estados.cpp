@@ -12,6 +12,7 @@ namespace {
 
 // Every request state but the cancelled one (7), which nothing moves again.
 const QVector<int> kNaoCancelados{0, 1, 2, 3, 4, 5, 6, 8, 90, 91, 92, 93, 94, 95, 96, 97};
+const QVector<int> kTodos = kNaoCancelados + QVector<int>{7};
 
 const char *const kOndeReq = "num_requerimento = ? AND data_ref_requerimento = ?";
 const char *const kOndeOS = "num_os = ? AND ano_os = ?";
@@ -54,6 +55,11 @@ const QVector<TransicaoReq> &tabelaRequerimento()
         {AcaoReq::Cobrar, "cobrar", {0, 1, 92}, {0, 1}},
         {AcaoReq::NovoOrcamento, "pedir novo orçamento", {93}, {90}},
         {AcaoReq::Pagar, "pagar", {0, 1}, {2}},
+        // A closing of an order of a concluded or cancelled request only
+        // files the correction: its state is kept (moveRequerimento without
+        // one), so it starts from every state.
+        {AcaoReq::BaixaDaOS, "baixar a O.S", kTodos, {3, 4, 7, 92, 93, 96, 97}},
+        {AcaoReq::EmitirSeguinte, "emitir a O.S do requerimento seguinte", kNaoCancelados, {3}},
     };
     return t;
 }
@@ -73,6 +79,9 @@ const QVector<TransicaoOS> &tabelaOS()
         // Only an order still open in the field takes a return's result.
         {AcaoOS::Retornar, "receber o retorno do coletor", {"0"}, {"0", "3", "4"}},
         {AcaoOS::RetornarWeb, "receber o retorno da web", todas, {"0", "3", "4"}},
+        // Closed over again after a reload; a closing of an order of a
+        // concluded request keeps its state.
+        {AcaoOS::Baixar, "baixar", todas, {"3", "4"}},
     };
     return t;
 }
@@ -239,8 +248,20 @@ db::Row seguraOS(db::Connection &c, const ChaveOS &k, AcaoOS a, std::optional<QS
 void moveOS(db::Connection &c, const ChaveOS &k, AcaoOS a, const QVector<db::Alteracao> &junto)
 {
     const TransicaoOS &t = transicao(a);
+    if (t.para.size() > 1)
+        throw std::logic_error("transição de O.S sem destino escolhido");
+    moveOSPara(c, k, a, t.para.value(0), junto);
+}
+
+void moveOSPara(db::Connection &c, const ChaveOS &k, AcaoOS a, const QString &para,
+                const QVector<db::Alteracao> &junto)
+{
+    const TransicaoOS &t = transicao(a);
+    const QString destino = para.trimmed();
+    if (!destino.isEmpty() && !t.para.contains(destino))
+        throw std::logic_error("destino fora da transição de O.S");
     db::Binds binds;
-    const QString set = atribuicoes("situacao", !t.para.isEmpty(), junto, binds, t.para.value(0));
+    const QString set = atribuicoes("situacao", !destino.isEmpty(), junto, binds, destino);
     if (set.isEmpty())
         return;
     db::Binds chave;
@@ -295,18 +316,6 @@ void cancelaOrdensDoPedido(db::Connection &c, const ChaveReq &k, const QVector<d
     db::Binds binds;
     const QString set = atribuicoes("situacao", true, junto, binds, transicao(AcaoOS::Cancelar).para.front());
     c.write("UPDATE " + tabReq(c, "OS") + " SET " + set + " WHERE " + kOndeReq, binds + db::Binds{k.num, k.ref});
-}
-
-void moveOSPara(db::Connection &c, const ChaveOS &k, AcaoOS a, const QString &para,
-                const QVector<db::Alteracao> &junto)
-{
-    if (!transicao(a).para.contains(para.trimmed()))
-        throw std::logic_error("destino fora da transição de O.S");
-    db::Binds binds;
-    const QString set = atribuicoes("situacao", true, junto, binds, para);
-    db::Binds chave;
-    const QString onde = ondeOS(k, chave);
-    c.write("UPDATE " + tabReq(c, "OS") + " SET " + set + " WHERE " + onde, binds + chave);
 }
 
 QString descricaoLote(qint64 numarq, const QString &mes)

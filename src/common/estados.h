@@ -46,6 +46,8 @@ enum class AcaoReq {
     Cobrar,            // a save's charge decides: nothing to pay 0, to pay 1
     NovoOrcamento,     // a refused budget asked again: 90
     Pagar,             // its slip paid: 2
+    BaixaDaOS,         // an order of it closed: the state the closing rules give (kept when concluded)
+    EmitirSeguinte,    // a follow-up request a closing raised, given its order: 3
 };
 
 enum class AcaoOS {
@@ -56,6 +58,7 @@ enum class AcaoOS {
     Indeferir,     // ... to not executed: '4'
     Retornar,      // a collector file's result: open '0' -> '0' (in execution), '3' or '4'
     RetornarWeb,   // the web return's result: also on an order closed before (supervised again)
+    Baixar,        // closed (again): executed or not executed, or its state kept
 };
 
 // A row of the table: the states it starts from and the ones it may leave
@@ -161,12 +164,6 @@ void marcaLote(db::Connection &c, const QString &onde, const db::Binds &chave, q
 // cancellation, under the request's hold taken first).
 void cancelaOrdensDoPedido(db::Connection &c, const ChaveReq &k, const QVector<db::Alteracao> &junto = {});
 
-// A collector return's result written on an order seguraOS or the
-// return's own hold took (AcaoOS::Retornar, RetornarWeb): `para` one of the
-// table's states, with the columns that go with it.
-void moveOSPara(db::Connection &c, const ChaveOS &k, AcaoOS a, const QString &para,
-                const QVector<db::Alteracao> &junto = {});
-
 // What a clerk reads of an order's collector batch ("no lote 0003 de
 // 07/2024 do coletor", "fora dos lotes do coletor").
 QString descricaoLote(qint64 numarq, const QString &mes);
@@ -200,5 +197,12 @@ void moveRequerimentoNoLote(db::Connection &c, const db::Row &lido, AcaoReq a, i
 // (held by the caller in key order) paid, in one statement; `tabela` is the
 // request table as `onde` names it.
 void pagaRequerimentos(db::Connection &c, const QString &tabela, const QString &onde, const db::Binds &binds);
+
+// An order's state chosen by the caller among the action's table states
+// (a collector return's result, a closing's; std::logic_error for another)
+// with the columns that go with it; an empty `para` keeps the state and
+// writes only `junto`.
+void moveOSPara(db::Connection &c, const ChaveOS &k, AcaoOS a, const QString &para,
+                const QVector<db::Alteracao> &junto = {});
 
 } // namespace rq::estados

@@ -51,6 +51,8 @@ TEST(EstadosTabela, EachActionStartsOnlyFromTheStatesItMayMove)
         {AcaoReq::Cobrar, 92, true},          {AcaoReq::Cobrar, 3, false},
         {AcaoReq::NovoOrcamento, 93, true},   {AcaoReq::NovoOrcamento, 90, false},
         {AcaoReq::Pagar, 1, true},            {AcaoReq::Pagar, 2, false},
+        // A closing on a cancelled request only files its correction.
+        {AcaoReq::BaixaDaOS, 7, true},        {AcaoReq::EmitirSeguinte, 7, false},
     };
     for (const auto &c : pedidos)
         EXPECT_EQ(estados::permite(c.acao, c.de), c.pode) << estados::transicao(c.acao).nome << " from " << c.de;
@@ -64,6 +66,7 @@ TEST(EstadosTabela, EachActionStartsOnlyFromTheStatesItMayMove)
         {AcaoOS::EnviarColetor, "3", false}, {AcaoOS::Deferir, "4", true},   {AcaoOS::Reabrir, "3", true},
         {AcaoOS::Retornar, "0", true},       {AcaoOS::Retornar, "2", false}, {AcaoOS::Retornar, "3", false},
         {AcaoOS::RetornarWeb, "4", true},    {AcaoOS::RetornarWeb, "2", true},
+        {AcaoOS::Baixar, "3", true},
     };
     for (const auto &c : ordens)
         EXPECT_EQ(estados::permite(c.acao, c.de), c.pode) << estados::transicao(c.acao).nome << " from " << c.de;
@@ -102,6 +105,8 @@ TEST_F(Estados, ARequestMovedElsewhereIsRefusedNamingItAndNothingIsWritten)
     EXPECT_EQ(situacao(1), 5);
     // A chosen state the action cannot leave is the caller's fault.
     EXPECT_THROW(estados::moveRequerimento(req(), k, estados::AcaoReq::SituacaoDaOS, 7), std::logic_error);
+    EXPECT_THROW(estados::moveOSPara(req(), {1, 2024, {}}, estados::AcaoOS::Baixar, "0"), std::logic_error);
+    EXPECT_THROW(estados::moveOS(req(), {1, 2024, {}}, estados::AcaoOS::Baixar), std::logic_error);
     EXPECT_EQ(req().scalar("SELECT ArqGeradoContasConsumo FROM Requerimento").toString(), "S");
     db::Transaction t(req());
     try {

@@ -4,6 +4,7 @@
 
 #include "baixa_commit_teste.h"
 #include "common/janelas.h"
+#include "support/duas_estacoes.h"
 #include "support/intercalacao.h"
 #include "support/textos.h"
 
@@ -393,5 +394,53 @@ TEST_F(AdicionaisBaixa, AUniqueValueRepeatsOnlyWhenAnotherConnectionHoldsIt)
         const db::Rows l = linhas();
         ASSERT_EQ(l.size(), 1);
         EXPECT_EQ(l.front().text("inscricao_estadual"), k.recusa ? "77-X" : "77-x");
+    }
+}
+
+// The request's row changed by another workstation after the load: the
+// closing writes only the cells the clerk changed, leaving that
+// workstation's field; a field changed on both sides refuses the closing
+// naming it, nothing written.
+TEST_F(AdicionaisBaixa, OnlyTheCellsTheClerkChangedAreWrittenAndAFieldChangedOnBothSidesRefuses)
+{
+    const struct {
+        const char *nome, *titulo, *digita;
+        bool recusa;
+        const char *inscricao, *area;
+    } casos[] = {
+        {"another field", "Inscrição", "222", false, "222", "20.00"},
+        {"the same field", "Área", "30", true, "111", "20.00"},
+    };
+    for (const auto &k : casos) {
+        SCOPED_TRACE(k.nome);
+        recomeca();
+        tipo(1, {{"Tipo_OS", "13"}});
+        cadastros();
+        padrao();
+        pedido(100, 12, 0);
+        insere(contas(), "DADOSADICIONAISUSUARIO",
+               {{"cod_ligacao", 0}, {"num_requerimento", 100}, {"data_ref_requerimento", kRef},
+                {"inscricao_estadual", "111"}, {"area_terreno", "10"}, {"tipo_morador", "P"}});
+        caixa::Roteiro roteiro;
+        abre();
+        preenche(12, true);
+        ASSERT_FALSE(janela->vIncluiDadosAdic);
+        {
+            SegundaEstacao b(params);
+            b.contas().exec("UPDATE DADOSADICIONAISUSUARIO SET area_terreno = 20 WHERE num_requerimento = 100");
+        }
+        poe(linha(u8(k.titulo)), k.digita);
+        roteiro.limpa();
+        janela->cmdAtualizar_Click();
+        const db::Rows r = linhas();
+        ASSERT_EQ(r.size(), 1);
+        EXPECT_EQ(r[0].text("inscricao_estadual").trimmed(), k.inscricao);
+        EXPECT_EQ(db::Dinheiro::deVariant(r[0].value("area_terreno")).texto(2), k.area);
+        EXPECT_EQ(situacaoOS(), k.recusa ? "0" : "3") << roteiro.textos().join("|").toStdString();
+        if (k.recusa) {
+            ASSERT_GE(roteiro.quantas(), 1);
+            EXPECT_TRUE(roteiro.caixas().front().texto.startsWith(u8("O campo \"Área\" foi alterado em outra estação")))
+                << roteiro.caixas().front().texto.toStdString();
+        }
     }
 }

@@ -239,7 +239,7 @@ TEST_F(CommitBaixa, ADeleteOfWhatAClosingNamesWaitsForTheClosingAndFindsItInUse)
         {"^INSERT INTO \\S*Orcamento", "Servico", "cod_servico = 10",
          [](db::Reserva &r) { return registers::excluiServico(r, false, "t") == "Orcamento"; },
          "SELECT COUNT(*) FROM Servico WHERE cod_servico = 10"},
-        {"^UPDATE \\S*OS SET PorEquipeMembro", "veiculo", "cod_veiculo = 3",
+        {"^UPDATE \\S*OS SET .*PorEquipeMembro", "veiculo", "cod_veiculo = 3",
          [](db::Reserva &r) { return registers::exclui(r, registers::frmcadVeiculo::definicaoVeiculo(), {"t", "t"}) == 0; },
          "SELECT COUNT(*) FROM veiculo WHERE cod_veiculo = 3"},
     };
@@ -790,13 +790,19 @@ TEST_F(CommitBaixa, TheSecondClerkIsToldOfAClosingCommittedSinceTheLoadAndWrites
 // workstation after the order was loaded here: the closing is refused from
 // the request held, telling the clerk that a correction would now only be
 // filed; nothing is written. Loaded again, the load's own warning is shown.
+// A request moved on to another state elsewhere (its closing rules decided
+// from the state loaded) is refused naming what it is now.
 TEST_F(CommitBaixa, ARequestConcludedElsewhereSinceTheLoadRefusesTheClosing)
 {
+    const char *arquivada = "ATENÇÃO...! O requerimento desta OS foi concluído";
     const struct {
-        const char *nome, *outra;
+        const char *nome, *outra, *aviso;
     } casos[] = {
-        {"transferred", "UPDATE Requerimento SET Situacao = 5, ArqGeradoContasConsumo = 'S' WHERE num_requerimento = 100"},
-        {"cancelled", "UPDATE Requerimento SET Situacao = 7 WHERE num_requerimento = 100"},
+        {"transferred", "UPDATE Requerimento SET Situacao = 5, ArqGeradoContasConsumo = 'S' WHERE num_requerimento = 100",
+         arquivada},
+        {"cancelled", "UPDATE Requerimento SET Situacao = 7 WHERE num_requerimento = 100", arquivada},
+        {"moved on", "UPDATE Requerimento SET Situacao = 4 WHERE num_requerimento = 100",
+         "O requerimento 000100.03/2024 foi alterado em outra estação: agora está com O.S executada. Nada foi feito."},
     };
     for (const auto &k : casos) {
         SCOPED_TRACE(k.nome);
@@ -815,8 +821,7 @@ TEST_F(CommitBaixa, ARequestConcludedElsewhereSinceTheLoadRefusesTheClosing)
         roteiro.limpa();
         janela->cmdAtualizar_Click();
         ASSERT_EQ(roteiro.quantas(), 1) << roteiro.textos().join("|").toStdString();
-        EXPECT_TRUE(roteiro.ultima().texto.startsWith(u8("ATENÇÃO...! O requerimento desta OS foi concluído")))
-            << roteiro.ultima().texto.toStdString();
+        EXPECT_TRUE(roteiro.ultima().texto.startsWith(QString::fromUtf8(k.aviso))) << roteiro.ultima().texto.toStdString();
         EXPECT_EQ(situacaoOS(), antes);
         EXPECT_NE(situacaoReq(), req0);
         EXPECT_EQ(req().scalar("SELECT observacao FROM OS WHERE num_os = 12").toString(), "ANTES");

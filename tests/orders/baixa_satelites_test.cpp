@@ -3,6 +3,7 @@
 // condominium link going with the closing's transaction.
 
 #include "baixa_commit_teste.h"
+#include "support/duas_estacoes.h"
 #include "support/textos.h"
 
 #include <QCheckBox>
@@ -35,6 +36,14 @@ public:
                                                      {"Passeio", "N"}, {"testada", "0"}});
         insere(contas(), "Tipo_cobranca", {{"tipo_cobranca", 1}});
         insere(contas(), "Tipo_cobranca", {{"tipo_cobranca", 2}});
+    }
+    // A connection request whose order has every tab's rows.
+    void completo()
+    {
+        basico();
+        cadastros();
+        satelites();
+        pedido(0);
     }
     void pedido(int condominio)
     {
@@ -230,10 +239,7 @@ TEST_F(SatelitesBaixa, TheRequestsEconomiesAndCondominiumGoWithTheClosing)
 // left them.
 TEST_F(SatelitesBaixa, EmptyEconomyBoxesAreStoredAsZerosAndARefusedClosingLeavesThemEmpty)
 {
-    basico();
-    cadastros();
-    satelites();
-    pedido(0);
+    completo();
     caixa::Roteiro roteiro;
     abre();
     preenche(12, true);
@@ -261,4 +267,105 @@ TEST_F(SatelitesBaixa, EmptyEconomyBoxesAreStoredAsZerosAndARefusedClosingLeaves
     EXPECT_EQ(req().scalar("SELECT economias FROM OS_Adicional01").toString(), "002000000000000");
     EXPECT_EQ(req().scalar("SELECT Economias FROM Pedido_Ligacao").toString().trimmed(),
               "001000000000000000000000000000");
+}
+
+// The request-side rows (the property's lot data, the connection order's
+// economies and reservoir, the registration-change items, the technical
+// data) changed by
+// another workstation after the load: a box the clerk left as loaded
+// leaves that workstation's value; a box the clerk changed writes only its
+// column; a column changed on both sides refuses the closing naming the
+// field, writes nothing and shows the order as stored now.
+TEST_F(SatelitesBaixa, OnlyTheBoxesTheClerkChangedAreWrittenAndAFieldChangedOnBothSidesRefuses)
+{
+    const char *kRede9 = "UPDATE DadosAdicionaisUsuario02 SET extensao_rede_agua = 9";
+    const struct {
+        const char *nome;
+        const char *outra; // statements of the other workstation, after the load
+        std::function<void(FrmOS_Baixa &)> digita;
+        const char *recusa; // the field named, or none
+        const char *passeio, *coleta, *testada, *reservatorio, *economias, *servico;
+        const char *contas;   // the other workstation's change of the technical data
+        const char *extensao; // the water network's length stored after
+    } casos[] = {
+        {"untouched",
+         "UPDATE Pedido_LigacaoDadosAdic07 SET ColetaLixo = 'S', testada = 7; UPDATE Pedido_Ligacao SET "
+         "reservatorio = 900; UPDATE Requerimento_AltCad SET alteracao = '2' WHERE Tipo_AltCad = 10",
+         [](FrmOS_Baixa &) {}, nullptr, "N", "S", "7.00", "900", "000000000000000000000000000000", "2", kRede9,
+         "9.00"},
+        {"changed here, another column there",
+         "UPDATE Pedido_LigacaoDadosAdic07 SET ColetaLixo = 'S'; UPDATE Pedido_Ligacao SET reservatorio = 900",
+         [](FrmOS_Baixa &j) {
+             j.CmbPasseio->setCurrentText("SIM");
+             j.MskEconomia_domiciliar->setText("002");
+             j.CmbServico->setCurrentText(u8("ÁGUA E ESGOTO"));
+             j.TxtProfundidade_Rede_Agua->setText("1,5");
+         },
+         nullptr, "S", "S", "0.00", "900", "002000000000000000000000000000", "2", kRede9, "9.00"},
+        {"the lot's frontage on both sides", "UPDATE Pedido_LigacaoDadosAdic07 SET testada = 7",
+         [](FrmOS_Baixa &j) {
+             j.CmbPasseio->setCurrentText("SIM");
+             j.TxtTestada->setText("12,30");
+         },
+         "Testada do terreno", "N", "", "7.00", "0", "", "1", nullptr, "3.00"},
+        {"the reservoir on both sides", "UPDATE Pedido_Ligacao SET reservatorio = 900",
+         [](FrmOS_Baixa &j) { j.Mskreservatorio->setText("500"); }, "Reservatório", "N", "", "0.00", "900", "",
+         "1", nullptr, "3.00"},
+        {"the service change on both sides", "UPDATE Requerimento_AltCad SET alteracao = '3' WHERE Tipo_AltCad = 10",
+         [](FrmOS_Baixa &j) { j.CmbServico->setCurrentText(u8("ÁGUA E ESGOTO")); }, "Alteração de serviço", "N",
+         "", "0.00", "0", "", "3", nullptr, "3.00"},
+        {"the water network's length on both sides", "UPDATE Pedido_LigacaoDadosAdic07 SET ColetaLixo = 'S'",
+         [](FrmOS_Baixa &j) { j.TxtExtensao_Rede_Agua->setText("4"); }, "extensao_rede_agua", "N", "S", "0.00", "0",
+         "", "1", kRede9, "9.00"},
+    };
+    for (const auto &k : casos) {
+        SCOPED_TRACE(k.nome);
+        recomeca();
+        completo();
+        insere(contas(), "DadosAdicionaisUsuario02", {{"cod_ligacao", 0}, {"num_pedido", 55}, {"ano_pedido", kAno},
+                                                      {"extensao_rede_agua", "3"}});
+        caixa::Roteiro roteiro;
+        abre();
+        preenche(12, true);
+        {
+            SegundaEstacao b(params);
+            for (const QString &sql : QString(k.outra).split("; "))
+                b.req().exec(sql);
+            if (k.contas)
+                b.contas().exec(k.contas);
+        }
+        k.digita(*janela);
+        roteiro.limpa();
+        janela->cmdAtualizar_Click();
+        const db::Row a9 = req().query("SELECT * FROM Pedido_LigacaoDadosAdic07").front();
+        const db::Row p = req().query("SELECT Economias, reservatorio FROM Pedido_Ligacao").front();
+        EXPECT_EQ(a9.text("Passeio").trimmed(), k.passeio);
+        EXPECT_EQ(a9.text("ColetaLixo").trimmed(), k.coleta);
+        EXPECT_EQ(db::Dinheiro::deVariant(a9.value("testada")).texto(2), k.testada);
+        EXPECT_EQ(db::Dinheiro::deVariant(p.value("reservatorio")).texto(0), k.reservatorio);
+        EXPECT_EQ(p.text("Economias").trimmed(), k.economias);
+        EXPECT_EQ(req().scalar("SELECT alteracao FROM Requerimento_AltCad WHERE Tipo_AltCad = 10").toString().trimmed(),
+                  k.servico);
+        EXPECT_EQ(db::Dinheiro::deVariant(contas().scalar("SELECT extensao_rede_agua FROM DadosAdicionaisUsuario02"))
+                      .texto(2),
+                  k.extensao);
+        if (!k.recusa) {
+            EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("|").toStdString();
+            EXPECT_EQ(situacaoOS(), "3");
+            continue;
+        }
+        ASSERT_GE(roteiro.quantas(), 1);
+        EXPECT_EQ(roteiro.caixas().front().texto,
+                  QString(u8("O campo \"%1\" foi alterado em outra estação depois de carregado nesta tela. Nada foi "
+                             "gravado e a tela foi recarregada com o que está gravado agora: confira e refaça a "
+                             "alteração."))
+                      .arg(QString::fromUtf8(k.recusa)));
+        EXPECT_EQ(situacaoOS(), "0");
+        EXPECT_EQ(situacaoReq(), 3);
+        EXPECT_EQ(req().scalar("SELECT HidrLacrado FROM OS_Adicional01").toString().trimmed(), "");
+        EXPECT_EQ(req().transactionDepth(), 0);
+        // Reloaded: the window shows what is stored now.
+        EXPECT_EQ(janela->vNumOS.left(6).toInt(), 12);
+        EXPECT_EQ(janela->TxtTestada->text(), QString(k.testada).replace('.', ','));
+    }
 }

@@ -23,11 +23,6 @@ const QMap<QString, const char *> &listados()
         {"src/support/tools/cancela_periodo.cpp", "support tool: cancels a whole period's requests and orders"},
         {"src/support/collector/volta_arquivo.cpp", "support repair: gives a batch's orders back (clears the tag)"},
         {"src/support/writeoff/desfaz_baixa.cpp", "support repair: undoes a write-off and the state it moved"},
-        // Still writing on their own, under their own hold and checks; each
-        // moves to the module with the next change of its window or run.
-        {"src/orders/closing/frmos_baixa_commit.cpp", "pending: the closing's commit (order result, request state)"},
-        {"src/orders/closing/frmos_baixa_seguintes.cpp", "pending: the closing's next order issue (request to 3)"},
-        {"src/orders/closing/frmos_baixa_supervisao.cpp", "pending: the closing's hand-over to supervision"},
     };
     return m;
 }

@@ -1004,6 +1004,7 @@ void FrmOS_Baixa::Limpar_Variaveis()
 {
     Fecha_Tab();
     limpaCarga();
+    esqueceCarga();
 
     for (QLineEdit *w : {TxtNome, TxtData_OS_Emissao, TxtNum_hidrometro, MskVeiculoKm, TxtLacreHD, MskLeitura_hidrometro,
                          TxtDuracao, TxtObservacao, Txtquadrante_zona, Msksub_quadrante_rota, Msksetor, Mskquadra,

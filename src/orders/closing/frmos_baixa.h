@@ -22,6 +22,7 @@
 #include "orders/closing/baixa_entrada.h"
 #include "orders/closing/baixa_estado.h"
 #include "platform/db/reserva.h"
+#include "platform/db/retrato.h"
 
 #include <QMap>
 #include <QPointer>
@@ -623,6 +624,37 @@ private:
                                                         "WHERE num_requerimento = ? AND data_ref_requerimento = ?";
     std::vector<std::pair<db::Read, db::Rows>> vLidosComOS;
     db::Rows lidoComOS(db::Connection &c, const QString &sql, const db::Binds &binds);
+
+    // The request-side rows the closing writes, as the load found them: the
+    // stored row and, per column the save writes, the value its boxes gave
+    // then. The save writes only the columns whose boxes changed since; one
+    // changed elsewhere too refuses it (db::Desatualizado naming the field).
+    // Without a load (vCargaFeita false) the boxes are written as they are.
+    struct LinhaCarregada {
+        db::Retrato linha; // not loaded: no row then
+        QMap<QString, QVariant> tela;
+        QString onde;
+        db::Binds chave;
+    };
+    bool vCargaFeita = false;
+    std::optional<LinhaCarregada> vCargaPedidoLigacao, vCargaAdic07, vCargaTecnicos, vCargaDadosAdic;
+    QMap<int, LinhaCarregada> vCargaAltCad; // by Tipo_AltCad
+    // The map position as stored at the load, and the text its boxes gave
+    // then (none: the boxes showed a proposal, which is the clerk's to save).
+    std::optional<std::pair<QVariant, std::optional<QVariant>>> vCargaMapa;
+    void esqueceCarga();
+    LinhaCarregada lembraLinha(const QString &tabela, const QString &onde, const db::Binds &chave, const db::Row &linha,
+                               const QVector<db::Alteracao> &tela, const QMap<QString, QString> &rotulos,
+                               const QString &banco = {});
+    QVector<db::Alteracao> valoresDadosTecnicos() const;
+    // The technical tab as the load left it, keyed as its save finds the row.
+    void lembraDadosTecnicos(const db::Binds &chave, const QString &onde);
+    void gravaMudadas(db::Connection &c, const LinhaCarregada &l, const QVector<db::Alteracao> &novos);
+    QVector<db::Alteracao> valoresPedidoLigacao() const;
+    QVector<db::Alteracao> valoresAdic07() const;
+    // The value of a registration-change item as the boxes give it.
+    QString valorAltCad(int tipo) const;
+    QVariant mapaDasCaixas() const;
 
     // Remote work-order returns.
     void ligaReqRemoto();

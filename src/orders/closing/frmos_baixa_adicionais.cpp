@@ -299,6 +299,18 @@ void daMontaLinhas(QTableWidget *g, const QStringList &campos, const QVector<DaL
     }
 }
 
+// A cell as its column stores it.
+QVariant daValorGravado(const DaLayout &l, const QString &v)
+{
+    if (l.tipo == u("Sim/Não"))
+        return v == kDaMarcado ? 1 : 0;
+    if (l.tipo == u("Número"))
+        return v.trimmed().isEmpty() ? QString("0") : FrmOS_Baixa::Retira_Espacos(baixa::limparVirgula(v));
+    if (l.tipo == "Data/Hora")
+        return v.trimmed().isEmpty() || v.trimmed() == "0" ? kDataZeroServidor.toString("yyyy-MM-dd HH:mm:ss") : v;
+    return v.isEmpty() ? kDaVazio : v;
+}
+
 } // namespace
 
 void FrmOS_Baixa::Ve_se_existe_DadosAdic()
@@ -309,10 +321,14 @@ void FrmOS_Baixa::Ve_se_existe_DadosAdic()
         return;
     db::Connection &k = *estado().Conexao_Contas;
     const QString sel = "SELECT cod_ligacao, " + campos.join(", ") + " FROM DADOSADICIONAISUSUARIO WHERE ";
-    db::Rows r = k.query(sel + "num_requerimento = ? AND data_ref_requerimento = ? LIMIT 1",
-                         {vNum_Requerimento, vData_Ref_Requerimento});
-    if (r.isEmpty() && vCod_Ligacao > 0)
-        r = k.query(sel + "cod_ligacao = ? LIMIT 1", {vCod_Ligacao});
+    QString onde = "num_requerimento = ? AND data_ref_requerimento = ?";
+    db::Binds chave{vNum_Requerimento, vData_Ref_Requerimento};
+    db::Rows r = k.query(sel + onde + " LIMIT 1", chave);
+    if (r.isEmpty() && vCod_Ligacao > 0) {
+        onde = "cod_ligacao = ?";
+        chave = {vCod_Ligacao};
+        r = k.query(sel + onde + " LIMIT 1", chave);
+    }
     // Cells already typed survive a return to the tab.
     QMap<QString, QString> digitados;
     for (int i = 0; i < MSFlexGrade->rowCount(); ++i)
@@ -335,6 +351,18 @@ void FrmOS_Baixa::Ve_se_existe_DadosAdic()
                 valor = antes;
         }
         daEscreve(MSFlexGrade, i, 1, valor);
+    }
+    // The grid as the load showed it (a later re-read keeps typed cells).
+    if (!vCargaDadosAdic) {
+        QVector<db::Alteracao> tela;
+        QMap<QString, QString> titulos;
+        for (int i = 0; i < campos.size(); ++i) {
+            const DaLayout l = daLayoutDoCampo(layouts, campos[i]);
+            tela.push_back({campos[i], daValorGravado(l, daCelula(MSFlexGrade, i, 1))});
+            titulos.insert(campos[i], l.titulo.trimmed());
+        }
+        vCargaDadosAdic = lembraLinha("DADOSADICIONAISUSUARIO", onde, r.isEmpty() ? db::Binds() : chave, r.value(0),
+                                      tela, titulos, ConexaoContas().ownDb());
     }
 }
 
@@ -730,17 +758,8 @@ bool FrmOS_Baixa::Grava_DadosAdicionais(db::Connection &c)
         const QString v = daCelula(MSFlexGrade, i, 1);
         if (!l.aceitaDupl)
             unicos.append({l, v});
-        QVariant valor;
-        if (l.tipo == u("Sim/Não"))
-            valor = v == kDaMarcado ? 1 : 0;
-        else if (l.tipo == u("Número"))
-            valor = v.trimmed().isEmpty() ? QString("0") : Retira_Espacos(limparVirgula(v));
-        else if (l.tipo == "Data/Hora")
-            valor = v.trimmed().isEmpty() || v.trimmed() == "0" ? kDataZeroServidor.toString("yyyy-MM-dd HH:mm:ss") : v;
-        else
-            valor = v.isEmpty() ? kDaVazio : v;
         nomes << l.campo;
-        valores << valor;
+        valores << daValorGravado(l, v);
     }
     if (nomes.isEmpty())
         return true;
@@ -768,6 +787,16 @@ bool FrmOS_Baixa::Grava_DadosAdicionais(db::Connection &c)
                c.scalar("SELECT 1 FROM " + t + " WHERE cod_ligacao = ? LIMIT 1", {vCod_Ligacao}).isValid()) {
         onde = " WHERE cod_ligacao = ?";
         chave = {vCod_Ligacao};
+    }
+    // The row the load showed: only the cells the clerk changed, and a
+    // field changed elsewhere meanwhile refuses (as the other tabs).
+    if (vCargaDadosAdic && vCargaDadosAdic->linha.carregado() && " WHERE " + vCargaDadosAdic->onde == onde &&
+        vCargaDadosAdic->chave == chave) {
+        QVector<db::Alteracao> novos;
+        for (int i = 0; i < nomes.size(); ++i)
+            novos.push_back({nomes[i], valores[i]});
+        gravaMudadas(c, *vCargaDadosAdic, novos);
+        return true;
     }
     if (onde.isEmpty()) {
         c.exec("INSERT INTO " + t + " (cod_ligacao, num_requerimento, data_ref_requerimento, " + nomes.join(", ") +

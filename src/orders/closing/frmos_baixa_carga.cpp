@@ -111,6 +111,8 @@ void FrmOS_Baixa::carrega()
     // Until the load reaches its end no commit: a refused order keeps what
     // was filled before the refusal and must not be closed from it.
     CmdAtualizar->setEnabled(false);
+    // From here the save writes only what the clerk changes of what is loaded.
+    vCargaFeita = true;
 
     const baixa::Checagem ch = baixa::ChecaOS(*this);
     if (ch.passo > 9)
@@ -196,6 +198,7 @@ void FrmOS_Baixa::preenchePedidoLigacao()
                                                 {p.value("num_pedido"), p.value("ano_pedido")}));
     if (temLinha(rsDadosAdicionais02) && ganchos.BuscaDadosAdicionaisUsuario02)
         ganchos.BuscaDadosAdicionaisUsuario02();
+    lembraDadosTecnicos({p.integer("num_pedido"), p.integer("ano_pedido")}, "num_pedido = ? AND ano_pedido = ?");
 
     if (p.integer("Condominio") == 3) {
         cgMostraTodos({mskCodLigacao_HidromMestre, CmdAddHidrom_Mestre, Label1_50}, true);
@@ -219,6 +222,10 @@ void FrmOS_Baixa::preenchePedidoLigacao()
                            MskEconomia_Outros, MskTipo_Outros};
     for (int i = 0; i < 10; ++i)
         caixas[i]->setText(cgGrupo3(econ, i));
+    vCargaPedidoLigacao = lembraLinha("Pedido_Ligacao", "num_requerimento = ? AND data_ref_requerimento = ?",
+                                      {p.value("num_requerimento"), p.value("data_ref_requerimento")}, p,
+                                      valoresPedidoLigacao(),
+                                      {{"economias", u("Economias")}, {"reservatorio", u("Reservatório")}});
 }
 
 void FrmOS_Baixa::preencheEconomias()
@@ -498,8 +505,12 @@ void FrmOS_Baixa::preencheMapa()
         cgMostraTodos({Msksetor, Mskquadra, Txtsub_quadra, Msklote, Txtsub_lote}, true);
     const QString m = rsRequerimento.text("mapa_cadastral");
     if (vDesmembramento || (m.mid(0, 2).trimmed().isEmpty() && m.mid(2, 2).toInt() == 0)) {
+        // A proposal shown is saved as though the clerk typed it.
+        vCargaMapa.emplace(rsRequerimento.value("mapa_cadastral"), std::nullopt);
         if (vSugereMapaCad == "S" || vDesmembramento)
             BuscaPrevMapaCad();
+        else
+            vCargaMapa->second = mapaDasCaixas();
         return;
     }
     Txtquadrante_zona->setText(m.mid(0, 2).trimmed());
@@ -514,6 +525,7 @@ void FrmOS_Baixa::preencheMapa()
             Txtsub_lote->setText(m.mid(11, 1));
     }
     MskSequencia->setText(m.mid(12, 4));
+    vCargaMapa.emplace(rsRequerimento.value("mapa_cadastral"), mapaDasCaixas());
 }
 
 void FrmOS_Baixa::preencheClassificacoes()
@@ -682,6 +694,18 @@ void FrmOS_Baixa::preencheAba6()
         default: break;
         }
     }
+    const QMap<int, QString> rotulos{{5, u("Alteração de economias")},
+                                     {10, u("Alteração de serviço")},
+                                     {11, u("Alteração de tipo de cobrança")},
+                                     {17, u("Alteração de convênio")}};
+    for (const db::Row &l : itens) {
+        const int tipo = int(l.integer("Tipo_AltCad"));
+        if (rotulos.contains(tipo))
+            vCargaAltCad.insert(tipo, lembraLinha("Requerimento_AltCad",
+                                                  "num_requerimento = ? AND data_ref_requerimento = ? AND Tipo_AltCad = ?",
+                                                  {vNum_Requerimento, vData_Ref_Requerimento, tipo}, l,
+                                                  {{"alteracao", valorAltCad(tipo)}}, {{"alteracao", rotulos[tipo]}}));
+    }
 }
 
 void FrmOS_Baixa::preencheAba4()
@@ -754,6 +778,13 @@ void FrmOS_Baixa::preencheAba9()
     cgEscolheTexto(CmbLimpezaPub, cgSimSeS(a.text("LimpezaPub")));
     cgEscolheTexto(CmbTerrenoBaldio, cgSimSeS(a.text("TerrenoBaldio")));
     TxtTestada->setText(baixa::NumeroBr(cgDinheiro(a, "testada"), 2));
+    vCargaAdic07 = lembraLinha("Pedido_LigacaoDadosAdic07", "num_requerimento = ? AND data_ref_requerimento = ?",
+                               {vNum_Requerimento, vData_Ref_Requerimento}, a, valoresAdic07(),
+                               {{"Passeio", u("Passeio")},
+                                {"ColetaLixo", u("Coleta de lixo")},
+                                {"LimpezaPub", u("Limpeza pública")},
+                                {"TerrenoBaldio", u("Terreno baldio")},
+                                {"testada", u("Testada do terreno")}});
 }
 
 void FrmOS_Baixa::preencheAba10()
@@ -795,6 +826,7 @@ void FrmOS_Baixa::preencheDadosTecnicos()
         "SELECT * FROM DadosAdicionaisUsuario02 WHERE cod_ligacao = ? LIMIT 1", {rsRequerimento.value("Cod_ligacao")}));
     if (temLinha(rsDadosAdicionais02) && ganchos.BuscaDadosAdicionaisUsuario02)
         ganchos.BuscaDadosAdicionaisUsuario02();
+    lembraDadosTecnicos({rsRequerimento.integer("Cod_ligacao")}, "cod_ligacao = ?");
 }
 
 void FrmOS_Baixa::aplicaPermissao()

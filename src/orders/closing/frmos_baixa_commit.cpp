@@ -22,6 +22,7 @@
 #include "common/digitos.h"
 #include "common/erros.h"
 #include "common/estado/estado.h"
+#include "common/estados.h"
 #include "common/ligacao_criada.h"
 #include "common/janelas.h"
 #include "common/limites.h"
@@ -151,6 +152,14 @@ void FrmOS_Baixa::cmdAtualizar_Click()
                 return;
             }
             break;
+        } catch (const db::Desatualizado &e) {
+            // A box the clerk changed was changed elsewhere too: told, and
+            // the order shown as stored now.
+            vTransacao.reset();
+            recusaCommit(e.texto(), e.texto(), -1, MskNum_OS);
+            if (!modoRemoto())
+                Ve_se_existe();
+            return;
         } catch (const PerguntaCancelamento &) {
             vTransacao.reset();
             p.cancelaPorVistoria = caixa::MsgBox(u(kCancelaPorVistoria), caixa::SimNao, kTituloCommit) == caixa::Yes;
@@ -468,6 +477,13 @@ bool FrmOS_Baixa::perguntasCommit(PassosCommit &p)
     return true;
 }
 
+QVariant FrmOS_Baixa::mapaDasCaixas() const
+{
+    return baixa::TextoMapaCadastral(vTipoRotaLeit, Txtquadrante_zona->text(), TextoDigitado(Msksub_quadrante_rota),
+                                     TextoDigitado(Msksetor), TextoDigitado(Mskquadra), Txtsub_quadra->text(),
+                                     TextoDigitado(Msklote), Txtsub_lote->text(), TextoDigitado(MskSequencia));
+}
+
 db::Rows FrmOS_Baixa::lidoComOS(db::Connection &c, const QString &sql, const db::Binds &binds)
 {
     for (auto i = vLidosComOS.begin(); i != vLidosComOS.end(); ++i)
@@ -526,20 +542,30 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
             // Keyed as the satellites' step asks for it.
             {kPedidoLigacaoCommit,
              {qint32(dono.front().integer("num_requerimento")), dono.front().text("data_ref_requerimento")}}};
-        rq = db::Reserva::releParaGravar(c, "Requerimento", "num_requerimento = ? AND data_ref_requerimento = ?",
-                                         chaveDono, {}, junto, ajustes);
+        try {
+            rq = {estados::seguraRequerimento(
+                c, {qint32(dono.front().integer("num_requerimento")), dono.front().text("data_ref_requerimento")},
+                estados::AcaoReq::BaixaDaOS, {}, nullptr, junto, &ajustes)};
+        } catch (const estados::EstadoMudou &) {
+            // Gone: refused below as not found.
+        }
         for (size_t i = 1; i < ajustes.size(); ++i)
             vLidosComOS.push_back({junto[i], ajustes[i]});
     }
     // Restricted to the request held above, so the order written is the one
     // whose request is held even where an order number was issued twice.
-    const db::Rows os =
-        dono.isEmpty() ? db::Rows()
-                       : db::Reserva::releParaGravar(c, "OS",
-                                                     "num_os = ? AND ano_os = ? AND num_requerimento = ? AND "
-                                                     "data_ref_requerimento = ?",
-                                                     {nOS, aOS, dono.front().value("num_requerimento"),
-                                                      dono.front().value("data_ref_requerimento")});
+    db::Rows os;
+    if (!dono.isEmpty()) {
+        try {
+            os = {estados::seguraOS(c,
+                                    {nOS, aOS,
+                                     estados::ChaveReq{qint32(dono.front().integer("num_requerimento")),
+                                                       dono.front().text("data_ref_requerimento")}},
+                                    estados::AcaoOS::Baixar)};
+        } catch (const estados::EstadoMudou &) {
+            // Gone: refused just below.
+        }
+    }
     if (os.isEmpty()) {
         vTransacao.reset();
         recusaCommit(u("Número de O.S. não encontrada."), u("Número de OS não encontrada. Verifique...!"), -1, MskNum_OS,
@@ -582,6 +608,19 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
                            "estação depois de carregada nesta tela: qualquer modificação ficará apenas arquivada no "
                            "requerimento. Carregue-a novamente e confira antes de gravar."),
                          -1, MskNum_OS);
+            return false;
+        }
+        // Moved on elsewhere since the load (another order of it closed,
+        // its orders issued): the closing rules decided from a state that
+        // is no longer there.
+        if (temLinha(rsRequerimento) && rsRequerimento.integer("num_requerimento") == vNumRequerimentoOS &&
+            rsRequerimento.text("data_ref_requerimento") == vDataRefRequerimentoOS &&
+            int(rsRequerimento.integer("Situacao")) != sitAgora) {
+            vTransacao.reset();
+            const QString t = estados::EstadoMudou::doRequerimento({vNumRequerimentoOS, vDataRefRequerimentoOS},
+                                                                    estados::descricaoRequerimento(sitAgora))
+                                  .texto();
+            recusaCommit(t, t, -1, MskNum_OS);
             return false;
         }
     }
@@ -680,6 +719,12 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
     novos["observacao"] = observacao;
     QString situacaoOS = rsOS.text("situacao").trimmed();
     QString supervisao = rsOS.text("supervisao").trimmed();
+    // The states as stored at this point of the transaction: a state equal
+    // to them is kept, not written again.
+    QString situacaoOSGravada = situacaoOS;
+    int situacaoReqGravada = req.situacao;
+    const estados::ChaveReq chaveEstadoReq{vNumRequerimentoOS, vDataRefRequerimentoOS};
+    const estados::ChaveOS chaveEstadoOS{nOS, aOS, chaveEstadoReq};
 
     // 21: collector lot and the request's team (the lot itself near the end).
     // The batch rows have no request: one of a batch the other order of a
@@ -704,12 +749,12 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
                 const db::Row agoraOS = c.query("SELECT situacao, supervisao FROM OS WHERE num_os = ? AND ano_os = ? AND "
                                                 "num_requerimento = ? AND data_ref_requerimento = ?",
                                                 chaveOSReq).value(0);
-                situacaoOS = agoraOS.text("situacao").trimmed();
+                situacaoOS = situacaoOSGravada = agoraOS.text("situacao").trimmed();
                 supervisao = agoraOS.text("supervisao").trimmed();
-                req.situacao = int(c.scalar("SELECT Situacao FROM Requerimento WHERE num_requerimento = ? AND "
-                                            "data_ref_requerimento = ?",
-                                            chaveReq)
-                                       .toLongLong());
+                req.situacao = situacaoReqGravada = int(c.scalar("SELECT Situacao FROM Requerimento WHERE "
+                                                                 "num_requerimento = ? AND data_ref_requerimento = ?",
+                                                                 chaveReq)
+                                                            .toLongLong());
             }
         } else if (c.scalar("SELECT 1 FROM OS_SUPERVISAO WHERE situacao = 2 AND num_os = ? AND ano_os = ? LIMIT 1",
                             chaveOS)
@@ -793,15 +838,26 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
     // 27: the order saved; its vehicle held so a delete of it waits.
     if (novos["cod_veiculo"].toLongLong() > 0)
         db::holdParentAhead(c, c.tableName({}, "veiculo"), "cod_veiculo = ?", {novos["cod_veiculo"]});
-    c.write("UPDATE OS SET PorEquipeMembro = ?, data_os_executado = ?, data_os_termino = ?, hora_inicio = ?, "
-           "hora_termino = ?, num_hidrometro = ?, Diametro_Hidr = ?, Cod_veiculo = ?, VeiculoKm = ?, LacreHD = ?, "
-           "leitura_hidrometro = ?, duracao = ?, observacao = ?, situacao = ?, supervisao = ?, numarq = 0, "
-           "dataprocarq = '' WHERE num_os = ? AND ano_os = ? AND num_requerimento = ? AND data_ref_requerimento = ?",
-           db::Binds{novos["PorEquipeMembro"], novos["data_os_executado"], novos["data_os_termino"], novos["hora_inicio"],
-                     novos["hora_termino"], novos["num_hidrometro"], novos["Diametro_Hidr"], novos["cod_veiculo"],
-                     novos["veiculoKM"], novos["lacreHD"], novos["leitura_hidrometro"], novos["duracao"],
-                     novos["observacao"], situacaoOS, supervisao} +
-               chaveOSReq);
+    // Its state through the table of order states (held above), the batch
+    // tag cleared with it.
+    const QString para = situacaoOS == situacaoOSGravada ? QString() : situacaoOS;
+    estados::moveOSPara(c, chaveEstadoOS, estados::AcaoOS::Baixar, para,
+                        {{"PorEquipeMembro", novos["PorEquipeMembro"]},
+                         {"data_os_executado", novos["data_os_executado"]},
+                         {"data_os_termino", novos["data_os_termino"]},
+                         {"hora_inicio", novos["hora_inicio"]},
+                         {"hora_termino", novos["hora_termino"]},
+                         {"num_hidrometro", novos["num_hidrometro"]},
+                         {"Diametro_Hidr", novos["Diametro_Hidr"]},
+                         {"Cod_veiculo", novos["cod_veiculo"]},
+                         {"VeiculoKm", novos["veiculoKM"]},
+                         {"LacreHD", novos["lacreHD"]},
+                         {"leitura_hidrometro", novos["leitura_hidrometro"]},
+                         {"duracao", novos["duracao"]},
+                         {"observacao", novos["observacao"]},
+                         {"supervisao", supervisao},
+                         {"numarq", 0},
+                         {"dataprocarq", QString("")}});
 
     // 28: classifications, one row a code.
     c.write("DELETE FROM OS_Classif WHERE num_os = ? AND ano_os = ?", chaveOS);
@@ -894,23 +950,28 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
     vNumVistoriaOrc = r.numVistoriaOrc;
     if (r.transferirMexido)
         vTransferirAposBaixa = r.transferir;
-    QVariant mapa = rsRequerimento.value("mapa_cadastral");
-    if (!oculto(Txtquadrante_zona))
-        mapa = baixa::TextoMapaCadastral(vTipoRotaLeit, Txtquadrante_zona->text(), TextoDigitado(Msksub_quadrante_rota),
-                                         TextoDigitado(Msksetor), TextoDigitado(Mskquadra), Txtsub_quadra->text(),
-                                         TextoDigitado(Msklote), Txtsub_lote->text(), TextoDigitado(MskSequencia));
-    // The map text is indexed: written with the value the held row has, its
-    // index entry would be rewritten all the same (pages more to the
-    // commit). Nothing since the hold's read writes it.
+    // The map position: written only when its boxes changed since the
+    // load (a proposal shown counts as typed); a position changed elsewhere
+    // meanwhile, to another text, refuses the closing naming it. The text
+    // is indexed, so one equal to the held value is left out (its index
+    // entry is not rewritten).
     const QVariant mapaLido = rsRequerimento.value("mapa_cadastral");
-    if (mapa.isNull() == mapaLido.isNull() && mapa.toString() == mapaLido.toString())
-        c.write("UPDATE Requerimento SET cod_equipe = 0, Situacao = ?, deferimento = ?, Observacao = ? "
-               "WHERE num_requerimento = ? AND data_ref_requerimento = ?",
-               {req.situacao, req.deferimento, req.observacao, vNumRequerimentoOS, vDataRefRequerimentoOS});
-    else
-        c.write("UPDATE Requerimento SET cod_equipe = 0, Situacao = ?, deferimento = ?, Observacao = ?, mapa_cadastral = ? "
-               "WHERE num_requerimento = ? AND data_ref_requerimento = ?",
-               {req.situacao, req.deferimento, req.observacao, mapa, vNumRequerimentoOS, vDataRefRequerimentoOS});
+    QVector<db::Alteracao> junto{
+        {"cod_equipe", 0}, {"deferimento", req.deferimento}, {"Observacao", req.observacao}};
+    if (!oculto(Txtquadrante_zona)) {
+        const QVariant mapa = mapaDasCaixas();
+        const bool mexido = !vCargaMapa || !vCargaMapa->second || !db::mesmoValor(mapa, *vCargaMapa->second);
+        const bool igual = mapa.isNull() == mapaLido.isNull() && mapa.toString() == mapaLido.toString();
+        if (mexido && !igual) {
+            if (vCargaMapa && !db::mesmoValor(mapaLido, vCargaMapa->first) &&
+                !db::mesmoValor(mapaLido, mapa))
+                throw db::Desatualizado(db::Desatualizado::Motivo::Alterado, u("Mapa cadastral"));
+            junto.push_back({"mapa_cadastral", mapa});
+        }
+    }
+    // Its state through the table of request states (held above).
+    estados::moveRequerimento(c, chaveEstadoReq, estados::AcaoReq::BaixaDaOS,
+                              req.situacao == situacaoReqGravada ? -1 : req.situacao, junto);
 
     // 31 and 32: what the other tabs write.
     if (ganchosCommit.Satelites && !ganchosCommit.Satelites(c))

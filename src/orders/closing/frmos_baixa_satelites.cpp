@@ -43,14 +43,6 @@ QString stContato(const QString &t)
 // A box's value the Brazilian way; 0 when empty or not a number.
 db::Dinheiro stValor(const QLineEdit *c) { return baixa::LeNumeroBr(c->text()); }
 
-QString stJunta(std::initializer_list<const QLineEdit *> caixas, bool aparar)
-{
-    QString t;
-    for (const QLineEdit *c : caixas)
-        t += aparar ? c->text().trimmed() : c->text();
-    return t;
-}
-
 // Economy boxes joined as stored, an empty one as "000".
 QString stEconomias(std::initializer_list<const QLineEdit *> caixas, bool aparar)
 {
@@ -62,7 +54,117 @@ QString stEconomias(std::initializer_list<const QLineEdit *> caixas, bool aparar
     return t;
 }
 
+// A registration-change economy box as step 12 stores it: an empty box
+// "000", the type of an economy of "000" too.
+QString stAltEconomias(std::initializer_list<std::pair<const QLineEdit *, const QLineEdit *>> pares)
+{
+    QString t;
+    for (const auto &[eco, tipo] : pares) {
+        const QString e = eco->text().trimmed().isEmpty() ? QString("000") : eco->text().trimmed();
+        const QString k = e == "000" || tipo->text().trimmed().isEmpty() ? QString("000") : tipo->text().trimmed();
+        t += e + k;
+    }
+    return t;
+}
+
 } // namespace
+
+void FrmOS_Baixa::esqueceCarga()
+{
+    vCargaFeita = false;
+    vCargaPedidoLigacao.reset();
+    vCargaAdic07.reset();
+    vCargaAltCad.clear();
+    vCargaMapa.reset();
+    vCargaTecnicos.reset();
+    vCargaDadosAdic.reset();
+}
+
+FrmOS_Baixa::LinhaCarregada FrmOS_Baixa::lembraLinha(const QString &tabela, const QString &onde,
+                                                      const db::Binds &chave, const db::Row &linha,
+                                                      const QVector<db::Alteracao> &tela,
+                                                      const QMap<QString, QString> &rotulos, const QString &banco)
+{
+    LinhaCarregada l{db::Retrato(tabela, onde, chave, banco), {}, onde, chave};
+    QStringList colunas;
+    for (const db::Alteracao &a : tela) {
+        colunas << a.coluna;
+        l.tela.insert(a.coluna, a.valor);
+    }
+    if (temLinha(linha))
+        l.linha.lembra(linha, colunas);
+    for (auto i = rotulos.begin(); i != rotulos.end(); ++i)
+        l.linha.rotulo(i.key(), i.value());
+    return l;
+}
+
+void FrmOS_Baixa::gravaMudadas(db::Connection &c, const LinhaCarregada &l, const QVector<db::Alteracao> &novos)
+{
+    QVector<db::Alteracao> mudou, comoGrava;
+    for (const db::Alteracao &a : novos) {
+        if (!db::mesmoValor(a.valor, l.tela.value(a.coluna)))
+            mudou << a;
+        else if (!db::mesmoValor(a.valor, l.linha.carregada(a.coluna)))
+            comoGrava << a;
+    }
+    // An untouched box that shows a stored value in its own way (an empty
+    // choice as "N", a number with its decimals) stores it so only while
+    // nobody else changed the column since the load.
+    if (!comoGrava.isEmpty()) {
+        const QStringList fora = l.linha.mudadas(l.linha.rele(c));
+        for (const db::Alteracao &a : comoGrava)
+            if (!fora.contains(a.coluna, Qt::CaseInsensitive))
+                mudou << a;
+    }
+    // Boxes as loaded: nothing read or written, another workstation's
+    // change since stays.
+    if (!mudou.isEmpty())
+        l.linha.grava(c, mudou);
+}
+
+QVector<db::Alteracao> FrmOS_Baixa::valoresPedidoLigacao() const
+{
+    return {{"economias", stEconomias({MskEconomia_domiciliar, MskTipo_Domiciliar, MskEconomia_Comercial,
+                                       MskTipo_Comercial, MskEconomia_Industria, MskTipo_Industria, MskEconomia_Publica,
+                                       MskTipo_Publica, MskEconomia_Outros, MskTipo_Outros},
+                                      false)},
+            {"reservatorio", stValor(Mskreservatorio).texto(4)}};
+}
+
+QVector<db::Alteracao> FrmOS_Baixa::valoresAdic07() const
+{
+    return {{"Passeio", stSimNao(CmbPasseio)},
+            {"ColetaLixo", stSimNao(CmbColetaLixo)},
+            {"LimpezaPub", stSimNao(CmbLimpezaPub)},
+            {"TerrenoBaldio", stSimNao(CmbTerrenoBaldio)},
+            {"testada", stValor(TxtTestada).texto(4)}};
+}
+
+QString FrmOS_Baixa::valorAltCad(int tipo) const
+{
+    switch (tipo) {
+    case 5:
+        return stAltEconomias({{MskEconomia_dom2, msktipo_dom},
+                               {MskEconomia_com2, msktipo_com},
+                               {MskEconomia_ind2, msktipo_ind},
+                               {MskEconomia_pub2, msktipo_pub},
+                               {MskEconomia_out2, msktipo_out}});
+    case 10: {
+        const QString s = CmbServico->currentText().trimmed();
+        return s == u("ÁGUA") ? "1" : s == u("ÁGUA E ESGOTO") ? "2" : "3";
+    }
+    case 11:
+        return Cmb_AltTipo_Cobranca->currentText().trimmed();
+    case 17: {
+        QStringList entradas;
+        for (int i = 0; i < CmbConvenio->count(); ++i)
+            entradas << CmbConvenio->itemText(i);
+        return GuardaConvenios(entradas);
+    }
+    default:
+        return {};
+    }
+}
 
 bool FrmOS_Baixa::Grava_Satelites(db::Connection &c)
 {
@@ -129,28 +231,20 @@ bool FrmOS_Baixa::Grava_Satelites(db::Connection &c)
     }
     LstDimensoes->clearSelection();
 
-    // 31.5
+    // 31.5: each ticked item, only what its boxes changed since the load.
     if (Tabela->isTabVisible(6)) {
-        auto item = [&](int tipo, const QString &valor) {
-            c.write("UPDATE Requerimento_AltCad SET alteracao = ? WHERE num_requerimento = ? AND "
-                   "data_ref_requerimento = ? AND Tipo_AltCad = ?",
-                   {valor, num, ref, tipo});
-        };
-        if (ChkAlt_Economias->isChecked())
-            item(5, stJunta({MskEconomia_dom2, msktipo_dom, MskEconomia_com2, msktipo_com, MskEconomia_ind2, msktipo_ind,
-                             MskEconomia_pub2, msktipo_pub, MskEconomia_out2, msktipo_out},
-                            true));
-        if (ChkAlt_Servico->isChecked()) {
-            const QString s = CmbServico->currentText().trimmed();
-            item(10, s == u("ÁGUA") ? "1" : s == u("ÁGUA E ESGOTO") ? "2" : "3");
-        }
-        if (ChkAlt_TipoCobranca->isChecked())
-            item(11, Cmb_AltTipo_Cobranca->currentText().trimmed());
-        if (ChkAlt_Convenio->isChecked()) {
-            QStringList entradas;
-            for (int i = 0; i < CmbConvenio->count(); ++i)
-                entradas << CmbConvenio->itemText(i);
-            item(17, GuardaConvenios(entradas));
+        const std::pair<QCheckBox *, int> itens[] = {
+            {ChkAlt_Economias, 5}, {ChkAlt_Servico, 10}, {ChkAlt_TipoCobranca, 11}, {ChkAlt_Convenio, 17}};
+        for (const auto &[marca, tipo] : itens) {
+            if (!marca->isChecked())
+                continue;
+            const QString valor = valorAltCad(tipo);
+            if (!vCargaFeita)
+                c.write("UPDATE Requerimento_AltCad SET alteracao = ? WHERE num_requerimento = ? AND "
+                        "data_ref_requerimento = ? AND Tipo_AltCad = ?",
+                        {valor, num, ref, tipo});
+            else if (vCargaAltCad.contains(tipo))
+                gravaMudadas(c, vCargaAltCad[tipo], {{"alteracao", valor}});
         }
     }
 
@@ -174,11 +268,14 @@ bool FrmOS_Baixa::Grava_Satelites(db::Connection &c)
     if (ganchosCommit.RespostasVistoria && !ganchosCommit.RespostasVistoria(c))
         return false;
 
-    // 31.8
-    c.write("UPDATE Pedido_LigacaoDadosAdic07 SET Passeio = ?, ColetaLixo = ?, LimpezaPub = ?, TerrenoBaldio = ?, "
-           "testada = ? WHERE num_requerimento = ? AND data_ref_requerimento = ?",
-           {stSimNao(CmbPasseio), stSimNao(CmbColetaLixo), stSimNao(CmbLimpezaPub), stSimNao(CmbTerrenoBaldio),
-            stValor(TxtTestada).texto(4), num, ref});
+    // 31.8: only what the clerk changed since the load (no row loaded: no tab to change).
+    if (!vCargaFeita)
+        c.write("UPDATE Pedido_LigacaoDadosAdic07 SET Passeio = ?, ColetaLixo = ?, LimpezaPub = ?, TerrenoBaldio = ?, "
+               "testada = ? WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+               {stSimNao(CmbPasseio), stSimNao(CmbColetaLixo), stSimNao(CmbLimpezaPub), stSimNao(CmbTerrenoBaldio),
+                stValor(TxtTestada).texto(4), num, ref});
+    else if (vCargaAdic07)
+        gravaMudadas(c, *vCargaAdic07, valoresAdic07());
 
     // 31.9
     if (!Grava_DadosHidrometro(c))
@@ -193,13 +290,14 @@ bool FrmOS_Baixa::Grava_Satelites(db::Connection &c)
             return false;
         return true;
     }
-    c.write("UPDATE Pedido_Ligacao SET economias = ?, reservatorio = ? WHERE num_requerimento = ? AND "
-           "data_ref_requerimento = ?",
-           {stEconomias({MskEconomia_domiciliar, MskTipo_Domiciliar, MskEconomia_Comercial, MskTipo_Comercial,
-                         MskEconomia_Industria, MskTipo_Industria, MskEconomia_Publica, MskTipo_Publica,
-                         MskEconomia_Outros, MskTipo_Outros},
-                        false),
-            stValor(Mskreservatorio).texto(4), num, ref});
+    if (!vCargaFeita) {
+        const QVector<db::Alteracao> v = valoresPedidoLigacao();
+        c.write("UPDATE Pedido_Ligacao SET economias = ?, reservatorio = ? WHERE num_requerimento = ? AND "
+               "data_ref_requerimento = ?",
+               {v[0].valor, v[1].valor, num, ref});
+    } else if (vCargaPedidoLigacao) {
+        gravaMudadas(c, *vCargaPedidoLigacao, valoresPedidoLigacao());
+    }
     const qint64 numPedido = pedido.front().integer("num_pedido"), anoPedido = pedido.front().integer("ano_pedido");
     if (ganchosCommit.DadosTecnicos && !ganchosCommit.DadosTecnicos(c, numPedido, anoPedido, 0))
         return false;

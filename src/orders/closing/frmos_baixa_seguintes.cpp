@@ -11,6 +11,7 @@
 #include "common/controletelas.h"
 #include "common/digitos.h"
 #include "common/estado/estado.h"
+#include "common/estados.h"
 #include "common/regras.h"
 #include "common/utf8.h"
 
@@ -200,7 +201,6 @@ bool FrmOS_Baixa::CriaRequerimento_OS(db::Connection &c, int tipo, const QString
     vDVReqNovo = novo.dv;
     vNumProtocolo = novo.protocolo;
     const db::Row &tipoNovo = novo.tipo;
-    const db::Binds chaveNova{vNumReqNovo, vDataRefNovo};
     if (tipoNovo.text("emite_os").trimmed() == "S") {
         const int ano = vDataRefNovo.left(4).toInt();
         // A counter below the year's highest number is raised past it first
@@ -220,8 +220,9 @@ bool FrmOS_Baixa::CriaRequerimento_OS(db::Connection &c, int tipo, const QString
                {vNumReqNovo, vDataRefNovo, numOSNova, ano,
                 Calcula_DVGuia(zeros(numOSNova, 6) + zeros(ano, 4)), hoje, hoje, kDataZeroServidor, kDataZeroServidor,
                 "X" + QString(16, '0'), tipoNovo.text("Descricao").trimmed()});
-        c.exec("UPDATE Requerimento SET Situacao = 3 WHERE num_requerimento = ? AND data_ref_requerimento = ?",
-               chaveNova);
+        // The request was inserted by this transaction: its row is this
+        // closing's until it commits.
+        estados::moveRequerimento(c, {vNumReqNovo, vDataRefNovo}, estados::AcaoReq::EmitirSeguinte);
     }
     vEmTransacao = true;
     AtualizaContaseConsumo(vNumReqNovo, vDataRefNovo);

@@ -5,6 +5,7 @@
 #include "orders/closing/frmos_baixa.h"
 
 #include "common/estado/estado.h"
+#include "common/estados.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -38,18 +39,18 @@ bool FrmOS_Baixa::VerificaSupervisaoOS(db::Connection &c, const db::Row &ajustes
            "cod_supervisor_encaminhado, situacao) VALUES (0, ?, ?, ?, '', ?, 0, 0)",
            chave + db::Binds{QString::number(supervisor), QDate::currentDate().startOfDay()});
     const bool feita = CmbDeferimento->currentText().trimmed() == "SIM";
-    c.exec("UPDATE OS SET supervisao = 'S', situacao = ? WHERE num_os = ? AND ano_os = ? AND num_requerimento = ? AND "
-           "data_ref_requerimento = ?",
-           db::Binds{feita ? "3" : "4"} + chave + db::Binds{vNumRequerimentoOS, vDataRefRequerimentoOS});
-    const db::Binds req{rsRequerimento.integer("num_requerimento"), rsRequerimento.text("data_ref_requerimento")};
+    // Both rows were taken under their holds by the closing (the request
+    // first); their states move through the tables of states.
+    const estados::ChaveReq pedido{qint32(rsRequerimento.integer("num_requerimento")),
+                                   rsRequerimento.text("data_ref_requerimento")};
+    estados::moveOSPara(c, {numOS(), anoOS(), estados::ChaveReq{vNumRequerimentoOS, vDataRefRequerimentoOS}},
+                        estados::AcaoOS::Baixar, feita ? "3" : "4", {{"supervisao", "S"}});
     if (feita)
-        c.exec("UPDATE Requerimento SET ArqGeradoContasConsumo = 'N', Situacao = CASE WHEN Situacao = 95 THEN 96 ELSE 3 "
-               "END WHERE num_requerimento = ? AND data_ref_requerimento = ?",
-               req);
+        estados::moveRequerimento(c, pedido, estados::AcaoReq::BaixaDaOS,
+                                  rsRequerimento.integer("Situacao") == 95 ? 96 : 3,
+                                  {{"ArqGeradoContasConsumo", "N"}});
     else
-        c.exec("UPDATE Requerimento SET ArqGeradoContasConsumo = 'N' WHERE num_requerimento = ? AND "
-               "data_ref_requerimento = ?",
-               req);
+        estados::marcaEntrega(c, pedido, "N");
     return true;
 }
 

@@ -335,12 +335,62 @@ int FrmOS_Baixa::Checa_ModificacoesDadosTecnicos(db::Connection &c, const QMap<Q
     return baixa::Checa_ModificacoesDadosTecnicos(*this, c, atribuidos);
 }
 
+QVector<db::Alteracao> FrmOS_Baixa::valoresDadosTecnicos() const
+{
+    auto valor = [](const QLineEdit *e) { return baixa::LeNumeroBr(e->text()).paraBanco(); };
+    return {{"lado_rede_agua", dtCodigo(kDtLadoRede, CmbLado_Rede_Agua)},
+            {"Loc_Rede_Agua", dtMaterial(CmbLoc_Rede_Agua)},
+            {"extensao_rede_agua", valor(TxtExtensao_Rede_Agua)},
+            {"profundidade_rede_agua", valor(TxtProfundidade_Rede_Agua)},
+            {"Diametro_rede_agua", valor(TxtDiametro_Rede_Agua)},
+            {"Cod_RedeMat_Agua", dtMaterial(CmbCod_RedeMat_agua)},
+            {"lado_ramal_agua", dtCodigo(kDtLadoRamal, CmbLado_Ramal_Agua)},
+            {"ref_ramal_agua", dtCodigo(kDtReferencia, CmbRef_Ramal_Agua)},
+            {"extensao_ramal_agua", valor(TxtExtensao_Ramal_Agua)},
+            {"profundidade_ramal_agua", valor(txtProfundidade_Ramal_Agua)},
+            {"Diametro_ramal_agua", valor(TxtDiametro_Ramal_Agua)},
+            {"Cod_RamalMat_Agua", dtMaterial(CmbCod_RamalMat_agua)},
+            {"macro", MskMacro->text().trimmed().toLongLong()},
+            {"lado_rede_esgoto", dtCodigo(kDtLadoRede, CmbLado_Rede_Esgoto)},
+            {"Loc_Rede_Esgo", dtMaterial(CmbLoc_Rede_Esgo)},
+            {"extensao_rede_esgoto", valor(TxtExtensao_Rede_Esgoto)},
+            {"profundidade_rede_esgoto", valor(TxtProfundidade_Rede_Esgoto)},
+            {"Diametro_rede_esgoto", valor(TxtDiametro_Rede_Esgoto)},
+            {"Cod_RedeMat_Esgo", dtMaterial(CmbCod_RedeMat_esgo)},
+            {"lado_ramal_esgoto", dtCodigo(kDtLadoRamal, CmbLado_Ramal_Esgoto)},
+            {"ref_ramal_esgoto", dtCodigo(kDtReferencia, CmbRef_Ramal_Esgoto)},
+            {"extensao_ramal_esgoto", valor(TxtExtensao_Ramal_Esgoto)},
+            {"profundidade_ramal_esgoto", valor(TxtProfundidade_Ramal_Esgoto)},
+            {"Diametro_ramal_esgoto", valor(TxtDiametro_Ramal_Esgoto)},
+            {"Cod_RamalMat_Esgo", dtMaterial(CmbCod_RamalMat_esgo)},
+            {"conservacao_rede_agua", dtCodigo(kDtConservacao, CmbConservacao_rede_agua).toInt()},
+            {"conservacao_ramal_agua", dtCodigo(kDtConservacao, CmbConservacao_ramal_agua).toInt()},
+            {"conservacao_rede_esgoto", dtCodigo(kDtConservacao, CmbConservacao_rede_esgoto).toInt()},
+            {"conservacao_ramal_esgoto", dtCodigo(kDtConservacao, CmbConservacao_ramal_esgoto).toInt()},
+            {"pavimentacao_rede_agua", dtCodigo(kDtPavimentacao, CmbPavimentacao_rede_agua).toInt()},
+            {"pavimentacao_ramal_agua", dtCodigo(kDtPavimentacao, CmbPavimentacao_ramal_agua).toInt()},
+            {"pavimentacao_rede_esgoto", dtCodigo(kDtPavimentacao, CmbPavimentacao_rede_esgoto).toInt()},
+            {"pavimentacao_ramal_esgoto", dtCodigo(kDtPavimentacao, CmbPavimentacao_ramal_esgoto).toInt()}};
+}
+
+void FrmOS_Baixa::lembraDadosTecnicos(const db::Binds &chave, const QString &onde)
+{
+    vCargaTecnicos = lembraLinha("DadosAdicionaisUsuario02", onde, chave, rsDadosAdicionais02, valoresDadosTecnicos(),
+                                 {}, ConexaoContas().ownDb());
+}
+
 bool FrmOS_Baixa::Grava_DadosTecnicos(db::Connection &c, qint64 numPedido, qint64 anoPedido, qint64 codLigacao)
 {
     const QString tabela = tabContas(c, "DadosAdicionaisUsuario02");
     const bool porPedido = numPedido > 0;
     const QString onde = porPedido ? " WHERE num_pedido = ? AND ano_pedido = ?" : " WHERE cod_ligacao = ?";
     const db::Binds chave = porPedido ? db::Binds{numPedido, anoPedido} : db::Binds{codLigacao};
+    // The row the load showed: only the boxes the clerk changed, and a
+    // column changed elsewhere meanwhile refuses (as the other tabs).
+    if (vCargaTecnicos && vCargaTecnicos->chave == chave && vCargaTecnicos->linha.carregado()) {
+        gravaMudadas(c, *vCargaTecnicos, valoresDadosTecnicos());
+        return true;
+    }
     const bool existe = c.scalar("SELECT 1 FROM " + tabela + onde + " LIMIT 1", chave).isValid();
     QLineEdit *caixas[] = {TxtExtensao_Rede_Agua,     TxtProfundidade_Rede_Agua,  TxtDiametro_Rede_Agua,
                            TxtExtensao_Ramal_Agua,    txtProfundidade_Ramal_Agua, TxtDiametro_Ramal_Agua,
@@ -358,39 +408,25 @@ bool FrmOS_Baixa::Grava_DadosTecnicos(db::Connection &c, qint64 numPedido, qint6
         c.exec("INSERT INTO " + tabela + " (cod_ligacao, num_pedido, ano_pedido) VALUES (?, ?, ?)",
                {porPedido ? 0 : codLigacao, porPedido ? numPedido : 0, porPedido ? anoPedido : 0});
     }
-    auto valor = [](const QLineEdit *e) { return baixa::LeNumeroBr(e->text()).paraBanco(); };
-    c.exec("UPDATE " + tabela +
-               " SET lado_rede_agua = ?, Loc_Rede_Agua = ?, extensao_rede_agua = ?, profundidade_rede_agua = ?, "
-               "Diametro_rede_agua = ?, Cod_RedeMat_Agua = ?, lado_ramal_agua = ?, ref_ramal_agua = ?, "
-               "extensao_ramal_agua = ?, profundidade_ramal_agua = ?, Diametro_ramal_agua = ?, Cod_RamalMat_Agua = ?, "
-               "macro = ?, lado_rede_esgoto = ?, Loc_Rede_Esgo = ?, extensao_rede_esgoto = ?, "
-               "profundidade_rede_esgoto = ?, Diametro_rede_esgoto = ?, Cod_RedeMat_Esgo = ?, lado_ramal_esgoto = ?, "
-               "ref_ramal_esgoto = ?, extensao_ramal_esgoto = ?, profundidade_ramal_esgoto = ?, "
-               "Diametro_ramal_esgoto = ?, Cod_RamalMat_Esgo = ?, conservacao_rede_agua = ?, "
-               "conservacao_ramal_agua = ?, conservacao_rede_esgoto = ?, conservacao_ramal_esgoto = ?, "
-               "pavimentacao_rede_agua = ?, pavimentacao_ramal_agua = ?, pavimentacao_rede_esgoto = ?, "
-               "pavimentacao_ramal_esgoto = ?" +
-               onde,
-           db::Binds{dtCodigo(kDtLadoRede, CmbLado_Rede_Agua), dtMaterial(CmbLoc_Rede_Agua),
-                     valor(TxtExtensao_Rede_Agua), valor(TxtProfundidade_Rede_Agua), valor(TxtDiametro_Rede_Agua),
-                     dtMaterial(CmbCod_RedeMat_agua), dtCodigo(kDtLadoRamal, CmbLado_Ramal_Agua),
-                     dtCodigo(kDtReferencia, CmbRef_Ramal_Agua), valor(TxtExtensao_Ramal_Agua),
-                     valor(txtProfundidade_Ramal_Agua), valor(TxtDiametro_Ramal_Agua),
-                     dtMaterial(CmbCod_RamalMat_agua), macro, dtCodigo(kDtLadoRede, CmbLado_Rede_Esgoto),
-                     dtMaterial(CmbLoc_Rede_Esgo), valor(TxtExtensao_Rede_Esgoto), valor(TxtProfundidade_Rede_Esgoto),
-                     valor(TxtDiametro_Rede_Esgoto), dtMaterial(CmbCod_RedeMat_esgo),
-                     dtCodigo(kDtLadoRamal, CmbLado_Ramal_Esgoto), dtCodigo(kDtReferencia, CmbRef_Ramal_Esgoto),
-                     valor(TxtExtensao_Ramal_Esgoto), valor(TxtProfundidade_Ramal_Esgoto),
-                     valor(TxtDiametro_Ramal_Esgoto), dtMaterial(CmbCod_RamalMat_esgo),
-                     dtCodigo(kDtConservacao, CmbConservacao_rede_agua).toInt(),
-                     dtCodigo(kDtConservacao, CmbConservacao_ramal_agua).toInt(),
-                     dtCodigo(kDtConservacao, CmbConservacao_rede_esgoto).toInt(),
-                     dtCodigo(kDtConservacao, CmbConservacao_ramal_esgoto).toInt(),
-                     dtCodigo(kDtPavimentacao, CmbPavimentacao_rede_agua).toInt(),
-                     dtCodigo(kDtPavimentacao, CmbPavimentacao_ramal_agua).toInt(),
-                     dtCodigo(kDtPavimentacao, CmbPavimentacao_rede_esgoto).toInt(),
-                     dtCodigo(kDtPavimentacao, CmbPavimentacao_ramal_esgoto).toInt()} +
-               chave);
+    // No row at the load: a row another workstation added meanwhile takes
+    // only what the clerk typed here.
+    QVector<db::Alteracao> valores = valoresDadosTecnicos();
+    if (existe && vCargaTecnicos && vCargaTecnicos->chave == chave) {
+        QVector<db::Alteracao> mudou;
+        for (const db::Alteracao &a : valores)
+            if (!db::mesmoValor(a.valor, vCargaTecnicos->tela.value(a.coluna)))
+                mudou << a;
+        valores = mudou;
+    }
+    if (valores.isEmpty())
+        return true;
+    QStringList sets;
+    db::Binds binds;
+    for (const db::Alteracao &a : valores) {
+        sets << a.coluna + " = ?";
+        binds << a.valor;
+    }
+    c.exec("UPDATE " + tabela + " SET " + sets.join(", ") + onde, binds + chave);
     return true;
 }
 
