@@ -1,10 +1,7 @@
 #include "search/padrao.h"
 #include "platform/db/dialeto.h"
-#include "platform/db/sqlitefold.h"
 
 #include <QRegularExpression>
-
-#include <algorithm>
 
 namespace rq::search {
 
@@ -59,39 +56,9 @@ Padrao PadraoHidrometro(const QString &texto, bool qualquerPosicao)
     return p;
 }
 
-namespace {
-
-// A pattern that is its literal prefix and one trailing wild card, whose
-// characters all have a next code point chr() can give after folding.
-bool SoPrefixo(const Padrao &p)
-{
-    if (p.prefixo.isEmpty() || p.like != db::escapeLike(p.prefixo) + "%")
-        return false;
-    return std::all_of(p.prefixo.begin(), p.prefixo.end(), [](QChar c) { return c.unicode() < 0xD7FF; });
-}
-
-} // namespace
-
 QString CondicaoLike(const db::Dialect &d, const QString &expr, const Padrao &p, db::Binds &binds)
 {
-    if (!d.isSQLite() && SoPrefixo(p)) {
-        // PostgreSQL's translate() costs microseconds a row: a LIKE left
-        // over the index's range folds every row found again. The range
-        // alone (the folded text up to the next value of its last
-        // character) is exact and needs no re-check.
-        const QString dobrado = d.fold(expr), texto = d.fold("?");
-        binds << p.prefixo << p.prefixo << p.prefixo;
-        return " AND " + dobrado + " ~>=~ " + texto + " AND " + dobrado + " ~<~ (left(" + texto + ", -1) || chr(ascii(right(" +
-               texto + ", 1)) + 1))";
-    }
-    QString sql = " AND " + d.ciLike(expr, "?");
-    binds << p.like;
-    if (d.isSQLite() && !p.prefixo.isEmpty()) {
-        const QString baixo = db::foldText(p.prefixo);
-        sql += " AND " + d.fold(expr) + " >= ? AND " + d.fold(expr) + " < ?";
-        binds << baixo << baixo + QString::fromUcs4(U"\U0010FFFF");
-    }
-    return sql;
+    return " AND " + d.ciLikePrefix(expr, p.like, p.prefixo, binds);
 }
 
 QList<qint64> CodigosMunicipio(const QString &lista)

@@ -11,8 +11,39 @@ namespace {
 struct Forma {
     const char *nome;
     std::function<QString(const db::Dialect &)> gera;
-    const char *sqlite, *postgres;
+    std::string sqlite, postgres;
 };
+
+// A form's text and, after " | ", the values it bound.
+QString comValores(const QString &sql, const QVariantList &binds)
+{
+    QStringList v;
+    for (const QVariant &b : binds)
+        v << b.toString();
+    return sql + " | " + v.join(", ");
+}
+
+QString prefixo(const db::Dialect &d, const QString &padrao, const QString &prefixo)
+{
+    QVariantList binds;
+    const QString sql = d.ciLikePrefix("x", padrao, prefixo, binds);
+    return comValores(sql, binds);
+}
+
+// PostgreSQL's folded x and placeholder.
+const std::string kPgX = "translate(lower(CAST(x AS TEXT)), "
+                         "'áàâãäåéèêëíìîïóòôõöúùûüçñýÿÁÀÂÃÄÅÉÈÊËÍÌÎÏÓÒÔÕÖÚÙÛÜÇÑÝ', "
+                         "'aaaaaaeeeeiiiiooooouuuucnyyaaaaaaeeeeiiiiooooouuuucny')";
+std::string pg(std::string s)
+{
+    for (std::string::size_type i; (i = s.find("F(x)")) != std::string::npos;)
+        s.replace(i, 4, kPgX);
+    std::string q = kPgX;
+    q.replace(q.find("CAST(x"), 6, "CAST(?");
+    for (std::string::size_type i; (i = s.find("F(?)")) != std::string::npos;)
+        s.replace(i, 4, q);
+    return s;
+}
 
 } // namespace
 
@@ -60,6 +91,41 @@ TEST(Dialeto, EachFormWritesItsEnginesSql)
          "AND table_type = 'BASE TABLE'"},
         {"lockTable", [](const db::Dialect &d) { return d.lockTable("s.t"); }, "",
          "LOCK TABLE s.t IN SHARE ROW EXCLUSIVE MODE"},
+        // A prefix and one wild card: on PostgreSQL the range alone.
+        {"ciLikePrefix prefix", [](const db::Dialect &d) { return prefixo(d, "J\\_%", "J_"); },
+         "rq_fold(x) LIKE rq_fold(?) ESCAPE '\\' AND rq_fold(x) >= ? AND rq_fold(x) < ? | J\\_%, j_, j_\xf4\x8f\xbf\xbf",
+         pg("F(x) ~>=~ F(?) AND F(x) ~<~ (left(F(?), -1) || chr(ascii(right(F(?), 1)) + 1)) | J_, J_, J_")},
+        // The range is bound folded on SQLite.
+        {"ciLikePrefix folded", [](const db::Dialect &d) { return prefixo(d, "\xc3\x81gua%", "\xc3\x81gua"); },
+         "rq_fold(x) LIKE rq_fold(?) ESCAPE '\\' AND rq_fold(x) >= ? AND rq_fold(x) < ? | \xc3\x81gua%, agua, "
+         "agua\xf4\x8f\xbf\xbf",
+         pg("F(x) ~>=~ F(?) AND F(x) ~<~ (left(F(?), -1) || chr(ascii(right(F(?), 1)) + 1)) | \xc3\x81gua, "
+            "\xc3\x81gua, \xc3\x81gua")},
+        // More after the prefix: the LIKE checks it, beside the range on SQLite.
+        {"ciLikePrefix wild card inside", [](const db::Dialect &d) { return prefixo(d, "ab%c%", "ab"); },
+         "rq_fold(x) LIKE rq_fold(?) ESCAPE '\\' AND rq_fold(x) >= ? AND rq_fold(x) < ? | ab%c%, ab, ab\xf4\x8f\xbf\xbf",
+         pg("F(x) LIKE F(?) ESCAPE '\\' | ab%c%")},
+        // No literal beginning: the LIKE alone.
+        {"ciLikePrefix suffix", [](const db::Dialect &d) { return prefixo(d, "%ab", ""); },
+         "rq_fold(x) LIKE rq_fold(?) ESCAPE '\\' | %ab", pg("F(x) LIKE F(?) ESCAPE '\\' | %ab")},
+        // A character chr() cannot follow: the LIKE checks it.
+        {"ciLikePrefix past chr()", [](const db::Dialect &d) { return prefixo(d, "a\xee\x80\x80%", "a\xee\x80\x80"); },
+         "rq_fold(x) LIKE rq_fold(?) ESCAPE '\\' AND rq_fold(x) >= ? AND rq_fold(x) < ? | a\xee\x80\x80%, a\xee\x80\x80, "
+         "a\xee\x80\x80\xf4\x8f\xbf\xbf",
+         pg("F(x) LIKE F(?) ESCAPE '\\' | a\xee\x80\x80%")},
+        {"integerList", [](const db::Dialect &d) { return d.integerList({-3, 0, 12345678901}); }, "[-3,0,12345678901]",
+         "{-3,0,12345678901}"},
+        {"integerList one", [](const db::Dialect &d) { return d.integerList({7}); }, "[7]", "{7}"},
+        {"integerListRows", [](const db::Dialect &d) { return d.integerListRows(); }, "SELECT value FROM json_each(?)",
+         "SELECT unnest(CAST(? AS BIGINT[]))"},
+        {"jsonRowsSet", [](const db::Dialect &d) { return d.jsonRowsSet(2); },
+         "SELECT key, json_extract(value, '$[0]') AS c0, json_extract(value, '$[1]') AS c1 FROM json_each(?)",
+         "SELECT k - 1 AS key, e ->> 0 AS c0, e ->> 1 AS c1 FROM jsonb_array_elements(CAST(? AS jsonb)) WITH "
+         "ORDINALITY AS j(e, k)"},
+        {"jsonTextsSet", [](const db::Dialect &d) { return d.jsonTextsSet(); },
+         "SELECT key AS chave, value AS texto FROM json_each(CAST(? AS TEXT))",
+         "SELECT k - 1 AS chave, value AS texto FROM json_array_elements_text(CAST(? AS json)) WITH ORDINALITY AS "
+         "j(value, k)"},
     };
     for (const Forma &f : formas) {
         EXPECT_EQ(f.gera(db::sqliteDialect()).toStdString(), f.sqlite) << f.nome;
@@ -67,4 +133,10 @@ TEST(Dialeto, EachFormWritesItsEnginesSql)
     }
     EXPECT_TRUE(db::sqliteDialect().likeIgnoresCase());
     EXPECT_FALSE(db::postgresDialect().likeIgnoresCase());
+    EXPECT_TRUE(db::sqliteDialect().crossJoinKeepsLeftOrder());
+    EXPECT_FALSE(db::postgresDialect().crossJoinKeepsLeftOrder());
+    // SQLite reads the texts' array as UTF-8 bytes.
+    const QString json = QString::fromUtf8("[\"\xc3\xa1\"]");
+    EXPECT_EQ(db::sqliteDialect().jsonTextsValue(json), QVariant(json.toUtf8()));
+    EXPECT_EQ(db::postgresDialect().jsonTextsValue(json), QVariant(json));
 }

@@ -30,10 +30,8 @@ const Permitido kPermitidos[] = {
     {"upgrade/catalogo.cpp", "the catalogue read per engine (sqlite_master and PRAGMA, information_schema)"},
     {"upgrade/verificacao.cpp", "the checks read the catalogue per engine"},
     // Not moved yet: bulk statements tuned per engine, each its own form.
-    {"finance/writeoff/avisos_pagos.cpp", "rows as json_each or jsonb, SQLite's rowid packing, the join's form"},
-    {"finance/writeoff/atualizacao.cpp", "a whole-database lock lets the date alone name the slips; rowid reads"},
-    {"search/padrao.cpp", "a prefix search's index range laid beside the LIKE differently per engine"},
-    {"orders/collector/registros_coletor.cpp", "a bound list as a JSON array or a PostgreSQL array"},
+    {"finance/writeoff/avisos_pagos.cpp", "new texts' ids given ahead under SQLite's write lock, from its AUTOINCREMENT sequence"},
+    {"finance/writeoff/atualizacao.cpp", "the paid requests read by rowid and sorted here, their leases alone checked"},
 };
 
 bool permitido(const QString &relativo)

@@ -37,7 +37,7 @@ struct Lotes {
 
 bool soPelaData(const db::Connection &c, const GradeCapas &capas)
 {
-    return c.dialect().isSQLite() && !capas.guiaSemCapa;
+    return c.locksWholeDatabase() && !capas.guiaSemCapa;
 }
 
 Lotes lotesTravados(const db::Connection &c, const QDate &d, const GradeCapas &capas, const QString &prefixo)

@@ -125,31 +125,19 @@ private:
 // places each bound value by a scan of all of them, and its PostgreSQL
 // driver writes every value into the statement's text, so the values of
 // many rows cost more than the statements they save. On PostgreSQL every
-// value comes back as text: numbers are cast where a column takes them; the
-// text is parsed once as jsonb, where each column of a json row would parse
-// its row again.
+// value comes back as text: numbers are cast where a column takes them.
 QString selecaoJson(const db::Connection &c, int colunas)
 {
-    if (c.dialect().isSQLite())
-        return "SELECT key, " + db::jsonColumns(colunas) + " FROM json_each(?)";
-    QStringList campos;
-    for (int i = 0; i < colunas; ++i)
-        campos << QString("e ->> %1 AS c%1").arg(i);
-    return "SELECT k - 1 AS key, " + campos.join(", ") +
-           " FROM jsonb_array_elements(CAST(? AS jsonb)) WITH ORDINALITY AS j(e, k)";
+    return c.dialect().jsonRowsSet(colunas);
 }
 
 // Texts as one bound JSON array of strings (arrayJson), read back as rows
 // chave (0, 1, ... in their order), texto: each text is taken from the
 // array's one parse, where a column of rows (selecaoJson) parses its row
-// again. SQLite takes the array as UTF-8 bytes, read as text: bound as text
-// it would be converted from UTF-16 a byte at a time, dearer than Qt does.
+// again.
 QString textosJson(const db::Connection &c)
 {
-    if (c.dialect().isSQLite())
-        return "SELECT key AS chave, value AS texto FROM json_each(CAST(? AS TEXT))";
-    return "SELECT k - 1 AS chave, value AS texto FROM json_array_elements_text(CAST(? AS json)) WITH ORDINALITY "
-           "AS j(value, k)";
+    return c.dialect().jsonTextsSet();
 }
 
 QVariant arrayJson(const db::Connection &c, const QStringList &textos)
@@ -158,7 +146,7 @@ QVariant arrayJson(const db::Connection &c, const QStringList &textos)
     for (const QString &t : textos)
         a.texto(t);
     QString json = a.fechaPlano();
-    return c.dialect().isSQLite() ? QVariant(json.toUtf8()) : QVariant(json);
+    return c.dialect().jsonTextsValue(json);
 }
 
 // The row of each text: the lowest stored one (of its subject, for
@@ -527,7 +515,7 @@ void EnfileiraAvisosPagos(db::Connection &c, const db::Rows &pagos, bool sms, bo
     // come out of json_each as they are, where a row's columns are each taken
     // out of its text again. The rest is read from the request, trimmed as
     // above. Numbers too wide to pack go as the rows below.
-    if (c.dialect().isSQLite() && cRowid >= 0) {
+    if (cRowid >= 0) {
         qint64 maxRowid = 0, maxId = 0;
         bool cabe = true;
         for (const Pedido &p : pedidos) {
@@ -571,10 +559,10 @@ void EnfileiraAvisosPagos(db::Connection &c, const db::Rows &pagos, bool sms, bo
         }
     }
     // One JSON row per request, its SMS and e-mail rows drawn from it: the
-    // rows are read once (materialised), not once per notice. SQLite: a
-    // row holds the request's rowid and the texts' ids alone, the rest read
-    // from the request.
-    const bool porRowid = c.dialect().isSQLite() && cRowid >= 0;
+    // rows are read once (materialised), not once per notice. Given the
+    // requests' rowids (SQLite), a row holds the rowid and the texts' ids
+    // alone, the rest read from the request.
+    const bool porRowid = cRowid >= 0;
     LinhasJson linhas;
     bool algum = false;
     for (const Pedido &p : pedidos) {
@@ -597,9 +585,9 @@ void EnfileiraAvisosPagos(db::Connection &c, const db::Rows &pagos, bool sms, bo
     if (!algum)
         return;
     const QString canais = "(SELECT 1 AS canal UNION ALL SELECT 2) AS canais";
-    // SQLite keeps the rows' order without a sort: a cross join runs its
-    // left side outside, here the rows in key order, each joined to its
-    // request and to the two channels in turn.
+    // Where a cross join runs its left side outside (SQLite), the rows keep
+    // their key order without a sort, each joined to its request and to the
+    // two channels in turn.
     if (porRowid) {
         const QString id = "CASE canal WHEN 1 THEN c1 ELSE c2 END";
         c.write("WITH linhas AS MATERIALIZED (" + selecaoJson(c, 3) + ") INSERT INTO " + fila + colunas +
@@ -612,12 +600,12 @@ void EnfileiraAvisosPagos(db::Connection &c, const db::Rows &pagos, bool sms, bo
         return;
     }
     const QString id = "CASE canal WHEN 1 THEN c5 ELSE c6 END";
-    const bool lite = c.dialect().isSQLite();
+    const bool emOrdem = c.dialect().crossJoinKeepsLeftOrder();
     c.write("WITH linhas AS MATERIALIZED (" + selecaoJson(c, 7) + ") INSERT INTO " + fila + colunas +
                 "SELECT CAST(c0 AS INTEGER), '', CAST(c1 AS INTEGER), c2, ?, CASE canal WHEN 1 THEN c3 ELSE '' END, "
                 "CASE canal WHEN 1 THEN '' ELSE c4 END, canal, 0, CAST(" + id + " AS INTEGER), 0, 0 "
-                "FROM linhas" + (lite ? " CROSS JOIN " : ", ") + canais + " WHERE " + id + " IS NOT NULL" +
-                (lite ? QString() : QString(" ORDER BY key, canal")),
+                "FROM linhas" + (emOrdem ? " CROSS JOIN " : ", ") + canais + " WHERE " + id + " IS NOT NULL" +
+                (emOrdem ? QString() : QString(" ORDER BY key, canal")),
             {linhas.fecha(), QDateTime::currentDateTime()});
 }
 

@@ -144,19 +144,9 @@ db::Rows LinhasEmLotes(db::Connection &c, const QString &sql, QVector<qint64> va
     // The whole list is one bound text the database unpacks itself: one
     // statement (one round trip on a server), and none of the driver's
     // per-value bookkeeping (SQLite's scans every value to place each one).
-    const bool sqlite = c.dialect().isSQLite();
-    QString lista;
-    lista.reserve(valores.size() * 8 + 2);
-    lista += sqlite ? u'[' : u'{';
-    for (qsizetype i = 0; i < valores.size(); ++i) {
-        if (i)
-            lista += u',';
-        lista += QString::number(valores[i]);
-    }
-    lista += sqlite ? u']' : u'}';
-    const QString conjunto = sqlite ? QStringLiteral("SELECT value FROM json_each(?)")
-                                    : QStringLiteral("SELECT unnest(CAST(? AS BIGINT[]))");
-    db::Binds b{lista};
+    const db::Dialect &d = c.dialect();
+    const QString conjunto = d.integerListRows();
+    db::Binds b{d.integerList(valores)};
     b << depois;
     return c.query(sql.arg(conjunto), b);
 }

@@ -1,5 +1,9 @@
 #include "platform/db/dialeto.h"
 #include "platform/db/vigia.h"
+#include "platform/db/lote.h"
+#include "platform/db/sqlitefold.h"
+
+#include <algorithm>
 
 namespace db {
 
@@ -12,6 +16,21 @@ const char *kPlain    = "aaaaaaeeeeiiiiooooouuuucnyyaaaaaaeeeeiiiiooooouuuucny";
 // Case pairs a server in the C locale would not change.
 const char *kMinusculas = "áàâãäåéèêëíìîïóòôõöúùûüçñý";
 const char *kMaiusculas = "ÁÀÂÃÄÅÉÈÊËÍÌÎÏÓÒÔÕÖÚÙÛÜÇÑÝ";
+
+// "<open>1,2,3<close>", written without a temporary per value.
+QString listaInteiros(const QVector<qint64> &valores, char16_t abre, char16_t fecha)
+{
+    QString lista;
+    lista.reserve(valores.size() * 8 + 2);
+    lista += abre;
+    for (qsizetype i = 0; i < valores.size(); ++i) {
+        if (i)
+            lista += u',';
+        lista += QString::number(valores[i]);
+    }
+    lista += fecha;
+    return lista;
+}
 
 class SQLiteDialect final : public Dialect {
 public:
@@ -62,11 +81,34 @@ public:
     }
     QString smallIntType() const override { return "INTEGER"; }
     bool likeIgnoresCase() const override { return true; }
+    bool crossJoinKeepsLeftOrder() const override { return true; }
     QString dropTrigger(const QString &t, const QString &) const override { return "DROP TRIGGER " + t; }
     QString readOnlySession() const override { return "PRAGMA query_only = 1"; }
     QString writableSession() const override { return "PRAGMA query_only = 0"; }
     QString readOnlyTransaction() const override { return QString(); }
     QString baseTables() const override { return "SELECT name FROM main.sqlite_master WHERE type = 'table'"; }
+    // The range is bound folded here, as rq_fold() folds: the LIKE stays,
+    // the range only narrows the index's scan.
+    QString ciLikePrefix(const QString &e, const QString &pattern, const QString &prefix,
+                         QVariantList &binds) const override {
+        QString sql = ciLike(e, "?");
+        binds << pattern;
+        if (!prefix.isEmpty()) {
+            const QString baixo = foldText(prefix);
+            sql += " AND " + fold(e) + " >= ? AND " + fold(e) + " < ?";
+            binds << baixo << baixo + QString::fromUcs4(U"\U0010FFFF");
+        }
+        return sql;
+    }
+    QString integerList(const QVector<qint64> &v) const override { return listaInteiros(v, u'[', u']'); }
+    QString integerListRows() const override { return QStringLiteral("SELECT value FROM json_each(?)"); }
+    QString jsonRowsSet(int n) const override { return "SELECT key, " + jsonColumns(n) + " FROM json_each(?)"; }
+    // The array goes as UTF-8 bytes, read as text: bound as text it would be
+    // converted from UTF-16 a byte at a time, dearer than Qt does.
+    QString jsonTextsSet() const override {
+        return "SELECT key AS chave, value AS texto FROM json_each(CAST(? AS TEXT))";
+    }
+    QVariant jsonTextsValue(const QString &json) const override { return QVariant(json.toUtf8()); }
 };
 
 class PostgresDialect final : public Dialect {
@@ -129,6 +171,7 @@ public:
     }
     QString smallIntType() const override { return "SMALLINT"; }
     bool likeIgnoresCase() const override { return false; }
+    bool crossJoinKeepsLeftOrder() const override { return false; }
     QString dropTrigger(const QString &t, const QString &table) const override {
         return "DROP TRIGGER " + t + " ON " + table;
     }
@@ -139,6 +182,41 @@ public:
         return "SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema() "
                "AND table_type = 'BASE TABLE'";
     }
+    // translate() costs microseconds a row: a LIKE left over the index's
+    // range would fold every row found again. For a pattern that is its
+    // prefix and one trailing wild card the range alone (the folded text up
+    // to the next value of its last character) is exact and needs no
+    // re-check; chr() gives that next value below the surrogates only.
+    QString ciLikePrefix(const QString &e, const QString &pattern, const QString &prefix,
+                         QVariantList &binds) const override {
+        const bool soPrefixo = !prefix.isEmpty() && pattern == escapeLike(prefix) + "%" &&
+                               std::all_of(prefix.begin(), prefix.end(), [](QChar c) { return c.unicode() < 0xD7FF; });
+        if (!soPrefixo) {
+            binds << pattern;
+            return ciLike(e, "?");
+        }
+        const QString dobrado = fold(e), texto = fold("?");
+        binds << prefix << prefix << prefix;
+        return dobrado + " ~>=~ " + texto + " AND " + dobrado + " ~<~ (left(" + texto + ", -1) || chr(ascii(right(" +
+               texto + ", 1)) + 1))";
+    }
+    QString integerList(const QVector<qint64> &v) const override { return listaInteiros(v, u'{', u'}'); }
+    QString integerListRows() const override { return QStringLiteral("SELECT unnest(CAST(? AS BIGINT[]))"); }
+    // Every value comes back as text: numbers are cast where a column takes
+    // them. The text is parsed once as jsonb, where each column of a json
+    // row would parse its row again.
+    QString jsonRowsSet(int n) const override {
+        QStringList campos;
+        for (int i = 0; i < n; ++i)
+            campos << QString("e ->> %1 AS c%1").arg(i);
+        return "SELECT k - 1 AS key, " + campos.join(", ") +
+               " FROM jsonb_array_elements(CAST(? AS jsonb)) WITH ORDINALITY AS j(e, k)";
+    }
+    QString jsonTextsSet() const override {
+        return "SELECT k - 1 AS chave, value AS texto FROM json_array_elements_text(CAST(? AS json)) WITH ORDINALITY "
+               "AS j(value, k)";
+    }
+    QVariant jsonTextsValue(const QString &json) const override { return QVariant(json); }
 };
 
 } // namespace

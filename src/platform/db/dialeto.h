@@ -3,6 +3,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <QVector>
 
 namespace db {
 
@@ -60,6 +62,9 @@ public:
     virtual QString smallIntType() const = 0;
     // Whether a plain LIKE already ignores the case of ASCII letters.
     virtual bool likeIgnoresCase() const = 0;
+    // Whether a CROSS JOIN runs its left side outside, in its order: rows
+    // read from a set in key order come out in that order without a sort.
+    virtual bool crossJoinKeepsLeftOrder() const = 0;
     virtual QString dropTrigger(const QString &trigger, const QString &table) const = 0;
     // Makes the session refuse writes, and write again.
     virtual QString readOnlySession() const = 0;
@@ -69,6 +74,22 @@ public:
     virtual QString readOnlyTransaction() const = 0;
     // The names of the own database's base tables, one per row.
     virtual QString baseTables() const = 0;
+    // ciLike() of a clerk's pattern whose literal beginning is `prefix`,
+    // with the range of folded texts that begin so, which an index on the
+    // folded expression serves; its values are appended to binds.
+    virtual QString ciLikePrefix(const QString &expr, const QString &pattern, const QString &prefix,
+                                 QVariantList &binds) const = 0;
+    // Integers bound as one value (integerList), unpacked by the database
+    // into rows of one column, value (integerListRows: its one placeholder).
+    virtual QString integerList(const QVector<qint64> &values) const = 0;
+    virtual QString integerListRows() const = 0;
+    // Rows bound as one JSON array of arrays, read back as rows key (0, 1,
+    // ... in their order), c0, c1, ... (texts where the engine gives texts).
+    virtual QString jsonRowsSet(int columns) const = 0;
+    // Texts bound as one JSON array of strings (jsonTextsValue), read back
+    // as rows chave (0, 1, ... in their order), texto.
+    virtual QString jsonTextsSet() const = 0;
+    virtual QVariant jsonTextsValue(const QString &json) const = 0;
 };
 
 const Dialect &sqliteDialect();
