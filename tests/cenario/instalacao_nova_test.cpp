@@ -33,7 +33,7 @@
 #include "search/frmlocalizar_usuario.h"
 #include "shell/controle.h"
 #include "shell/inicio_support.h"
-#include "support/textos.h"
+#include "harness/textos.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,9 +2,9 @@
 #include "common/cedente.h"
 #include "common/guias.h"
 #include "guia_exemplo.h"
-#include "support/fixture.h"
-#include "support/gemeas.h"
-#include "support/textos.h"
+#include "harness/fixture.h"
+#include "harness/gemeas.h"
+#include "harness/textos.h"
 
 using namespace rq;
 

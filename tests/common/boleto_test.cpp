@@ -1,6 +1,6 @@
 #include "common/boleto.h"
-#include "support/fixture.h"
-#include "support/textos.h"
+#include "harness/fixture.h"
+#include "harness/textos.h"
 
 using namespace rq;
 

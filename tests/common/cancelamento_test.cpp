@@ -3,7 +3,7 @@
 #include "platform/db/dinheiro.h"
 #include "regras_test.h"
 #include "requests/common/guias_requerimento.h"
-#include "support/intercalacao.h"
+#include "harness/intercalacao.h"
 
 #include <QThread>
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "common/caixa.h"
 #include "common/carga_tela.h"
-#include "support/fixture.h"
+#include "harness/fixture.h"
 
 using namespace rqtest;
 

@@ -1,7 +1,7 @@
 #include "common/caixa.h"
 #include "common/cedente.h"
-#include "support/fixture.h"
-#include "support/textos.h"
+#include "harness/fixture.h"
+#include "harness/textos.h"
 
 #include <QSet>
 #include <thread>

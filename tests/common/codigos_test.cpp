@@ -3,8 +3,8 @@
 #include "guia_exemplo.h"
 #include "common/caixa.h"
 #include "common/digitos.h"
-#include "support/fixture.h"
-#include "support/textos.h"
+#include "harness/fixture.h"
+#include "harness/textos.h"
 
 #include <QDateTime>
 #include <functional>

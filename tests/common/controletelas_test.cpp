@@ -1,6 +1,6 @@
 #include "common/caixa.h"
 #include "common/controletelas.h"
-#include "support/fixture.h"
+#include "harness/fixture.h"
 
 #include <QThread>
 #include <atomic>

@@ -1,8 +1,8 @@
 #include "common/estados.h"
 #include "common/regras.h"
 #include "common/regras_test.h"
-#include "support/fixture.h"
-#include "support/textos.h"
+#include "harness/fixture.h"
+#include "harness/textos.h"
 
 using namespace rq;
 using namespace rqtest;

@@ -2,7 +2,7 @@
 #include "common/controletelas.h"
 #include "common/externos.h"
 #include "common/pix.h"
-#include "support/fixture.h"
+#include "harness/fixture.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,9 +4,9 @@
 #include "common/digitos.h"
 #include "common/estado/estado.h"
 #include "common/fila_remota.h"
-#include "support/duas_estacoes.h"
-#include "support/intercalacao.h"
-#include "support/textos.h"
+#include "harness/duas_estacoes.h"
+#include "harness/intercalacao.h"
+#include "harness/textos.h"
 
 #include <atomic>
 #include <functional>

@@ -2,7 +2,7 @@
 #include "common/controletelas.h"
 #include "common/gatilhos.h"
 #include "schema/esquema.h"
-#include "support/fixture.h"
+#include "harness/fixture.h"
 
 using namespace rq;
 

@@ -3,7 +3,7 @@
 #include "common/gatilhos.h"
 #include "common/integracao.h"
 #include "schema/esquema.h"
-#include "support/fixture.h"
+#include "harness/fixture.h"
 
 #include <tuple>
 

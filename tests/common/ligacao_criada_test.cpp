@@ -2,7 +2,7 @@
 #include "common/estado/estado.h"
 #include "common/ligacao_criada.h"
 #include "common/regras_test.h"
-#include "support/textos.h"
+#include "harness/textos.h"
 
 using namespace rq;
 using namespace rqtest;

@@ -1,5 +1,5 @@
 #include "common/mascaras.h"
-#include "support/saida_caixa.h"
+#include "harness/saida_caixa.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

@@ -2,8 +2,8 @@
 #include "common/controletelas.h"
 #include "common/mensagens.h"
 #include "schema/esquema.h"
-#include "support/fixture.h"
-#include "support/intercalacao.h"
+#include "harness/fixture.h"
+#include "harness/intercalacao.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>

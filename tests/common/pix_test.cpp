@@ -1,7 +1,7 @@
 #include "common/caixa.h"
 #include "common/controletelas.h"
 #include "common/pix.h"
-#include "support/fixture.h"
+#include "harness/fixture.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "common/caixa.h"
 #include "common/regras.h"
 #include "regras_test.h"
-#include "support/fuso_de_volta.h"
+#include "harness/fuso_de_volta.h"
 
 #include <ctime>
 

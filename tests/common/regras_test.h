@@ -2,7 +2,7 @@
 // Small row writers for the request-rule tests.
 
 #include "schema/esquema.h"
-#include "support/fixture.h"
+#include "harness/fixture.h"
 
 #include <QLocale>
 #include <QStringList>

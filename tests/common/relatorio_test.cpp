@@ -2,7 +2,7 @@
 #include "common/relatorio.h"
 #include "platform/report/previa.h"
 #include "common/sqltexto.h"
-#include "support/fixture.h"
+#include "harness/fixture.h"
 
 #include <QAbstractButton>
 #include <QApplication>

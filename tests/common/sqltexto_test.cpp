@@ -1,6 +1,6 @@
 #include "common/sqltexto.h"
 #include "common/validacao.h"
-#include "support/fixture.h"
+#include "harness/fixture.h"
 
 #include <QToolBar>
 

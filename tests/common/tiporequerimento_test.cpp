@@ -1,5 +1,5 @@
 #include "common/tiporequerimento.h"
-#include "support/textos.h"
+#include "harness/textos.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "common/caixa.h"
 #include "common/trabalho.h"
-#include "support/fixture.h"
+#include "harness/fixture.h"
 
 using namespace rqtest;
 using rq::estado;

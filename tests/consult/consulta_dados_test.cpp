@@ -1,8 +1,8 @@
 #include "common/estado/estado.h"
 #include "common/regras_test.h"
 #include "consult/consulta_dados.h"
-#include "support/gemeas.h"
-#include "support/textos.h"
+#include "harness/gemeas.h"
+#include "harness/textos.h"
 
 #include <QDateTime>
 #include <QStringList>

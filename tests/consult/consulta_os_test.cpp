@@ -6,8 +6,8 @@
 #include "consult/consulta_os.h"
 #include "consult/frmrequerimentoconsulta.h"
 #include "consult/registra.h"
-#include "support/chave_os.h"
-#include "support/textos.h"
+#include "harness/chave_os.h"
+#include "harness/textos.h"
 
 #include <QCheckBox>
 #include <algorithm>

@@ -5,8 +5,8 @@
 #include "consult/consulta_pagamento.h"
 #include "consult/frmrequerimentoconsulta.h"
 #include "consult/registra.h"
-#include "support/gemeas.h"
-#include "support/textos.h"
+#include "harness/gemeas.h"
+#include "harness/textos.h"
 
 #include <QDateTime>
 #include <QGroupBox>

@@ -1,7 +1,7 @@
 #include "common/regras_test.h"
 #include "consult/consulta_textos.h"
 #include "platform/db/dinheiro.h"
-#include "support/textos.h"
+#include "harness/textos.h"
 
 #include <QStringList>
 

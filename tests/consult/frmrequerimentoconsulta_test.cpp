@@ -7,7 +7,7 @@
 #include "consult/registra.h"
 #include "search/combosimples.h"
 #include "search/frmlocalizar_requerente.h"
-#include "support/textos.h"
+#include "harness/textos.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -6,8 +6,8 @@
 #include "consult/frmrequerimentoconsulta.h"
 #include "consult/impressao_resultado.h"
 #include "consult/registra.h"
-#include "support/chave_os.h"
-#include "support/textos.h"
+#include "harness/chave_os.h"
+#include "harness/textos.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

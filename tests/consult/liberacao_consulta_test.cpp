@@ -6,8 +6,8 @@
 #include "consult/frmrequerimentoconsulta.h"
 #include "consult/liberacao_consulta.h"
 #include "consult/registra.h"
-#include "support/duas_estacoes.h"
-#include "support/textos.h"
+#include "harness/duas_estacoes.h"
+#include "harness/textos.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

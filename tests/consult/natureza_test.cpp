@@ -1,7 +1,7 @@
 #include "common/regras_test.h"
 #include "consult/natureza.h"
-#include "support/gemeas.h"
-#include "support/textos.h"
+#include "harness/gemeas.h"
+#include "harness/textos.h"
 
 using namespace rq;
 using namespace rq::consulta;

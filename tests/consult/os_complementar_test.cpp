@@ -6,7 +6,7 @@
 #include "consult/frmrequerimentoconsulta_osaux.h"
 #include "consult/os_complementar.h"
 #include "consult/registra.h"
-#include "support/textos.h"
+#include "harness/textos.h"
 
 #include <QCoreApplication>
 #include <QEvent>

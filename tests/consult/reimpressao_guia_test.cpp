@@ -7,8 +7,8 @@
 #include "consult/frmrequerimentoconsulta.h"
 #include "consult/registra.h"
 #include "consult/reimpressao_guia.h"
-#include "support/intercalacao.h"
-#include "support/textos.h"
+#include "harness/intercalacao.h"
+#include "harness/textos.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

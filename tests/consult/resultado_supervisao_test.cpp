@@ -7,9 +7,9 @@
 #include "consult/impressao_resultado.h"
 #include "consult/resultado_supervisao.h"
 #include "common/trabalho.h"
-#include "support/chave_os.h"
-#include "support/intercalacao.h"
-#include "support/textos.h"
+#include "harness/chave_os.h"
+#include "harness/intercalacao.h"
+#include "harness/textos.h"
 
 #include <QDir>
 #include <QFile>

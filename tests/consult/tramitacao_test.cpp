@@ -4,9 +4,9 @@
 #include "common/regras_test.h"
 #include "consult/frmrequerimentoconsulta.h"
 #include "consult/registra.h"
-#include "support/duas_estacoes.h"
-#include "support/gemeas.h"
-#include "support/textos.h"
+#include "harness/duas_estacoes.h"
+#include "harness/gemeas.h"
+#include "harness/textos.h"
 
 #include <QComboBox>
 #include <QDateTime>

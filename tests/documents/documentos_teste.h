@@ -4,7 +4,7 @@
 // into a file.
 
 #include "common/regras_test.h"
-#include "support/textos.h"
+#include "harness/textos.h"
 
 #include "common/janelas.h"
 #include "common/estado/estado.h"

@@ -4,7 +4,7 @@
 
 #include "documentos_teste.h"
 #include "documents/protocol/protocolo.h"
-#include "support/relogio_manual.h"
+#include "harness/relogio_manual.h"
 
 namespace rqtest {
 

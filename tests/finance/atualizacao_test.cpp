@@ -9,9 +9,9 @@
 #include "finance/writeoff/frmcontabaixaatualizar.h"
 #include "platform/db/reserva.h"
 #include "requests/common/guias_requerimento.h"
-#include "support/intercalacao.h"
+#include "harness/intercalacao.h"
 #include "support/tools/cancela_periodo.h"
-#include "support/textos.h"
+#include "harness/textos.h"
 
 #include <QComboBox>
 #include <QLineEdit>

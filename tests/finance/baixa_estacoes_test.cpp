@@ -8,8 +8,8 @@
 #include "common/cancelamento.h"
 #include "finance/writeoff/atualizacao.h"
 #include "requests/common/guias_requerimento.h"
-#include "support/intercalacao.h"
-#include "support/textos.h"
+#include "harness/intercalacao.h"
+#include "harness/textos.h"
 
 #include <memory>
 

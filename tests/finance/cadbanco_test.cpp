@@ -8,9 +8,9 @@
 #include "registers/logradouro.h"
 #include "search/frmlocalizar_banco.h"
 #include "search/combosimples.h"
-#include "support/duas_estacoes.h"
-#include "support/intercalacao.h"
-#include "support/relogio_manual.h"
+#include "harness/duas_estacoes.h"
+#include "harness/intercalacao.h"
+#include "harness/relogio_manual.h"
 
 #include <QComboBox>
 #include <QFocusEvent>

@@ -2,7 +2,7 @@
 #include "finance/bank/fila.h"
 #include "remessa_teste.h"
 #include "schema/tabelas.h"
-#include "support/intercalacao.h"
+#include "harness/intercalacao.h"
 
 namespace rb = rq::banco;
 

@@ -4,8 +4,8 @@
 #include "common/caixa.h"
 #include "common/digitos.h"
 #include "schema/esquema.h"
-#include "support/fixture.h"
-#include "support/textos.h"
+#include "harness/fixture.h"
+#include "harness/textos.h"
 
 using namespace rq;
 using namespace rq::cobranca;

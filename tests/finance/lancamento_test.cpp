@@ -5,8 +5,8 @@
 #include "common/janelas.h"
 #include "finance/registra.h"
 #include "finance/writeoff/frmcontalcmanual.h"
-#include "support/duas_estacoes.h"
-#include "support/textos.h"
+#include "harness/duas_estacoes.h"
+#include "harness/textos.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "common/caixa.h"
 #include "finance/bank/fila.h"
 #include "remessa_teste.h"
-#include "support/intercalacao.h"
+#include "harness/intercalacao.h"
 
 namespace rb = rq::banco;
 

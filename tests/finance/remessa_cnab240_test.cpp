@@ -3,7 +3,7 @@
 #include "finance/bank/remessa_comum.h"
 #include "finance/bank/fila.h"
 #include "remessa_teste.h"
-#include "support/intercalacao.h"
+#include "harness/intercalacao.h"
 
 #include <algorithm>
 #include <atomic>

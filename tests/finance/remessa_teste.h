@@ -5,7 +5,7 @@
 
 #include "common/estado/estado.h"
 #include "finance/bank/remessa.h"
-#include "support/fixture.h"
+#include "harness/fixture.h"
 
 #include <QDir>
 #include <QFile>

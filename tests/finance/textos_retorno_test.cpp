@@ -1,6 +1,6 @@
 #include "finance/bank/textos_retorno.h"
 
-#include "support/textos.h"
+#include "harness/textos.h"
 
 #include <gtest/gtest.h>
 

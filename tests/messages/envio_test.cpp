@@ -6,8 +6,8 @@
 #include "messages/frmmonitoracorrespondencia.h"
 #include "platform/report/relatorio.h"
 #include "platform/db/reserva.h"
-#include "support/duas_estacoes.h"
-#include "support/intercalacao.h"
+#include "harness/duas_estacoes.h"
+#include "harness/intercalacao.h"
 
 #include <QCheckBox>
 #include <QRadioButton>

@@ -8,7 +8,7 @@
 #include "messages/trabalho_fila.h"
 #include "common/janelas.h"
 #include "platform/db/erro.h"
-#include "support/duas_estacoes.h"
+#include "harness/duas_estacoes.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -2,8 +2,8 @@
 // Queue rows, requests, customers and a stand-in support program for the
 // message queue tests.
 
-#include "support/fixture.h"
-#include "support/textos.h"
+#include "harness/fixture.h"
+#include "harness/textos.h"
 
 #include "common/caixa.h"
 #include "common/estado/estado.h"

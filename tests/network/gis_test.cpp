@@ -11,8 +11,8 @@
 #include "platform/db/reserva.h"
 #include "platform/report/previa.h"
 #include "schema/esquema.h"
-#include "support/fixture.h"
-#include "support/textos.h"
+#include "harness/fixture.h"
+#include "harness/textos.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -6,8 +6,8 @@
 #include "network/manoeuvres/frmcadmanobra_localizar.h"
 #include "network/manoeuvres/manobras.h"
 #include "network/registra.h"
-#include "support/fixture.h"
-#include "support/textos.h"
+#include "harness/fixture.h"
+#include "harness/textos.h"
 
 #include <QLineEdit>
 #include <QListWidget>

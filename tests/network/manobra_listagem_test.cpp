@@ -7,9 +7,9 @@
 #include "network/manoeuvres/painel_locais.h"
 #include "network/registra.h"
 #include "platform/db/reserva.h"
-#include "support/fixture.h"
-#include "support/intercalacao.h"
-#include "support/textos.h"
+#include "harness/fixture.h"
+#include "harness/intercalacao.h"
+#include "harness/textos.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -6,9 +6,9 @@
 #include "network/manoeuvres/manobras.h"
 #include "network/manoeuvres/painel_locais.h"
 #include "network/registra.h"
-#include "support/duas_estacoes.h"
-#include "support/fixture.h"
-#include "support/textos.h"
+#include "harness/duas_estacoes.h"
+#include "harness/fixture.h"
+#include "harness/textos.h"
 
 #include <QComboBox>
 #include <QGroupBox>

@@ -4,9 +4,9 @@
 
 #include "baixa_commit_teste.h"
 #include "common/janelas.h"
-#include "support/duas_estacoes.h"
-#include "support/intercalacao.h"
-#include "support/textos.h"
+#include "harness/duas_estacoes.h"
+#include "harness/intercalacao.h"
+#include "harness/textos.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -4,7 +4,7 @@
 #include "common/janelas.h"
 #include "orders/registra.h"
 #include "common/digitos.h"
-#include "support/textos.h"
+#include "harness/textos.h"
 
 #include <QComboBox>
 #include <QPushButton>

@@ -4,7 +4,7 @@
 #include "baixa_teste.h"
 #include "orders/returns/frmencerraloteos.h"
 #include "orders/returns/frmos_baixa_reqremoto.h"
-#include "support/textos.h"
+#include "harness/textos.h"
 
 #include <QComboBox>
 #include <QLabel>

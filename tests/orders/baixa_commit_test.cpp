@@ -21,10 +21,10 @@
 #include "registers/frmcados_classific.h"
 #include "registers/frmcadveiculo.h"
 #include "registers/impedimentos.h"
-#include "support/chave_os.h"
-#include "support/duas_estacoes.h"
-#include "support/intercalacao.h"
-#include "support/textos.h"
+#include "harness/chave_os.h"
+#include "harness/duas_estacoes.h"
+#include "harness/intercalacao.h"
+#include "harness/textos.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,7 +4,7 @@
 
 #include "baixa_teste.h"
 #include "common/digitos.h"
-#include "support/textos.h"
+#include "harness/textos.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -10,8 +10,8 @@
 #include "orders/closing/baixa_entrada.h"
 #include "platform/db/reserva.h"
 #include "requests/registra.h"
-#include "support/duas_estacoes.h"
-#include "support/textos.h"
+#include "harness/duas_estacoes.h"
+#include "harness/textos.h"
 
 #include <QComboBox>
 #include <QKeyEvent>

@@ -8,8 +8,8 @@
 #include "common/regras.h"
 #include "orders/closing/baixa_hidrometro.h"
 #include "orders/closing/frmos_baixa_adicional.h"
-#include "support/chave_os.h"
-#include "support/textos.h"
+#include "harness/chave_os.h"
+#include "harness/textos.h"
 
 #include <QComboBox>
 #include <QGridLayout>

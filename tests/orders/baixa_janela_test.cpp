@@ -4,8 +4,8 @@
 #include "baixa_teste.h"
 #include "common/digitos.h"
 #include "common/entradas_adicionais.h"
-#include "support/duas_estacoes.h"
-#include "support/textos.h"
+#include "harness/duas_estacoes.h"
+#include "harness/textos.h"
 
 #include <QCheckBox>
 #include <QComboBox>

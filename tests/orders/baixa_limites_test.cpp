@@ -5,7 +5,7 @@
 
 #include "baixa_commit_teste.h"
 #include "orders/closing/frmos_baixa_adicional.h"
-#include "support/textos.h"
+#include "harness/textos.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -4,8 +4,8 @@
 // and Retry goes on once the lock is gone.
 
 #include "baixa_commit_teste.h"
-#include "support/tabela_travada.h"
-#include "support/textos.h"
+#include "harness/tabela_travada.h"
+#include "harness/textos.h"
 
 #include <optional>
 

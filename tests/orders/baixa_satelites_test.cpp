@@ -3,8 +3,8 @@
 // condominium link going with the closing's transaction.
 
 #include "baixa_commit_teste.h"
-#include "support/duas_estacoes.h"
-#include "support/textos.h"
+#include "harness/duas_estacoes.h"
+#include "harness/textos.h"
 
 #include <QCheckBox>
 #include <QComboBox>

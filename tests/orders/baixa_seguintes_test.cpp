@@ -3,7 +3,7 @@
 // with the closing (or not at all).
 
 #include "baixa_commit_teste.h"
-#include "support/textos.h"
+#include "harness/textos.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 // and a refused order refuses its request only when it is the only one.
 
 #include "baixa_commit_teste.h"
-#include "support/textos.h"
+#include "harness/textos.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -3,7 +3,7 @@
 // and the inspection questionnaire with its summaries.
 
 #include "baixa_commit_teste.h"
-#include "support/textos.h"
+#include "harness/textos.h"
 
 #include <QComboBox>
 #include <QKeyEvent>

@@ -3,8 +3,8 @@
 // it did not go, and today's reconnections are checked.
 
 #include "baixa_commit_teste.h"
-#include "support/espera.h"
-#include "support/textos.h"
+#include "harness/espera.h"
+#include "harness/textos.h"
 
 #include "common/janelas.h"
 #include "transfer/registra.h"

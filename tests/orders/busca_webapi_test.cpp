@@ -3,7 +3,7 @@
 #include "coletor_teste.h"
 #include "orders/collector/busca_webapi.h"
 #include "suporte_teste.h"
-#include "support/textos.h"
+#include "harness/textos.h"
 
 namespace rqtest {
 namespace {

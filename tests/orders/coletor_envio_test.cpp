@@ -5,9 +5,9 @@
 #include "common/janelas.h"
 #include "common/regras.h"
 #include "orders/registra.h"
-#include "support/registro_travas.h"
-#include "support/chave_os.h"
-#include "support/intercalacao.h"
+#include "harness/registro_travas.h"
+#include "harness/chave_os.h"
+#include "harness/intercalacao.h"
 
 #include <QBuffer>
 #include <QCheckBox>

@@ -2,8 +2,8 @@
 #include "orders/collector/arquivo_coletor.h"
 #include "orders/collector/geocodificacao.h"
 #include "orders/collector/registros_os.h"
-#include "support/chave_os.h"
-#include "support/textos.h"
+#include "harness/chave_os.h"
+#include "harness/textos.h"
 
 #include <QPointer>
 #include <QTcpServer>

@@ -6,8 +6,8 @@
 #include "orders/supervision/dados_tecnicos.h"
 #include "orders/supervision/frmimprimedadostecnicos.h"
 #include "platform/db/reserva.h"
-#include "support/saida_caixa.h"
-#include "support/textos.h"
+#include "harness/saida_caixa.h"
+#include "harness/textos.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -10,8 +10,8 @@
 #include "orders/supervision/ordem_execucao.h"
 #include "platform/db/reserva.h"
 #include "registers/cadservico.h"
-#include "support/intercalacao.h"
-#include "support/textos.h"
+#include "harness/intercalacao.h"
+#include "harness/textos.h"
 
 #include <algorithm>
 

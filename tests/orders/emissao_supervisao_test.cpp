@@ -3,9 +3,9 @@
 #include "common/regras.h"
 #include "orders/panel/numeracao_painel.h"
 #include "orders/supervision/emissao_supervisao.h"
-#include "support/chave_os.h"
-#include "support/intercalacao.h"
-#include "support/textos.h"
+#include "harness/chave_os.h"
+#include "harness/intercalacao.h"
+#include "harness/textos.h"
 
 #include <functional>
 

@@ -7,11 +7,11 @@
 #include "orders/returns/encerramento_lote.h"
 #include "orders/returns/frmencerraloteos.h"
 #include "platform/db/reserva.h"
-#include "support/duas_estacoes.h"
-#include "support/intercalacao.h"
-#include "support/servidor_http.h"
-#include "support/chave_os.h"
-#include "support/textos.h"
+#include "harness/duas_estacoes.h"
+#include "harness/intercalacao.h"
+#include "harness/servidor_http.h"
+#include "harness/chave_os.h"
+#include "harness/textos.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -13,9 +13,9 @@
 #include "registers/frmcados_classific.h"
 #include "registers/impedimentos.h"
 #include "registers/frmcadveiculo.h"
-#include "support/chave_os.h"
-#include "support/duas_estacoes.h"
-#include "support/intercalacao.h"
+#include "harness/chave_os.h"
+#include "harness/duas_estacoes.h"
+#include "harness/intercalacao.h"
 
 #include <memory>
 

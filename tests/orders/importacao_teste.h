@@ -8,7 +8,7 @@
 #include "linha_d10_teste.h"
 #include "common/trabalho.h"
 #include "orders/returns/importacao.h"
-#include "support/textos.h"
+#include "harness/textos.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,9 +5,9 @@
 #include "common/controletelas.h"
 #include "common/mensagens.h"
 #include "orders/returns/retorno_d10.h"
-#include "support/registro_travas.h"
-#include "support/duas_estacoes.h"
-#include "support/intercalacao.h"
+#include "harness/registro_travas.h"
+#include "harness/duas_estacoes.h"
+#include "harness/intercalacao.h"
 
 #include "platform/report/relatorio.h"
 

@@ -2,7 +2,7 @@
 
 #include "common/trabalho.h"
 #include "orders/supervision/impressao_supervisao.h"
-#include "support/textos.h"
+#include "harness/textos.h"
 
 using namespace rq;
 using namespace rqtest;

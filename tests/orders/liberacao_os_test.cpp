@@ -4,7 +4,7 @@
 #include "orders/gravacao_os.h"
 #include "orders/panel/liberacao_os.h"
 #include "platform/db/dinheiro.h"
-#include "support/textos.h"
+#include "harness/textos.h"
 
 using namespace rq;
 using namespace rqtest;

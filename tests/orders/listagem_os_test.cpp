@@ -9,8 +9,8 @@
 #include "orders/registra.h"
 #include "orders/supervision/frmos_listagem.h"
 #include "orders/supervision/listagem_os.h"
-#include "support/saida_caixa.h"
-#include "support/textos.h"
+#include "harness/saida_caixa.h"
+#include "harness/textos.h"
 
 #include <QCheckBox>
 #include <QComboBox>

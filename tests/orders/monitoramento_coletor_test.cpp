@@ -9,10 +9,10 @@
 #include "orders/returns/encerramento_lote.h"
 #include "platform/db/reserva.h"
 #include "suporte_teste.h"
-#include "support/chave_os.h"
-#include "support/duas_estacoes.h"
-#include "support/intercalacao.h"
-#include "support/textos.h"
+#include "harness/chave_os.h"
+#include "harness/duas_estacoes.h"
+#include "harness/intercalacao.h"
+#include "harness/textos.h"
 
 #include <QDir>
 #include <QFile>

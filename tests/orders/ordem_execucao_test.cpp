@@ -5,8 +5,8 @@
 #include "orders/registra.h"
 #include "orders/supervision/frmos_autorizacao.h"
 #include "orders/supervision/ordem_execucao.h"
-#include "support/intercalacao.h"
-#include "support/textos.h"
+#include "harness/intercalacao.h"
+#include "harness/textos.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

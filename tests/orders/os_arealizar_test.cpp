@@ -4,7 +4,7 @@
 #include "common/janelas.h"
 #include "orders/supervision/frmos_arealizar.h"
 #include "orders/supervision/os_arealizar.h"
-#include "support/textos.h"
+#include "harness/textos.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

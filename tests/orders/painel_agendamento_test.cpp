@@ -3,7 +3,7 @@
 #include "orders/painel_janela_teste.h"
 #include "orders/panel/agendamento_painel.h"
 #include "orders/panel/frmtelamonitoramento.h"
-#include "support/intercalacao.h"
+#include "harness/intercalacao.h"
 
 #include <QCheckBox>
 #include <QComboBox>

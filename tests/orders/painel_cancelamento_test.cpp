@@ -5,7 +5,7 @@
 #include "orders/painel_janela_teste.h"
 #include "orders/panel/cancelamento_painel.h"
 #include "orders/panel/frmtelamonitoramento.h"
-#include "support/intercalacao.h"
+#include "harness/intercalacao.h"
 
 #include <QPushButton>
 

@@ -1,6 +1,6 @@
 #include "orders/panel/carga_painel.h"
 #include "orders/painel_teste.h"
-#include "support/gemeas.h"
+#include "harness/gemeas.h"
 
 #include <QLocale>
 

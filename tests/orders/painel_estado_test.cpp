@@ -1,6 +1,6 @@
 #include "orders/panel/carga_painel.h"
 #include "orders/panel/estado_linha.h"
-#include "support/textos.h"
+#include "harness/textos.h"
 
 #include <gtest/gtest.h>
 

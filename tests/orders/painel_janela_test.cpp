@@ -4,7 +4,7 @@
 #include "common/janelas.h"
 #include "orders/painel_teste.h"
 #include "orders/panel/frmtelamonitoramento.h"
-#include "support/chave_os.h"
+#include "harness/chave_os.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -10,7 +10,7 @@
 #include "orders/panel/impressao_painel.h"
 #include "orders/panel/listagem_painel.h"
 #include "orders/panel/numeracao_painel.h"
-#include "support/chave_os.h"
+#include "harness/chave_os.h"
 
 #include <QComboBox>
 #include <QCheckBox>

@@ -5,9 +5,9 @@
 #include "orders/panel/equipes_painel.h"
 #include "orders/panel/frmtelamonitoramento.h"
 #include "orders/panel/programacao_painel.h"
-#include "support/chave_os.h"
-#include "support/intercalacao.h"
-#include "support/tabela_travada.h"
+#include "harness/chave_os.h"
+#include "harness/intercalacao.h"
+#include "harness/tabela_travada.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -5,7 +5,7 @@
 
 #include "common/regras_test.h"
 #include "orders/panel/carga_painel.h"
-#include "support/textos.h"
+#include "harness/textos.h"
 
 #include <algorithm>
 

@@ -6,8 +6,8 @@
 #include "common/gatilhos.h"
 #include "orders/collector/arquivo_coletor.h"
 #include "orders/collector/reaviso_debitos.h"
-#include "support/chave_os.h"
-#include "support/textos.h"
+#include "harness/chave_os.h"
+#include "harness/textos.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -8,8 +8,8 @@
 #include "orders/returns/frmos_recebearqmanual.h"
 #include "orders/returns/recepcao_retorno.h"
 #include "suporte_teste.h"
-#include "support/duas_estacoes.h"
-#include "support/textos.h"
+#include "harness/duas_estacoes.h"
+#include "harness/textos.h"
 
 #include <QCheckBox>
 #include <QComboBox>

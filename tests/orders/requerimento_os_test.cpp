@@ -5,8 +5,8 @@
 #include "orders/closing/frmrequerimento_os.h"
 #include "orders/closing/requerimento_os.h"
 #include "orders/registra.h"
-#include "support/intercalacao.h"
-#include "support/textos.h"
+#include "harness/intercalacao.h"
+#include "harness/textos.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -8,9 +8,9 @@
 #include "orders/returns/critica.h"
 #include "platform/db/reserva.h"
 #include "registers/cadservico.h"
-#include "support/gemeas.h"
-#include "support/intercalacao.h"
-#include "support/textos.h"
+#include "harness/gemeas.h"
+#include "harness/intercalacao.h"
+#include "harness/textos.h"
 
 using namespace rqtest;
 

@@ -5,8 +5,8 @@
 #include "common/regras.h"
 #include "common/trabalho.h"
 #include "orders/returns/critica.h"
-#include "support/gemeas.h"
-#include "support/textos.h"
+#include "harness/gemeas.h"
+#include "harness/textos.h"
 
 #include <functional>
 #include <tuple>

@@ -3,7 +3,7 @@
 
 #include "orders/returns/retorno_d10.h"
 #include "linha_d10_teste.h"
-#include "support/textos.h"
+#include "harness/textos.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "baixa_teste.h"
 #include "orders/returns/aplicador_d12.h"
 #include "orders/returns/critica.h"
-#include "support/textos.h"
+#include "harness/textos.h"
 
 using namespace rqtest;
 

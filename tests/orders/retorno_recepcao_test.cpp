@@ -3,7 +3,7 @@
 
 #include "baixa_teste.h"
 #include "orders/returns/recepcao_retorno.h"
-#include "support/textos.h"
+#include "harness/textos.h"
 
 #include <QDir>
 #include <QTemporaryDir>

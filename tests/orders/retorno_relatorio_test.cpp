@@ -8,8 +8,8 @@
 #include "orders/returns/relatorio_critica.h"
 #include "platform/db/reserva.h"
 #include "schema/esquema.h"
-#include "support/chave_os.h"
-#include "support/textos.h"
+#include "harness/chave_os.h"
+#include "harness/textos.h"
 
 #include <QComboBox>
 #include <QFile>

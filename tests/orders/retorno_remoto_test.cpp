@@ -11,9 +11,9 @@
 #include "orders/supervision/situacao_os.h"
 #include "platform/report/relatorio.h"
 #include "schema/esquema.h"
-#include "support/duas_estacoes.h"
-#include "support/intercalacao.h"
-#include "support/textos.h"
+#include "harness/duas_estacoes.h"
+#include "harness/intercalacao.h"
+#include "harness/textos.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -8,8 +8,8 @@
 #include "common/mensagens.h"
 #include "common/trabalho.h"
 #include "orders/returns/retorno_webapi.h"
-#include "support/chave_os.h"
-#include "support/textos.h"
+#include "harness/chave_os.h"
+#include "harness/textos.h"
 
 #include <stdexcept>
 

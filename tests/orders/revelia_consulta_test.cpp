@@ -17,9 +17,9 @@
 #include "requests/registra.h"
 #include "search/frmlocalizar_requerente.h"
 #include "search/combosimples.h"
-#include "support/chave_os.h"
-#include "support/intercalacao.h"
-#include "support/textos.h"
+#include "harness/chave_os.h"
+#include "harness/intercalacao.h"
+#include "harness/textos.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

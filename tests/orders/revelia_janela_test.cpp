@@ -12,9 +12,9 @@
 #include "requests/registra.h"
 #include "search/combosimples.h"
 #include "search/frmlocalizar_usuario.h"
-#include "support/relogio_manual.h"
-#include "support/tabela_travada.h"
-#include "support/textos.h"
+#include "harness/relogio_manual.h"
+#include "harness/tabela_travada.h"
+#include "harness/textos.h"
 
 #include <QAbstractSpinBox>
 #include <QCheckBox>

@@ -20,7 +20,7 @@
 #include "requests/common/precos.h"
 #include "requests/misc/frmaddrequerente.h"
 #include "requests/registra.h"
-#include "support/textos.h"
+#include "harness/textos.h"
 
 #include <QAbstractSpinBox>
 #include <QCoreApplication>

@@ -9,8 +9,8 @@
 #include "orders/supervision/frmsupervisao_os.h"
 #include "orders/supervisao_teste.h"
 #include "platform/db/retrato.h"
-#include "support/duas_estacoes.h"
-#include "support/textos.h"
+#include "harness/duas_estacoes.h"
+#include "harness/textos.h"
 
 #include <QApplication>
 #include <QCheckBox>

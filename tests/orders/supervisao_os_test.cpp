@@ -10,9 +10,9 @@
 #include "orders/supervision/situacao_os.h"
 #include "orders/supervisao_teste.h"
 #include "platform/db/reserva.h"
-#include "support/chave_os.h"
-#include "support/intercalacao.h"
-#include "support/textos.h"
+#include "harness/chave_os.h"
+#include "harness/intercalacao.h"
+#include "harness/textos.h"
 
 using namespace rq;
 using namespace rqtest;

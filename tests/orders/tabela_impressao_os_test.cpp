@@ -1,7 +1,7 @@
 #include "common/pontes_os.h"
 #include "common/regras_test.h"
 #include "orders/issue/tabela_impressao_os.h"
-#include "support/textos.h"
+#include "harness/textos.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,9 +3,9 @@
 #include "platform/db/dinheiro.h"
 #include "platform/db/lote.h"
 #include "platform/db/sessoes.h"
-#include "support/caixa_em_transacao.h"
-#include "support/fixture.h"
-#include "support/fuso_de_volta.h"
+#include "harness/caixa_em_transacao.h"
+#include "harness/fixture.h"
+#include "harness/fuso_de_volta.h"
 
 #include <QDateTime>
 #include <QSqlError>

@@ -1,8 +1,8 @@
 #include "common/caixa.h"
 #include "common/erros.h"
 #include "platform/db/lote.h"
-#include "support/caixa_em_transacao.h"
-#include "support/fixture.h"
+#include "harness/caixa_em_transacao.h"
+#include "harness/fixture.h"
 
 #include <optional>
 #include <tuple>

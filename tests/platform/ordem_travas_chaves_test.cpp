@@ -1,7 +1,7 @@
-#include "support/registro_travas.h"
+#include "harness/registro_travas.h"
 #include "platform/db/trava.h"
-#include "support/fixture.h"
-#include "support/ordem_travas.h"
+#include "harness/fixture.h"
+#include "harness/ordem_travas.h"
 
 using namespace rqtest;
 

@@ -1,7 +1,7 @@
 #include "platform/report/barras.h"
 #include "platform/report/formula.h"
 #include "platform/report/motor.h"
-#include "support/fixture.h"
+#include "harness/fixture.h"
 
 #include <QDateTime>
 #include <QSet>

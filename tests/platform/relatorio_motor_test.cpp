@@ -1,5 +1,5 @@
 #include "platform/report/relatorio.h"
-#include "support/fixture.h"
+#include "harness/fixture.h"
 
 #include <QFile>
 #include <QTemporaryDir>

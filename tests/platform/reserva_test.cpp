@@ -1,7 +1,7 @@
 #include "platform/db/reserva.h"
 #include "common/erros.h"
 #include "common/janelas.h"
-#include "support/fixture.h"
+#include "harness/fixture.h"
 
 #include <QCoreApplication>
 #include <QMdiArea>

@@ -1,6 +1,6 @@
 #include "platform/db/reserva.h"
 #include "platform/db/retrato.h"
-#include "support/fixture.h"
+#include "harness/fixture.h"
 
 #include <functional>
 #include <stdexcept>

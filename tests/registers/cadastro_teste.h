@@ -3,9 +3,9 @@
 // folder for the accounts system, and helpers that type and pick names.
 
 #include "registers/janelacadastro.h"
-#include "support/fixture.h"
-#include "support/relogio_manual.h"
-#include "support/textos.h"
+#include "harness/fixture.h"
+#include "harness/relogio_manual.h"
+#include "harness/textos.h"
 
 #include <QComboBox>
 #include <QLineEdit>

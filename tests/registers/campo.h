@@ -7,8 +7,8 @@
 #include "common/estado/estado.h"
 #include "search/combosimples.h"
 #include "common/utf8.h"
-#include "support/textos.h"
-#include "support/fixture.h"
+#include "harness/textos.h"
+#include "harness/fixture.h"
 
 #include <QApplication>
 #include <QDate>

@@ -7,7 +7,7 @@
 #include "registers/codcontabil.h"
 #include "registers/frmcadcodcontabil.h"
 #include "registers/registra.h"
-#include "support/intercalacao.h"
+#include "harness/intercalacao.h"
 
 #include <QPushButton>
 #include <QRadioButton>

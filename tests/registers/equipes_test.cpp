@@ -3,7 +3,7 @@
 #include "registers/equipes.h"
 #include "registers/frmcadequipeos.h"
 #include "registers/cadastros.h"
-#include "support/intercalacao.h"
+#include "harness/intercalacao.h"
 
 #include <QComboBox>
 #include <QListWidget>

@@ -12,8 +12,8 @@
 #include "shell/controle.h"
 #include "shell/inicio.h"
 #include "shell/mdirequerimento.h"
-#include "support/duas_estacoes.h"
-#include "support/fixture.h"
+#include "harness/duas_estacoes.h"
+#include "harness/fixture.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,5 +1,5 @@
 #include "campo.h"
-#include "support/duas_estacoes.h"
+#include "harness/duas_estacoes.h"
 
 #include "registers/frmcadimpedimentosleituraos.h"
 #include "registers/impedimentos.h"

@@ -5,8 +5,8 @@
 
 #include "common/janelas.h"
 #include "registers/janelas_campo.h"
-#include "support/duas_estacoes.h"
-#include "support/intercalacao.h"
+#include "harness/duas_estacoes.h"
+#include "harness/intercalacao.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -6,7 +6,7 @@
 #include "registers/frmcadusuario_adicmat.h"
 #include "registers/materiais.h"
 #include "registers/registra.h"
-#include "support/intercalacao.h"
+#include "harness/intercalacao.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

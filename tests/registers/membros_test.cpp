@@ -4,7 +4,7 @@
 #include "registers/equipes.h"
 #include "registers/membros.h"
 #include "common/validacao.h"
-#include "support/intercalacao.h"
+#include "harness/intercalacao.h"
 
 #include <QCheckBox>
 #include <QComboBox>

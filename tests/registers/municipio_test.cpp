@@ -9,7 +9,7 @@
 #include "registers/frmimpbairro.h"
 #include "registers/logradouro.h"
 #include "registers/registra.h"
-#include "support/intercalacao.h"
+#include "harness/intercalacao.h"
 
 #include <QGroupBox>
 #include <QListWidget>

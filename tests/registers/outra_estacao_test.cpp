@@ -3,7 +3,7 @@
 // drawn again after a delete grants no right of the deleted one.
 
 #include "cadastro_teste.h"
-#include "support/duas_estacoes.h"
+#include "harness/duas_estacoes.h"
 #include "campo.h"
 
 #include "common/caixa.h"

@@ -12,7 +12,7 @@
 #include "registers/registra.h"
 #include "requests/common/precos.h"
 #include "requests/common/valores.h"
-#include "support/intercalacao.h"
+#include "harness/intercalacao.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -9,7 +9,7 @@
 #include "registers/registra.h"
 #include "registers/servicos.h"
 #include "requests/common/precos.h"
-#include "support/intercalacao.h"
+#include "harness/intercalacao.h"
 
 #include <QPushButton>
 #include <QTabWidget>

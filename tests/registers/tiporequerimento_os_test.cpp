@@ -1,4 +1,4 @@
-#include "support/duas_estacoes.h"
+#include "harness/duas_estacoes.h"
 #include "cadastro_teste.h"
 
 #include "common/arquivolocal.h"
@@ -15,7 +15,7 @@
 #include "registers/frmcados_vistoria.h"
 #include "registers/gruposimpressao.h"
 #include "registers/registra.h"
-#include "support/intercalacao.h"
+#include "harness/intercalacao.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -7,7 +7,7 @@
 #include "requests/misc/frmrequerimentosdiversos.h"
 #include "requests/misc/insercao.h"
 #include "requests/registra.h"
-#include "support/textos.h"
+#include "harness/textos.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -10,7 +10,7 @@
 #include "consult/anexos.h"
 #include "requests/connection/orcamento.h"
 #include "requests/connection/pedidoligacao.h"
-#include "support/textos.h"
+#include "harness/textos.h"
 #include "janela_pedido.h"
 #include "pedido_salvo.h"
 

@@ -9,13 +9,13 @@
 #include "requests/misc/atualizacao.h"
 #include "requests/misc/frmrequerimentosdiversos.h"
 #include "requests/misc/insercao.h"
-#include "support/tabela_travada.h"
-#include "support/relogio_manual.h"
+#include "harness/tabela_travada.h"
+#include "harness/relogio_manual.h"
 #include "requests/common/releitura.h"
 #include "requests/registra.h"
-#include "support/duas_estacoes.h"
-#include "support/integracao_aberta.h"
-#include "support/textos.h"
+#include "harness/duas_estacoes.h"
+#include "harness/integracao_aberta.h"
+#include "harness/textos.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 
 #include "common/caixa.h"
 #include "requests/misc/auditoria_alteracao.h"
-#include "support/textos.h"
+#include "harness/textos.h"
 
 #include <QDateTime>
 

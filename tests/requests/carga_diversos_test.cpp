@@ -3,7 +3,7 @@
 #include "common/enderecos.h"
 #include "requests/common/endereco_personalizado.h"
 #include "requests/misc/carga.h"
-#include "support/textos.h"
+#include "harness/textos.h"
 
 using namespace rq;
 using namespace rqtest;

@@ -2,7 +2,7 @@
 
 #include "common/caixa.h"
 #include "requests/misc/diversos.h"
-#include "support/textos.h"
+#include "harness/textos.h"
 
 using namespace rq;
 using namespace rq::diversos;

@@ -14,9 +14,9 @@
 #include "search/frmlocalizar_requerente.h"
 #include "search/frmlocalizar_usuario.h"
 #include "search/retorno_requerimento.h"
-#include "support/relogio_manual.h"
-#include "support/tabela_travada.h"
-#include "support/textos.h"
+#include "harness/relogio_manual.h"
+#include "harness/tabela_travada.h"
+#include "harness/textos.h"
 
 #include <QAbstractSpinBox>
 #include <QCheckBox>

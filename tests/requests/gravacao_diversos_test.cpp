@@ -8,7 +8,7 @@
 #include "requests/misc/frmrequerimentosdiversos.h"
 #include "requests/misc/gravacao.h"
 #include "requests/registra.h"
-#include "support/textos.h"
+#include "harness/textos.h"
 
 #include <QCheckBox>
 #include <QComboBox>

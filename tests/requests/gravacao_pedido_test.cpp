@@ -8,7 +8,7 @@
 #include "platform/db/dinheiro.h"
 #include "requests/connection/gravacao_pedido.h"
 #include "requests/connection/orcamento.h"
-#include "support/textos.h"
+#include "harness/textos.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -3,7 +3,7 @@
 #include "common/caixa.h"
 #include "common/estado/estado.h"
 #include "requests/connection/impressao_pedido.h"
-#include "support/textos.h"
+#include "harness/textos.h"
 
 #include <QComboBox>
 #include <QFile>

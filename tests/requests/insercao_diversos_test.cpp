@@ -16,10 +16,10 @@
 #include "platform/db/reserva.h"
 #include "registers/frmcadtiporequerimento.h"
 #include "registers/logradouro.h"
-#include "support/duas_estacoes.h"
-#include "support/intercalacao.h"
-#include "support/tabela_travada.h"
-#include "support/textos.h"
+#include "harness/duas_estacoes.h"
+#include "harness/intercalacao.h"
+#include "harness/tabela_travada.h"
+#include "harness/textos.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -16,8 +16,8 @@
 #include "registers/frmcadtiporequerimento.h"
 #include "registers/logradouro.h"
 #include "search/frmlocalizar_requerente.h"
-#include "support/intercalacao.h"
-#include "support/textos.h"
+#include "harness/intercalacao.h"
+#include "harness/textos.h"
 #include "janela_pedido.h"
 #include "pedido_salvo.h"
 

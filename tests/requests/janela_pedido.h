@@ -9,7 +9,7 @@
 #include "common/janelas.h"
 #include "requests/connection/frmpedidoligacao.h"
 #include "requests/registra.h"
-#include "support/fixture.h"
+#include "harness/fixture.h"
 
 #include <QCoreApplication>
 #include <QEvent>

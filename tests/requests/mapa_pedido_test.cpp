@@ -5,7 +5,7 @@
 #include "network/gis/frmexibepelvora.h"
 #include "network/registra.h"
 #include "schema/esquema.h"
-#include "support/textos.h"
+#include "harness/textos.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -9,7 +9,7 @@
 #include "requests/connection/frmpedidoligacao_ligacao.h"
 #include "requests/connection/orcamento.h"
 #include "requests/registra.h"
-#include "support/textos.h"
+#include "harness/textos.h"
 
 #include <QComboBox>
 #include <QGroupBox>

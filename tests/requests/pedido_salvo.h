@@ -5,7 +5,7 @@
 
 #include "common/caixa.h"
 #include "requests/connection/orcamento.h"
-#include "support/textos.h"
+#include "harness/textos.h"
 #include "janela_pedido.h"
 
 #include <QComboBox>

@@ -9,7 +9,7 @@
 #include "search/combosimples.h"
 #include "search/frmlocalizar_requerente.h"
 #include "search/frmlocalizar_usuario.h"
-#include "support/textos.h"
+#include "harness/textos.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -13,8 +13,8 @@
 #include "requests/connection/frmpedidoligacao_tipo.h"
 #include "requests/connection/pedidoligacao.h"
 #include "requests/registra.h"
-#include "support/tabela_travada.h"
-#include "support/textos.h"
+#include "harness/tabela_travada.h"
+#include "harness/textos.h"
 
 #include <QApplication>
 #include <QComboBox>

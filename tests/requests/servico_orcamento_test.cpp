@@ -13,7 +13,7 @@
 #include "requests/registration/frmalteracaocadastral_gravacao.h"
 #include "requests/registration/frmalteracaocadastral_modificacao.h"
 #include "requests/registration/orcamento_altcad.h"
-#include "support/intercalacao.h"
+#include "harness/intercalacao.h"
 
 #include <functional>
 

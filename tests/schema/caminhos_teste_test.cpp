@@ -1,7 +1,7 @@
 // Tests run from the build folder of any clone, so a file a test reads from
 // the source tree is found through RQ_SOURCE_DIR, never through the path the
 // compiler saw (a cached object keeps another clone's path).
-#include "support/janelas_registradas.h"
+#include "harness/janelas_registradas.h"
 
 #include <QDir>
 #include <QDirIterator>

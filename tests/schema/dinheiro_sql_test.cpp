@@ -9,7 +9,7 @@
 
 #include "fontes_sql.h"
 #include "schema/esquema.h"
-#include "support/textos.h"
+#include "harness/textos.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "schema/layout_recad.h"
 #include "schema/valor_coluna.h"
 #include "platform/db/dinheiro.h"
-#include "support/fixture.h"
+#include "harness/fixture.h"
 #include "common/regras_test.h"
 
 #include <QDateTime>

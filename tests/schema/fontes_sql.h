@@ -3,7 +3,7 @@
 // string literals of each C++ statement, joined, with the way back from a
 // place in the joined text to the line of its file.
 
-#include "support/janelas_registradas.h"
+#include "harness/janelas_registradas.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -6,7 +6,7 @@
 
 #include "schema/esquema.h"
 #include "fontes_sql.h"
-#include "support/textos.h"
+#include "harness/textos.h"
 
 #include <gtest/gtest.h>
 

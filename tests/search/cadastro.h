@@ -1,8 +1,8 @@
 #pragma once
 // A small customer and request register for the search tests.
 
-#include "support/textos.h"
-#include "support/fixture.h"
+#include "harness/textos.h"
+#include "harness/fixture.h"
 
 namespace rqtest {
 

@@ -4,7 +4,7 @@
 #include "search/linhas.h"
 #include "search/padrao.h"
 
-#include "support/textos.h"
+#include "harness/textos.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "platform/db/banco.h"
 #include "platform/db/erro.h"
 #include "shell/aplicacao.h"
-#include "support/fixture.h"
-#include "support/textos.h"
+#include "harness/fixture.h"
+#include "harness/textos.h"
 
 #include <QPushButton>
 #include <QTest>

@@ -5,7 +5,7 @@
 #include "shell/frmautorizacaoadministrador.h"
 #include "shell/mdirequerimento.h"
 #include "shell/parametros.h"
-#include "support/tabela_travada.h"
+#include "harness/tabela_travada.h"
 
 #include <QApplication>
 #include <QCoreApplication>

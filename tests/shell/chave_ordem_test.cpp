@@ -5,7 +5,7 @@
 // the places listed below with why the number alone is right there.
 
 #include "schema/fontes_sql.h"
-#include "support/janelas_registradas.h"
+#include "harness/janelas_registradas.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "upgrade/conversao.h"
 #include "shell/inicio_support.h"
-#include "support/textos.h"
+#include "harness/textos.h"
 
 #include <QProcess>
 

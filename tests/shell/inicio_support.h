@@ -9,8 +9,8 @@
 #include "common/estado/estado.h"
 #include "shell/inicio.h"
 #include "shell/mdirequerimento.h"
-#include "support/fixture.h"
-#include "support/janelas_registradas.h"
+#include "harness/fixture.h"
+#include "harness/janelas_registradas.h"
 
 #include <QCoreApplication>
 #include <QDir>

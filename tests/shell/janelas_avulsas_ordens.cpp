@@ -2,7 +2,7 @@
 // that walk every window (limits of the text boxes ...). The manual file
 // pick (FrmOS_RecebeArqManual) has no text box and opens only over files.
 
-#include "support/janelas_registradas.h"
+#include "harness/janelas_registradas.h"
 
 #include "orders/closing/frmos_baixa.h"
 #include "orders/closing/frmos_baixa_adicional.h"

@@ -6,7 +6,7 @@
 // looked at, not only the one a window opens on.
 
 #include "inicio_support.h"
-#include "support/janelas_registradas.h"
+#include "harness/janelas_registradas.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>

@@ -4,7 +4,7 @@
 // listed below with the reason.
 
 #include "inicio_support.h"
-#include "support/janelas_registradas.h"
+#include "harness/janelas_registradas.h"
 
 // Pop-ups of the request windows.
 #include "registers/frmcadenderecocorresp.h"

@@ -6,7 +6,7 @@
 // "&" for any character, the separators as they stand.
 
 #include "inicio_support.h"
-#include "support/janelas_registradas.h"
+#include "harness/janelas_registradas.h"
 
 #include <QFocusEvent>
 #include <QLineEdit>

@@ -7,7 +7,7 @@
 #include "shell/estacao.h"
 #include "shell/inicio.h"
 #include "shell/mdirequerimento.h"
-#include "support/fixture.h"
+#include "harness/fixture.h"
 
 #include <QAction>
 #include <QApplication>

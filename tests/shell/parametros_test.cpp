@@ -2,7 +2,7 @@
 #include "common/integracao.h"
 #include "schema/esquema.h"
 #include "shell/parametros.h"
-#include "support/fixture.h"
+#include "harness/fixture.h"
 
 using namespace rq;
 

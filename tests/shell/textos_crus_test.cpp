@@ -5,7 +5,7 @@
 // whose text takes a failure's description (DescricaoFalha, what(),
 // lastError()) directly, other than the places listed below.
 
-#include "support/janelas_registradas.h"
+#include "harness/janelas_registradas.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include "suite/consultas/cadastro.h"
 #include "suite/consultas/contas.h"
 #include "suite/consultas/links.h"
-#include "support/duas_estacoes.h"
-#include "support/fixture.h"
-#include "support/intercalacao.h"
+#include "harness/duas_estacoes.h"
+#include "harness/fixture.h"
+#include "harness/intercalacao.h"
 
 #include <QListWidget>
 #include <QThread>

@@ -3,7 +3,7 @@
 #include "common/controletelas.h"
 #include "common/estado/estado.h"
 #include "suite/finance/contabil.h"
-#include "support/fixture.h"
+#include "harness/fixture.h"
 
 #include <gtest/gtest.h>
 

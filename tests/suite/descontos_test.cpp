@@ -4,7 +4,7 @@
 #include "common/controletelas.h"
 #include "common/estado/estado.h"
 #include "suite/finance/descontos.h"
-#include "support/fixture.h"
+#include "harness/fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -9,11 +9,11 @@
 #include "suite/finance/formulas.h"
 #include "suite/finance/multajuros.h"
 #include "suite/finance/rateio.h"
-#include "support/fixture.h"
+#include "harness/fixture.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
-#include "support/local_brasil.h"
+#include "harness/local_brasil.h"
 
 using namespace suite;
 using rqtest::LocalBrasil;

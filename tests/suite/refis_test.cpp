@@ -5,8 +5,8 @@
 #include "common/estado/estado.h"
 #include "suite/refis/dividas.h"
 #include "suite/refis/programa.h"
-#include "support/fixture.h"
-#include "support/local_brasil.h"
+#include "harness/fixture.h"
+#include "harness/local_brasil.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "platform/db/sessoes.h"
 #include "schema/esquema.h"
 #include "suite/sistema/sistema.h"
-#include "support/fixture.h"
-#include "support/intercalacao.h"
+#include "harness/fixture.h"
+#include "harness/intercalacao.h"
 
 #include <QDir>
 #include <QElapsedTimer>

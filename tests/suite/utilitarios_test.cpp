@@ -16,7 +16,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include "support/local_brasil.h"
+#include "harness/local_brasil.h"
 
 using namespace suite;
 using rqtest::LocalBrasil;

@@ -1,7 +1,7 @@
 // Exceptional due dates and business days.
 
 #include "suite/finance/vencimentos.h"
-#include "support/fixture.h"
+#include "harness/fixture.h"
 
 #include <gtest/gtest.h>
 

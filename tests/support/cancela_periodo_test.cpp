@@ -4,8 +4,8 @@
 #include "common/regras.h"
 #include "common/utf8.h"
 #include "orders/supervision/situacao_os.h"
-#include "support/fixture.h"
-#include "support/intercalacao.h"
+#include "harness/fixture.h"
+#include "harness/intercalacao.h"
 #include "support/tools/cancela_periodo.h"
 #include "support/tools/frmsuportetecnico07.h"
 

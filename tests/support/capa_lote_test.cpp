@@ -6,10 +6,10 @@
 #include "support/batch/capa_lote.h"
 #include "support/batch/frmsuportetecnico04.h"
 #include "support/batch/frmsuportetecnico06.h"
-#include "support/fixture.h"
-#include "support/intercalacao.h"
-#include "support/local_brasil.h"
-#include "support/textos.h"
+#include "harness/fixture.h"
+#include "harness/intercalacao.h"
+#include "harness/local_brasil.h"
+#include "harness/textos.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -6,10 +6,10 @@
 #include "registers/cadservico.h"
 #include "schema/esquema.h"
 #include "support/batch/capa_lote.h"
-#include "support/fixture.h"
-#include "support/intercalacao.h"
+#include "harness/fixture.h"
+#include "harness/intercalacao.h"
 #include "support/convencoes.h"
-#include "support/textos.h"
+#include "harness/textos.h"
 #include "support/writeoff/desfaz_baixa.h"
 #include "support/writeoff/frmsuportetecnico03.h"
 

@@ -3,10 +3,10 @@
 #include "common/regras.h"
 #include "common/trabalho.h"
 #include "platform/db/reserva.h"
-#include "support/fixture.h"
+#include "harness/fixture.h"
 #include "support/slips/frmsuportetecnico08.h"
 #include "support/slips/guias_conversao.h"
-#include "support/textos.h"
+#include "harness/textos.h"
 
 #include <QLineEdit>
 #include <QPushButton>

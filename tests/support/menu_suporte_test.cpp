@@ -3,7 +3,7 @@
 #include "common/estado/estado.h"
 #include "common/janelas.h"
 #include "support/convencoes.h"
-#include "support/fixture.h"
+#include "harness/fixture.h"
 #include "support/menu/frmsuporte.h"
 #include "support/registra.h"
 

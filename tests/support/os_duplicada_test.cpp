@@ -1,8 +1,8 @@
 #include "common/caixa.h"
 #include "common/estado/estado.h"
-#include "support/chave_os.h"
-#include "support/fixture.h"
-#include "support/textos.h"
+#include "harness/chave_os.h"
+#include "harness/fixture.h"
+#include "harness/textos.h"
 #include "support/workorders/frmsuportetecnicoreq10.h"
 #include "support/workorders/os_duplicada.h"
 

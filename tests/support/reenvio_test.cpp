@@ -1,11 +1,11 @@
 #include "common/caixa.h"
 #include "common/estado/estado.h"
 #include "common/janelas.h"
-#include "support/fixture.h"
+#include "harness/fixture.h"
 #include "support/registra.h"
 #include "support/resend/frmsuportetecnico01.h"
 #include "support/resend/reenvio.h"
-#include "support/textos.h"
+#include "harness/textos.h"
 
 #include <QApplication>
 #include <QGroupBox>

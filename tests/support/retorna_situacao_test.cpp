@@ -2,7 +2,7 @@
 #include "common/estado/estado.h"
 #include "common/regras.h"
 #include "platform/db/reserva.h"
-#include "support/fixture.h"
+#include "harness/fixture.h"
 #include "support/repair/frmsuportetecnico11.h"
 #include "support/repair/retorna_situacao.h"
 

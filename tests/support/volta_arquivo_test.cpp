@@ -3,9 +3,9 @@
 #include "orders/collector/monitoramento_coletor.h"
 #include "support/collector/frmsuportetecnico09.h"
 #include "support/collector/volta_arquivo.h"
-#include "support/fixture.h"
-#include "support/intercalacao.h"
-#include "support/textos.h"
+#include "harness/fixture.h"
+#include "harness/intercalacao.h"
+#include "harness/textos.h"
 
 #include <QLineEdit>
 #include <QPushButton>

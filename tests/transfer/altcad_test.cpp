@@ -4,9 +4,9 @@
 #include "common/regras.h"
 #include "common/regras_test.h"
 #include "platform/db/dinheiro.h"
-#include "support/caixa_em_transacao.h"
-#include "support/intercalacao.h"
-#include "support/textos.h"
+#include "harness/caixa_em_transacao.h"
+#include "harness/intercalacao.h"
+#include "harness/textos.h"
 #include "transfer/transferencia.h"
 
 #include <QDate>

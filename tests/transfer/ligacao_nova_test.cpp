@@ -3,7 +3,7 @@
 #include "common/controletelas.h"
 #include "common/estado/estado.h"
 #include "common/regras_test.h"
-#include "support/textos.h"
+#include "harness/textos.h"
 #include "transfer/ligacao_dados.h"
 #include "transfer/ligacao_nova.h"
 #include "transfer/transferencia.h"

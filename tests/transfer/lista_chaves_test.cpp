@@ -2,7 +2,7 @@
 #include "common/estado/estado.h"
 #include "common/janelas.h"
 #include "common/regras_test.h"
-#include "support/espera.h"
+#include "harness/espera.h"
 #include "transfer/lista_chaves.h"
 #include "transfer/transferencia.h"
 

@@ -2,9 +2,9 @@
 #include "common/estado/estado.h"
 #include "common/regras_test.h"
 #include "platform/db/dinheiro.h"
-#include "support/chave_os.h"
-#include "support/duas_estacoes.h"
-#include "support/textos.h"
+#include "harness/chave_os.h"
+#include "harness/duas_estacoes.h"
+#include "harness/textos.h"
 #include "transfer/transf_cadastro.h"
 #include "transfer/transferencia.h"
 

@@ -8,8 +8,8 @@
 #include "common/estado/estado.h"
 #include "upgrade/catalogo.h"
 #include "upgrade/comparador.h"
-#include "support/caixa_em_transacao.h"
-#include "support/fixture.h"
+#include "harness/caixa_em_transacao.h"
+#include "harness/fixture.h"
 
 namespace rqtest {
 

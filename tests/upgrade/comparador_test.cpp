@@ -1,5 +1,5 @@
 #include "upgrade/comparador.h"
-#include "support/fixture.h"
+#include "harness/fixture.h"
 
 using namespace upgrade;
 

@@ -6,8 +6,8 @@
 #include "upgrade/sondas.h"
 #include "shell/servidor.h"
 #include "suite/sistema/sistema.h"
-#include "support/fixture.h"
-#include "support/textos.h"
+#include "harness/fixture.h"
+#include "harness/textos.h"
 #include "validacao_apoio.h"
 
 #include <QDateTime>

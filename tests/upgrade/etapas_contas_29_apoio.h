@@ -11,8 +11,8 @@
 #include "upgrade/etapas_contas_29.h"
 #include "upgrade/linhabase.h"
 #include "upgrade/validacao.h"
-#include "support/caixa_em_transacao.h"
-#include "support/fixture.h"
+#include "harness/caixa_em_transacao.h"
+#include "harness/fixture.h"
 
 #include <QFile>
 

@@ -8,8 +8,8 @@
 #include "upgrade/frmstatus.h"
 #include "upgrade/linhabase.h"
 #include "upgrade/operacoes.h"
-#include "support/caixa_em_transacao.h"
-#include "support/fixture.h"
+#include "harness/caixa_em_transacao.h"
+#include "harness/fixture.h"
 
 #include <QDate>
 #include <algorithm>

@@ -7,8 +7,8 @@
 #include "upgrade/catalogo.h"
 #include "upgrade/validacao.h"
 #include "upgrade/verificacao.h"
-#include "support/caixa_em_transacao.h"
-#include "support/fixture.h"
+#include "harness/caixa_em_transacao.h"
+#include "harness/fixture.h"
 
 #include <QDate>
 

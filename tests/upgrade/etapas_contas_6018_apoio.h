@@ -7,8 +7,8 @@
 #include "common/controletelas.h"
 #include "common/estado/estado.h"
 #include "upgrade/comparador.h"
-#include "support/caixa_em_transacao.h"
-#include "support/fixture.h"
+#include "harness/caixa_em_transacao.h"
+#include "harness/fixture.h"
 
 namespace rqtest {
 

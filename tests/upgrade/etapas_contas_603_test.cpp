@@ -7,8 +7,8 @@
 #include "upgrade/comparador.h"
 #include "upgrade/conversao.h"
 #include "upgrade/validacao.h"
-#include "support/caixa_em_transacao.h"
-#include "support/fixture.h"
+#include "harness/caixa_em_transacao.h"
+#include "harness/fixture.h"
 
 using namespace upgrade;
 

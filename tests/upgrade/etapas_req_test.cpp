@@ -9,8 +9,8 @@
 #include "upgrade/conversao.h"
 #include "upgrade/validacao.h"
 #include "blocos_contas_apoio.h"
-#include "support/caixa_em_transacao.h"
-#include "support/fixture.h"
+#include "harness/caixa_em_transacao.h"
+#include "harness/fixture.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #include "upgrade/comparador.h"
 #include "upgrade/linhabase.h"
-#include "support/fixture.h"
+#include "harness/fixture.h"
 
 #include <QFile>
 

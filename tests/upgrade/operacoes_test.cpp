@@ -1,7 +1,7 @@
 #include "upgrade/comparador.h"
 #include "upgrade/linhabase.h"
 #include "upgrade/operacoes.h"
-#include "support/fixture.h"
+#include "harness/fixture.h"
 
 using namespace upgrade;
 using schema::Coluna;

@@ -2,8 +2,8 @@
 #include "upgrade/frmstatus.h"
 #include "upgrade/passo.h"
 #include "upgrade/sondas.h"
-#include "support/caixa_em_transacao.h"
-#include "support/fixture.h"
+#include "harness/caixa_em_transacao.h"
+#include "harness/fixture.h"
 
 #include <QLabel>
 

@@ -1,5 +1,5 @@
 #include "upgrade/sondas.h"
-#include "support/fixture.h"
+#include "harness/fixture.h"
 
 using namespace rq;
 

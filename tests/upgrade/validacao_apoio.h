@@ -8,7 +8,7 @@
 #include "upgrade/operacoes.h"
 #include "upgrade/validacao.h"
 #include "upgrade/verificacao.h"
-#include "support/fixture.h"
+#include "harness/fixture.h"
 
 #include <QFile>
 #include <QStringDecoder>

@@ -3,7 +3,7 @@
 #include "schema/tabelas.h"
 #include "upgrade/comparador.h"
 #include "upgrade/operacoes.h"
-#include "support/fixture.h"
+#include "harness/fixture.h"
 #include "validacao_apoio.h"
 
 #include <QDir>

@@ -6,7 +6,7 @@
 
 #include "common/caixa.h"
 #include "common/estado/estado.h"
-#include "support/textos.h"
+#include "harness/textos.h"
 #include "web/catalogue/catalogo_web.h"
 #include "web/catalogue/frmsuportegerabdreqnet.h"
 #include "web/catalogue/preco_tipo.h"

@@ -10,7 +10,7 @@
 #include "common/estado/estado.h"
 #include "common/janelas.h"
 #include "common/regras.h"
-#include "support/intercalacao.h"
+#include "harness/intercalacao.h"
 #include "web/window/cobranca_link.h"
 #include "web/window/faturamento_link.h"
 #include "web/window/frmlancamentoreqvialink.h"

@@ -12,8 +12,8 @@
 #include "common/regras.h"
 #include "orders/returns/retorno_remoto.h"
 #include "schema/esquema.h"
-#include "support/duas_estacoes.h"
-#include "support/textos.h"
+#include "harness/duas_estacoes.h"
+#include "harness/textos.h"
 #include "web/remote/envio_remoto.h"
 
 #include <algorithm>

@@ -10,8 +10,8 @@
 #include "common/controletelas.h"
 #include "common/estado/estado.h"
 #include "common/pix.h"
-#include "support/servidor_http.h"
-#include "support/textos.h"
+#include "harness/servidor_http.h"
+#include "harness/textos.h"
 #include "web/download/documento_link.h"
 #include "web/download/solicitacoes_link.h"
 

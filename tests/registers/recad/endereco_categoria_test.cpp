@@ -7,7 +7,7 @@
 #include "common/estado/estado.h"
 #include "platform/db/reserva.h"
 #include "registers/recad/recad_teste.h"
-#include "support/intercalacao.h"
+#include "harness/intercalacao.h"
 
 using namespace rq;
 using namespace rq::recad;

@@ -6,7 +6,7 @@
 
 #include "common/caixa.h"
 #include "registers/recad/recad_teste.h"
-#include "support/textos.h"
+#include "harness/textos.h"
 
 using namespace rq;
 using namespace rq::recad;

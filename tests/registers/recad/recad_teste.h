@@ -4,7 +4,7 @@
 
 #include "common/estado/estado.h"
 #include "schema/esquema.h"
-#include "support/fixture.h"
+#include "harness/fixture.h"
 
 class RecadTeste : public rqtest::BancoTeste {
 protected:

@@ -4,7 +4,7 @@
 #include "requests/registration/altcad.h"
 #include "requests/registration/altcad_leitura.h"
 #include "requests/registration/orcamento_altcad.h"
-#include "support/textos.h"
+#include "harness/textos.h"
 
 #include <QLocale>
 

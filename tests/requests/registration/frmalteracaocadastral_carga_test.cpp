@@ -13,9 +13,9 @@
 #include "requests/registra.h"
 #include "search/combosimples.h"
 #include "search/frmlocalizar_requerente.h"
-#include "support/fixture.h"
-#include "support/relogio_manual.h"
-#include "support/textos.h"
+#include "harness/fixture.h"
+#include "harness/relogio_manual.h"
+#include "harness/textos.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

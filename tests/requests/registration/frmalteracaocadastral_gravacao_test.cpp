@@ -13,9 +13,9 @@
 #include "platform/db/reserva.h"
 #include "registers/logradouro.h"
 #include "requests/common/releitura.h"
-#include "support/fixture.h"
-#include "support/intercalacao.h"
-#include "support/textos.h"
+#include "harness/fixture.h"
+#include "harness/intercalacao.h"
+#include "harness/textos.h"
 
 #include <set>
 #include <thread>

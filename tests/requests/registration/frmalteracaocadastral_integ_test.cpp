@@ -10,8 +10,8 @@
 #include "search/frmlocalizar_requerente.h"
 #include "search/frmlocalizar_usuario.h"
 #include <QApplication>
-#include "support/relogio_manual.h"
-#include "support/textos.h"
+#include "harness/relogio_manual.h"
+#include "harness/textos.h"
 
 #include <QCheckBox>
 #include <QComboBox>

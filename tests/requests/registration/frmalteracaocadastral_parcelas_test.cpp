@@ -1,6 +1,6 @@
 #include "requests/registration/frmalteracaocadastral_parcelas.h"
 
-#include "support/textos.h"
+#include "harness/textos.h"
 
 #include <gtest/gtest.h>
 

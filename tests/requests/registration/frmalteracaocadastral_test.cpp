@@ -7,8 +7,8 @@
 #include "common/janelas.h"
 #include "requests/registra.h"
 #include "common/regras_test.h"
-#include "support/fixture.h"
-#include "support/textos.h"
+#include "harness/fixture.h"
+#include "harness/textos.h"
 
 #include <QComboBox>
 #include <QFileInfo>

@@ -29,11 +29,11 @@
 #include "requests/registration/altcad_leitura.h"
 #include "requests/registration/frmalteracaocadastral_integ.h"
 #include "requests/registration/orcamento_altcad.h"
-#include "support/duas_estacoes.h"
-#include "support/intercalacao.h"
-#include "support/relogio_manual.h"
-#include "support/integracao_aberta.h"
-#include "support/textos.h"
+#include "harness/duas_estacoes.h"
+#include "harness/intercalacao.h"
+#include "harness/relogio_manual.h"
+#include "harness/integracao_aberta.h"
+#include "harness/textos.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 #include "requests/registration/anexos_ligacao.h"
 #include "requests/registration/dadosadicionais.h"
 #include "requests/registration/recad.h"
-#include "support/textos.h"
+#include "harness/textos.h"
 
 #include <QDir>
 #include <QFile>

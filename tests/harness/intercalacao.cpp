@@ -1,4 +1,4 @@
-#include "support/intercalacao.h"
+#include "harness/intercalacao.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>

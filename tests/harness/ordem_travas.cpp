@@ -1,5 +1,5 @@
-#include "support/ordem_travas.h"
-#include "support/fixture.h"
+#include "harness/ordem_travas.h"
+#include "harness/fixture.h"
 
 #include <QFile>
 #include <QHash>

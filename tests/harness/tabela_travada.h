@@ -9,8 +9,8 @@
 // its whole transaction is refused.
 
 #include "common/caixa.h"
-#include "support/duas_estacoes.h"
-#include "support/fixture.h"
+#include "harness/duas_estacoes.h"
+#include "harness/fixture.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

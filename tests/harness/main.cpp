@@ -2,8 +2,8 @@
 #include "common/estado/estado.h"
 #include "platform/db/banco.h"
 #include "shell/aplicacao.h"
-#include "support/caixa_em_transacao.h"
-#include "support/ordem_travas.h"
+#include "harness/caixa_em_transacao.h"
+#include "harness/ordem_travas.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "support/duas_estacoes.h"
+#include "harness/duas_estacoes.h"
 
 #include <QThread>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "support/registro_travas.h"
+#include "harness/registro_travas.h"
 #include "platform/db/banco.h"
 #include "platform/db/vigia.h"
 

@@ -17,7 +17,7 @@
 // Every wait is bounded: a writer that neither ends nor waits for a lock
 // within a minute ends the test program with a message.
 
-#include "support/duas_estacoes.h"
+#include "harness/duas_estacoes.h"
 
 #include <QString>
 #include <functional>

@@ -11,7 +11,7 @@
 // shortened condition (the row itself has no such line).
 
 #include "common/regras_test.h"
-#include "support/chave_os.h"
+#include "harness/chave_os.h"
 
 #include <initializer_list>
 

@@ -1,6 +1,6 @@
 #include "common/estado/estado.h"
-#include "support/fixture.h"
-#include "support/intercalacao.h"
+#include "harness/fixture.h"
+#include "harness/intercalacao.h"
 
 #include <gtest/gtest-spi.h>
 

@@ -1,4 +1,4 @@
-#include "support/fixture.h"
+#include "harness/fixture.h"
 #include "platform/db/reserva.h"
 #include "schema/esquema.h"
 #include "shell/parametros.h"

@@ -7,7 +7,7 @@
 // same rows the other way round deadlock on PostgreSQL). The record comes
 // from the database layer's lock notices (registro_travas.h).
 
-#include "support/registro_travas.h"
+#include "harness/registro_travas.h"
 
 #include <QString>
 #include <vector>
