@@ -77,7 +77,7 @@ TEST(FontesDb, PlantedFilesAreFound)
         const char *arquivo, *texto;
         bool registro, ramo;
     } casos[] = {
-        {"platform/db/a.cpp", "#include \"support/registro_travas.h\"\n", true, false},
+        {"platform/db/a.cpp", "#include \"harness/registro_travas.h\"\n", true, false},
         {"platform/db/b.cpp", "  # include \"platform/db/ordem_travas.h\"\n", true, false},
         {"platform/db/c.h", "namespace db::travas {\n}\n", true, false},
         {"platform/d.cpp", "QStringList tabelasTocadas(const QString &sql);\n", true, false},
