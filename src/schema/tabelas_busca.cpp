@@ -98,6 +98,12 @@ void indicesBuscaRegistro(Registro &r)
         const QString corpo = QString("(%1)").arg(i.colunas);
         r.indiceBusca({Banco::Contas, i.nome, i.tabela, false, corpo, corpo, {}});
     }
+    // The monitoring panel reads a period's requests by their date, and its
+    // refresh tick the month's numbers past the last one it showed: neither
+    // may read the years of closed requests before them.
+    for (const auto &[nome, corpo] : {std::pair{"requerimento_data", "(data_requerimento)"},
+                                      std::pair{"requerimento_ref_num", "(data_ref_requerimento, num_requerimento)"}})
+        r.indiceBusca({Banco::Requerim, nome, "Requerimento", false, corpo, corpo, {}});
     // One additional-data row per connection; code 0 (not yet created) repeats.
     const QString ligacao = "(cod_ligacao) WHERE cod_ligacao > 0";
     r.indiceBusca({Banco::Contas, "idx_dau_ligacao_unica", "DADOSADICIONAISUSUARIO", true, ligacao, ligacao, {}});

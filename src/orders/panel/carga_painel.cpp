@@ -622,6 +622,14 @@ ResultadoCarga Preenche_Grid(db::Connection &c, ConfigPainel cfg, const FiltroPa
 {
     ResultadoCarga res;
     res.vUltNumRequerimento = ultNum;
+    // The tick's news check: the month's highest number is one seek in the
+    // index by month and number, where the filtered read would walk the
+    // period (by its date) to find nothing.
+    if (!completa &&
+        c.scalar("SELECT MAX(num_requerimento) FROM " + tabReq(c, "Requerimento") + " WHERE data_ref_requerimento = ?",
+                 {cfg.vDataRefAtual})
+                .toLongLong() <= ultNum)
+        return res;
     const db::Rows reqs = leRequerimentos(c, cfg, f, completa, ultNum);
     res.requerimentosLidos = int(reqs.size());
     if (reqs.isEmpty())
