@@ -1,7 +1,8 @@
 // Opening the connection-request window over 20,000 streets, against the
 // raw street query plus building its item texts, on the backend named by
-// RQ_BENCH_BACKEND (sqlite|postgres). The five street lists share one
-// model, so the opening should stay within twice the yardstick.
+// RQ_BENCH_BACKEND (sqlite|postgres). The opening reads no street (the
+// lists fill on first use); the first list used shares one model with the
+// other four, so it should stay within twice the yardstick.
 
 #include "common/estado/estado.h"
 #include "requests/connection/frmpedidoligacao.h"
@@ -9,6 +10,8 @@
 #include "schema/esquema.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include "historico.h"
@@ -41,9 +44,9 @@ struct AmbientePedido {
     { fechaBancosBench(p); }
 };
 
+// The opening reads no street: the lists are filled on their first use.
 void AbreJanela(benchmark::State &state)
 {
-    int n = 0;
     for (auto _ : state) {
         auto *j = rq::FrmPedidoLigacao::instancia();
         j->Carrega();
@@ -51,7 +54,24 @@ void AbreJanela(benchmark::State &state)
         // size themselves then).
         j->show();
         QCoreApplication::processEvents();
-        n = j->modeloLogradouros()->rowCount();
+        delete j;
+    }
+}
+
+// The opening and the first street list used (its focus), which reads the
+// whole register: it grows with the streets it shows, as a listing.
+void PrimeiraLista(benchmark::State &state)
+{
+    int n = 0;
+    for (auto _ : state) {
+        auto *j = rq::FrmPedidoLigacao::instancia();
+        j->Carrega();
+        j->show();
+        QCoreApplication::processEvents();
+        QFocusEvent foco(QEvent::FocusIn, Qt::MouseFocusReason);
+        QCoreApplication::sendEvent(j->Cmbend_servico, &foco);
+        QCoreApplication::processEvents();
+        n = j->Cmbend_servico->count();
         delete j;
     }
     state.counters["ruas"] = n;
@@ -79,6 +99,7 @@ void Bruto(benchmark::State &state)
 
 BENCHMARK(Bruto)->Unit(benchmark::kMillisecond);
 BENCHMARK(AbreJanela)->Unit(benchmark::kMillisecond);
+BENCHMARK(PrimeiraLista)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -374,6 +375,27 @@ TEST_F(PedidoLigacaoJanela, TheFiveStreetListsShareOneModelAndTheRegisterAddsANe
     EXPECT_EQ(j->Cmbend_servico->itemData(0).toLongLong(), 8);
     j->Cmbend_servico->setCurrentIndex(0);
     EXPECT_EQ(j->CmbEnd_requerente->currentIndex(), -1);
+}
+
+// A street saved after the opening is in the lists: they are read on first
+// use, not by the opening.
+TEST_F(PedidoLigacaoJanela, TheStreetListsAreReadOnTheirFirstUse)
+{
+    insere(contas(), "localidade", {{"cod_localidade", 1}, {"Nome_Localidade", "SEDE"}, {"cod_municipio", 1}});
+    insere(contas(), "bairro", {{"cod_bairro", 1}, {"nome_bairro", "CENTRO"}, {"cod_localidade", 1}});
+    tipo(3, "LIGACAO");
+    caixa::Roteiro r;
+    FrmPedidoLigacao *j = abre();
+    ASSERT_NE(j, nullptr);
+    insere(contas(), "logradouro",
+           {{"cod_logradouro", 9}, {"nome_logradouro", "FLORES"}, {"Tipo", "RUA"}, {"cod_bairro", 1}, {"situacao", "A"}});
+    QFocusEvent foco(QEvent::FocusIn, Qt::MouseFocusReason);
+    QCoreApplication::sendEvent(j->CmbEnd_Corr, &foco);
+    for (QComboBox *c : {j->CmbEnd_requerente, j->Cmbend_servico, j->CmbEnd_Corr}) {
+        ASSERT_EQ(c->count(), 1);
+        EXPECT_EQ(c->itemData(0).toLongLong(), 9);
+        EXPECT_EQ(c->currentIndex(), -1);
+    }
 }
 
 TEST_F(PedidoLigacaoJanela, ClearingKeepsWhatTheKeepChoiceSaysAndRollsAnOpenSaveBack)

@@ -760,28 +760,16 @@ void FrmPedidoLigacao::Carrega()
 void FrmPedidoLigacao::Enche_combo()
 {
     db::Connection &contas = ConexaoContas();
-    Estado &e = estado();
     for (QComboBox *c : {CmbDeferimento, CmbPossuiLigacao, CmbOSConfirmada, cmbCondominio, cmbTipoRateio,
                          CmbVencimento_Ref, cmbbanco_agencia, cmbLigacaoMacro})
         c->clear();
     logradouros_->clear();
+    ruasLidas_ = false;
     lstservico_aux->clear();
     preencheOSConfirmada();
     CmbDeferimento->addItems({"SIM", u("NÃO")});
     CmbPossuiLigacao->addItems({"SIM", u("NÃO")});
 
-    // One model for the five street lists: 20,000 streets are built once.
-    {
-        const QVector<ligacao::Item> ruas = ligacao::Logradouros(contas, e.RestringeMunicipio, e.MunicipiosOperador);
-        QList<QStandardItem *> itens;
-        itens.reserve(ruas.size());
-        for (const ligacao::Item &r : ruas) {
-            auto *it = new QStandardItem(r.texto);
-            it->setData(r.codigo, Qt::UserRole);
-            itens << it;
-        }
-        logradouros_->appendColumn(itens);
-    }
     preencheTipoCobranca();
     for (QComboBox *c : {CmbLado_Rede_Agua, CmbLado_Rede_Esgoto})
         c->addItems({"LADO PAR", "LADO IMPAR", "DESCONHECIDO"});
@@ -829,6 +817,39 @@ void FrmPedidoLigacao::Enche_combo()
     for (QComboBox *c : {CmbEnd_requerente, Cmbend_servico, Cmbend_servico_lado_direito, Cmbend_servico_lado_esquerdo,
                          CmbEnd_Corr})
         c->setCurrentIndex(-1);
+}
+
+void FrmPedidoLigacao::garanteRuas()
+{
+    // Before the window's load there is no list to fill.
+    if (ruasLidas_ || !carregada_)
+        return;
+    ruasLidas_ = true;
+    // One model for the five street lists: the streets are built once. A
+    // street another window added meanwhile is in the register read.
+    Estado &e = estado();
+    const QVector<ligacao::Item> ruas = ligacao::Logradouros(ConexaoContas(), e.RestringeMunicipio, e.MunicipiosOperador);
+    QList<QStandardItem *> itens(ruas.size());
+    for (int i = 0; i < ruas.size(); ++i) {
+        itens[i] = new QStandardItem(ruas[i].texto);
+        itens[i]->setData(ruas[i].codigo, Qt::UserRole);
+    }
+    logradouros_->clear();
+    logradouros_->appendColumn(itens);
+    for (QComboBox *c : {CmbEnd_requerente, Cmbend_servico, Cmbend_servico_lado_direito, Cmbend_servico_lado_esquerdo,
+                         CmbEnd_Corr})
+        c->setCurrentIndex(-1);
+}
+
+bool FrmPedidoLigacao::ehListaRuas(const QObject *obj) const
+{
+    // An editable list's own line is a child of it.
+    for (const QObject *o = obj; o && o != this; o = o->parent())
+        for (const QComboBox *c : {CmbEnd_requerente, Cmbend_servico, Cmbend_servico_lado_direito,
+                                   Cmbend_servico_lado_esquerdo, CmbEnd_Corr})
+            if (o == c)
+                return true;
+    return false;
 }
 
 void FrmPedidoLigacao::preencheOSConfirmada()
@@ -1410,6 +1431,19 @@ void FrmPedidoLigacao::instalaRegras()
 bool FrmPedidoLigacao::eventFilter(QObject *obj, QEvent *ev)
 {
     auto *w = qobject_cast<QWidget *>(obj);
+    if (!ruasLidas_) {
+        switch (ev->type()) {
+        case QEvent::FocusIn:
+        case QEvent::MouseButtonPress:
+        case QEvent::KeyPress:
+        case QEvent::Wheel:
+            if (ehListaRuas(obj))
+                garanteRuas();
+            break;
+        default:
+            break;
+        }
+    }
     switch (ev->type()) {
     case QEvent::KeyPress:
     case QEvent::MouseMove:

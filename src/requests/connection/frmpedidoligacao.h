@@ -97,6 +97,12 @@ public:
     void Liga_Desliga_Relogio(bool vLiga, bool vDesliga);
     void Limpar_Variaveis(int vTipo, int vLimpaCampos);
     void Enche_combo();
+    // The street register is read on the first use of a street list (its
+    // focus, a click or key on it, a street chosen by code), not at the
+    // opening: a utility's whole register is a long read the clerk who never
+    // opens a list should not wait for.
+    void garanteRuas();
+    bool ehListaRuas(const QObject *obj) const;
     void fecharTela();
     void CancelarReq();
     // The routines of the save command that other issues supply; until then
@@ -286,8 +292,12 @@ public:
                                   qint16 vvTipo_Ligacao, qint16 vvParcelas, const QString &vvObservacao,
                                   int vDestination, bool vvUploadLink, qint32 vvNumSolicitacao);
 
-    // The street model the five street lists share.
-    QStandardItemModel *modeloLogradouros() const { return logradouros_; }
+    // The street model the five street lists share, read in full.
+    QStandardItemModel *modeloLogradouros()
+    {
+        garanteRuas();
+        return logradouros_;
+    }
     bool carregada() const { return carregada_; }
 
 signals:
@@ -393,6 +403,7 @@ private:
     bool emRegra_ = false;
     QPointer<QWidget> devolvido_;
     QStandardItemModel *logradouros_ = nullptr;
+    bool ruasLidas_ = false;
     QHash<QWidget *, std::function<void()>> regrasSaida_;
 };
 

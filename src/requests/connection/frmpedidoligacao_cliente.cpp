@@ -162,6 +162,7 @@ QString FrmPedidoLigacao::Busca_Logradouro(qint64 vCod_logradouro, int vCombo)
         return {};
     if (vCombo == 6)
         return linha;
+    garanteRuas();
     QComboBox *listas[] = {CmbEnd_requerente, Cmbend_servico, Cmbend_servico_lado_direito,
                            Cmbend_servico_lado_esquerdo, CmbEnd_Corr};
     QComboBox *c = listas[vCombo - 1];
@@ -180,6 +181,7 @@ void FrmPedidoLigacao::PreencheEndCorr(qint32 vCod_Lig)
     if (r.isEmpty() || r.front().integer("end_imo") <= 0)
         return;
     const db::Row &usr = r.front();
+    garanteRuas();
     const int i = CmbEnd_Corr->findData(usr.integer("end_imo"), Qt::UserRole);
     if (i >= 0)
         CmbEnd_Corr->setCurrentIndex(i);
@@ -189,6 +191,8 @@ void FrmPedidoLigacao::PreencheEndCorr(qint32 vCod_Lig)
 
 void FrmPedidoLigacao::cadastraLogradouro(QComboBox *destino, const QString &pergunta, const QString &tipoEndereco)
 {
+    // The register's new street is chosen in the list it comes back to.
+    garanteRuas();
     Estado &e = estado();
     QListWidget *personalizado = destino == CmbEnd_requerente ? lstEndRequerente_Personalizado
                                  : destino == CmbEnd_Corr     ? lstEndCorresp_Personalizado
@@ -524,7 +528,8 @@ void FrmPedidoLigacao::preencheCadastroCliente(const db::Row &usr, const ligacao
     auto outraRua = [&d](QComboBox *c) {
         return c->currentIndex() < 0 || c->currentText().trimmed().isEmpty() || !plMesmoTexto(c->currentText(), d.ruaImo);
     };
-    auto escolheRua = [](QComboBox *c, qint64 codigo) {
+    auto escolheRua = [this](QComboBox *c, qint64 codigo) {
+        garanteRuas();
         const int i = c->findData(codigo, Qt::UserRole);
         if (i >= 0)
             c->setCurrentIndex(i);
