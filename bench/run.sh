@@ -54,10 +54,12 @@ progs+=(bloco6031)
 progs+=(tecnico atendimentos)
 progs+=(identificacao)
 progs+=(remessa_cnab240 remessa_baixa)
+progs+=(partida)
 # The programs whose tables RQ_BENCH_TAMANHO grows: --growth runs these
 # unless RQ_BENCH_PROGS names others.
 crescem=(busca logradouro consulta pedidoligacao insercao_pedido impressao painel baixa_commit baixa importacao)
 crescem+=(transf_ligacao transf_cadastro atualizacao_baixa remessa remessa_baixa listagem_os listagem_req)
+crescem+=(partida)
 if [ "$crescimento" = 1 ]; then progs=("${crescem[@]}"); fi
 if [ -n "${RQ_BENCH_PROGS:-}" ]; then read -r -a progs <<< "$RQ_BENCH_PROGS"; fi
 RQ_CMAKE_ARGS="-DRQ_BENCH=ON" bash scripts/setup.sh "${progs[@]/#/bench_}"

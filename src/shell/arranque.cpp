@@ -10,6 +10,9 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMdiArea>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -112,7 +115,10 @@ int Arranca(QApplication &app)
     int codigo = 0;
     std::unique_ptr<MdiRequerimento> mdi;
     auto *sobre = new frmSobre;
+    QElapsedTimer abertura;
+    qint64 esperaAbertura = 0;
     QObject::connect(sobre, &frmSobre::mostraPrincipal, &app, [&] {
+        esperaAbertura = abertura.elapsed();
         mdi = std::make_unique<MdiRequerimento>();
         if (!mdi->Carrega()) {
             codigo = 1;
@@ -122,6 +128,31 @@ int Arranca(QApplication &app)
         mdi->defineEncerraAoFechar(true);
         mdi->showMaximized(); // on its own screen
         if (linha.isSet(smoke)) {
+            // RQ_PARTIDA_JANELAS (with --smoke; bench/partida_bench.cpp): once
+            // the main window is up, "principal" and the milliseconds the
+            // opening picture waited on standard output; then the
+            // menu entries named (comma-separated) are clicked in turn, each
+            // printed with its milliseconds, and the inner windows open and the
+            // process's peak and resident memory (from /proc).
+            if (qEnvironmentVariableIsSet("RQ_PARTIDA_JANELAS"))
+                QTimer::singleShot(0, &app, [&] {
+                    std::printf("principal %lld\n", esperaAbertura);
+                    std::fflush(stdout);
+                    for (const QString &m : qEnvironmentVariable("RQ_PARTIDA_JANELAS").split(',', Qt::SkipEmptyParts)) {
+                        QElapsedTimer t;
+                        t.start();
+                        mdi->executaMenu(m.trimmed());
+                        QCoreApplication::processEvents();
+                        std::printf("%s %lld\n", qPrintable(m.trimmed()), t.elapsed());
+                    }
+                    std::printf("janelas %d\n", int(mdi->area()->subWindowList().size()));
+                    QFile status("/proc/self/status");
+                    if (status.open(QIODevice::ReadOnly))
+                        for (const QByteArray &l : status.readAll().split('\n'))
+                            if (l.startsWith("VmHWM:") || l.startsWith("VmRSS:"))
+                                std::printf("%s\n", l.simplified().constData());
+                    std::fflush(stdout);
+                });
             QTimer::singleShot(1500, &app, [&] {
                 if (linha.isSet(captura))
                     mdi->grab().save(linha.value(captura));
@@ -131,6 +162,7 @@ int Arranca(QApplication &app)
         }
     });
     sobre->show();
+    abertura.start();
     const int r = app.exec();
     mdi.reset();
     return codigo ? codigo : r;
