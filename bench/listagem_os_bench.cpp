@@ -94,10 +94,15 @@ rq::supervisao::FiltrosListagemOS filtrosLO()
 void ListagemResumo(benchmark::State &state)
 {
     const rq::supervisao::FiltrosListagemOS f = filtrosLO();
-    ContagemBench conta(state);
-    for (auto _ : state)
-        rq::supervisao::PreencheListagemOS(*rq::estado().Conexao_Requerimento, gAmbienteLO->tabela, f,
-                                           QDateTime::currentDateTime());
+    db::Connection &c = *rq::estado().Conexao_Requerimento;
+    {
+        ContagemBench conta(state);
+        for (auto _ : state)
+            rq::supervisao::PreencheListagemOS(c, gAmbienteLO->tabela, f, QDateTime::currentDateTime());
+    }
+    // The rows listed, beside the time: the history the larger sizes add
+    // is no part of them.
+    state.counters["linhas"] = c.scalar("SELECT COUNT(*) FROM " + gAmbienteLO->tabela).toDouble();
 }
 
 // The statements the listing sends, without its per-row work: the base
