@@ -98,6 +98,11 @@ void indicesBuscaRegistro(Registro &r)
         const QString corpo = QString("(%1)").arg(i.colunas);
         r.indiceBusca({Banco::Contas, i.nome, i.tabela, false, corpo, corpo, {}});
     }
+    // Whether a zone's month is billed (the month a transfer's charge goes
+    // to): the key leads with the connection, and the bills of every month
+    // of every zone would be read for one answer.
+    const QString mesZona = "(data_ref, quadrante_zona)";
+    r.indiceBusca({Banco::Contas, "faturamento_mes_zona", "FATURAMENTO", false, mesZona, mesZona, {}});
     // One additional-data row per connection; code 0 (not yet created) repeats.
     const QString ligacao = "(cod_ligacao) WHERE cod_ligacao > 0";
     r.indiceBusca({Banco::Contas, "idx_dau_ligacao_unica", "DADOSADICIONAISUSUARIO", true, ligacao, ligacao, {}});
