@@ -120,7 +120,8 @@ void volta(db::Connection &r, qint64 manter = 0)
     db::Transaction t(r);
     r.exec("UPDATE espelho_conta SET situacao = 'D'");
     r.exec("UPDATE Faturamento SET situacao = CASE cod_servico WHEN 1 THEN '1' WHEN 2 THEN 'I' ELSE '2' END");
-    r.exec("UPDATE Requerimento SET situacao = 1");
+    // The years of closed requests stay as a round finds them: closed.
+    r.exec("UPDATE Requerimento SET situacao = 1 WHERE data_ref_requerimento = '202403'");
     r.exec("UPDATE capa_lote SET situacao = 0");
     r.exec("DELETE FROM " + rq::tabContas(r, "MensagemLog"));
     r.exec("DELETE FROM " + rq::tabContas(r, "MENSAGEMCONTEUDO") + " WHERE MensagemConteudoId > ?", {manter});
@@ -207,22 +208,22 @@ void sqlDireto(db::Connection &r)
            "WHERE situacao IN ('1', 'I', '2') AND EXISTS (" + guias.arg("Faturamento") +
                " AND g.tipo = Faturamento.tipo AND g.indice = Faturamento.indice)",
            {dia()});
-    r.exec("UPDATE Requerimento SET situacao = 2 WHERE situacao IN (0, 1) AND EXISTS (" + guias.arg("Requerimento") + ")",
-           {dia()});
     // Contents are numbered in request order: the queue rows find theirs
-    // by arithmetic, as no index leads from a text to its row.
+    // by arithmetic, as no index leads from a text to its row. The requests
+    // are found still open, by the index of those, before they are paid.
+    const QString aPagar = "situacao IN (0, 1) AND EXISTS (" + guias.arg("Requerimento") + ")";
     for (int canal : {0, 1}) {
         const qint64 base = r.scalar("SELECT COALESCE(MAX(MensagemConteudoId), 0) FROM " + conteudo).toLongLong();
         r.exec("INSERT INTO " + conteudo + " (Assunto, ConteudoMsg) SELECT ?, 'PAGO ' || num_requerimento || ? "
-               "FROM Requerimento WHERE situacao = 2 ORDER BY num_requerimento",
-               {canal ? "REQUERIMENTO PAGO" : "", QString::number(canal)});
+               "FROM Requerimento WHERE " + aPagar + " ORDER BY data_ref_requerimento, num_requerimento",
+               {canal ? "REQUERIMENTO PAGO" : "", QString::number(canal), dia()});
         r.exec("INSERT INTO " + fila + " (Cod_ligacao, Data_proc, Num_requerimento, Data_ref_requerimento, "
                "DataHoraEnvio, Celular, Email, TipoMensagem, TipoLigacao, MensagemConteudoId, Situacao, "
-               "TipoDestinatario) SELECT r.cod_ligacao, '', r.num_requerimento, r.data_ref_requerimento, ?, "
-               "r.telefone_celular_requerente, '', ?, 0, ? + r.num_requerimento, 0, 0 FROM Requerimento r "
-               "WHERE r.situacao = 2",
-               {QDateTime::currentDateTime(), canal + 1, base});
+               "TipoDestinatario) SELECT cod_ligacao, '', num_requerimento, data_ref_requerimento, ?, "
+               "telefone_celular_requerente, '', ?, 0, ? + num_requerimento, 0, 0 FROM Requerimento WHERE " + aPagar,
+               {QDateTime::currentDateTime(), canal + 1, base, dia()});
     }
+    r.exec("UPDATE Requerimento SET situacao = 2 WHERE " + aPagar, {dia()});
     r.exec("UPDATE espelho_conta SET situacao = 'B' WHERE dt_pagto = ? AND situacao = 'D'", {dia()});
     rq::Grava_AuditoriaEm(r, "0", "302", " ", " ", " ", "15/03/2024 10:00:00", "15/03/2024");
     t.commit();

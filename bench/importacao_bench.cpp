@@ -115,10 +115,12 @@ struct AmbienteImportacao {
     {
         db::Connection &r = *rq::estado().Conexao_Requerimento;
         db::Transaction t(r);
+        // The batch's own orders and requests: the years of executed ones
+        // stay out of it.
         r.exec("UPDATE OS SET situacao = '0', supervisao = 'N', numarq = 12, dataprocarq = '202407', observacao = NULL, "
                "data_os_executado = NULL, data_os_termino = NULL, num_hidrometro = NULL, leitura_hidrometro = NULL, "
-               "duracao = NULL");
-        r.exec("UPDATE Requerimento SET situacao = 3, cod_equipe = 1");
+               "duracao = NULL WHERE ano_os = 2024");
+        r.exec("UPDATE Requerimento SET situacao = 3, cod_equipe = 1 WHERE data_ref_requerimento = ?", {kRefBench});
         r.exec("UPDATE OS_COLETOR_OS SET situacao = 0");
         r.exec("UPDATE OS_COLETOR SET situacao = 0, os_exec = 0");
         for (const char *tab : {"OS_COLETORBAIXA_PROBL", "OS_EQUIPE", "OS_Classif", "OS_SUPERVISAO", "OS_TIPO_CORTE"})

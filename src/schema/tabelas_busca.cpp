@@ -104,6 +104,16 @@ void indicesBuscaRegistro(Registro &r)
     for (const auto &[nome, corpo] : {std::pair{"requerimento_data", "(data_requerimento)"},
                                       std::pair{"requerimento_ref_num", "(data_ref_requerimento, num_requerimento)"}})
         r.indiceBusca({Banco::Requerim, nome, "Requerimento", false, corpo, corpo, {}});
+    // Whether a zone's month is billed (the month a transfer's charge goes
+    // to): the key leads with the connection, and the bills of every month
+    // of every zone would be read for one answer.
+    const QString mesZona = "(data_ref, quadrante_zona)";
+    r.indiceBusca({Banco::Contas, "faturamento_mes_zona", "FATURAMENTO", false, mesZona, mesZona, {}});
+    // The requests still to be paid, in the order their writers take them:
+    // the write-off's date update looks for them among these, not among the
+    // years of closed ones.
+    const QString emAberto = "(data_ref_requerimento, num_requerimento) WHERE situacao IN (0, 1)";
+    r.indiceBusca({Banco::Requerim, "requerimento_em_aberto", "Requerimento", false, emAberto, emAberto, {}});
     // One additional-data row per connection; code 0 (not yet created) repeats.
     const QString ligacao = "(cod_ligacao) WHERE cod_ligacao > 0";
     r.indiceBusca({Banco::Contas, "idx_dau_ligacao_unica", "DADOSADICIONAISUSUARIO", true, ligacao, ligacao, {}});

@@ -913,7 +913,8 @@ TEST_F(Conversao, RequestOwnBlockMakesTheSearchIndexesAFreshInstallationHas)
     const QPair<QString, QString> indices[] = {{"Requerimento", "requerimento_nome_requerente_dobrado"},
                                                {"OS", "os_num_hidrometro_dobrado"},
                                                {"Pedido_Ligacao", "pedido_ligacao_hidrometro_dobrado"},
-                                               {"Protocolo", "protocolo_remetente_dobrado"}};
+                                               {"Protocolo", "protocolo_remetente_dobrado"},
+                                               {"Requerimento", "requerimento_em_aberto"}};
     for (const auto &[tabela, indice] : indices) {
         ASSERT_TRUE(req().indexExists(tabela, indice)) << indice.toStdString();
         req().exec("DROP INDEX " + indice);

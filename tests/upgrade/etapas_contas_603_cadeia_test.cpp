@@ -244,11 +244,12 @@ TEST_F(BlocoProprio, CountsAndLinksNarrowerThanWhatTheyHoldAreWidened)
     EXPECT_EQ(linhas("SELECT Hidrometro FROM GradeLeit_A11"), medidor);
 }
 
-// The transfers' lookups that cut the blanks of a column (the meter at
-// another connection, the sequences taken at a map place): a database
-// upgraded before their indexes gets them from our own last block, and each
-// lookup, written as the transfers write it, goes by its index.
-TEST_F(BlocoProprio, TheTrimmedLookupsGetTheirIndexesAndGoByThem)
+// The transfers' lookups that the keys do not serve (the meter at another
+// connection and the sequences taken at a map place, blanks cut; whether a
+// zone's month is billed): a database upgraded before their indexes gets
+// them from our own last block, and each lookup, written as the transfers
+// write it, goes by its index.
+TEST_F(BlocoProprio, TheTransfersLookupsGetTheirIndexesAndGoByThem)
 {
     struct Caso {
         const char *indice;
@@ -261,6 +262,10 @@ TEST_F(BlocoProprio, TheTrimmedLookupsGetTheirIndexesAndGoByThem)
          "SELECT sequencia FROM usuario WHERE TRIM(Quadrante_zona) = ? AND sub_quadrante_rota = ? AND setor = ? AND quadra = ? "
          "AND TRIM(sub_quadra) = ? AND lote = ? AND TRIM(sub_lote) = ? AND sequencia BETWEEN ? AND ?",
          {QString("A"), 1, 2, 3, QString(""), 4, QString(""), 10, 1010}},
+        {"faturamento_mes_zona",
+         "SELECT cod_ligacao FROM faturamento WHERE data_ref = ? AND quadrante_zona IN (SELECT u.quadrante_zona FROM "
+         "usuario u WHERE u.cod_ligacao = ? LIMIT 1) LIMIT 1",
+         {QString("202403"), 5}},
     };
     const bool lite = contas().backend() == db::Backend::SQLite;
     for (const Caso &k : casos)
