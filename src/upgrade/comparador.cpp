@@ -17,12 +17,12 @@ QString corpoIndice(const QString &sql)
     return depois < 0 ? QString() : s.mid(depois + 1).toLower();
 }
 
-// The search index as the server would keep it. PostgreSQL rewrites an
-// index's text (casts, ANY for IN): the same index made over an empty copy
-// of the table, undone at once, shows its own spelling.
+// The search index as the database would keep it. A server rewrites an
+// index's text (PostgreSQL: casts, ANY for IN): the same index made over an
+// empty copy of the table, undone at once, shows its own spelling.
 QString corpoEsperado(db::Connection &c, const schema::IndiceBusca &i)
 {
-    if (c.backend() == db::Backend::SQLite)
+    if (c.dialect().keepsDefinitionsAsWritten())
         return i.sqlite.simplified().toLower();
     db::Transaction desfeita(c);
     c.exec("CREATE TEMP TABLE rq_copia_indice (LIKE " + i.tabela + ")");
@@ -41,7 +41,7 @@ void comparaTabela(db::Connection &c, const schema::Tabela &t, const QVector<sch
         out.push_back({t.nome, QString::fromUtf8("tabela ausente"), false, t.nome});
         return;
     }
-    const bool pg = c.backend() == db::Backend::PostgreSQL;
+    const bool chaveNotNull = c.dialect().keyColumnsNotNull();
     for (const schema::Coluna &col : t.colunas) {
         const QString nome = t.nome + "." + col.nome;
         const ColunaLida *l = lida->coluna(col.nome);
@@ -52,9 +52,10 @@ void comparaTabela(db::Connection &c, const schema::Tabela &t, const QVector<sch
         const QString tipo = schema::tipoSql(col.tipo, c.backend());
         if (tipo != l->tipo)
             out.push_back({nome, QString("tipo %1, no banco %2").arg(tipo, l->tipo), false, t.nome});
-        // An identity column is NOT NULL by that alone, a key column on PostgreSQL.
+        // An identity column is NOT NULL by that alone, a key column where
+        // the engine makes it so (PostgreSQL).
         const bool notNull = col.notNull || col.tipo.kind == schema::Kind::Identity ||
-                             (pg && t.chave.contains(col.nome, Qt::CaseInsensitive));
+                             (chaveNotNull && t.chave.contains(col.nome, Qt::CaseInsensitive));
         if (notNull != l->notNull)
             out.push_back({nome, QString("%1, no banco %2").arg(sn(notNull), sn(l->notNull)), false, t.nome});
         const QString padrao = padraoNormalizado(col.padrao);
@@ -169,9 +170,11 @@ QVector<Diferenca> compara(db::Connection &c, const Modelo &m)
         if (!m.visao(v))
             out.push_back({QString::fromUtf8("visão ") + v, QString::fromUtf8("visão fora do modelo"), true, v});
 
-    const bool lite = c.backend() == db::Backend::SQLite;
+    // Where the program registers the functions on the connection (SQLite),
+    // one it has none of is not looked for.
+    const bool guardadas = c.storedFunctions();
     for (const Funcao &f : m.funcoes)
-        if ((!lite || f.noPrograma) && !c.functionExists(f.nome))
+        if ((guardadas || f.noPrograma) && !c.functionExists(f.nome))
             out.push_back({QString::fromUtf8("função ") + f.nome, QString::fromUtf8("função ausente"), false, f.nome});
     for (const QString &f : funcoesDe(c))
         if (!m.funcao(f))
@@ -187,7 +190,7 @@ QVector<Diferenca> compara(db::Connection &c, const Modelo &m)
     }
     for (const ObjetoLido &l : gatilhos) {
         // SQLite numbers a non-key identity column by a trigger of the table's.
-        const bool identidade = c.backend() == db::Backend::SQLite && mesmoNome(l.nome, l.tabela + "_ident");
+        const bool identidade = c.dialect().identityByTrigger() && mesmoNome(l.nome, l.tabela + "_ident");
         if (!m.gatilho(l.nome) && !identidade)
             out.push_back({"gatilho " + l.nome, QString::fromUtf8("gatilho fora do modelo"), true, l.nome});
     }

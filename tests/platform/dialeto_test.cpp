@@ -30,6 +30,13 @@ QString prefixo(const db::Dialect &d, const QString &padrao, const QString &pref
     return comValores(sql, binds);
 }
 
+QString maiorId(const db::Dialect &d, const QString &tabela)
+{
+    QVariantList binds;
+    const QString sql = d.highestIdentity(tabela, "id", binds);
+    return comValores(sql, binds);
+}
+
 // PostgreSQL's folded x and placeholder.
 const std::string kPgX = "translate(lower(CAST(x AS TEXT)), "
                          "'áàâãäåéèêëíìîïóòôõöúùûüçñýÿÁÀÂÃÄÅÉÈÊËÍÌÎÏÓÒÔÕÖÚÙÛÜÇÑÝ', "
@@ -122,6 +129,17 @@ TEST(Dialeto, EachFormWritesItsEnginesSql)
          "SELECT key, json_extract(value, '$[0]') AS c0, json_extract(value, '$[1]') AS c1 FROM json_each(?)",
          "SELECT k - 1 AS key, e ->> 0 AS c0, e ->> 1 AS c1 FROM jsonb_array_elements(CAST(? AS jsonb)) WITH "
          "ORDINALITY AS j(e, k)"},
+        // Ids given ahead only where the sequence is the table's own.
+        {"highestIdentity", [](const db::Dialect &d) { return maiorId(d, "t"); },
+         "SELECT MAX(COALESCE((SELECT MAX(id) FROM t), 0), COALESCE((SELECT MAX(seq) FROM sqlite_sequence WHERE name = ? "
+         "COLLATE NOCASE), 0)) | t",
+         " | "},
+        // An attached file's sequence is its own.
+        {"highestIdentity attached", [](const db::Dialect &d) { return maiorId(d, "B.t"); },
+         "SELECT MAX(COALESCE((SELECT MAX(id) FROM B.t), 0), COALESCE((SELECT MAX(seq) FROM B.sqlite_sequence WHERE name "
+         "= ? COLLATE NOCASE), 0)) | t",
+         " | "},
+        {"rowId", [](const db::Dialect &d) { return d.rowId(); }, "rowid", ""},
         {"jsonTextsSet", [](const db::Dialect &d) { return d.jsonTextsSet(); },
          "SELECT key AS chave, value AS texto FROM json_each(CAST(? AS TEXT))",
          "SELECT k - 1 AS chave, value AS texto FROM json_array_elements_text(CAST(? AS json)) WITH ORDINALITY AS "
@@ -135,6 +153,12 @@ TEST(Dialeto, EachFormWritesItsEnginesSql)
     EXPECT_FALSE(db::postgresDialect().likeIgnoresCase());
     EXPECT_TRUE(db::sqliteDialect().crossJoinKeepsLeftOrder());
     EXPECT_FALSE(db::postgresDialect().crossJoinKeepsLeftOrder());
+    EXPECT_FALSE(db::sqliteDialect().keyColumnsNotNull());
+    EXPECT_TRUE(db::postgresDialect().keyColumnsNotNull());
+    EXPECT_TRUE(db::sqliteDialect().identityByTrigger());
+    EXPECT_FALSE(db::postgresDialect().identityByTrigger());
+    EXPECT_TRUE(db::sqliteDialect().keepsDefinitionsAsWritten());
+    EXPECT_FALSE(db::postgresDialect().keepsDefinitionsAsWritten());
     // SQLite reads the texts' array as UTF-8 bytes.
     const QString json = QString::fromUtf8("[\"\xc3\xa1\"]");
     EXPECT_EQ(db::sqliteDialect().jsonTextsValue(json), QVariant(json.toUtf8()));

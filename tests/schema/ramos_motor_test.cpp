@@ -26,12 +26,8 @@ const Permitido kPermitidos[] = {
     {"upgrade/etapas_", "upgrade steps whose DDL is given per engine"},
     {"upgrade/modelo.h", "a step's script picked by engine: the steps write one per engine"},
     {"upgrade/operacoes.cpp", "table rebuilds: SQLite rebuilds a table to change a column, PostgreSQL alters it"},
-    {"upgrade/comparador.cpp", "the catalogue's column types and identity triggers read per engine"},
     {"upgrade/catalogo.cpp", "the catalogue read per engine (sqlite_master and PRAGMA, information_schema)"},
     {"upgrade/verificacao.cpp", "the checks read the catalogue per engine"},
-    // Not moved yet: bulk statements tuned per engine, each its own form.
-    {"finance/writeoff/avisos_pagos.cpp", "new texts' ids given ahead under SQLite's write lock, from its AUTOINCREMENT sequence"},
-    {"finance/writeoff/atualizacao.cpp", "the paid requests read by rowid and sorted here, their leases alone checked"},
 };
 
 bool permitido(const QString &relativo)

@@ -216,7 +216,7 @@ std::optional<Atualizacao> atualizaUmaVez(db::Connection &c, const QDate &d, con
                                           bool email)
 {
     Atualizacao a;
-    const bool lite = c.dialect().isSQLite();
+    const bool todaTravada = c.locksWholeDatabase();
     const QString chave = "%1.num_requerimento = g.num_requerimento AND %1.data_ref_requerimento = g.data_ref_requerimento";
     const QString guiasDoDia = "SELECT 1 FROM " + tabReq(c, "espelho_conta") +
                                " g WHERE g.situacao = 'D' AND g.dt_pagto = ? AND ";
@@ -233,7 +233,7 @@ std::optional<Atualizacao> atualizaUmaVez(db::Connection &c, const QDate &d, con
     const QString aPagar = "situacao IN (0, 1) AND EXISTS (" + guiasDoDia + chave.arg(requerimento) + ")";
     const QString ordem = " ORDER BY data_ref_requerimento, num_requerimento";
     QSet<ChaveLida> seguros;
-    if (lite)
+    if (todaTravada)
         db::Reserva::seguraParaGravar(c, "Requerimento", aPagar, ordem, {diaSql(d)}, ConexaoRequerimento().ownDb(),
                                       "num_requerimento, data_ref_requerimento");
     else
@@ -280,22 +280,24 @@ std::optional<Atualizacao> atualizaUmaVez(db::Connection &c, const QDate &d, con
         a.fim = Atualizacao::RequerimentoAusente;
         return a;
     }
-    // SQLite sorts the rows dearer than it finds them: they are sorted here.
-    // Every column read costs there as much as a row's look-up: the notices
-    // take the type's description from the type, the connection from the
-    // request's row (rq_rowid).
+    // An engine with a row id (SQLite) sorts the rows dearer than it finds
+    // them: they are sorted here. Every column read costs there as much as
+    // a row's look-up: the notices take the type's description from the
+    // type, the connection from the request's row (rq_rowid).
+    const QString rowid = c.dialect().rowId();
     db::Rows pagos =
         c.query("SELECT r.num_requerimento, r.data_ref_requerimento, r.dv_requerimento, r.data_requerimento, "
                 "r.tipo_requerimento, r.telefone_celular_requerente, r.EmailRequerente" +
-                    (lite ? QString(", r.rowid AS rq_rowid FROM " + requerimento + " r")
-                          : QString(", r.cod_ligacao, t.descricao FROM " + requerimento + " r LEFT JOIN " +
-                                    tabReq(c, "Tipo_Requerimento") + " t ON t.cod_requerimento = r.tipo_requerimento")) +
+                    (!rowid.isEmpty()
+                         ? QString(", r." + rowid + " AS rq_rowid FROM " + requerimento + " r")
+                         : QString(", r.cod_ligacao, t.descricao FROM " + requerimento + " r LEFT JOIN " +
+                                   tabReq(c, "Tipo_Requerimento") + " t ON t.cod_requerimento = r.tipo_requerimento")) +
                     " WHERE r.situacao IN (0, 1) AND EXISTS (" + guiasDosLotes(c, g, "r", chave) + ")" +
-                    (lite ? QString() : QString(" ORDER BY r.data_ref_requerimento, r.num_requerimento")),
+                    (!rowid.isEmpty() ? QString() : QString(" ORDER BY r.data_ref_requerimento, r.num_requerimento")),
                 g.binds);
-    if (lite)
+    if (!rowid.isEmpty())
         ordenaPorReferencia(pagos);
-    else
+    if (!todaTravada)
         for (const db::Row &r : pagos)
             if (!seguros.contains(chaveLida(r)))
                 return std::nullopt;

@@ -207,21 +207,14 @@ void numeraConteudos(db::Connection &c, QVector<Conteudo> &conteudos)
     };
     procura();
     // Made in the groups' and texts' order, so their ids (a sequence,
-    // SQLite's next rowid) come in that order. SQLite: under the write lock
-    // each is given its id, the next ones above the highest the table has
-    // had (AUTOINCREMENT: the highest row, or its sequence's entry), so the
-    // rows go in without a sort into that order.
-    const bool lite = c.dialect().isSQLite();
-    qint64 base = 0;
-    if (lite) {
-        const qsizetype ponto = tabela.lastIndexOf(u'.');
-        const QString esquema = ponto < 0 ? QString() : tabela.left(ponto + 1);
-        base = c.scalar("SELECT MAX(COALESCE((SELECT MAX(MensagemConteudoId) FROM " + tabela +
-                            "), 0), COALESCE((SELECT MAX(seq) FROM " + esquema +
-                            "sqlite_sequence WHERE name = ? COLLATE NOCASE), 0))",
-                        {tabela.mid(ponto + 1)})
-                   .toLongLong();
-    }
+    // SQLite's next rowid) come in that order. Where the transaction holds
+    // the whole database (SQLite's write lock) each is given its id, the
+    // next ones above the highest the table has had, so the rows go in
+    // without a sort into that order.
+    db::Binds bMaior;
+    const QString maior = c.dialect().highestIdentity(tabela, "MensagemConteudoId", bMaior);
+    const bool adiantados = !maior.isEmpty();
+    const qint64 base = adiantados ? c.scalar(maior, bMaior).toLongLong() : 0;
     QVector<int> faltam;
     QStringList partes;
     db::Binds b;
@@ -235,7 +228,7 @@ void numeraConteudos(db::Connection &c, QVector<Conteudo> &conteudos)
         if (textos.isEmpty())
             continue;
         const QVariant array = textos.size() == grupos[g].itens.size() ? arrays[g] : arrayJson(c, textos);
-        if (lite) {
+        if (adiantados) {
             partes << "SELECT ? + chave AS id, CAST(? AS TEXT) AS assunto, texto FROM (" + textosJson(c) + ") AS t" +
                           QString::number(g);
             b << base + 1 + (faltam.size() - textos.size()) << grupos[g].assunto << array;
@@ -247,7 +240,7 @@ void numeraConteudos(db::Connection &c, QVector<Conteudo> &conteudos)
     }
     if (faltam.isEmpty())
         return;
-    if (lite) {
+    if (adiantados) {
         const qint64 feitos = c.exec("INSERT INTO " + tabela + " (MensagemConteudoId, Assunto, ConteudoMsg) SELECT id, "
                                      "assunto, texto FROM (" + partes.join(" UNION ALL ") + ") AS novos",
                                      b);

@@ -87,6 +87,19 @@ public:
     QString writableSession() const override { return "PRAGMA query_only = 0"; }
     QString readOnlyTransaction() const override { return QString(); }
     QString baseTables() const override { return "SELECT name FROM main.sqlite_master WHERE type = 'table'"; }
+    // AUTOINCREMENT: above the highest row and its sequence's entry, which
+    // keeps the highest id ever given, deleted rows' too.
+    QString highestIdentity(const QString &table, const QString &column, QVariantList &binds) const override {
+        const qsizetype ponto = table.lastIndexOf(u'.');
+        const QString esquema = ponto < 0 ? QString() : table.left(ponto + 1);
+        binds << table.mid(ponto + 1);
+        return "SELECT MAX(COALESCE((SELECT MAX(" + column + ") FROM " + table + "), 0), COALESCE((SELECT MAX(seq) FROM " +
+               esquema + "sqlite_sequence WHERE name = ? COLLATE NOCASE), 0))";
+    }
+    QString rowId() const override { return QStringLiteral("rowid"); }
+    bool keyColumnsNotNull() const override { return false; }
+    bool identityByTrigger() const override { return true; }
+    bool keepsDefinitionsAsWritten() const override { return true; }
     // The range is bound folded here, as rq_fold() folds: the LIKE stays,
     // the range only narrows the index's scan.
     QString ciLikePrefix(const QString &e, const QString &pattern, const QString &prefix,
@@ -182,6 +195,13 @@ public:
         return "SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema() "
                "AND table_type = 'BASE TABLE'";
     }
+    QString highestIdentity(const QString &, const QString &, QVariantList &) const override { return QString(); }
+    // ctid moves with every update.
+    QString rowId() const override { return QString(); }
+    bool keyColumnsNotNull() const override { return true; }
+    bool identityByTrigger() const override { return false; }
+    // It rewrites casts, and IN as = ANY.
+    bool keepsDefinitionsAsWritten() const override { return false; }
     // translate() costs microseconds a row: a LIKE left over the index's
     // range would fold every row found again. For a pattern that is its
     // prefix and one trailing wild card the range alone (the folded text up

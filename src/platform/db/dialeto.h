@@ -74,6 +74,24 @@ public:
     virtual QString readOnlyTransaction() const = 0;
     // The names of the own database's base tables, one per row.
     virtual QString baseTables() const = 0;
+    // The highest id an identity column (identityColumn(true)) of `table`
+    // has ever given, read by one statement (its values appended to binds),
+    // for a writer that holds the whole database to give the next ids
+    // itself; empty where the ids come from a sequence other writers draw
+    // from at the same time.
+    virtual QString highestIdentity(const QString &table, const QString &column, QVariantList &binds) const = 0;
+    // The column by which the engine finds a row fastest, stable while the
+    // row lives (SQLite's rowid); empty where it has none to keep.
+    virtual QString rowId() const = 0;
+    // A key's columns are NOT NULL by being its columns (SQLite lets a key
+    // other than an INTEGER one hold NULL).
+    virtual bool keyColumnsNotNull() const = 0;
+    // A non-key identity column is numbered by a trigger of its table's,
+    // named <table>_ident (elsewhere by the column itself).
+    virtual bool identityByTrigger() const = 0;
+    // The catalogue keeps a definition's text as it was written (a server
+    // keeps its own spelling of it).
+    virtual bool keepsDefinitionsAsWritten() const = 0;
     // ciLike() of a clerk's pattern whose literal beginning is `prefix`,
     // with the range of folded texts that begin so, which an index on the
     // folded expression serves; its values are appended to binds.

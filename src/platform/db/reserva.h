@@ -106,6 +106,9 @@ public:
     static void defineDuracao(int segundos);
     static int duracao();
 
+    // What differs by engine (reserva_motor.h).
+    class Motor;
+
 private:
     bool seguraArrendamento(const QString &nome, const QString &tabela, const QString &filtro, const Binds &binds,
                             const QString &banco);
@@ -113,24 +116,13 @@ private:
     void soltaArrendamentos();
     // The lease table as `c` names it.
     QString arrendamentosEm(const Connection &c) const;
-    // Throws Error(Lock) when the lease of `chave` in `arrend` belongs to a
-    // live holder other than `dono`.
-    static void confereArrendamento(Connection &c, const QString &arrend, const QString &chave, const QString &dono);
-    // SQLite: whether the file of `esquema` has the lease table (once seen,
-    // it stays: the table is never dropped).
-    static bool temArrendamentos(Connection &c, const QString &esquema);
     static QString chave(const QString &banco, const QString &tabela, const QVariant &rowid);
     static Rows semRowid(const Rows &rows, int fim = 0);
-    static Rows releParaGravarPg(Connection &c, const QString &tabela, const QString &onde, const Binds &binds,
-                                 const QString &banco, const QString &dono, const std::vector<Read> &junto,
-                                 std::vector<Rows> &lidos, const QString &colunas);
-    // PostgreSQL: the expression that names a row of the table in a plain
-    // read of it (SQLite: rowid), and the lease table of `banco` made once.
-    static QString chaveSql(Connection &c, const QString &banco, const QString &tabela);
-    static void garanteArrendamentosPg(Connection &c, const QString &banco);
     bool vivo() const { return !conexaoViva_.expired(); }
 
     Connection *c_;
+    // The engine's, chosen by the holder's connection.
+    const Motor *motor_;
     std::weak_ptr<Connection *> conexaoViva_;
     std::unique_ptr<QTimer> relogio_;
     Rows linhas_;

@@ -1,0 +1,85 @@
+#pragma once
+// What a hold does differently on each engine, one class per engine
+// (reserva_sqlite.cpp, reserva_postgres.cpp), chosen once by the holder's
+// connection: where the lease table lives and how it is made, how the held
+// rows are locked and named, whose clock a lease's expiry follows, how the
+// writers see the leases. reserva.cpp keeps what both share: the renewal's
+// timer, the holder's naming, the refusals. Internal to the database layer.
+
+#include "platform/db/reserva.h"
+
+#include <QHash>
+#include <QSet>
+#include <vector>
+
+namespace db {
+
+class Reserva::Motor {
+public:
+    virtual ~Motor() = default;
+    static const Motor &de(const Connection &c);
+    // The database of the rows as the suite names it.
+    static QString bancoDe(const Connection &c, const QString &banco)
+    {
+        return banco.isEmpty() ? c.ownDb() : banco.toUpper();
+    }
+
+    // The lease table of database `banco` (the suite's upper-case name) as
+    // `c` names it.
+    virtual QString tabela(const Connection &c, const QString &banco) const = 0;
+    // A lease's expiry as a value of the statement that writes it (bound in
+    // `b` where the program's clock gives it).
+    virtual QString expira(Binds &b) const = 0;
+
+    // A hold, before its transaction: the lease table made where that takes
+    // a transaction of its own.
+    virtual void antesDaTomada(Connection &c, const QString &banco, const QString &arrend) const = 0;
+    // Inside the hold's transaction: the rows `filtro` selects of `nome`
+    // (table `tabela` of `banco`), each with its key first (rq_rowid),
+    // locked as a writer's re-read locks them; the leases of the table
+    // (keys beginning `prefixo`) in `leases` where they are read with them.
+    // Empty when none matches.
+    virtual Rows tomaLinhas(Connection &c, const QString &banco, const QString &tabela, const QString &nome,
+                            const QString &filtro, const Binds &binds, const QString &arrend, const QString &prefixo,
+                            QHash<QString, Row> &leases) const = 0;
+    // Refuses when the lease of `chave` belongs to a live holder other than
+    // `dono`.
+    virtual void confere(Connection &c, const QString &arrend, const QString &chave, const QString &dono,
+                         const QHash<QString, Row> &leases) const = 0;
+    // Writes the lease: `b` its key and colunas()' values, `fim` in place
+    // of its expiry.
+    virtual void grava(Connection &c, const QString &arrend, const QString &fim, const Binds &b) const = 0;
+    // After the hold's commit.
+    virtual void tomada(Connection &c, const QString &arrend) const = 0;
+
+    // The lease's own renewal of `dono`'s rows, outside a transaction.
+    virtual void renova(Connection &c, const QString &arrend, const QString &dono) const = 0;
+
+    // Reserva::releParaGravar; `junto` null when no other reads go with it.
+    virtual Rows releParaGravar(Connection &c, const QString &tabela, const QString &onde, const Binds &binds,
+                                const QString &banco, const QString &dono, const std::vector<Read> *junto,
+                                std::vector<Rows> *lidos, const QString &colunas) const = 0;
+    // Reserva::seguraParaGravar.
+    virtual void seguraParaGravar(Connection &c, const QString &tabela, const QString &onde, const QString &ordem,
+                                  const Binds &binds, const QString &banco, const QString &colunas) const = 0;
+
+protected:
+    // The lease tables `c` has seen (never dropped once made).
+    static QSet<QString> &vistas(Connection &c) { return c.leaseTables_; }
+    // The lease's columns after its key.
+    static QString colunas() { return QStringLiteral("dono, estacao, pid, expira, operador, janela"); }
+    // Throws Error(Lock) when the lease read (colunas(), from column `de`
+    // on) belongs to a live holder other than `dono`; `agora` in the
+    // leases' text form.
+    static void recusaOutroDono(const Connection &c, const Row &o, int de, const QString &dono, const QString &agora);
+    static QString chave(const QString &banco, const QString &tabela, const QVariant &rowid)
+    {
+        return Reserva::chave(banco, tabela, rowid);
+    }
+    static Rows semRowid(const Rows &rows, int fim = 0) { return Reserva::semRowid(rows, fim); }
+};
+
+const Reserva::Motor &motorSqlite();
+const Reserva::Motor &motorPostgres();
+
+} // namespace db

@@ -1,0 +1,221 @@
+// Holds on PostgreSQL: the held rows are locked one by one (FOR NO KEY
+// UPDATE for a hold, FOR UPDATE for a writer, so each sees the leases the
+// other committed), a lease's expiry is the server's clock (workstations'
+// clocks may disagree, the server's is one), and the lease table is made
+// once, in a transaction of its own.
+#include "platform/db/reserva_motor.h"
+
+#include <QMutex>
+
+namespace db {
+
+namespace {
+
+// The server's clock, in the leases' text form (milliseconds).
+const QString kAgoraServidor =
+    QStringLiteral("to_char(clock_timestamp() AT TIME ZONE 'UTC', 'YYYY-MM-DD HH24:MI:SS.MS')");
+
+// The expression that names a row of each table (its key, or its whole text
+// where it has none), by server, database, schema and table.
+QMutex gMutexChaves;
+QHash<QString, QString> gChavesTabelas;
+
+QString idTabelaServidor(const Connection &c, const QString &banco, const QString &tabela)
+{
+    const Params &p = c.params();
+    return p.pgHost + ":" + QString::number(p.pgPort) + "/" + p.pgDatabase + "/" + p.pgSchema(banco).toLower() + "." +
+           tabela.toLower();
+}
+
+class MotorPostgres final : public Reserva::Motor {
+public:
+    QString tabela(const Connection &c, const QString &banco) const override
+    {
+        return c.tableName(banco, QStringLiteral("rq_reserva"));
+    }
+
+    QString expira(Binds &) const override
+    {
+        return QString("to_char((clock_timestamp() + interval '%1 seconds') AT TIME ZONE 'UTC', "
+                       "'YYYY-MM-DD HH24:MI:SS.MS')")
+            .arg(Reserva::duracao());
+    }
+
+    // The lease table of `banco` made once per connection (two workstations
+    // making it at once: one fails and finds the other's).
+    void antesDaTomada(Connection &c, const QString &banco, const QString &arrend) const override
+    {
+        if (vistas(c).contains(arrend))
+            return;
+        const QString nome = c.params().pgSchema(banco).toLower() + ".rq_reserva";
+        if (!c.scalar("SELECT CAST(to_regclass(?) AS text)", {nome}).isNull()) {
+            vistas(c).insert(arrend);
+            return;
+        }
+        try {
+            Transaction t(c);
+            c.exec("CREATE TABLE IF NOT EXISTS " + arrend + " (chave TEXT COLLATE \"C\" PRIMARY KEY, dono TEXT NOT NULL, "
+                   "estacao TEXT, pid BIGINT, expira TEXT NOT NULL, operador TEXT, janela TEXT)");
+            t.commit();
+        } catch (const Error &) {
+            if (c.scalar("SELECT CAST(to_regclass(?) AS text)", {nome}).isNull())
+                throw;
+        }
+        vistas(c).insert(arrend);
+    }
+
+    // The rows locked first: a writer's re-read and another hold take the
+    // same lock, then read the leases committed by then.
+    Rows tomaLinhas(Connection &c, const QString &banco, const QString &tabela, const QString &nome,
+                    const QString &filtro, const Binds &binds, const QString &arrend, const QString &prefixo,
+                    QHash<QString, Row> &leases) const override
+    {
+        Rows rows = c.query("SELECT " + chaveSql(c, banco, tabela) + " AS rq_rowid, * FROM " + nome + filtro +
+                                " FOR NO KEY UPDATE",
+                            binds);
+        if (rows.isEmpty())
+            return rows;
+        const Read l = leituraArrendamentos(arrend, prefixo);
+        for (const Row &r : c.query(l.sql, l.binds))
+            leases.insert(r.textAt(0), r);
+        return rows;
+    }
+
+    void confere(Connection &c, const QString &, const QString &chave, const QString &dono,
+                 const QHash<QString, Row> &leases) const override
+    {
+        if (const auto i = leases.constFind(chave); i != leases.constEnd())
+            recusaOutroDono(c, *i, 1, dono, i->textAt(7));
+    }
+
+    void grava(Connection &c, const QString &arrend, const QString &fim, const Binds &b) const override
+    {
+        c.write("INSERT INTO " + arrend + " (chave, " + colunas() + ") VALUES (?, ?, ?, ?, " + fim +
+                    ", ?, ?) ON CONFLICT (chave) DO UPDATE SET dono = EXCLUDED.dono, estacao = EXCLUDED.estacao, "
+                    "pid = EXCLUDED.pid, expira = EXCLUDED.expira, operador = EXCLUDED.operador, janela = "
+                    "EXCLUDED.janela",
+                b);
+    }
+
+    void tomada(Connection &, const QString &) const override {}
+
+    // Rows another connection's open transaction renews or gives up
+    // (renovaPor, liberaNa) are left to it rather than waited for.
+    void renova(Connection &c, const QString &arrend, const QString &dono) const override
+    {
+        Binds b;
+        const QString fim = expira(b);
+        b << dono;
+        c.exec("UPDATE " + arrend + " SET expira = " + fim + " WHERE chave IN (SELECT chave FROM " + arrend +
+                   " WHERE dono = ? FOR UPDATE SKIP LOCKED)",
+               b);
+    }
+
+    // The rows locked, then the leases committed by then, in one round trip.
+    // A lease table not seen yet is looked for instead: a hold that makes it
+    // commits it before it locks the rows, so none of these rows is held
+    // when it is not there.
+    Rows releParaGravar(Connection &c, const QString &tabela, const QString &onde, const Binds &binds,
+                        const QString &banco, const QString &dono, const std::vector<Read> *junto,
+                        std::vector<Rows> *lidos, const QString &colunasLidas) const override
+    {
+        const QString db = bancoDe(c, banco);
+        const QString arrend = this->tabela(c, db);
+        const QString prefixo = chave(db, tabela, QString());
+        const QString filtro = onde.trimmed().isEmpty() ? QString() : " WHERE " + onde;
+        const bool conhecida = vistas(c).contains(arrend);
+        std::vector<Read> todas{{"SELECT " + chaveSql(c, db, tabela) + " AS rq_rowid, " + colunasLidas + " FROM " +
+                                     c.tableName(banco, tabela) + filtro + " FOR UPDATE",
+                                 binds}};
+        todas.push_back(conhecida ? leituraArrendamentos(arrend, prefixo)
+                                  : Read{"SELECT CAST(to_regclass(?) AS text)",
+                                         {c.params().pgSchema(db).toLower() + ".rq_reserva"}});
+        if (junto)
+            todas.insert(todas.end(), junto->begin(), junto->end());
+        std::vector<Rows> r = c.reads(todas);
+        Rows rows = std::move(r.front());
+        Rows leases = std::move(r[1]);
+        if (lidos)
+            lidos->assign(std::make_move_iterator(r.begin() + 2), std::make_move_iterator(r.end()));
+        if (!conhecida) {
+            const bool existe = !leases.isEmpty() && !leases.front().at(0).isNull();
+            leases.clear();
+            if (existe) {
+                vistas(c).insert(arrend);
+                if (!rows.isEmpty()) {
+                    const Read l = leituraArrendamentos(arrend, prefixo);
+                    leases = c.query(l.sql, l.binds);
+                }
+            }
+        }
+        if (!leases.isEmpty()) {
+            QHash<QString, Row> porChave;
+            for (const Row &l : leases)
+                porChave.insert(l.textAt(0), l);
+            for (const Row &row : rows)
+                if (const auto i = porChave.constFind(prefixo + row.textAt(0)); i != porChave.constEnd())
+                    recusaOutroDono(c, *i, 1, dono, i->textAt(7));
+        }
+        return semRowid(rows);
+    }
+
+    // As a writer's re-read: the rows locked and their leases read.
+    void seguraParaGravar(Connection &c, const QString &tabela, const QString &onde, const QString &ordem,
+                          const Binds &binds, const QString &banco, const QString &colunasLidas) const override
+    {
+        releParaGravar(c, tabela, onde + ordem, binds, banco, QString(), nullptr, nullptr, colunasLidas);
+    }
+
+private:
+    // The table's leases with the server's clock (its last column).
+    static Read leituraArrendamentos(const QString &arrend, const QString &prefixo)
+    {
+        return {"SELECT chave, " + colunas() + ", " + kAgoraServidor + " FROM " + arrend + " WHERE substr(chave, 1, " +
+                    QString::number(prefixo.size()) + ") = ?",
+                {prefixo}};
+    }
+
+    // The SQL that names a row of `tabela` in a plain read of it: the
+    // table's key, or the whole row's text where the table has none (such
+    // tables are lock rows, never changed while held).
+    static QString chaveSql(Connection &c, const QString &banco, const QString &tabela)
+    {
+        const QString id = idTabelaServidor(c, banco, tabela);
+        {
+            QMutexLocker l(&gMutexChaves);
+            if (const auto i = gChavesTabelas.constFind(id); i != gChavesTabelas.constEnd())
+                return *i;
+        }
+        const QString nome = c.params().pgSchema(banco).toLower() + "." + tabela.toLower();
+        const Rows cols =
+            c.query("SELECT quote_ident(a.attname), i.indisprimary FROM pg_attribute a LEFT JOIN pg_index i ON "
+                    "i.indrelid = a.attrelid AND i.indisprimary AND a.attnum = ANY(i.indkey) WHERE a.attrelid = "
+                    "to_regclass(?) AND a.attnum > 0 AND NOT a.attisdropped ORDER BY "
+                    "array_position(CAST(i.indkey AS int2[]), a.attnum), a.attnum",
+                    {nome});
+        QStringList chave, todas;
+        for (const Row &r : cols) {
+            todas << r.textAt(0);
+            if (r.at(1).toBool())
+                chave << r.textAt(0);
+        }
+        if (todas.isEmpty())
+            throw Error(ErrorKind::Other, "relation \"" + nome + "\" does not exist");
+        const QString expr = chave.size() == 1 ? "CAST(" + chave.front() + " AS text)"
+                             : !chave.isEmpty() ? "CAST(ROW(" + chave.join(", ") + ") AS text)"
+                                                : "md5(CAST(ROW(" + todas.join(", ") + ") AS text))";
+        QMutexLocker l(&gMutexChaves);
+        gChavesTabelas.insert(id, expr);
+        return expr;
+    }
+};
+
+} // namespace
+
+const Reserva::Motor &motorPostgres()
+{
+    static const MotorPostgres m;
+    return m;
+}
+
+} // namespace db
