@@ -51,14 +51,19 @@ const schema::Tabela &doRegistro(std::uint8_t tipo, const QString &tabela)
     return *t;
 }
 
-// The columns whose NULL clause differs, each with the database's form.
+// The columns whose NULL clause differs, each with the database's form (the
+// catalogue read once for the table).
 QVector<schema::Coluna> nulidadesDiferentes(db::Connection &c, std::uint8_t tipo, const QString &tabela)
 {
     QVector<schema::Coluna> out;
+    const std::optional<TabelaLida> lida = leTabela(c, tabela);
+    if (!lida)
+        return out;
+    const schema::Tabela atual = lida->comoModelo();
     for (const schema::Coluna &r : doRegistro(tipo, tabela).colunas) {
-        const auto a = colunaAtual(c, tabela, r.nome);
-        if (a && a->coluna.tipo.kind != schema::Kind::Identity && a->coluna.notNull != r.notNull)
-            out << a->coluna;
+        const schema::Coluna *a = atual.coluna(r.nome);
+        if (a && a->tipo.kind != schema::Kind::Identity && a->notNull != r.notNull)
+            out << *a;
     }
     return out;
 }
