@@ -652,14 +652,14 @@ QStringList visoesSobre(const QString &tabela)
     return out;
 }
 
-// The column widened with the program's views over its table dropped
-// before and made again from the registry's text after, in the block's
-// transaction (the server refuses a new type under a view that reads the
-// column); a view an installation made over one of them goes and comes
-// back as the catalogue holds it.
-void alargaSobVisoes(const ColunaAlargada &a, Contexto &ctx)
+// The table changed with the program's views over it dropped before and
+// made again from the registry's text after, in the block's transaction (the
+// server refuses a new type under a view that reads the column, and a view
+// over SELECT * keeps the columns it was made with); a view an installation
+// made over one of them goes and comes back as the catalogue holds it.
+void mudaSobVisoes(const QString &tabela, const std::function<void()> &muda, Contexto &ctx)
 {
-    const QStringList visoes = visoesSobre(a.tabela);
+    const QStringList visoes = visoesSobre(tabela);
     QVector<ObjetoLido> delas;
     for (const QString &v : visoes)
         if (cc().viewExists(v))
@@ -672,12 +672,19 @@ void alargaSobVisoes(const ColunaAlargada &a, Contexto &ctx)
     for (const QString &v : visoes)
         if (cc().viewExists(v))
             apagaVisao(schema::Banco::Contas, v)->executa(ctx);
-    alteraColuna(registrada(a.tabela).nome, colunaRegistrada(a.tabela, a.coluna), colunaAtual(cc(), a.tabela, a.coluna)->coluna)
-        ->executa(ctx);
+    muda();
     for (const QString &v : visoes)
         criaVisao(schema::Banco::Contas, v)->executa(ctx);
     for (auto o = delas.crbegin(); o != delas.crend(); ++o)
         cc().exec(o->sql);
+}
+
+void alargaSobVisoes(const ColunaAlargada &a, Contexto &ctx)
+{
+    mudaSobVisoes(a.tabela, [&a, &ctx] {
+        alteraColuna(registrada(a.tabela).nome, colunaRegistrada(a.tabela, a.coluna), colunaAtual(cc(), a.tabela, a.coluna)->coluna)
+            ->executa(ctx);
+    }, ctx);
 }
 
 } // namespace
@@ -714,6 +721,13 @@ bool naoMaisEstreita(const schema::Coluna &atual, const schema::Coluna &registro
 
 // Keys no version's step makes.
 const char *const kChavesProprias[] = {"DadosAdicionaisUsuario06b"};
+
+// Columns an older installation of ours made the table without.
+const ProprioColuna kColunasFaltantes[] = {{"INCLUSAO_TOTALBI", "id_zona"}};
+
+// Reading-grid tables an older installation of ours made with other NULL
+// clauses than the step's: each comes to the registry's in one ALTER.
+const char *const kNulidadeRegistro[] = {"GradeLeit_A11", "GradeLeit_D03", "GradeLeit_A22"};
 
 Op chavePropria(const QString &tabela)
 {
@@ -801,6 +815,14 @@ void objetosProprios(int &flag, int modo, const QString &banco)
         const QString t = registrada(n.tabela).nome, c = colunaRegistrada(n.tabela, n.coluna).nome;
         partes << Parte603{[t, c] { return !aindaAnulavel(cc(), t, c); }, {}, {[t, c, &ctx] { tornaNaoNula(ctx, 0, t, c); }}};
     }
+    for (const ProprioColuna &c : kColunasFaltantes) {
+        const QString t = registrada(c.tabela).nome, n = colunaRegistrada(c.tabela, c.coluna).nome;
+        partes << Parte603{[t, n] { return cc().columnExists(t, n); }, {}, {[t, n, &ctx] {
+                               mudaSobVisoes(t, [t, n, &ctx] { novaColuna(t, n, Preenchimento::nenhum())->executa(ctx); }, ctx);
+                           }}};
+    }
+    for (const char *t : kNulidadeRegistro)
+        partes << Parte603{[t] { return !nulidadeDifere(cc(), 0, t); }, {}, {[t, &ctx] { alinhaNulidade(ctx, 0, t); }}};
     for (const ColunaAlargada &a : kColunasAlargadas) {
         const schema::Coluna registro = colunaRegistrada(a.tabela, a.coluna);
         Parte603 p = parteAlteraColuna({}, a.tabela, a.coluna, [registro](const schema::Coluna &c) { return naoMaisEstreita(c, registro); }, ctx);
@@ -970,6 +992,12 @@ QStringList diferencasProprias()
     for (const ColunaAlargada &a : kColunasAlargadas)
         out << registrada(a.tabela).nome + "." + colunaRegistrada(a.tabela, a.coluna).nome;
     out << nomesNaoNulas(schema::Banco::Contas, naoNulasContas());
+    for (const ProprioColuna &c : kColunasFaltantes)
+        out << registrada(c.tabela).nome + "." + colunaRegistrada(c.tabela, c.coluna).nome;
+    for (const char *t : kNulidadeRegistro)
+        for (const schema::Coluna &c : registrada(t).colunas)
+            if (!registrada(t).chave.contains(c.nome, Qt::CaseInsensitive))
+                out << registrada(t).nome + "." + c.nome;
     for (const schema::Linha &l : configuracoesProprias())
         out << Semente{l.tabela, l.chave, l.valores}.texto();
     for (const char *t : kChavesProprias)

@@ -200,6 +200,7 @@ const QVector<ColunaNaoNula> &naoNulasReq()
 {
     static const QVector<ColunaNaoNula> c = {
         {"Manobra_roteiro", "Tipo"},
+        {"GrupoImpressaoFiltro_OS", "Descricao"},
         {"REQUERIMENTO_RequerenteAdicional", "num_requerimento"},
         {"REQUERIMENTO_RequerenteAdicional", "data_ref_requerimento"},
         {"REQUERIMENTO_RequerenteAdicional", "cod_ligacao"},

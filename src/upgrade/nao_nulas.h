@@ -24,6 +24,14 @@ bool aindaAnulavel(db::Connection &c, const QString &tabela, const QString &colu
 // the upgrade log of database `tipo` says so.
 void tornaNaoNula(Contexto &ctx, std::uint8_t tipo, const QString &tabela, const QString &coluna);
 
+// Every NULL clause of a registry table brought to the registry's in one
+// ALTER: NOT NULL where no row holds NULL (a column with such rows stays, and
+// one line of the upgrade log says so), NULL where the registry allows it.
+void alinhaNulidade(Contexto &ctx, std::uint8_t tipo, const QString &tabela);
+// Whether a column of the table still has another NULL clause than the
+// registry's (rows holding NULL or not).
+bool nulidadeDifere(db::Connection &c, std::uint8_t tipo, const QString &tabela);
+
 // "table.column" of each, the names as the registry spells them: what the
 // model check leaves to that block.
 QStringList nomesNaoNulas(schema::Banco banco, const QVector<ColunaNaoNula> &colunas);

@@ -28,6 +28,9 @@ struct Excecao {
 // Kept apart from the steps' declaration, each for its reason.
 const QVector<Excecao> &excecoes()
 {
+    const char *codigosServico = "service codes pass smallint: our own last block widens the steps' smallint to int";
+    const char *tiposPedido = "request-type codes pass smallint (the register's code is an int): our own last block widens the step's smallint to int";
+    const char *ligacoesManobra = "a place link holds the type of the key it names (Bairro, Logradouro, ROTA_LEITURA): our own last block widens what the step made narrower";
     static const QVector<Excecao> e = {
         {Banco::Requerim, "OS", "hora_inicio", Aspecto::NotNull, "empty until the order is closed: the closing and consultation forms show NULL as a blank time"},
         {Banco::Requerim, "OS", "hora_inicio", Aspecto::Padrao, "empty until the order is closed: the closing and consultation forms show NULL as a blank time"},
@@ -38,12 +41,23 @@ const QVector<Excecao> &excecoes()
         {Banco::Requerim, "REQUERIMENTO", "data_agendamentoOS", Aspecto::Padrao, "NULL marks a request without an appointment: the panel and print filters (<= a date) leave it out"},
         {Banco::Contas, "DadosAdicionaisUsuario13", "HidrometroAnt", Aspecto::NotNull, "kept NOT NULL through the widening to 15: every meter exchange writes both meters"},
         {Banco::Contas, "DadosAdicionaisUsuario13", "HidrometroTroca", Aspecto::NotNull, "kept NOT NULL through the widening to 15: every meter exchange writes both meters"},
-        {Banco::Contas, "FATURAMENTO_TOTALBI", "cod_servico", Aspecto::Tipo, "service codes pass smallint: our own last block widens the steps' smallint to int"},
-        {Banco::Contas, "FATURAMENTO_ESTARREC01_BI", "cod_servico", Aspecto::Tipo, "service codes pass smallint: our own last block widens the steps' smallint to int"},
-        {Banco::Contas, "ESTORNO_TOTALBI", "cod_servico", Aspecto::Tipo, "service codes pass smallint: our own last block widens the steps' smallint to int"},
+        {Banco::Contas, "FATURAMENTO_TOTALBI", "cod_servico", Aspecto::Tipo, codigosServico},
+        {Banco::Contas, "FATURAMENTO_ESTARREC01_BI", "cod_servico", Aspecto::Tipo, codigosServico},
+        {Banco::Contas, "ESTORNO_TOTALBI", "cod_servico", Aspecto::Tipo, codigosServico},
+        {Banco::Contas, "INCLUSAO_TOTALBI", "cod_servico", Aspecto::Tipo, codigosServico},
+        {Banco::Contas, "GradeLeit_A11", "Hidrometro", Aspecto::Tipo, "meter numbers pass 12: our own last block widens the step's nvarchar(12) to 15"},
+        {Banco::Contas, "ContaArraste_Guias", "Cod_servico", Aspecto::Tipo, codigosServico},
         {Banco::Contas, "LEITURA_TEMP", "cod_leiturista", Aspecto::Tipo, "reader codes pass smallint: our own last block widens the steps' smallint to int"},
         {Banco::Requerim, "DetalhamentoReq_Guias", "cod_ligacao", Aspecto::Tipo, "connection codes pass smallint: our own last block widens the step's smallint to int"},
         {Banco::Requerim, "DetalhamentoReq_Guias", "cod_servico", Aspecto::Tipo, "service codes pass smallint: our own last block widens the step's smallint to int"},
+        {Banco::Requerim, "REQUERIMENTO_OS", "cod_requerimento", Aspecto::Tipo, tiposPedido},
+        {Banco::Requerim, "REQUERIMENTO_OS", "cod_requerimento_OS", Aspecto::Tipo, tiposPedido},
+        {Banco::Requerim, "TIPO_REQUERIMENTO_MATERIAL_OS", "cod_requerimento", Aspecto::Tipo, tiposPedido},
+        {Banco::Requerim, "OS", "tipo_requerimento", Aspecto::Tipo, tiposPedido},
+        {Banco::Requerim, "OS_RELACIONAMENTO", "tipo_requerimento", Aspecto::Tipo, tiposPedido},
+        {Banco::Requerim, "Manobra_bairro", "Cod_bairro", Aspecto::Tipo, ligacoesManobra},
+        {Banco::Requerim, "Manobra_logradouro", "Cod_logradouro", Aspecto::Tipo, ligacoesManobra},
+        {Banco::Requerim, "Manobra_roteiro", "Quadrante_zona", Aspecto::Tipo, ligacoesManobra},
         {Banco::Contas, "tbLOG_progSuporteVandrel", "idSessao", Aspecto::Tipo, "a GUID, kept as its 36-character text: neither engine has the server's GUID type"},
         {Banco::Requerim, "OS_COLETORBAIXA_PROBL", "obs", Aspecto::Tipo, "made with 100 as the step makes it; our own last block brings it to the installation's 300"},
     };
@@ -121,6 +135,8 @@ QString tipoRegistro(QString t)
         return "numeric(19,4)";
     if (t == "date")
         return "datetime";
+    if (t.startsWith("decimal"))
+        t.replace(0, 7, "numeric");
     if (t == "intidentity" || t == "identity")
         return "intidentity";
     return t;

@@ -363,6 +363,76 @@ TEST_F(BlocoProprio, GroupedBillColumnsLeftNullableAreMadeNotNullUnlessARowHolds
     EXPECT_TRUE(QString::fromLatin1(f.readAll()).contains("COLUNA SITUACAO MANTIDA SEM NOT NULL"));
 }
 
+// The reading-grid tables as an older installation of ours made them (other
+// NULL clauses than the step's): our own block brings each to the step's in
+// one ALTER, a column holding NULL excepted (it stays, the log says so).
+TEST_F(BlocoProprio, ReadingGridColumnsTakeTheStepsNullClausesUnlessARowHoldsNull)
+{
+    rq::estado().DirExe_Vandrel = dir.path();
+    Contexto ctx{contas(), nullptr, "CONTAS", true};
+    const auto muda = [&](const char *tabela, const QStringList &colunas, bool notNull) {
+        QVector<Mudanca> m;
+        for (const QString &c : colunas) {
+            const schema::Coluna atual = colunaAtual(contas(), tabela, c)->coluna;
+            schema::Coluna outra = atual;
+            outra.notNull = notNull;
+            outra.padrao.clear();
+            m << Mudanca{outra, atual};
+        }
+        alteraColunas(tabela, m)->executa(ctx);
+    };
+    const schema::Tabela d03 = *schema::registro().busca(schema::Banco::Contas, "GradeLeit_D03");
+    QStringList soltas;
+    QVector<QPair<QString, QVariant>> valores;
+    for (const schema::Coluna &c : d03.colunas) {
+        if (!d03.chave.contains(c.nome, Qt::CaseInsensitive))
+            soltas << c.nome;
+        const QVariant v = c.nome == "nome" ? QVariant() : c.tipo.kind == schema::Kind::VarChar ? QVariant("1") : QVariant(1);
+        valores.push_back({c.nome, v});
+    }
+    muda("GradeLeit_D03", soltas, false);
+    muda("GradeLeit_A11", {"Nome", "Cep"}, false);
+    muda("GradeLeit_A11", {"TxIDEstatico", "GPSLongitude"}, true);
+    muda("GradeLeit_A22", {"IncideSobreTarifaCobranca"}, false);
+    insere("GradeLeit_D03", valores);
+    versao("6.0.31");
+    int flag = 0;
+    EXPECT_TRUE(converte(flag));
+    EXPECT_EQ(flag, 0);
+    EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("\n").toStdString();
+    for (const QString &c : soltas)
+        EXPECT_EQ(colunaAtual(contas(), "GradeLeit_D03", c)->coluna.notNull, c != "nome") << c.toStdString();
+    for (const char *c : {"Nome", "Cep"})
+        EXPECT_TRUE(colunaAtual(contas(), "GradeLeit_A11", c)->coluna.notNull) << c;
+    for (const char *c : {"TxIDEstatico", "GPSLongitude"})
+        EXPECT_FALSE(colunaAtual(contas(), "GradeLeit_A11", c)->coluna.notNull) << c;
+    EXPECT_TRUE(colunaAtual(contas(), "GradeLeit_A22", "IncideSobreTarifaCobranca")->coluna.notNull);
+    EXPECT_EQ(linhas("SELECT cliCodigo, numeroMoradores FROM GradeLeit_D03"), "1|1");
+    QFile f(QDir(dir.path()).filePath("CONVERSAO_LOG.TMP"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromLatin1(f.readAll()).contains("COLUNA NOME MANTIDA SEM NOT NULL"));
+}
+
+// The additions' BI table as an older installation of ours made it, without
+// its zone: our own block adds the column, and the view over the table
+// shows it after.
+TEST_F(BlocoProprio, TheAdditionsBiTableGetsItsZoneAndItsViewShowsIt)
+{
+    rq::estado().DirExe_Vandrel = dir.path();
+    contas().exec("DROP VIEW VW_F_INCLUSAO_TOTALBI");
+    contas().exec("ALTER TABLE INCLUSAO_TOTALBI DROP COLUMN id_zona");
+    contas().exec("CREATE VIEW VW_F_INCLUSAO_TOTALBI AS SELECT * FROM INCLUSAO_TOTALBI");
+    insere("INCLUSAO_TOTALBI", {{"id_matricula", "77"}, {"data_ref", "202401"}});
+    versao("6.0.31");
+    int flag = 0;
+    EXPECT_TRUE(converte(flag));
+    EXPECT_EQ(flag, 0);
+    EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("\n").toStdString();
+    ASSERT_TRUE(contas().columnExists("INCLUSAO_TOTALBI", "id_zona"));
+    contas().exec("UPDATE INCLUSAO_TOTALBI SET id_zona = 'Z1'");
+    EXPECT_EQ(linhas("SELECT id_matricula, id_zona FROM VW_F_INCLUSAO_TOTALBI"), "77|Z1");
+}
+
 namespace {
 
 // What the chain from the baseline still writes differently from a fresh
