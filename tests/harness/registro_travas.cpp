@@ -495,7 +495,12 @@ std::vector<QVariantMap> chavesTomadas(const QString &sql, const QVariantList &v
     Onde o;
     if (!leOnde(w, valores, o))
         return {QVariantMap()};
-    if (o.listas != 1 || o.valores.isEmpty())
+    // A list is a set of keys only where the statement goes by its column
+    // (ORDER BY it, ascending, alone): the rows come, and are locked, in its
+    // order. Elsewhere it is a filter (states, kinds) of many rows a value.
+    const qsizetype d = o.depois;
+    if (o.listas != 1 || o.valores.isEmpty() || d + 2 >= w.size() || w[d] != "ORDER" || w[d + 1] != "BY" ||
+        semBanco(w[d + 2]) != o.lista || (d + 3 < w.size() && w[d + 3] != "FOR"))
         return {o.iguais};
     std::vector<QVariantMap> out;
     for (const QVariant &v : std::as_const(o.valores)) {
@@ -503,17 +508,12 @@ std::vector<QVariantMap> chavesTomadas(const QString &sql, const QVariantList &v
         chave.insert(o.lista, v);
         out.push_back(chave);
     }
-    // ORDER BY the list's column, ascending: the rows come, and are locked,
-    // in its order.
-    const qsizetype d = o.depois;
-    if (d + 2 < w.size() && w[d] == "ORDER" && w[d + 1] == "BY" && semBanco(w[d + 2]) == o.lista &&
-        (d + 3 >= w.size() || w[d + 3] != "DESC"))
-        std::stable_sort(out.begin(), out.end(), [&](const QVariantMap &x, const QVariantMap &y) {
-            const QString a = x.value(o.lista).toString().trimmed(), b = y.value(o.lista).toString().trimmed();
-            bool na = false, nb = false;
-            const double da = a.toDouble(&na), db = b.toDouble(&nb);
-            return na && nb ? da < db : a < b;
-        });
+    std::stable_sort(out.begin(), out.end(), [&](const QVariantMap &x, const QVariantMap &y) {
+        const QString a = x.value(o.lista).toString().trimmed(), b = y.value(o.lista).toString().trimmed();
+        bool na = false, nb = false;
+        const double da = a.toDouble(&na), db = b.toDouble(&nb);
+        return na && nb ? da < db : a < b;
+    });
     return out;
 }
 

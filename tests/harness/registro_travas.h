@@ -57,9 +57,8 @@ QStringList tabelasTocadas(const QString &sql, bool *propria = nullptr);
 QVariantMap condicoes(const QString &sql, const QVariantList &valores);
 // The keys a statement locks or writes rows by: its conditions (as
 // condicoes gives them); for a WHERE that names one column's values in a
-// list (`col IN (?, ?)`), one key a value, with the other conditions, in
-// the order the engine takes them: by that column when the statement's
-// ORDER BY goes by it, else as listed.
+// list (`col IN (?, ?)`) and an ORDER BY of that column alone, one key a
+// value, with the other conditions, in that order (the engine's).
 std::vector<QVariantMap> chavesTomadas(const QString &sql, const QVariantList &valores);
 // The rows a plain INSERT ... VALUES writes, each as column = value of the
 // values it can read; nullopt for one it cannot (INSERT ... SELECT).

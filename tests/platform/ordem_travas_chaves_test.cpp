@@ -114,8 +114,9 @@ TEST_F(OrdemTravasChaves, AKeyIsBelowAnotherByTheFirstColumnOfTheProgramsOrderTh
     }
 }
 
-// A hold of several rows in one statement takes them in the order its
-// ORDER BY gives, else in the order it names them: each is a key of its own.
+// A hold of several rows by a list of keys takes them in the order its
+// ORDER BY of that column gives: each is a key of its own. A list without
+// it is a filter of rows the check cannot tell apart (a list of states).
 TEST_F(OrdemTravasChaves, TheRowsOfAListAreTakenOneByOneInTheStatementsOrder)
 {
     const auto lista = [&](const char *fim, const QVariantList &valores) {
@@ -129,8 +130,7 @@ TEST_F(OrdemTravasChaves, TheRowsOfAListAreTakenOneByOneInTheStatementsOrder)
     };
     const Caso casos[] = {
         {0, " ORDER BY num_os", {2025, 2, 1}, {}},
-        {0, "", {2025, 2, 1}, {"OS > OS"}},
-        {0, "", {2025, 1, 2}, {}},
+        {2, "", {2025, 2, 1}, {}},
         {1, " ORDER BY num_os", {2025, 2, 1}, {}},
         {2, " ORDER BY num_os", {2025, 2, 1}, {"OS > OS"}},
     };
@@ -327,12 +327,12 @@ TEST(OrdemTravasChavesTexto, TheTablesAndRowsOfAStatementAreReadFromItsText)
         {"SELECT 1 FROM servico WHERE cod_servico IN (?, ?, ?) ORDER BY cod_servico FOR KEY SHARE",
          {12, 9, 10},
          {{{"COD_SERVICO", 9}}, {{"COD_SERVICO", 10}}, {{"COD_SERVICO", 12}}}},
-        {"SELECT 1 FROM os WHERE ano_os = ? AND num_os IN (?, 3) FOR UPDATE",
+        {"SELECT 1 FROM os WHERE ano_os = ? AND num_os IN (?, 3) ORDER BY num_os FOR UPDATE",
          {2025, 7},
-         {{{"ANO_OS", 2025}, {"NUM_OS", 7}}, {{"ANO_OS", 2025}, {"NUM_OS", "3"}}}},
-        {"SELECT 1 FROM os WHERE num_os IN (?, ?) ORDER BY num_os DESC FOR UPDATE",
-         {1, 2},
-         {{{"NUM_OS", 1}}, {{"NUM_OS", 2}}}},
+         {{{"ANO_OS", 2025}, {"NUM_OS", "3"}}, {{"ANO_OS", 2025}, {"NUM_OS", 7}}}},
+        {"SELECT 1 FROM os WHERE ano_os = ? AND num_os IN (?, ?) FOR UPDATE", {2025, 2, 1}, {{{"ANO_OS", 2025}}}},
+        {"SELECT 1 FROM os WHERE num_os IN (?, ?) ORDER BY num_os DESC FOR UPDATE", {1, 2}, {{}}},
+        {"SELECT * FROM requerimento WHERE situacao IN (0, 1) ORDER BY data_ref_requerimento /* FOR UPDATE */", {}, {{}}},
         {"SELECT 1 FROM os WHERE num_os IN (SELECT num_os FROM x) AND ano_os = ? FOR UPDATE",
          {2025},
          {{{"ANO_OS", 2025}}}},
