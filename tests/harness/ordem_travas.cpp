@@ -273,19 +273,8 @@ void confereUma(const rqtest::travas::TransacaoVista &t, std::vector<ViolacaoOrd
             out.push_back(v);
         }
     };
-    for (const rqtest::travas::Toque &k : t.toques) {
-        if (k.propria) {
-            const auto linhas = rqtest::travas::linhasInseridas(k.sql, k.valores);
-            for (const QString &tabela : k.tabelas)
-                if (linhas)
-                    inseridas[tabela].insert(inseridas[tabela].end(), linhas->begin(), linhas->end());
-                else
-                    semLinhas.insert(tabela);
-            continue;
-        }
-        // Rows told by their conditions only when one table is taken.
-        const QVariantMap condicoes =
-            k.tabelas.size() == 1 ? rqtest::travas::condicoes(k.sql, k.valores) : QVariantMap();
+    // One row (or the unknown rows) a statement takes.
+    const auto confereChave = [&](const rqtest::travas::Toque &k, const QVariantMap &condicoes) {
         const auto propria = [&](const QString &tabela) {
             if (!inseridas.contains(tabela) && !semLinhas.contains(tabela))
                 return false;
@@ -330,6 +319,24 @@ void confereUma(const rqtest::travas::TransacaoVista &t, std::vector<ViolacaoOrd
             agora.push_back({tabela, *p, &k.sql});
         }
         tomadas.insert(tomadas.end(), agora.begin(), agora.end());
+    };
+    for (const rqtest::travas::Toque &k : t.toques) {
+        if (k.propria) {
+            const auto linhas = rqtest::travas::linhasInseridas(k.sql, k.valores);
+            for (const QString &tabela : k.tabelas)
+                if (linhas)
+                    inseridas[tabela].insert(inseridas[tabela].end(), linhas->begin(), linhas->end());
+                else
+                    semLinhas.insert(tabela);
+            continue;
+        }
+        // Rows told by their conditions only when one table is taken; a
+        // list of keys, one row each, in the order the statement takes them.
+        if (k.tabelas.size() != 1)
+            confereChave(k, {});
+        else
+            for (const QVariantMap &condicoes : rqtest::travas::chavesTomadas(k.sql, k.valores))
+                confereChave(k, condicoes);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <functional>
 #include <mutex>
 #include <unordered_map>
@@ -403,15 +404,24 @@ std::vector<int> ordemDosValores(const QStringList &w)
 
 bool nomeDeColuna(const QString &p) { return !p.isEmpty() && (p.front().isLetter() || p.front() == u'_'); }
 
-} // namespace
+// The column = value conditions of a statement's own WHERE, and the one
+// `column IN (values)` lists beside them (`lista` names the last one's
+// column); false when it cannot tell (no WHERE, an OR, a join). `depois` is
+// where the WHERE ends.
+struct Onde {
+    QVariantMap iguais;
+    QString lista;
+    QVariantList valores;
+    int listas = 0;
+    qsizetype depois = 0;
+};
 
-QVariantMap condicoes(const QString &sql, const QVariantList &valores)
+bool leOnde(const QStringList &w, const QVariantList &valores, Onde &out)
 {
-    const QStringList w = palavras(sql, true);
     const std::vector<int> ordem = ordemDosValores(w);
     const qsizetype i = principal(w, 0, {});
     if (i >= w.size())
-        return {};
+        return false;
     // The WHERE of the statement's own level; more than one table (a join,
     // UPDATE ... FROM, DELETE ... USING) and a column may be another's.
     qsizetype onde = -1, fim = w.size();
@@ -434,8 +444,8 @@ QVariantMap condicoes(const QString &sql, const QVariantList &valores)
         ++k;
     }
     if (onde < 0 || varias)
-        return {};
-    QVariantMap out;
+        return false;
+    out.depois = fim;
     qsizetype de = onde + 1;
     for (qsizetype k = de; k <= fim; ++k) {
         if (k < fim && w[k] == "(") {
@@ -443,16 +453,67 @@ QVariantMap condicoes(const QString &sql, const QVariantList &valores)
             continue;
         }
         if (k < fim && w[k] == "OR")
-            return {};
+            return false;
         if (k < fim && w[k] != "AND")
             continue;
         if (k - de >= 3 && w[de + 1] == "=" && nomeDeColuna(w[de]) && w[de] != "NOT") {
             const QVariant v = valorEm(w, de + 2, k, ordem, valores);
             if (v.isValid())
-                out.insert(semBanco(w[de]), v);
+                out.iguais.insert(semBanco(w[de]), v);
+        } else if (k - de >= 4 && w[de + 1] == "IN" && w[de + 2] == "(" && fechaParenteses(w, de + 2) == k &&
+                   nomeDeColuna(w[de])) {
+            QVariantList lista;
+            for (qsizetype v = de + 3, item = v; v < k; ++v) {
+                if (w[v] != "," && v != k - 1)
+                    continue;
+                lista << valorEm(w, item, v, ordem, valores);
+                item = v + 1;
+            }
+            // A subquery or expressions: rows it cannot tell.
+            if (std::all_of(lista.cbegin(), lista.cend(), [](const QVariant &v) { return v.isValid(); })) {
+                ++out.listas;
+                out.lista = semBanco(w[de]);
+                out.valores = lista;
+            }
         }
         de = k + 1;
     }
+    return true;
+}
+
+} // namespace
+
+QVariantMap condicoes(const QString &sql, const QVariantList &valores)
+{
+    Onde o;
+    return leOnde(palavras(sql, true), valores, o) ? o.iguais : QVariantMap();
+}
+
+std::vector<QVariantMap> chavesTomadas(const QString &sql, const QVariantList &valores)
+{
+    const QStringList w = palavras(sql, true);
+    Onde o;
+    if (!leOnde(w, valores, o))
+        return {QVariantMap()};
+    // A list is a set of keys only where the statement goes by its column
+    // (ORDER BY it, ascending, alone): the rows come, and are locked, in its
+    // order. Elsewhere it is a filter (states, kinds) of many rows a value.
+    const qsizetype d = o.depois;
+    if (o.listas != 1 || o.valores.isEmpty() || d + 2 >= w.size() || w[d] != "ORDER" || w[d + 1] != "BY" ||
+        semBanco(w[d + 2]) != o.lista || (d + 3 < w.size() && w[d + 3] != "FOR"))
+        return {o.iguais};
+    std::vector<QVariantMap> out;
+    for (const QVariant &v : std::as_const(o.valores)) {
+        QVariantMap chave = o.iguais;
+        chave.insert(o.lista, v);
+        out.push_back(chave);
+    }
+    std::stable_sort(out.begin(), out.end(), [&](const QVariantMap &x, const QVariantMap &y) {
+        const QString a = x.value(o.lista).toString().trimmed(), b = y.value(o.lista).toString().trimmed();
+        bool na = false, nb = false;
+        const double da = a.toDouble(&na), db = b.toDouble(&nb);
+        return na && nb ? da < db : a < b;
+    });
     return out;
 }
 

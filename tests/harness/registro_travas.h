@@ -55,6 +55,11 @@ QStringList tabelasTocadas(const QString &sql, bool *propria = nullptr);
 // written out), upper-case names without table. Empty when there are none or
 // it cannot tell (an OR, a join).
 QVariantMap condicoes(const QString &sql, const QVariantList &valores);
+// The keys a statement locks or writes rows by: its conditions (as
+// condicoes gives them); for a WHERE that names one column's values in a
+// list (`col IN (?, ?)`) and an ORDER BY of that column alone, one key a
+// value, with the other conditions, in that order (the engine's).
+std::vector<QVariantMap> chavesTomadas(const QString &sql, const QVariantList &valores);
 // The rows a plain INSERT ... VALUES writes, each as column = value of the
 // values it can read; nullopt for one it cannot (INSERT ... SELECT).
 std::optional<std::vector<QVariantMap>> linhasInseridas(const QString &sql, const QVariantList &valores);

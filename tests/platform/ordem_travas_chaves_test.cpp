@@ -2,6 +2,8 @@
 #include "platform/db/trava.h"
 #include "harness/fixture.h"
 #include "harness/ordem_travas.h"
+#include "harness/duas_estacoes.h"
+#include "harness/intercalacao.h"
 
 using namespace rqtest;
 
@@ -110,6 +112,71 @@ TEST_F(OrdemTravasChaves, AKeyIsBelowAnotherByTheFirstColumnOfTheProgramsOrderTh
                   esperadas)
             << c.tabela << ": " << c.ondeDepois << " " << QVariant(c.depois).toStringList().join(", ").toStdString();
     }
+}
+
+// A hold of several rows by a list of keys takes them in the order its
+// ORDER BY of that column gives: each is a key of its own. A list without
+// it is a filter of rows the check cannot tell apart (a list of states).
+TEST_F(OrdemTravasChaves, TheRowsOfAListAreTakenOneByOneInTheStatementsOrder)
+{
+    const auto lista = [&](const char *fim, const QVariantList &valores) {
+        db::holdForDelete(req(), "OS", QString("ano_os = ? AND num_os IN (?, ?)") + fim, valores);
+    };
+    struct Caso {
+        int antes; // an order held alone first (0: none)
+        const char *fim;
+        QVariantList valores;
+        QStringList esperadas;
+    };
+    const Caso casos[] = {
+        {0, " ORDER BY num_os", {2025, 2, 1}, {}},
+        {2, "", {2025, 2, 1}, {}},
+        {1, " ORDER BY num_os", {2025, 2, 1}, {}},
+        {2, " ORDER BY num_os", {2025, 2, 1}, {"OS > OS"}},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(violacoes([&] {
+                      if (c.antes)
+                          seguraOS(c.antes);
+                      lista(c.fim, c.valores);
+                  }),
+                  c.esperadas)
+            << c.antes << c.fim << " " << QVariant(c.valores).toStringList().join(", ").toStdString();
+}
+
+// A writer that deletes two parent rows in key order, one statement each,
+// and another workstation that holds both in one statement, naming them
+// the other way round: the hold waits at the first row without having
+// taken the second, so the delete goes on and the hold ends after it. (Rows
+// taken in the named order, or the table's, deadlocked on PostgreSQL: the
+// rows are stored against key order here, so a scan meets the second
+// first.)
+TEST_F(OrdemTravasChaves, AHoldOfSeveralParentsInOneStatementWaitsInKeyOrder)
+{
+    req().exec("CREATE TABLE PAI_T (cod INTEGER NOT NULL)");
+    for (int cod : {2, 1})
+        req().exec("INSERT INTO PAI_T (cod) VALUES (?)", {cod});
+    SegundaEstacao b(params);
+    int restam = -1;
+    const Intercalado r = intercala(
+        b, "^DELETE FROM PAI_T",
+        [&] {
+            db::Transaction t(req());
+            db::holdForDelete(req(), "PAI_T", "cod = ?", {1});
+            req().exec("DELETE FROM PAI_T WHERE cod = ?", {2});
+            t.commit();
+        },
+        [&] {
+            db::Connection &c = *rq::estado().Conexao_Requerimento;
+            db::Transaction t(c);
+            db::holdParentsAhead(c, "PAI_T", "cod", {2, 1, 2});
+            restam = c.scalar("SELECT COUNT(*) FROM PAI_T").toInt();
+            t.commit();
+        });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_EQ(restam, 1);
 }
 
 // A writer that holds a whole reference's requests goes back to one of them
@@ -250,6 +317,29 @@ TEST(OrdemTravasChavesTexto, TheTablesAndRowsOfAStatementAreReadFromItsText)
     };
     for (const Condicoes &c : condicoes)
         EXPECT_EQ(rqtest::travas::condicoes(c.sql, c.valores), c.esperadas) << c.sql;
+
+    struct Chaves {
+        const char *sql;
+        QVariantList valores;
+        std::vector<QVariantMap> esperadas;
+    };
+    const Chaves chaves[] = {
+        {"SELECT 1 FROM servico WHERE cod_servico IN (?, ?, ?) ORDER BY cod_servico FOR KEY SHARE",
+         {12, 9, 10},
+         {{{"COD_SERVICO", 9}}, {{"COD_SERVICO", 10}}, {{"COD_SERVICO", 12}}}},
+        {"SELECT 1 FROM os WHERE ano_os = ? AND num_os IN (?, 3) ORDER BY num_os FOR UPDATE",
+         {2025, 7},
+         {{{"ANO_OS", 2025}, {"NUM_OS", "3"}}, {{"ANO_OS", 2025}, {"NUM_OS", 7}}}},
+        {"SELECT 1 FROM os WHERE ano_os = ? AND num_os IN (?, ?) FOR UPDATE", {2025, 2, 1}, {{{"ANO_OS", 2025}}}},
+        {"SELECT 1 FROM os WHERE num_os IN (?, ?) ORDER BY num_os DESC FOR UPDATE", {1, 2}, {{}}},
+        {"SELECT * FROM requerimento WHERE situacao IN (0, 1) ORDER BY data_ref_requerimento /* FOR UPDATE */", {}, {{}}},
+        {"SELECT 1 FROM os WHERE num_os IN (SELECT num_os FROM x) AND ano_os = ? FOR UPDATE",
+         {2025},
+         {{{"ANO_OS", 2025}}}},
+        {"SELECT 1 FROM os WHERE num_os = ? FOR UPDATE", {7}, {{{"NUM_OS", 7}}}},
+    };
+    for (const Chaves &c : chaves)
+        EXPECT_EQ(rqtest::travas::chavesTomadas(c.sql, c.valores), c.esperadas) << c.sql;
 
     const auto linhas = rqtest::travas::linhasInseridas(
         "INSERT INTO req.os (num_os, ano_os, obs, data) VALUES (?, 2025, 'x', now()), (?, ?, 'y', ?)", {1, 2, 2026, 3});

@@ -669,16 +669,17 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
 
     // 19: the executing team, rewritten (its rows in one statement).
     c.write("DELETE FROM OS_EQUIPE WHERE num_os = ? AND ano_os = ?", chaveOS);
+    db::Binds escolhidos;
+    for (int i = 0; i < LstEquipeExec->count(); ++i)
+        if (LstEquipeExec->item(i)->isSelected())
+            escolhidos << codigoItem(LstEquipeExec->item(i));
+    // Held so a delete of the team or member waits for this order (the
+    // holds go in the round trip of the first members' read).
+    db::holdParentsAhead(c, c.tableName({}, "equipe"), OptPorEquipe->isChecked() ? "cod_equipe" : "cod_membro_exec",
+                         escolhidos);
     QVector<db::Binds> equipe;
-    for (int i = 0; i < LstEquipeExec->count(); ++i) {
-        QListWidgetItem *it = LstEquipeExec->item(i);
-        if (!it->isSelected())
-            continue;
-        const qint64 codigo = codigoItem(it);
-        // Held so a delete of the team or member waits for this order (the
-        // hold goes in the round trip of the members' read).
-        db::holdParentAhead(c, c.tableName({}, "equipe"),
-                            OptPorEquipe->isChecked() ? "cod_equipe = ?" : "cod_membro_exec = ?", {codigo});
+    for (const QVariant &escolhido : std::as_const(escolhidos)) {
+        const qint64 codigo = escolhido.toLongLong();
         const db::Rows membros =
             OptPorEquipe->isChecked()
                 ? c.query("SELECT cod_equipe, cod_membro, cod_membro_exec FROM equipe WHERE cod_equipe = ?", {codigo})
@@ -865,12 +866,14 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
     for (int i = 0; i < LstOS_Classif->count(); ++i)
         if (LstOS_Classif->item(i)->isSelected())
             classificacoes.insert(codigoItem(LstOS_Classif->item(i), 2));
-    // Held so a delete of a classification waits for this order.
-    for (qint64 cod : classificacoes)
-        db::holdParentAhead(c, c.tableName({}, "OS_CadClassif"), "cod_classif = ?", {cod});
     QVector<db::Binds> linhasClassif;
-    for (qint64 cod : classificacoes)
+    db::Binds codigosClassif;
+    for (qint64 cod : classificacoes) {
         linhasClassif << db::Binds{nOS, aOS, cod};
+        codigosClassif << cod;
+    }
+    // Held so a delete of a classification waits for this order.
+    db::holdParentsAhead(c, c.tableName({}, "OS_CadClassif"), "cod_classif", codigosClassif);
     db::insertRows(c, "OS_Classif", "num_os, ano_os, cod_classif", {}, linhasClassif);
 
     // 29: the budget lines.
@@ -900,13 +903,13 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
         if (servicos.contains(l.codigo))
             continue;
         servicos.insert(l.codigo);
-        // Held so a delete of the item waits for this order.
-        db::holdParentAhead(c, c.tableName({}, "Servico"), "cod_servico = ?", {l.codigo});
         orcamento << db::Binds{vNumRequerimentoOS, vDataRefRequerimentoOS, l.codigo, nOS, aOS, l.qtde.paraBanco(),
                                l.valor.paraBanco(), l.parcelado.paraBanco(),
                                (primeiraParcela ? l.parcelado : db::Dinheiro()).paraBanco(), tipoLigacao};
     }
-    // The lines in one statement, each after its item's hold.
+    // Held so a delete of an item waits for this order; the lines in one
+    // statement after it.
+    db::holdParentsAhead(c, c.tableName({}, "Servico"), "cod_servico", db::Binds(servicos.cbegin(), servicos.cend()));
     db::insertRows(c, "Orcamento",
                    "num_requerimento, data_ref_requerimento, cod_servico_e_outros, origem, num_os, ano_os, qtde, valor, "
                    "valor_parcelado, Valor_PrimeiraParc, cod_tipo_ligacao, Situacao",

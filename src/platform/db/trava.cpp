@@ -1,6 +1,8 @@
 #include "platform/db/trava.h"
 #include "platform/db/vigia.h"
 
+#include <algorithm>
+
 namespace db {
 
 void lockTable(Connection &c, const QString &table)
@@ -55,6 +57,23 @@ void holdParentAhead(Connection &c, const QString &table, const QString &where, 
     // server a look at a row already held.
     c.write(sql, binds);
     c.write(sql, binds);
+}
+
+void holdParentsAhead(Connection &c, const QString &table, const QString &column, Binds keys)
+{
+    std::sort(keys.begin(), keys.end(),
+              [](const QVariant &a, const QVariant &b) { return QVariant::compare(a, b) == QPartialOrdering::Less; });
+    keys.erase(std::unique(keys.begin(), keys.end(),
+                           [](const QVariant &a, const QVariant &b) {
+                               return QVariant::compare(a, b) == QPartialOrdering::Equivalent;
+                           }),
+               keys.end());
+    if (keys.isEmpty())
+        return;
+    QStringList marcas(keys.size(), QStringLiteral("?"));
+    // The engine locks the rows as the ORDER BY gives them, not as the list
+    // names them.
+    holdParentAhead(c, table, column + " IN (" + marcas.join(", ") + ") ORDER BY " + column, keys);
 }
 
 void lockRows(Connection &c, const QString &select, const Binds &binds)

@@ -27,6 +27,11 @@ bool holdParent(Connection &c, const QString &table, const QString &where, const
 // transaction's statements; on SQLite inside a transaction no read at all
 // (the file is held already).
 void holdParentAhead(Connection &c, const QString &table, const QString &where, const Binds &binds);
+// holdParentAhead of every row of `table` whose `column` is one of `keys`,
+// in one pair of statements: the rows are locked in key order (each key
+// once, whatever order the caller has them in), so two writers holding the
+// same rows never take them the other way round. No keys, no statement.
+void holdParentsAhead(Connection &c, const QString &table, const QString &column, Binds keys);
 
 // Locks the rows `select` reads (FOR UPDATE) until the transaction open on
 // `c` ends, for a writer that reads nothing from them: on PostgreSQL sent
