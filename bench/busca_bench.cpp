@@ -1,6 +1,9 @@
 // The customer searches by name and by street over a register of 200,000
 // customers: one whole search (query, lines and listing rows) and the query
 // it runs alone, on the backend named by RQ_BENCH_BACKEND (sqlite|postgres).
+// RQ_BENCH_TAMANHO grows the register with customers of other surnames on
+// other streets: a keystroke's prefix ("maria sil", "santos du") finds the
+// same customers at every size, a broad one ("m") ever more.
 
 #include "schema/esquema.h"
 #include "search/busca_usuario.h"
@@ -9,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include "parametros.h"
+#include "plano.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +26,9 @@ namespace {
 
 const int kUsuarios = dadosBench(200000);
 const int kRuas = dadosBench(2000);
+// The register at the default size; the rest is the larger utility's.
+const int kUsuariosBase = tamanhoBench(200000);
+const int kRuasBase = tamanhoBench(2000);
 
 const char *const kPrenomes[] = {"JOSÉ", "JOÃO", "MARIA", "ANTÔNIO", "ANA", "FRANCISCO", "CARLOS", "PAULO", "PEDRO",
                                  "LUCAS", "LUIZ", "MARCOS", "LUÍS", "GABRIEL", "RAFAEL", "FRANCISCA", "ANTÔNIA",
@@ -39,6 +46,17 @@ const char *const kPatronos[] = {"SÃO JOÃO", "SANTOS DUMONT", "SETE DE SETEMBR
                                  "CASTRO ALVES", "OLAVO BILAC", "MONTEIRO LOBATO", "CECÍLIA MEIRELES", "ANITA GARIBALDI",
                                  "DUQUE DE CAXIAS", "FLORIANO PEIXOTO"};
 const char *const kTipos[] = {"RUA", "AVENIDA", "TRAVESSA", "ALAMEDA"};
+// The larger utility's: no surname begins with "SIL", no patron with "SANTOS DU".
+const char *const kOutrosSobrenomes[] = {"AZEVEDO", "BATISTA", "BEZERRA", "BRAGA", "BRANDÃO", "CAMPOS", "CASTRO",
+                                         "CAVALCANTI", "CORREIA", "CUNHA", "DANTAS", "DUARTE", "FARIAS", "FONSECA",
+                                         "FRANCO", "GUIMARÃES", "JESUS", "LEITE", "MACEDO", "MAGALHÃES", "MEDEIROS",
+                                         "MELO", "MIRANDA", "MONTEIRO", "MOTA", "MOURA", "NEVES", "PACHECO", "PINTO",
+                                         "PIRES", "QUEIROZ", "REIS", "SALES", "SAMPAIO", "SIQUEIRA", "TAVARES",
+                                         "TORRES", "VASCONCELOS", "XAVIER"};
+const char *const kOutrosPatronos[] = {"AMAZONAS", "BAHIA", "PARANÁ", "GOIÁS", "SERGIPE", "ALAGOAS", "IPIRANGA",
+                                       "PAULISTA", "BRASIL", "INDEPENDÊNCIA", "CARLOS GOMES", "MACHADO DE ASSIS",
+                                       "JOAQUIM NABUCO", "SANTA CATARINA", "SANTA LUZIA", "SÃO PAULO", "OSVALDO CRUZ",
+                                       "VITAL BRASIL", "PEDRO ÁLVARES CABRAL", "AFONSO PENA"};
 
 template <class T, size_t N>
 const T &Sorteia(std::mt19937 &g, const T (&lista)[N])
@@ -50,7 +68,7 @@ const T &Sorteia(std::mt19937 &g, const T (&lista)[N])
 void InsereEmBlocos(db::Connection &c, const QString &tabela, const QStringList &colunas,
                     const QVector<db::Binds> &linhas)
 {
-    const int porBloco = 10;
+    const int porBloco = 50;
     const QString marcas = "(" + QStringList(colunas.size(), "?").join(", ") + ")";
     for (int i = 0; i < linhas.size(); i += porBloco) {
         const int n = qMin(porBloco, int(linhas.size()) - i);
@@ -61,6 +79,14 @@ void InsereEmBlocos(db::Connection &c, const QString &tabela, const QStringList 
                    QStringList(n, marcas).join(", "),
                b);
     }
+}
+
+// Streets 1..base of the default size's register (drawn as before, from
+// `g`), the larger utility's from `h` and the other patrons.
+QString NomeRua(int i, std::mt19937 &g, std::mt19937 &h)
+{
+    const char *patrono = i <= kRuasBase ? Sorteia(g, kPatronos) : Sorteia(h, kOutrosPatronos);
+    return QString::fromUtf8(patrono) + QString(" %1").arg(i);
 }
 
 struct Ambiente {
@@ -93,32 +119,44 @@ struct Ambiente {
 
     void Carrega()
     {
-        std::mt19937 g(42);
+        // The default size's register comes from `g` alone, the same rows
+        // at every size; the rest from `h`.
+        std::mt19937 g(42), h(4242);
         db::Transaction t(*contas);
         contas->exec("INSERT INTO localidade (cod_localidade, cod_municipio) VALUES (1, 1)");
         QVector<db::Binds> bairros, ruas, usuarios;
         for (int i = 1; i <= 100; ++i)
             bairros << db::Binds{i, QString("BAIRRO %1").arg(i), 1};
-        for (int i = 1; i <= kRuas; ++i)
-            ruas << db::Binds{i, QString::fromUtf8(Sorteia(g, kTipos)),
-                              QString::fromUtf8(Sorteia(g, kPatronos)) + QString(" %1").arg(i), 1 + i % 100,
-                              QString("%1").arg(13000000 + i), "A"};
+        for (int i = 1; i <= kRuas; ++i) {
+            const QString tipo = QString::fromUtf8(Sorteia(i <= kRuasBase ? g : h, kTipos));
+            ruas << db::Binds{i, tipo, NomeRua(i, g, h), 1 + i % 100, QString("%1").arg(13000000 + i), "A"};
+        }
         InsereEmBlocos(*contas, "bairro", {"cod_bairro", "nome_bairro", "cod_localidade"}, bairros);
         InsereEmBlocos(*contas, "logradouro", {"cod_logradouro", "tipo", "nome_logradouro", "cod_bairro", "cep", "situacao"},
                        ruas);
+        const QStringList colunas{"cod_ligacao", "dv_ligacao", "nome", "nome_proprietario", "situacao", "servico",
+                                  "hidrometro", "end_imo", "num_imo", "compl_imo", "quadrante_zona",
+                                  "sub_quadrante_rota", "setor", "quadra", "sequencia"};
+        // Written as drawn, a block at a time: the larger register's rows
+        // would not all fit in memory at once.
+        usuarios.reserve(10000);
         for (int i = 1; i <= kUsuarios; ++i) {
-            const QString nome = QString::fromUtf8(Sorteia(g, kPrenomes)) + " " +
-                                 QString::fromUtf8(Sorteia(g, kSobrenomes)) + " " +
-                                 QString::fromUtf8(Sorteia(g, kSobrenomes));
-            usuarios << db::Binds{i, i % 10, nome, nome, g() % 50 == 0 ? "C" : "A", 1 + i % 3,
-                                  QString("A%1").arg(i, 9, 10, QChar('0')), 1 + int(g() % kRuas),
-                                  QString::number(g() % 2000), "", "A", i % 90, 0, 0, i};
+            const bool base = i <= kUsuariosBase;
+            std::mt19937 &s = base ? g : h;
+            const char *prenome = Sorteia(s, kPrenomes);
+            const char *sobrenome = base ? Sorteia(s, kSobrenomes) : Sorteia(s, kOutrosSobrenomes);
+            const QString nome = QString::fromUtf8(prenome) + " " + QString::fromUtf8(sobrenome) + " " +
+                                 QString::fromUtf8(Sorteia(s, kSobrenomes));
+            const bool cancelado = s() % 50 == 0;
+            const int rua = base ? 1 + int(g() % kRuasBase) : kRuasBase + 1 + int(h() % (kRuas - kRuasBase));
+            usuarios << db::Binds{i, i % 10, nome, nome, cancelado ? "C" : "A", 1 + i % 3,
+                                  QString("A%1").arg(i, 9, 10, QChar('0')), rua,
+                                  QString::number(s() % 2000), "", "A", i % 90, 0, 0, i};
+            if (usuarios.size() == 10000 || i == kUsuarios) {
+                InsereEmBlocos(*contas, "usuario", colunas, usuarios);
+                usuarios.clear();
+            }
         }
-        InsereEmBlocos(*contas, "usuario",
-                       {"cod_ligacao", "dv_ligacao", "nome", "nome_proprietario", "situacao", "servico", "hidrometro",
-                        "end_imo", "num_imo", "compl_imo", "quadrante_zona", "sub_quadrante_rota", "setor", "quadra",
-                        "sequencia"},
-                       usuarios);
         t.commit();
         contas->exec("ANALYZE");
     }
@@ -151,6 +189,7 @@ void Consulta_(benchmark::State &state, bool endereco, const QString &criterio)
 {
     const ContextoBusca c = Contexto();
     const Consulta q = endereco ? ConsultaEndereco(c, criterio) : ConsultaNome(c, criterio, false);
+    imprimePlanoBench(*c.contas, qPrintable(criterio), q.sql, q.binds);
     qsizetype linhas = 0;
     for (auto _ : state) {
         linhas = c.contas->query(q.sql, q.binds).size();
@@ -167,9 +206,9 @@ void SemIndices(benchmark::State &state)
     }
 }
 
-const QString kNome = "maria sil";  // about one customer in 300
-const QString kRua = "santos du";   // one street name in 20
-const QString kAmplo = "m";         // over the list's limit
+const QString kNome = "maria sil";  // one customer of the default size's in 300
+const QString kRua = "santos du";   // one street of the default size's in 20
+const QString kAmplo = "m";         // one customer in 13: past the list's limit from 3x
 
 } // namespace
 

@@ -28,7 +28,9 @@ using namespace rq::registers;
 
 namespace {
 
-const int kRuas = dadosBench(20000);
+// The listing writes each street's code into its work table's smallint
+// column: a larger register stops at the most codes that column holds.
+const int kRuas = qMin(dadosBench(20000), 32767);
 const int kBairros = dadosBench(2000);
 
 struct Ambiente {

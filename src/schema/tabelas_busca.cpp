@@ -30,6 +30,8 @@ void tabelasBusca(Registro &r)
     r.tabela(Banco::Requerim, "OS_Classif").indice("idx_classif_os", {"num_os", "ano_os"});
     r.tabela(Banco::Requerim, "REQUERIMENTO")
         .indice("idx_requerimento_orig", {"num_requerimento_orig", "data_ref_requerimento_orig"});
+    // The request listing reads a period's requests, in its order.
+    r.tabela(Banco::Requerim, "REQUERIMENTO").indice("idx_referencia", {"data_ref_requerimento", "num_requerimento"});
     r.tabela(Banco::Requerim, "Requerimento_AltCad").indice("idx_altcad_requerimento", {"num_requerimento", "data_ref_requerimento"});
     r.tabela(Banco::Contas, "DadosAdicionaisUsuario13").indice("idx_dau13_os", {"Num_OS", "Ano_OS"});
     r.tabela(Banco::Contas, "DADOSADICIONAISUSUARIO02").indice("idx_dau02_pedido", {"num_pedido", "ano_pedido"});

@@ -24,14 +24,22 @@ QString Limite(int n)
 
 // The list's order past its cap is the same on both backends: the texts
 // shown (folded, then as stored, by character codes), then the connection,
-// which is unique.
+// which is unique. The first text is the one the prefix filters, never
+// NULL: its folded key is ordered as its index holds it, so a broad prefix
+// reads only the rows up to the cap.
 QString Ordem(const ContextoBusca &c, std::initializer_list<QString> textos)
 {
     const db::Dialect &d = c.contas->dialect();
     QString sql = " ORDER BY ";
+    bool primeiro = true;
     for (const QString &t : textos) {
         const QString e = "COALESCE(" + t + ", '')";
-        sql += d.binaryOrder(d.fold(e)) + ", " + d.binaryOrder(e) + ", ";
+        if (primeiro)
+            sql += d.prefixIndexOrder(d.fold(t));
+        else
+            sql += d.binaryOrder(d.fold(e));
+        sql += ", " + d.binaryOrder(e) + ", ";
+        primeiro = false;
     }
     return sql + "usuario.cod_ligacao";
 }

@@ -315,25 +315,29 @@ Selecao DefineFiltros(db::Connection &req, const Filtros &f)
     return s;
 }
 
+Consulta ConsultaCurta(db::Connection &req, const Selecao &s)
+{
+    // Both sums of each selected request read by its key: the years of old
+    // requests the filters leave out are never summed.
+    Consulta q;
+    q.binds = s.bindsVenc;
+    q.binds << s.binds;
+    const QString soma = "(SELECT ROUND(SUM(%1.valor), 4) FROM %2 %1 WHERE %1.num_requerimento = r.num_requerimento AND "
+                         "%1.data_ref_requerimento = r.data_ref_requerimento%3)";
+    q.sql = "SELECT r.num_requerimento, r.data_ref_requerimento, r.data_requerimento, " +
+            soma.arg("o", tabReq(req, "Orcamento"), QString()) + " AS orcado, " +
+            soma.arg("e", tabReq(req, "espelho_conta"), " AND e.situacao = '0'" + s.condVenc) + " AS aberto" + s.de +
+            s.onde + " ORDER BY r.data_ref_requerimento, r.num_requerimento";
+    return q;
+}
+
 QVector<Linha> ImprimeRelat(db::Connection &req, db::Connection &contas, const Filtros &f, const Selecao &s)
 {
     QVector<Linha> out;
     const QString mesmo = "%1.num_requerimento = r.num_requerimento AND %1.data_ref_requerimento = r.data_ref_requerimento";
     if (!f.detalhar) {
-        // Both sums in the one statement that selects the requests, as
-        // grouped joins (a sum per row is twice as slow on SQLite).
-        db::Binds b = s.bindsVenc;
-        b << s.binds;
-        const QString soma = " LEFT JOIN (SELECT %1.num_requerimento, %1.data_ref_requerimento, ROUND(SUM(%1.valor), 4) AS v FROM "
-                             "%2 %1%3 GROUP BY %1.num_requerimento, %1.data_ref_requerimento) %4 ON "
-                             "%4.num_requerimento = r.num_requerimento AND %4.data_ref_requerimento = "
-                             "r.data_ref_requerimento";
-        const db::Rows rows = req.query(
-            "SELECT r.num_requerimento, r.data_ref_requerimento, r.data_requerimento, so.v AS orcado, se.v AS aberto" +
-                s.de + soma.arg("o", tabReq(req, "Orcamento"), QString(), "so") +
-                soma.arg("e", tabReq(req, "espelho_conta"), " WHERE e.situacao = '0'" + s.condVenc, "se") + s.onde +
-                " ORDER BY r.data_ref_requerimento, r.num_requerimento",
-            b);
+        const Consulta q = ConsultaCurta(req, s);
+        const db::Rows rows = req.query(q.sql, q.binds);
         for (const db::Row &r : rows) {
             Linha l;
             l.campo01 = ParaDataHora(r.value("data_requerimento")).toString("dd/MM/yyyy HH:mm");

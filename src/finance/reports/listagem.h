@@ -90,6 +90,14 @@ struct Linha {
 };
 QVector<Linha> ImprimeRelat(db::Connection &req, db::Connection &contas, const Filtros &f, const Selecao &s);
 
+// The short listing's one statement: the selected requests, their budget
+// and their open amount.
+struct Consulta {
+    QString sql;
+    db::Binds binds;
+};
+Consulta ConsultaCurta(db::Connection &req, const Selecao &s);
+
 // Empties TemporarioReq and writes the rows (keys 1, 2, ... in order) in
 // one transaction on `req`.
 void Grava(db::Connection &req, const QVector<Linha> &linhas);

@@ -53,6 +53,7 @@ public:
     QString castText(const QString &e) const override { return "CAST(" + e + " AS TEXT)"; }
     QString castInt(const QString &e) const override { return "CAST(" + e + " AS INTEGER)"; }
     QString binaryOrder(const QString &e) const override { return e; }
+    QString prefixIndexOrder(const QString &e) const override { return e; }
     QString addDays(const QString &d, const QString &n) const override {
         return "strftime('%Y-%m-%d %H:%M:%S'," + d + ",(" + n + ")||' days')";
     }
@@ -155,6 +156,8 @@ public:
     QString castText(const QString &e) const override { return "CAST(" + e + " AS TEXT)"; }
     QString castInt(const QString &e) const override { return "CAST(" + e + " AS INTEGER)"; }
     QString binaryOrder(const QString &e) const override { return "(" + e + ") COLLATE \"C\""; }
+    // The pattern-ops index orders by its own operator, bytes as COLLATE "C".
+    QString prefixIndexOrder(const QString &e) const override { return e + " USING ~<~"; }
     QString addDays(const QString &d, const QString &n) const override {
         return "(" + d + " + make_interval(days => CAST(" + n + " AS INTEGER)))";
     }

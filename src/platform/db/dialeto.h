@@ -38,6 +38,10 @@ public:
     // A text ordered by its characters' codes, alike on both backends
     // (PostgreSQL's default collation sorts by locale, and slower).
     virtual QString binaryOrder(const QString &expr) const = 0;
+    // The same order of a folded text as its prefix-search index holds it
+    // (fold() of a column, ciLikePrefix()'s index): an ORDER BY the index
+    // gives, so a broad prefix with a LIMIT reads only the rows it lists.
+    virtual QString prefixIndexOrder(const QString &folded) const = 0;
     // Date expression with whole days added.
     virtual QString addDays(const QString &dateExpr, const QString &days) const = 0;
     // A text 'yyyy-MM-dd HH:mm:ss' as a date value.

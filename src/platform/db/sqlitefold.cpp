@@ -50,10 +50,13 @@ void configureSqliteLibrary()
     static std::once_flag feito;
     std::call_once(feito, [] {
         // A savepoint's journal (each request of a run inside a caller's
-        // transaction has one) stays in memory up to this size: at the
-        // library's 64 KiB one request's pages went to a temporary file,
-        // a system call per page. Refused (ignored) once the library runs.
-        sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 4 * 1024 * 1024);
+        // transaction has one) stays in memory: at the library's 64 KiB
+        // one request's pages went to a temporary file, a system call per
+        // page. Never spilled: the system's SQLite fails a statement whose
+        // journal spills past a size of 256 KiB or more as "database or disk
+        // is full" (one rewriting a large work table in a transaction).
+        // Refused (ignored) once the library runs.
+        sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, -1);
     });
 }
 
