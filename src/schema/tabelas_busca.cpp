@@ -30,8 +30,6 @@ void tabelasBusca(Registro &r)
     r.tabela(Banco::Requerim, "OS_Classif").indice("idx_classif_os", {"num_os", "ano_os"});
     r.tabela(Banco::Requerim, "REQUERIMENTO")
         .indice("idx_requerimento_orig", {"num_requerimento_orig", "data_ref_requerimento_orig"});
-    // The request listing reads a period's requests, in its order.
-    r.tabela(Banco::Requerim, "REQUERIMENTO").indice("idx_referencia", {"data_ref_requerimento", "num_requerimento"});
     r.tabela(Banco::Requerim, "Requerimento_AltCad").indice("idx_altcad_requerimento", {"num_requerimento", "data_ref_requerimento"});
     r.tabela(Banco::Contas, "DadosAdicionaisUsuario13").indice("idx_dau13_os", {"Num_OS", "Ano_OS"});
     r.tabela(Banco::Contas, "DADOSADICIONAISUSUARIO02").indice("idx_dau02_pedido", {"num_pedido", "ano_pedido"});
@@ -100,9 +98,10 @@ void indicesBuscaRegistro(Registro &r)
         const QString corpo = QString("(%1)").arg(i.colunas);
         r.indiceBusca({Banco::Contas, i.nome, i.tabela, false, corpo, corpo, {}});
     }
-    // The monitoring panel reads a period's requests by their date, and its
-    // refresh tick the month's numbers past the last one it showed: neither
-    // may read the years of closed requests before them.
+    // The monitoring panel reads a period's requests by their date, its
+    // refresh tick the month's numbers past the last one it showed, and the
+    // request listing a period's requests in their order: none may read the
+    // years of closed requests before them.
     for (const auto &[nome, corpo] : {std::pair{"requerimento_data", "(data_requerimento)"},
                                       std::pair{"requerimento_ref_num", "(data_ref_requerimento, num_requerimento)"}})
         r.indiceBusca({Banco::Requerim, nome, "Requerimento", false, corpo, corpo, {}});
