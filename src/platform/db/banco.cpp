@@ -45,7 +45,12 @@ thread_local std::vector<RetryableStep *> tSteps;
 std::atomic<bool> gCounting{false};
 
 std::atomic<Observer *> gObserver{nullptr};
-Observer *observer() { return gObserver.load(std::memory_order_acquire); }
+} // namespace
+
+Observer *detail::observer() { return gObserver.load(std::memory_order_acquire); }
+using detail::observer;
+
+namespace {
 
 // Tells the observer of a statement sent and, on every way out, answered.
 class Observed {
@@ -200,65 +205,7 @@ void setObserver(Observer *o) { gObserver.store(o, std::memory_order_release); }
 namespace {
 const char *kLeituraOcupada = "O banco de dados ficou ocupado por outra estação além do tempo de espera e a leitura "
                               "não pôde ser feita. Tente novamente.";
-// How long SQLite's own wait may hold what a statement already locked.
-constexpr int kEsperaCurtaMs = 25;
 } // namespace
-
-// SQLite, outside a transaction: a lock is waited for with nothing held.
-// The engine's own wait keeps the lock it took on one attached file while
-// it waits for the other; a writer of the other connection, whose commit
-// locks the files in the other order, then waits for it in turn, and both
-// wait out the whole time-out (reads failed after it as write refusals).
-// Short engine waits, each given up and tried again after a pause, let the
-// writer through; the whole wait is still the lock time-out.
-template <class F>
-auto Connection::semPrender(bool leitura, F &&fn) -> decltype(fn())
-{
-    const int total = busyMs_;
-    if (total <= 0)
-        return fn();
-    QElapsedTimer t;
-    t.start();
-    const auto volta = qScopeGuard([&, dono = semDono_] {
-        busyMs_ = total;
-        semDono_ = dono;
-    });
-    for (int vez = 0;; ++vez) {
-        const int pausa = std::min(2 << std::min(vez, 5), 50) + int(::getpid() % 7);
-        const bool ultima = t.elapsed() + kEsperaCurtaMs + pausa >= total;
-        busyMs_ = ultima ? std::max(1, total - int(t.elapsed())) : std::min(total, kEsperaCurtaMs);
-        // A read's refusal names nobody (see failed): no holders looked up.
-        semDono_ = leitura || !ultima;
-        try {
-            return fn();
-        } catch (const Error &e) {
-            if (e.kind() != ErrorKind::Lock || e.deadlock())
-                throw;
-            if (ultima)
-                throw;
-        }
-        ::usleep(useconds_t(pausa) * 1000);
-    }
-}
-
-// SQLite's own pacing of a wait for a lock, bounded by busyMs_.
-int Connection::busy(void *self, int count)
-{
-    auto *c = static_cast<Connection *>(self);
-    if (Observer *o = observer())
-        o->waiting(*c);
-    static constexpr int delays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
-    static constexpr int totals[] = {0, 1, 3, 8, 18, 33, 53, 78, 103, 128, 178, 228};
-    constexpr int n = int(std::size(delays));
-    int delay = count < n ? delays[count] : delays[n - 1];
-    const int prior = count < n ? totals[count] : totals[n - 1] + delay * (count - (n - 1));
-    if (prior + delay > c->busyMs_)
-        delay = c->busyMs_ - prior;
-    if (delay <= 0)
-        return 0;
-    ::usleep(useconds_t(delay) * 1000);
-    return 1;
-}
 
 Counts totalCounts() { return Counts{gStatements, gTrips}; }
 
@@ -393,7 +340,7 @@ QDateTime Row::wallClockAt(int i) const { return dataBanco(values_.at(i), Qt::UT
 Connection::Connection(const Params &params, QString ownDb, QString otherDb)
     : params_(params), ownDb_(ownDb.toUpper()), otherDb_(otherDb.toUpper()),
       connName_(QString("rq_conn_%1").arg(gConnSerial.fetchAndAddRelaxed(1))),
-      engine_(&backendFor(params.backend)), dialect_(&engine_->dialect()),
+      engine_(&backendFor(params.backend)), dialect_(&engine_->dialect()), session_(engine_->session(*this)),
       self_(std::make_shared<Connection *>(this))
 {
     checkedName(ownDb_);
@@ -454,8 +401,7 @@ void Connection::disconnect()
     pipeSyncs_ = 0;
     deferred_.reset();
     prepared_.clear(); // its statements belong to this session
-    apagaSondaEsquema(std::exchange(sonda_, nullptr));
-    schemaChecked_ = 0;
+    session_->closing();
     seen_.clear();
     leaseTables_.clear();
     steps_.clear();
@@ -538,17 +484,9 @@ void Connection::ready()
 }
 
 // Only a session that cannot answer at all: the server ended it or is gone.
-bool Connection::broken(const QSqlError &err)
-{
-    if (!engine_->server)
-        return false;
-    if (!connected()) // the driver gave the session up itself
-        return wanted_;
-    const QString code = err.nativeErrorCode();
-    if (!code.isEmpty() && !code.startsWith("08") && !code.startsWith("57P"))
-        return false;
-    return !QSqlQuery(qdb_).exec("SELECT 1");
-}
+bool Connection::broken(const QSqlError &err) { return session_->lost(err); }
+
+void Connection::setBusyTimeout(int ms) { session_->setBusyTimeout(ms); }
 
 Error Connection::reopen(const QString &cause)
 {
@@ -578,9 +516,7 @@ Error Connection::reopen(const QString &cause)
     return Error(ErrorKind::Connection, text + "\r\n" + cause.trimmed());
 }
 
-namespace {
-bool plainRead(const QString &sql);
-} // namespace
+using detail::plainRead;
 
 int Connection::run(const QString &sql, const Binds &binds, Rows *out)
 {
@@ -594,13 +530,7 @@ int Connection::run(const QString &sql, const Binds &binds, Rows *out)
         n->sent(*this, sql, binds);
     bool lost = false;
     try {
-        if (!engine_->server && depth_ == 0 && busyMs_ > 0 && plainRead(sql))
-            return semPrender(true, [&] {
-                if (out)
-                    out->clear();
-                return execute(sql, binds, out, lost);
-            });
-        return execute(sql, binds, out, lost);
+        return session_->run(sql, binds, out, lost);
     } catch (const Error &e) {
         if (!lost)
             throw;
@@ -625,9 +555,10 @@ QString firstWord(const QString &sql)
         ++b;
     return sql.mid(a, b - a).toUpper();
 }
-// A plain read: changes nothing a rollback to a savepoint would undo (no
-// row lock, no sequence, not the guide-number draw, which writes).
-bool plainRead(const QString &sql)
+} // namespace
+
+// No row lock, no sequence, not the guide-number draw, which writes.
+bool detail::plainRead(const QString &sql)
 {
     static const QRegularExpression writing("\\bFOR\\s+(UPDATE|SHARE|NO\\s+KEY|KEY)\\b|NEXTVAL|SETVAL|PROXIMO",
                                             QRegularExpression::CaseInsensitiveOption);
@@ -642,7 +573,6 @@ bool plainRead(const QString &sql)
         vistos.clear();
     return *vistos.insert(sql, !writing.match(sql).hasMatch());
 }
-} // namespace
 
 // PostgreSQL prepares only queries and writes (not SET, BEGIN, DDL...).
 bool Connection::keeps(const QString &sql, bool bound)
@@ -664,106 +594,6 @@ bool Connection::keeps(const QString &sql, bool bound)
         seen_.clear();
     seen_.insert(sql);
     return false;
-}
-
-// SQLite: a statement returning columns, kept from an earlier transaction,
-// runs again only while no connection changed a schema since (Qt's driver
-// sizes a row from the columns the statement had before a run, and SQLite
-// prepares a statement again within the run when the schema changed).
-// Looked at once a transaction, before the first such statement runs
-// again: the transaction's write lock keeps other connections' DDL out
-// until it ends. Any change drops them all.
-void Connection::checkKeptReads()
-{
-    const quint64 tx = levelSerial_.front();
-    if (schemaChecked_ == tx)
-        return;
-    schemaChecked_ = tx;
-    if (!sonda_)
-        sonda_ = criaSondaEsquema(qdb_, otherDb_.isEmpty() ? QStringList{"main"} : QStringList{"main", otherDb_});
-    if (sonda_)
-        trip();
-    if (!sonda_ || esquemaMudou(sonda_))
-        std::erase_if(prepared_, [tx](const auto &kv) { return kv.second.rows && kv.second.tx != tx; });
-}
-
-// SQLite, outside a transaction: a read whose statement may be kept runs in
-// a read transaction of its own, the schemas looked at first in it, so no
-// other connection's DDL comes between the look and the run, and the
-// statement is not parsed again at each run. Answers whether it opened one;
-// when the look could not read (a lock held past the busy time: `waited`),
-// the read goes on without waiting again.
-bool Connection::beginReadAlone(bool &waited)
-{
-    if (!sonda_)
-        sonda_ = criaSondaEsquema(qdb_, otherDb_.isEmpty() ? QStringList{"main"} : QStringList{"main", otherDb_});
-    if (!sonda_)
-        return false;
-    bool mudou = false;
-    const LeituraSonda aberta = abreLeituraSonda(sonda_, mudou);
-    if (aberta == LeituraSonda::Fora)
-        return false;
-    trip(); // BEGIN
-    trip(); // the look
-    if (aberta == LeituraSonda::NaoLeu) {
-        trip(); // its end
-        std::erase_if(prepared_, [](const auto &kv) { return kv.second.rows; });
-        waited = true;
-        return false;
-    }
-    if (mudou)
-        std::erase_if(prepared_, [](const auto &kv) { return kv.second.rows; });
-    readAlone_ = true;
-    return true;
-}
-
-void Connection::endReadAlone()
-{
-    readAlone_ = false;
-    trip();
-    fechaLeituraSonda(sonda_);
-}
-
-Connection::Prepared *Connection::prepared(const QString &sql, int binds, bool &reused, bool &ok)
-{
-    auto it = prepared_.find(sql);
-    if (!engine_->server && it != prepared_.end() && it->second.rows) {
-        if (depth_ == 0) {
-            // Its read of its own looked at the schemas (see readAlone).
-            if (!readAlone_) {
-                prepared_.erase(it);
-                it = prepared_.end();
-            }
-        } else if (it->second.tx != levelSerial_.front()) {
-            checkKeptReads();
-            it = prepared_.find(sql);
-        }
-    }
-    reused = it != prepared_.end() && it->second.binds == binds &&
-             (!it->second.rows || it->second.shape == shapeEpoch_);
-    if (reused) {
-        it->second.used = ++uses_;
-        if (depth_ > 0)
-            it->second.tx = levelSerial_.front();
-        ok = true;
-        return &it->second;
-    }
-    if (it != prepared_.end())
-        prepared_.erase(it);
-    makeRoom();
-    auto q = std::make_unique<QSqlQuery>(qdb_);
-    q->setForwardOnly(true);
-    trip();
-    parsed();
-    ok = q->prepare(sql);
-    Prepared &p = prepared_[sql];
-    p.query = std::move(q);
-    p.binds = binds;
-    p.used = ++uses_;
-    p.shape = shapeEpoch_;
-    if (depth_ > 0)
-        p.tx = levelSerial_.front();
-    return &p;
 }
 
 // The least used of late goes when the connection keeps its most.
@@ -1300,115 +1130,84 @@ int Connection::execute(const QString &sql, const Binds &binds, Rows *out, bool 
     if (beginPending_) {
         // A read kept without values carries the BEGIN in its round trip
         // too (query sends those with values).
-        if (keep && out && engine_->pipelines && !observer()) {
+        if (keep && out && !observer()) {
             *out = reads({{sql, binds}}).front();
             return int(out->size());
         }
         sendBegin();
     }
-    if (keep && engine_->server)
-        return executeBound(sql, binds, out, lost);
-    bool waited = false;
-    const bool alone = keep && out && depth_ == 0 && !engine_->server && plainRead(sql) &&
-                       beginReadAlone(waited);
-    const int busyMs = std::exchange(busyMs_, waited ? 0 : busyMs_);
-    const auto endAlone = qScopeGuard([&] {
-        busyMs_ = busyMs;
-        if (alone)
-            endReadAlone();
-    });
-    for (int attempt = 0;; ++attempt) {
-        // Statements not kept run unprepared: PostgreSQL cannot prepare SET,
-        // BEGIN or DDL.
-        std::optional<QSqlQuery> plain;
-        QSqlQuery *q = nullptr;
-        Prepared *kept = nullptr;
-        bool ok = false, reused = false;
-        // On SQLite kept statements that return columns stay only inside
-        // a transaction (see below).
-        if (keep) {
-            kept = prepared(sql, int(binds.size()), reused, ok);
-            q = kept->query.get();
-        } else {
-            plain.emplace(qdb_);
-            q = &*plain;
-            q->setForwardOnly(true);
-            trip();
-            parsed();
-            ok = binds.isEmpty() ? q->exec(sql) : q->prepare(sql);
-        }
-        if (ok && (keep || !binds.isEmpty())) {
-            for (int i = 0; i < binds.size(); ++i)
-                q->bindValue(i, normaliseBind(binds[i]));
-            trip();
-            ok = q->exec();
-        }
-        bool retry = false;
-        auto fail = [&](const QSqlError &err) {
-            q->finish();
-            Error e = failed(sql, err, lost);
-            // A kept statement whose tables changed shape since it was
-            // prepared (another session's DDL) is prepared again, once;
-            // inside a transaction the failure has spoilt it (PostgreSQL).
-            retry = reused && attempt == 0 && !lost && depth_ == 0 && err.nativeErrorCode() == "0A000";
-            if (keep)
-                forget(sql); // q is gone from here on
-            return e;
-        };
-        if (!ok) {
-            Error e = fail(q->lastError());
-            if (retry)
-                continue;
-            throw e;
-        }
-        int affected = 0;
-        if (q->isSelect()) {
-            // A kept statement's columns are read once.
-            QStringList names;
-            if (kept && kept->named) {
-                names = kept->names;
-            } else {
-                const QSqlRecord rec = q->record();
-                for (int i = 0; i < rec.count(); ++i)
-                    names << rec.fieldName(i);
-                if (kept) {
-                    kept->names = names;
-                    kept->named = true;
-                }
-            }
-            const int columns = int(names.size());
-            while (q->next()) {
-                ++affected;
-                if (!out)
-                    continue;
-                QVector<QVariant> vals(columns);
-                for (int i = 0; i < columns; ++i)
-                    vals[i] = q->value(i);
-                out->push_back(Row(names, std::move(vals)));
-            }
-            if (q->lastError().isValid()) {
-                Error e = fail(q->lastError());
-                if (retry && out)
-                    out->clear();
-                if (retry)
-                    continue;
-                throw e;
-            }
-        } else {
-            affected = q->numRowsAffected();
-        }
-        q->finish();
-        if (keep) {
-            // SQLite: a statement returning columns stays only when run
-            // inside a transaction (see checkKeptReads).
-            if (!engine_->server && q->isSelect() && depth_ == 0 && !alone) {
-                forget(sql); // q is gone from here on
-            } else if (auto it = prepared_.find(sql); it != prepared_.end()) {
-                it->second.rows = q->isSelect();
-            }
-        }
-        return affected;
+    if (keep)
+        return session_->runKept(sql, binds, out, lost);
+    // Statements not kept run unprepared: PostgreSQL cannot prepare SET,
+    // BEGIN or DDL.
+    return runQt(sql, binds, out, lost, nullptr, false);
+}
+
+// Through Qt's driver: `kept` prepared already (`ok` when that succeeded),
+// else unprepared.
+int Connection::runQt(const QString &sql, const Binds &binds, Rows *out, bool &lost, Prepared *kept, bool ok)
+{
+    std::optional<QSqlQuery> plain;
+    QSqlQuery *q = nullptr;
+    if (kept) {
+        q = kept->query.get();
+    } else {
+        plain.emplace(qdb_);
+        q = &*plain;
+        q->setForwardOnly(true);
+        trip();
+        parsed();
+        ok = binds.isEmpty() ? q->exec(sql) : q->prepare(sql);
     }
+    if (ok && (kept || !binds.isEmpty())) {
+        for (int i = 0; i < binds.size(); ++i)
+            q->bindValue(i, normaliseBind(binds[i]));
+        trip();
+        ok = q->exec();
+    }
+    auto fail = [&](const QSqlError &err) {
+        q->finish();
+        Error e = failed(sql, err, lost);
+        if (kept)
+            forget(sql); // q is gone from here on
+        return e;
+    };
+    if (!ok)
+        throw fail(q->lastError());
+    int affected = 0;
+    if (q->isSelect()) {
+        // A kept statement's columns are read once.
+        QStringList names;
+        if (kept && kept->named) {
+            names = kept->names;
+        } else {
+            const QSqlRecord rec = q->record();
+            for (int i = 0; i < rec.count(); ++i)
+                names << rec.fieldName(i);
+            if (kept) {
+                kept->names = names;
+                kept->named = true;
+            }
+        }
+        const int columns = int(names.size());
+        while (q->next()) {
+            ++affected;
+            if (!out)
+                continue;
+            QVector<QVariant> vals(columns);
+            for (int i = 0; i < columns; ++i)
+                vals[i] = q->value(i);
+            out->push_back(Row(names, std::move(vals)));
+        }
+        if (q->lastError().isValid())
+            throw fail(q->lastError());
+    } else {
+        affected = q->numRowsAffected();
+    }
+    q->finish();
+    if (kept)
+        kept->rows = q->isSelect();
+    return affected;
 }
 
 Rows Connection::query(const QString &sql, const Binds &binds)
@@ -1743,14 +1542,6 @@ void Connection::control(const QString &sql, bool nesting)
     throw e;
 }
 
-void Connection::beginLocked(const QString &sql)
-{
-    semPrender(false, [&] {
-        control(sql);
-        return 0;
-    });
-}
-
 void Connection::begin()
 {
     // A nested level inside a retryable step takes the step's savepoint
@@ -1825,14 +1616,7 @@ void Connection::commit()
     // A nested level's savepoint is released with the next savepoint taken;
     // the answers of its writes are read first, so their failure is its own.
     if (depth_ == 1) {
-        if (beginPending_)
-            settle(true); // nothing was sent: nothing to commit
-        else if (!engine_->server && !levelWrites_.empty() && levelWrites_.front() == writes_)
-            // Nothing to keep. A COMMIT would still write and sync a
-            // super-journal, as BEGIN IMMEDIATE took both files for writing.
-            control("ROLLBACK");
-        else if (!commitPiped())
-            control("COMMIT");
+        session_->commit();
     } else {
         settle(true);
         pendingRelease_ = QString("rq_tx%1").arg(depth_ - 1);
