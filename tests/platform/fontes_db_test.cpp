@@ -99,13 +99,13 @@ TEST(FontesDb, InTheDatabaseLayerOnlyTheBackendsBranchOnTheEngine)
     // session (sessao_sqlite.cpp, sessao_postgres.cpp). What it still reads
     // of the engine, and why:
     const QStringList restam{
-        // PostgreSQL's pipelining is still the connection's own: the
-        // savepoints a nested level owes, the writes sent unanswered, the
-        // reads in one round trip, statements without values in one.
+        // A nested level's savepoint goes with its next statement where
+        // statements are pipelined: what it owes is the transaction's
+        // levels' state, which the connection keeps.
         "if (engine_->pipelines) {",
+        // A batch asks per row whether its writes may go unanswered: a
+        // load, not a call.
         "return engine_->pipelines && depth_ > 0 && connected() && !observer();",
-        "if (!engine_->pipelines || observer())",
-        "if (engine_->pipelines) {",
         // Facts of the engine, no mechanism: a server's sessions linger a
         // moment after their close; a server session outside any
         // connection.

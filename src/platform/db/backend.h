@@ -16,6 +16,7 @@
 #include <memory>
 
 class QSqlError;
+class QSqlQuery;
 
 namespace db {
 
@@ -33,6 +34,19 @@ public:
     virtual int run(const QString &sql, const Binds &binds, Rows *out, bool &lost) = 0;
     // A statement the connection keeps prepared (see Connection::keeps).
     virtual int runKept(const QString &sql, const Binds &binds, Rows *out, bool &lost) = 0;
+    // Connection::reads.
+    virtual std::vector<Rows> reads(const std::vector<Read> &statements) = 0;
+    // A write with values, inside a transaction, whose answer is only its
+    // success (Connection::pipelines said it may go without waiting).
+    virtual void sendWrite(const QString &sql, const Binds &binds) = 0;
+    // Reads the answers still owed (the connection's piping_): a failure
+    // goes to the connection's deferred error.
+    virtual void collect() = 0;
+    // Statements without values (savepoints, BEGIN, COMMIT ...); false when
+    // one failed, its error in `q`.
+    virtual bool send(QSqlQuery &q, const QStringList &statements) = 0;
+    // A statement prepared on the session under `name` is no longer kept.
+    virtual void drop(const QByteArray &name) = 0;
     // The first level's commit, once its batches are written.
     virtual void commit() = 0;
     // Only a session that cannot answer at all: the server ended it or is gone.

@@ -4,9 +4,7 @@
 #include "platform/db/momento.h"
 #include "platform/db/vigia.h"
 #include "platform/db/passo.h"
-#include "platform/db/postgres.h"
 #include "platform/db/sessoes.h"
-#include "platform/db/sqlitefold.h"
 
 #include <QAtomicInt>
 #include <QDateTime>
@@ -391,17 +389,10 @@ void Connection::connect()
 
 void Connection::disconnect()
 {
-    if (piping_ && connected())
-        if (void *h = pg::handle(qdb_)) {
-            syncWrites();
-            pg::collect(h, pipeSyncs_);
-        }
+    session_->closing();
     piping_ = unsynced_ = false;
-    piped_.clear();
-    pipeSyncs_ = 0;
     deferred_.reset();
     prepared_.clear(); // its statements belong to this session
-    session_->closing();
     seen_.clear();
     leaseTables_.clear();
     steps_.clear();
@@ -609,20 +600,11 @@ void Connection::makeRoom()
     prepared_.erase(oldest);
 }
 
+// Only statements prepared through libpq have a name on the session.
 void Connection::drop(Prepared &p)
 {
-    if (p.name.isEmpty() || !connected())
-        return;
-    if (void *conn = pg::handle(qdb_)) {
-        if (piping_) {
-            pg::sendCommand(conn, "DEALLOCATE " + p.name);
-            piped_.push_back({"DEALLOCATE " + QString::fromLatin1(p.name), {}});
-            unsynced_ = true;
-            return;
-        }
-        trip();
-        pg::drop(conn, p.name);
-    }
+    if (!p.name.isEmpty() && connected())
+        session_->drop(p.name);
 }
 
 void Connection::forget(const QString &sql)
@@ -631,71 +613,6 @@ void Connection::forget(const QString &sql)
         drop(it->second);
         prepared_.erase(it);
     }
-}
-
-// The server fixes a statement's plan after its fifth run from the tables'
-// sizes then, for good: a table filled from empty by the same run (a first
-// issue into empty order tables) keeps a sequential scan that costs more
-// with every row. Prepared again at runs 64, 256, 1024 ..., the plan follows
-// the tables for a few round trips.
-static bool replans(quint32 runs)
-{
-    return runs >= 64 && (runs & (runs - 1)) == 0 && (runs & 0x55555555u) != 0;
-}
-
-// PostgreSQL: the statement prepared through libpq (see postgres.h), null
-// when the server refused it. The server fixes a parameter's type when it
-// prepares: after DDL here (a code column rebuilt from numbers to text) a
-// statement with values is prepared again, or it would cast to the old type.
-Connection::Prepared *Connection::preparedBound(const QString &sql, int binds, bool &reused, QSqlError &err,
-                                               bool piped)
-{
-    auto it = prepared_.find(sql);
-    reused = it != prepared_.end() && it->second.binds == binds &&
-             ((!it->second.rows && binds == 0) || it->second.shape == shapeEpoch_) && !replans(it->second.runs);
-    if (reused) {
-        it->second.used = ++uses_;
-        return &it->second;
-    }
-    quint32 runs = 0;
-    // The same text under the same tables takes the same parameter types.
-    std::optional<std::vector<quint32>> types;
-    if (it != prepared_.end()) {
-        runs = it->second.runs + (replans(it->second.runs) ? 1 : 0);
-        if (it->second.typed && it->second.shape == shapeEpoch_ && it->second.binds == binds)
-            types = it->second.types;
-        drop(it->second);
-        prepared_.erase(it);
-    }
-    makeRoom();
-    void *conn = pg::handle(qdb_);
-    if (!conn) {
-        err = QSqlError("QPSQL: Unable to prepare statement", "no connection", QSqlError::ConnectionError);
-        return nullptr;
-    }
-    const QByteArray name = "rq_p" + QByteArray::number(++statementNames_);
-    if (piped) {
-        // Its failure comes back with the answers (settle forgets it then).
-        pg::sendPrepare(conn, name, sql);
-        piped_.push_back({sql, name});
-        unsynced_ = true;
-    } else {
-        trip();
-        if (!pg::prepare(conn, name, sql, err))
-            return nullptr;
-    }
-    parsed();
-    Prepared &p = prepared_[sql];
-    p.name = name;
-    p.binds = binds;
-    p.used = ++uses_;
-    p.shape = shapeEpoch_;
-    p.runs = runs;
-    if (types) {
-        p.types = std::move(*types);
-        p.typed = true;
-    }
-    return &p;
 }
 
 // A failed statement's error as the callers know it; the transaction it ran
@@ -715,63 +632,11 @@ Error Connection::failed(const QString &sql, const QSqlError &err, bool &lost)
     return e;
 }
 
-// A kept statement on PostgreSQL: its values go as parameters of the
-// prepared statement (one round trip), its rows come back whole.
-int Connection::executeBound(const QString &sql, const Binds &binds, Rows *out, bool &lost)
-{
-    Binds values;
-    values.reserve(binds.size());
-    for (const QVariant &b : binds)
-        values << normaliseBind(b);
-    for (int attempt = 0;; ++attempt) {
-        bool reused = false;
-        QSqlError err;
-        Prepared *p = preparedBound(sql, int(values.size()), reused, err);
-        if (p) {
-            if (!p->typed && pg::needsTypes(values)) {
-                trip();
-                p->types = pg::parameterTypes(pg::handle(qdb_), p->name);
-                p->typed = true;
-            }
-            trip();
-            const pg::Outcome o = pg::run(pg::handle(qdb_), p->name, values, p->typed ? &p->types : nullptr, out);
-            if (o.ok) {
-                p->rows = o.select;
-                ++p->runs;
-                return o.affected;
-            }
-            err = o.error;
-        }
-        Error e = failed(sql, err, lost);
-        const QString code = err.nativeErrorCode();
-        // A kept statement whose tables changed shape since it was prepared
-        // (another session's DDL) is prepared again, once; inside a
-        // transaction the failure has spoilt it. Any other failure leaves
-        // the prepared statement as good as it was.
-        const bool retry = reused && attempt == 0 && !lost && depth_ == 0 && code == "0A000";
-        if (p && (code == "0A000" || code == "26000") && !lost)
-            forget(sql);
-        if (retry)
-            continue;
-        throw e;
-    }
-}
-
-// Runs statements without values in one round trip (PostgreSQL); SQLite
-// runs one statement per call.
+// Statements without values, in as few round trips as the engine allows.
 bool Connection::send(QSqlQuery &q, const QStringList &statements)
 {
     Observed seen(*this, statements.join("; "));
-    if (engine_->pipelines) {
-        trip();
-        return q.exec((std::exchange(beginPending_, false) ? "BEGIN; " : "") + statements.join("; "));
-    }
-    for (const QString &s : statements) {
-        trip();
-        if (!q.exec(s))
-            return false;
-    }
-    return true;
+    return session_->send(q, statements);
 }
 
 // The savepoint the innermost retryable step needs before its next
@@ -854,30 +719,6 @@ void Connection::payOwed()
     throw e;
 }
 
-// What a level's begin owes, into the pipeline ahead of the statement that
-// follows (alone when the pipeline cannot be entered).
-void Connection::pipeOwed(void *h)
-{
-    if (owed_.isEmpty())
-        return;
-    if (!piping_) {
-        if (!pg::enterPipeline(h)) {
-            payOwed();
-            return;
-        }
-        piping_ = true;
-    }
-    pipeBegin(h);
-    for (const QString &sql : std::exchange(owed_, {})) {
-        piped_.push_back({sql, {}, nullptr, sql.startsWith("SAVEPOINT rq_tx") ? owedDepth_ : 0});
-        unsynced_ = true;
-        if (!pg::sendCommand(h, sql.toUtf8())) {
-            settle(true);
-            throw Error(ErrorKind::Connection, "QPSQL: Unable to send query");
-        }
-    }
-}
-
 // Savepoints sent and not taken (a statement before them failed): a step
 // whose savepoint it was has nothing to go back to, nor has the level
 // (unsaved_), so the transaction stays failed until rolled back further.
@@ -916,20 +757,6 @@ void Connection::sendBegin()
     payOwed();
     if (std::exchange(beginPending_, false))
         control("BEGIN");
-}
-
-// The pending BEGIN as the open pipeline's first command.
-void Connection::pipeBegin(void *h)
-{
-    if (!beginPending_)
-        return;
-    beginPending_ = false;
-    piped_.push_back({"BEGIN", {}});
-    unsynced_ = true;
-    if (!pg::sendCommand(h, "BEGIN")) {
-        settle(true);
-        throw Error(ErrorKind::Connection, "QPSQL: Unable to send query");
-    }
 }
 
 void Connection::takeStepSavepoint(bool &lost)
@@ -985,132 +812,40 @@ bool Connection::pipelines() const
     return engine_->pipelines && depth_ > 0 && connected() && !observer();
 }
 
-// A batch's write whose answer is only its success (PostgreSQL, inside a
-// transaction): sent in pipeline mode without waiting, so the server writes
-// while the run goes on; settle reads the answer before the next thing
-// that runs here. Elsewhere, and for values whose parameter types are not
-// known yet (a round trip), it runs as any statement.
+// A batch's write whose answer is only its success: inside a transaction on
+// a server it goes without waiting (the engine's sendWrite); elsewhere it
+// runs as any statement.
 void Connection::sendWrite(const QString &sql, const Binds &binds)
 {
     if (!pipelines() || binds.isEmpty()) {
         exec(sql, binds);
         return;
     }
-    Binds values;
-    values.reserve(binds.size());
-    for (const QVariant &b : binds)
-        values << normaliseBind(b);
-    if (pg::needsTypes(values))
-        if (auto it = prepared_.find(sql); it == prepared_.end() || !it->second.typed) {
-            exec(sql, binds);
-            return;
-        }
-    void *h = pg::handle(qdb_);
-    if (!h) {
-        exec(sql, binds);
-        return;
-    }
-    ready();
-    refuseNul(binds);
-    pipeOwed(h);
-    takeStepSavepointAhead();
-    if (!piping_) {
-        if (!pg::enterPipeline(h)) {
-            exec(sql, binds);
-            return;
-        }
-        piping_ = true;
-    }
-    pipeBegin(h);
-    ++writes_;
-    pipe(h, sql, values, nullptr);
-    // The step it was sent in reads its answer before the step is over.
+    session_->sendWrite(sql, binds);
+}
+
+// The rows a batch queued that `sql` may read go first.
+void Connection::flushBatchFor(const QString &sql)
+{
+    if (batch_)
+        batch_->flushFor(sql);
+}
+
+// The step a statement sent without waiting ran in reads its answer before
+// the step is over.
+void Connection::touchOpenStep()
+{
     if (!tSteps.empty())
         touch(*tSteps.back());
-    // Answers wait in the client's memory; a bound on them keeps it small.
-    if (piped_.size() >= 2000)
-        settle(true);
 }
 
-// Sends one prepared statement into the open pipeline; a read's rows go to
-// `rows` when its answer is read.
-void Connection::pipe(void *h, const QString &sql, const Binds &values, Rows *rows)
-{
-    countStatement();
-    if (LockNotices *n = lockNotices())
-        n->sent(*this, sql, values);
-    bool reused = false;
-    QSqlError err;
-    Prepared *p = preparedBound(sql, int(values.size()), reused, err, true);
-    // Writes go to the server in sets of a few, so it works while the run
-    // goes on at a system call per set.
-    const bool sent = p && pg::sendRun(h, p->name, values, p->typed ? &p->types : nullptr, piped_.size() % 8 == 7);
-    piped_.push_back({sql, {}, rows});
-    unsynced_ = true;
-    if (!sent) {
-        settle(true);
-        throw Error(ErrorKind::Connection, "QPSQL: Unable to send query");
-    }
-    p->rows = rows != nullptr;
-    ++p->runs;
-}
-
-void Connection::syncWrites()
-{
-    if (!piping_ || !unsynced_)
-        return;
-    trip();
-    if (void *h = pg::handle(qdb_); h && pg::sync(h))
-        ++pipeSyncs_;
-    unsynced_ = false;
-}
-
-// Reads the answers of the writes sent in pipeline mode. A failure is that
-// of its statement, as if it had run alone: raised here when `raise`, else
-// kept for the next statement (a rollback drops it).
+// Reads the answers the engine still owes (writes sent without waiting). A
+// failure is that of its statement, as if it had run alone: raised here
+// when `raise`, else kept for the next statement (a rollback drops it).
 void Connection::settle(bool raise)
 {
-    if (piping_) {
-        syncWrites();
-        void *h = connected() ? pg::handle(qdb_) : nullptr;
-        std::vector<Rows *> rows;
-        for (size_t i = 0; i < piped_.size(); ++i)
-            if (piped_[i].rows) {
-                rows.resize(piped_.size());
-                rows[i] = piped_[i].rows;
-            }
-        const pg::Collected got = h ? pg::collect(h, pipeSyncs_, rows) : pg::Collected{};
-        const std::vector<Piped> sent = std::exchange(piped_, {});
-        piping_ = unsynced_ = false;
-        pipeSyncs_ = 0;
-        // Statements whose preparing failed, or was skipped after a failure,
-        // are not on the session.
-        for (size_t i = 0; i < sent.size(); ++i)
-            if (!sent[i].prepares.isEmpty() && (i >= got.ok.size() || !got.ok[i]))
-                std::erase_if(prepared_, [&](const auto &kv) { return kv.second.name == sent[i].prepares; });
-        if (got.failedAt >= 0 || (h && got.ok.size() < sent.size())) {
-            const size_t at = got.failedAt >= 0 ? size_t(got.failedAt) : got.ok.size();
-            const QString sql = at < sent.size() ? sent[at].sql : QString();
-            bool lost = false;
-            Error e = failed(sql, got.failedAt >= 0 ? got.error
-                                                    : QSqlError("QPSQL: Unable to create query", "no answer",
-                                                                QSqlError::ConnectionError),
-                             lost);
-            QStringList skipped;
-            int level = 0;
-            for (size_t i = at; i < sent.size(); ++i)
-                if (sent[i].sql.startsWith("SAVEPOINT ")) {
-                    skipped << sent[i].sql;
-                    level = std::max(level, sent[i].owedLevel);
-                }
-            if (!skipped.isEmpty())
-                notTaken(skipped, level);
-            if (lost)
-                e = reopen(e.description());
-            if (!deferred_)
-                deferred_ = e;
-        }
-    }
+    if (piping_)
+        session_->collect();
     if (raise && deferred_) {
         const Error e = *deferred_;
         deferred_.reset();
@@ -1222,70 +957,18 @@ Rows Connection::query(const QString &sql, const Binds &binds)
     return rows;
 }
 
-std::vector<Rows> Connection::reads(const std::vector<Read> &statements)
+std::vector<Rows> Connection::reads(const std::vector<Read> &statements) { return session_->reads(statements); }
+
+// What reads answers where nothing goes together.
+std::vector<Rows> Connection::readsOneByOne(const std::vector<Read> &statements)
 {
     std::vector<Rows> out(statements.size());
-    const auto oneByOne = [&] {
-        payOwed();
-        settle(true);
-        sendBegin();
-        for (size_t i = 0; i < statements.size(); ++i)
-            out[i] = query(statements[i].sql, statements[i].binds);
-        return out;
-    };
-    if (!engine_->pipelines || observer())
-        return oneByOne();
-    ready();
-    std::vector<Binds> values(statements.size());
-    for (size_t i = 0; i < statements.size(); ++i) {
-        const Read &r = statements[i];
-        refuseNul(r.binds);
-        if (batch_)
-            batch_->flushFor(r.sql);
-        for (const QVariant &b : r.binds)
-            values[i] << normaliseBind(b);
-        // Parameter types still unknown cost a round trip of their own.
-        if (pg::needsTypes(values[i]))
-            if (auto it = prepared_.find(r.sql); it == prepared_.end() || !it->second.typed)
-                return oneByOne();
-    }
-    void *h = pg::handle(qdb_);
-    if (!h)
-        return oneByOne();
-    for (int attempt = 0;; ++attempt) {
-        pipeOwed(h);
-        takeStepSavepointAhead();
-        // A row lock or a write among them counts as a write (as in
-        // execute), once its step's savepoint is taken.
-        if (attempt == 0)
-            for (const Read &r : statements)
-                writes_ += !plainRead(r.sql);
-        if (deferred_) // a failure read where it could not be raised
-            settle(true);
-        if (!pg::enterPipeline(h))
-            return oneByOne();
-        piping_ = true;
-        pipeBegin(h);
-        for (size_t i = 0; i < statements.size(); ++i) {
-            out[i].clear();
-            pipe(h, statements[i].sql, values[i], &out[i]);
-        }
-        try {
-            settle(true);
-            return out;
-        } catch (const Error &e) {
-            // As query: a kept statement whose tables changed shape (another
-            // session's DDL) is prepared again, and outside a transaction
-            // run again once.
-            const bool shape = e.nativeCode() == "0A000";
-            if (!shape && e.nativeCode() != "26000")
-                throw;
-            for (const Read &r : statements)
-                forget(r.sql);
-            if (!shape || attempt > 0 || depth_ > 0 || !connected())
-                throw;
-        }
-    }
+    payOwed();
+    settle(true);
+    sendBegin();
+    for (size_t i = 0; i < statements.size(); ++i)
+        out[i] = query(statements[i].sql, statements[i].binds);
+    return out;
 }
 
 QVariant Connection::scalar(const QString &sql, const Binds &binds, const QVariant &dflt)
@@ -1623,26 +1306,6 @@ void Connection::commit()
         pendingWrites_ = levelWrites_.empty() ? 0 : levelWrites_.back();
     }
     levelEnded();
-}
-
-// Writes still unanswered (PostgreSQL): the COMMIT follows them in the same
-// pipeline, one round trip for all. A failed write makes the server skip
-// the COMMIT; the failure raised is the write's, and the transaction stays
-// open for its guard to roll back, as when the writes were read first.
-bool Connection::commitPiped()
-{
-    if (!piping_ || deferred_ || !connected())
-        return false;
-    void *h = pg::handle(qdb_);
-    if (!h)
-        return false;
-    piped_.push_back({"COMMIT", {}});
-    unsynced_ = true;
-    const bool sent = pg::sendCommand(h, "COMMIT");
-    settle(true);
-    if (!sent)
-        throw Error(ErrorKind::Connection, "QPSQL: Unable to send query");
-    return true;
 }
 
 void Connection::rollback()

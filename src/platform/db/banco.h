@@ -256,14 +256,13 @@ private:
     struct Prepared;
     int run(const QString &sql, const Binds &binds, Rows *out);
     int execute(const QString &sql, const Binds &binds, Rows *out, bool &lost);
-    int executeBound(const QString &sql, const Binds &binds, Rows *out, bool &lost);
     Error failed(const QString &sql, const class QSqlError &err, bool &lost);
-    Prepared *preparedBound(const QString &sql, int binds, bool &reused, class QSqlError &err, bool piped = false);
     bool pipelines() const;
     void sendWrite(const QString &sql, const Binds &binds);
-    void pipe(void *h, const QString &sql, const Binds &values, Rows *rows);
     void touch(RetryableStep &s);
-    void syncWrites();
+    void touchOpenStep();
+    void flushBatchFor(const QString &sql);
+    std::vector<Rows> readsOneByOne(const std::vector<Read> &statements);
     void settle(bool raise);
     void abandonTransaction();
     void refuseNul(const Binds &binds) const;
@@ -279,7 +278,6 @@ private:
     Error reopen(const QString &cause);
     void begin();
     void commit();
-    bool commitPiped();
     void rollback();
     Error failure(const QString &sql, const class QSqlError &err) const;
     QString schemaOf(const QString &dbName) const;
@@ -290,9 +288,7 @@ private:
     void takeStepSavepoint(bool &lost);
     void takeStepSavepointAhead();
     void sendBegin();
-    void pipeBegin(void *h);
     void payOwed();
-    void pipeOwed(void *h);
     void notTaken(const QStringList &sent, int level);
     quint64 queueStep();
     bool send(QSqlQuery &q, const QStringList &statements);
@@ -343,7 +339,6 @@ private:
         quint64 tx = 0;
     };
     std::unordered_map<QString, Prepared> prepared_;
-    quint64 statementNames_ = 0;
     QSet<QString> seen_;
     quint64 uses_ = 0;
     // Raised by DDL run here: a kept statement returning columns is
@@ -389,20 +384,12 @@ private:
     quint64 writes_ = 0;
     std::vector<quint64> levelWrites_; // writes_ when each open level's savepoint was taken
     RowBatch *batch_ = nullptr;
-    // PostgreSQL: a batch's writes sent in pipeline mode and not yet
-    // answered (what each was, to name a failure), the syncs sent after
-    // them, and whether commands went since the last sync. Their answers
-    // are read before anything else runs here; a failure read where it
-    // cannot be raised (a batch's end) is raised by the next statement.
-    struct Piped {
-        QString sql;
-        QByteArray prepares; // the statement's name when it prepares one
-        Rows *rows = nullptr; // where a read's rows go
-        int owedLevel = 0;    // a level's owed savepoint: that level's depth
-    };
+    // Answers the engine's session still owes (PostgreSQL: writes sent in
+    // pipeline mode, see sessao_postgres.cpp), and whether commands went
+    // since it last asked for them. They are read before anything else runs
+    // here; a failure read where it cannot be raised (a batch's end) is
+    // raised by the next statement.
     bool piping_ = false;
-    std::vector<Piped> piped_;
-    int pipeSyncs_ = 0;
     bool unsynced_ = false;
     std::optional<Error> deferred_;
     // A statement failed inside the open transaction and no savepoint has

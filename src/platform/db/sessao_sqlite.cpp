@@ -118,6 +118,17 @@ int SqliteSession::runKept(const QString &sql, const Binds &binds, Rows *out, bo
     return affected;
 }
 
+// One statement per call.
+bool SqliteSession::send(QSqlQuery &q, const QStringList &statements)
+{
+    for (const QString &s : statements) {
+        c_.trip();
+        if (!q.exec(s))
+            return false;
+    }
+    return true;
+}
+
 // A transaction that wrote nothing has nothing to keep. A COMMIT would still
 // write and sync a super-journal, as BEGIN IMMEDIATE took both files for
 // writing.

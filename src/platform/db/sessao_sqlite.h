@@ -18,6 +18,13 @@ public:
 
     int run(const QString &sql, const Binds &binds, Rows *out, bool &lost) override;
     int runKept(const QString &sql, const Binds &binds, Rows *out, bool &lost) override;
+    // Nothing goes together, nor waits for its answer.
+    std::vector<Rows> reads(const std::vector<Read> &statements) override { return c_.readsOneByOne(statements); }
+    void sendWrite(const QString &sql, const Binds &binds) override { c_.exec(sql, binds); }
+    void collect() override {}
+    bool send(QSqlQuery &q, const QStringList &statements) override;
+    // Its statements have no name on the session.
+    void drop(const QByteArray &) override {}
     void commit() override;
     bool lost(const QSqlError &) override { return false; }
     void closing() override;
