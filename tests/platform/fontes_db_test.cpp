@@ -30,6 +30,33 @@ const QRegularExpression &ramo()
     return r;
 }
 
+// The engine's flags read (EngineBackend::server, pipelines), and the
+// SQLite session's own mechanisms by name.
+const QRegularExpression &bandeira()
+{
+    static const QRegularExpression r(R"re(\b(engine_->|e\.|\)\.)(server|pipelines)\b)re");
+    return r;
+}
+const QRegularExpression &mecanismoSqlite()
+{
+    static const QRegularExpression r(R"re(\b(semPrender|busyMs_|readAlone_?|beginReadAlone|checkKeptReads|sonda_|)re"
+                                      R"re(criaSondaEsquema|abreLeituraSonda|setSqliteBusyHandler)\b)re");
+    return r;
+}
+
+// Every line of `file` where `sinal` matches, trimmed.
+QStringList linhas(const QString &file, const QRegularExpression &sinal)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {"(unreadable) " + file};
+    QStringList out;
+    for (const QString &l : QString::fromUtf8(f.readAll()).split('\n'))
+        if (sinal.match(l).hasMatch())
+            out << l.trimmed();
+    return out;
+}
+
 // "file: what" for each source file under `dir` where `sinal` matches, but
 // for the file names in `exceto`.
 QStringList achados(const QString &dir, const QRegularExpression &sinal, const QStringList &exceto = {})
@@ -67,6 +94,32 @@ TEST(FontesDb, InTheDatabaseLayerOnlyTheBackendsBranchOnTheEngine)
     ASSERT_TRUE(QFile::exists(fontes() + "/platform/db/backend.h")) << fontes().toStdString();
     const QStringList a = achados(fontes() + "/platform/db", ramo(), kBackends);
     EXPECT_TRUE(a.isEmpty()) << a.join("\n").toStdString();
+
+    // The connection's statement path leaves each engine's mechanisms to its
+    // session (sessao_sqlite.cpp, sessao_postgres.cpp). What it still reads
+    // of the engine, and why:
+    const QStringList restam{
+        // A nested level's savepoint goes with its next statement where
+        // statements are pipelined: what it owes is the transaction's
+        // levels' state, which the connection keeps.
+        "if (engine_->pipelines) {",
+        // A batch asks per row whether its writes may go unanswered: a
+        // load, not a call.
+        "return engine_->pipelines && depth_ > 0 && connected() && !observer();",
+        // Facts of the engine, no mechanism: a server's sessions linger a
+        // moment after their close; a server session outside any
+        // connection.
+        "while (e.server && !hosts.isEmpty() && t.elapsed() < which.waitMs) {",
+        "if (!backendFor(p.backend).server)",
+    };
+    const QString banco = fontes() + "/platform/db/banco.cpp";
+    QStringList lidas = linhas(banco, bandeira()), esperadas = restam;
+    lidas.sort();
+    esperadas.sort();
+    EXPECT_EQ(lidas, esperadas) << lidas.join("\n").toStdString();
+    const QStringList sqlite = linhas(banco, mecanismoSqlite());
+    EXPECT_TRUE(sqlite.isEmpty()) << sqlite.join("\n").toStdString();
+    EXPECT_TRUE(linhas(fontes() + "/platform/db/sessao_sqlite.cpp", mecanismoSqlite()).size() > 0);
 }
 
 TEST(FontesDb, PlantedFilesAreFound)
@@ -106,4 +159,14 @@ TEST(FontesDb, PlantedFilesAreFound)
     comRegistro.sort();
     EXPECT_EQ(nomes(achados(d.path(), registro())), comRegistro);
     EXPECT_EQ(nomes(achados(d.path(), ramo(), kBackends)), comRamo);
+
+    // Every line that reads a flag or names a mechanism, not the first only.
+    QFile g(QDir(d.path()).filePath("platform/db/g.cpp"));
+    ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+    g.write("  if (!engine_->server && x)\nengine_->serverish();\nwhile (e.pipelines)\n"
+            "const bool s = backendFor(b).server;\nsemPrender(true, f);\nbusyMs_ = 0; sondagem();\n");
+    g.close();
+    EXPECT_EQ(linhas(g.fileName(), bandeira()),
+              (QStringList{"if (!engine_->server && x)", "while (e.pipelines)", "const bool s = backendFor(b).server;"}));
+    EXPECT_EQ(linhas(g.fileName(), mecanismoSqlite()), (QStringList{"semPrender(true, f);", "busyMs_ = 0; sondagem();"}));
 }

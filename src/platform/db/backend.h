@@ -13,12 +13,48 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QSqlError;
+class QSqlQuery;
 
 namespace db {
 
 struct Sessions;
+
+// The engine's own mechanisms on one connection, and the state they keep
+// there (sessao_sqlite.cpp, sessao_postgres.cpp): made by the backend with
+// the connection, so its statement path asks them without knowing the
+// engine. Called once a statement or a transaction, never per row.
+class EngineSession {
+public:
+    virtual ~EngineSession() = default;
+    // A statement asked of the connection, run through Connection::execute
+    // with the engine's waits around it.
+    virtual int run(const QString &sql, const Binds &binds, Rows *out, bool &lost) = 0;
+    // A statement the connection keeps prepared (see Connection::keeps).
+    virtual int runKept(const QString &sql, const Binds &binds, Rows *out, bool &lost) = 0;
+    // Connection::reads.
+    virtual std::vector<Rows> reads(const std::vector<Read> &statements) = 0;
+    // A write with values, inside a transaction, whose answer is only its
+    // success (Connection::pipelines said it may go without waiting).
+    virtual void sendWrite(const QString &sql, const Binds &binds) = 0;
+    // Reads the answers still owed (the connection's piping_): a failure
+    // goes to the connection's deferred error.
+    virtual void collect() = 0;
+    // Statements without values (savepoints, BEGIN, COMMIT ...); false when
+    // one failed, its error in `q`.
+    virtual bool send(QSqlQuery &q, const QStringList &statements) = 0;
+    // A statement prepared on the session under `name` is no longer kept.
+    virtual void drop(const QByteArray &name) = 0;
+    // The first level's commit, once its batches are written.
+    virtual void commit() = 0;
+    // Only a session that cannot answer at all: the server ended it or is gone.
+    virtual bool lost(const QSqlError &err) = 0;
+    // The session closes: what the engine kept on it goes.
+    virtual void closing() = 0;
+    virtual void setBusyTimeout(int ms) = 0;
+};
 
 class EngineBackend {
 public:
@@ -38,6 +74,8 @@ public:
     const bool failureSpoilsOnServer;
 
     virtual const Dialect &dialect() const = 0;
+    // The engine's part of a connection, for its whole life.
+    virtual std::unique_ptr<EngineSession> session(Connection &c) const = 0;
 
     // Opening: the driver and its options, then the session's set-up once
     // open (the connection closes it when that throws).
@@ -104,6 +142,9 @@ QString sessionsDir(const Params &p);
 QString pgTag(const QString &schema, const QString &host);
 bool pidAlive(qint64 pid);
 extern const QString kTempoEsgotado;
+Observer *observer();
+// A plain read: changes nothing a rollback to a savepoint would undo.
+bool plainRead(const QString &sql);
 } // namespace detail
 
 } // namespace db

@@ -1,5 +1,6 @@
 #include "platform/db/backend.h"
 #include "platform/db/postgres.h"
+#include "platform/db/sessao_postgres.h"
 #include "platform/db/sessoes.h"
 
 #include <QRegularExpression>
@@ -18,6 +19,7 @@ public:
     PostgresBackend() : EngineBackend(true, true, false) {}
 
     const Dialect &dialect() const override { return postgresDialect(); }
+    std::unique_ptr<EngineSession> session(Connection &c) const override { return std::make_unique<PgSession>(c); }
 
     void configure(Connection &c) const override
     {

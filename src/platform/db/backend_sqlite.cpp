@@ -1,4 +1,5 @@
 #include "platform/db/backend.h"
+#include "platform/db/sessao_sqlite.h"
 #include "platform/db/sessoes.h"
 #include "platform/db/sqlitefold.h"
 
@@ -25,6 +26,10 @@ public:
     SQLiteBackend() : EngineBackend(false, false, true) {}
 
     const Dialect &dialect() const override { return sqliteDialect(); }
+    std::unique_ptr<EngineSession> session(Connection &c) const override
+    {
+        return std::make_unique<SqliteSession>(c);
+    }
 
     void configure(Connection &c) const override
     {
@@ -42,8 +47,9 @@ public:
         registerSqliteFunctions(c.qdb_);
         // Ours in place of the driver's time-out: the same waits, and
         // an observer is told of them.
-        c.busyMs_ = c.params_.lockTimeoutMs;
-        setSqliteBusyHandler(c.qdb_, &Connection::busy, &c);
+        SqliteSession &s = SqliteSession::of(c);
+        s.setBusyTimeout(c.params_.lockTimeoutMs);
+        setSqliteBusyHandler(c.qdb_, &SqliteSession::busy, &s);
         c.exec("PRAGMA journal_mode=DELETE");
         attachOther(c);
         registerSession(c);
@@ -107,7 +113,7 @@ public:
     }
 
     // BEGIN IMMEDIATE holds the write lock of every attached file.
-    void begin(Connection &c) const override { c.beginLocked("BEGIN IMMEDIATE"); }
+    void begin(Connection &c) const override { SqliteSession::of(c).beginLocked("BEGIN IMMEDIATE"); }
 
     void checkWritable(Connection &c) const override
     {

@@ -4,9 +4,7 @@
 #include "platform/db/momento.h"
 #include "platform/db/vigia.h"
 #include "platform/db/passo.h"
-#include "platform/db/postgres.h"
 #include "platform/db/sessoes.h"
-#include "platform/db/sqlitefold.h"
 
 #include <QAtomicInt>
 #include <QDateTime>
@@ -45,7 +43,12 @@ thread_local std::vector<RetryableStep *> tSteps;
 std::atomic<bool> gCounting{false};
 
 std::atomic<Observer *> gObserver{nullptr};
-Observer *observer() { return gObserver.load(std::memory_order_acquire); }
+} // namespace
+
+Observer *detail::observer() { return gObserver.load(std::memory_order_acquire); }
+using detail::observer;
+
+namespace {
 
 // Tells the observer of a statement sent and, on every way out, answered.
 class Observed {
@@ -200,65 +203,7 @@ void setObserver(Observer *o) { gObserver.store(o, std::memory_order_release); }
 namespace {
 const char *kLeituraOcupada = "O banco de dados ficou ocupado por outra estação além do tempo de espera e a leitura "
                               "não pôde ser feita. Tente novamente.";
-// How long SQLite's own wait may hold what a statement already locked.
-constexpr int kEsperaCurtaMs = 25;
 } // namespace
-
-// SQLite, outside a transaction: a lock is waited for with nothing held.
-// The engine's own wait keeps the lock it took on one attached file while
-// it waits for the other; a writer of the other connection, whose commit
-// locks the files in the other order, then waits for it in turn, and both
-// wait out the whole time-out (reads failed after it as write refusals).
-// Short engine waits, each given up and tried again after a pause, let the
-// writer through; the whole wait is still the lock time-out.
-template <class F>
-auto Connection::semPrender(bool leitura, F &&fn) -> decltype(fn())
-{
-    const int total = busyMs_;
-    if (total <= 0)
-        return fn();
-    QElapsedTimer t;
-    t.start();
-    const auto volta = qScopeGuard([&, dono = semDono_] {
-        busyMs_ = total;
-        semDono_ = dono;
-    });
-    for (int vez = 0;; ++vez) {
-        const int pausa = std::min(2 << std::min(vez, 5), 50) + int(::getpid() % 7);
-        const bool ultima = t.elapsed() + kEsperaCurtaMs + pausa >= total;
-        busyMs_ = ultima ? std::max(1, total - int(t.elapsed())) : std::min(total, kEsperaCurtaMs);
-        // A read's refusal names nobody (see failed): no holders looked up.
-        semDono_ = leitura || !ultima;
-        try {
-            return fn();
-        } catch (const Error &e) {
-            if (e.kind() != ErrorKind::Lock || e.deadlock())
-                throw;
-            if (ultima)
-                throw;
-        }
-        ::usleep(useconds_t(pausa) * 1000);
-    }
-}
-
-// SQLite's own pacing of a wait for a lock, bounded by busyMs_.
-int Connection::busy(void *self, int count)
-{
-    auto *c = static_cast<Connection *>(self);
-    if (Observer *o = observer())
-        o->waiting(*c);
-    static constexpr int delays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
-    static constexpr int totals[] = {0, 1, 3, 8, 18, 33, 53, 78, 103, 128, 178, 228};
-    constexpr int n = int(std::size(delays));
-    int delay = count < n ? delays[count] : delays[n - 1];
-    const int prior = count < n ? totals[count] : totals[n - 1] + delay * (count - (n - 1));
-    if (prior + delay > c->busyMs_)
-        delay = c->busyMs_ - prior;
-    if (delay <= 0)
-        return 0;
-    ::usleep(useconds_t(delay) * 1000);
-    return 1;
-}
 
 Counts totalCounts() { return Counts{gStatements, gTrips}; }
 
@@ -393,7 +338,7 @@ QDateTime Row::wallClockAt(int i) const { return dataBanco(values_.at(i), Qt::UT
 Connection::Connection(const Params &params, QString ownDb, QString otherDb)
     : params_(params), ownDb_(ownDb.toUpper()), otherDb_(otherDb.toUpper()),
       connName_(QString("rq_conn_%1").arg(gConnSerial.fetchAndAddRelaxed(1))),
-      engine_(&backendFor(params.backend)), dialect_(&engine_->dialect()),
+      engine_(&backendFor(params.backend)), dialect_(&engine_->dialect()), session_(engine_->session(*this)),
       self_(std::make_shared<Connection *>(this))
 {
     checkedName(ownDb_);
@@ -444,18 +389,10 @@ void Connection::connect()
 
 void Connection::disconnect()
 {
-    if (piping_ && connected())
-        if (void *h = pg::handle(qdb_)) {
-            syncWrites();
-            pg::collect(h, pipeSyncs_);
-        }
+    session_->closing();
     piping_ = unsynced_ = false;
-    piped_.clear();
-    pipeSyncs_ = 0;
     deferred_.reset();
     prepared_.clear(); // its statements belong to this session
-    apagaSondaEsquema(std::exchange(sonda_, nullptr));
-    schemaChecked_ = 0;
     seen_.clear();
     leaseTables_.clear();
     steps_.clear();
@@ -538,17 +475,9 @@ void Connection::ready()
 }
 
 // Only a session that cannot answer at all: the server ended it or is gone.
-bool Connection::broken(const QSqlError &err)
-{
-    if (!engine_->server)
-        return false;
-    if (!connected()) // the driver gave the session up itself
-        return wanted_;
-    const QString code = err.nativeErrorCode();
-    if (!code.isEmpty() && !code.startsWith("08") && !code.startsWith("57P"))
-        return false;
-    return !QSqlQuery(qdb_).exec("SELECT 1");
-}
+bool Connection::broken(const QSqlError &err) { return session_->lost(err); }
+
+void Connection::setBusyTimeout(int ms) { session_->setBusyTimeout(ms); }
 
 Error Connection::reopen(const QString &cause)
 {
@@ -578,9 +507,7 @@ Error Connection::reopen(const QString &cause)
     return Error(ErrorKind::Connection, text + "\r\n" + cause.trimmed());
 }
 
-namespace {
-bool plainRead(const QString &sql);
-} // namespace
+using detail::plainRead;
 
 int Connection::run(const QString &sql, const Binds &binds, Rows *out)
 {
@@ -594,13 +521,7 @@ int Connection::run(const QString &sql, const Binds &binds, Rows *out)
         n->sent(*this, sql, binds);
     bool lost = false;
     try {
-        if (!engine_->server && depth_ == 0 && busyMs_ > 0 && plainRead(sql))
-            return semPrender(true, [&] {
-                if (out)
-                    out->clear();
-                return execute(sql, binds, out, lost);
-            });
-        return execute(sql, binds, out, lost);
+        return session_->run(sql, binds, out, lost);
     } catch (const Error &e) {
         if (!lost)
             throw;
@@ -625,9 +546,10 @@ QString firstWord(const QString &sql)
         ++b;
     return sql.mid(a, b - a).toUpper();
 }
-// A plain read: changes nothing a rollback to a savepoint would undo (no
-// row lock, no sequence, not the guide-number draw, which writes).
-bool plainRead(const QString &sql)
+} // namespace
+
+// No row lock, no sequence, not the guide-number draw, which writes.
+bool detail::plainRead(const QString &sql)
 {
     static const QRegularExpression writing("\\bFOR\\s+(UPDATE|SHARE|NO\\s+KEY|KEY)\\b|NEXTVAL|SETVAL|PROXIMO",
                                             QRegularExpression::CaseInsensitiveOption);
@@ -642,7 +564,6 @@ bool plainRead(const QString &sql)
         vistos.clear();
     return *vistos.insert(sql, !writing.match(sql).hasMatch());
 }
-} // namespace
 
 // PostgreSQL prepares only queries and writes (not SET, BEGIN, DDL...).
 bool Connection::keeps(const QString &sql, bool bound)
@@ -666,106 +587,6 @@ bool Connection::keeps(const QString &sql, bool bound)
     return false;
 }
 
-// SQLite: a statement returning columns, kept from an earlier transaction,
-// runs again only while no connection changed a schema since (Qt's driver
-// sizes a row from the columns the statement had before a run, and SQLite
-// prepares a statement again within the run when the schema changed).
-// Looked at once a transaction, before the first such statement runs
-// again: the transaction's write lock keeps other connections' DDL out
-// until it ends. Any change drops them all.
-void Connection::checkKeptReads()
-{
-    const quint64 tx = levelSerial_.front();
-    if (schemaChecked_ == tx)
-        return;
-    schemaChecked_ = tx;
-    if (!sonda_)
-        sonda_ = criaSondaEsquema(qdb_, otherDb_.isEmpty() ? QStringList{"main"} : QStringList{"main", otherDb_});
-    if (sonda_)
-        trip();
-    if (!sonda_ || esquemaMudou(sonda_))
-        std::erase_if(prepared_, [tx](const auto &kv) { return kv.second.rows && kv.second.tx != tx; });
-}
-
-// SQLite, outside a transaction: a read whose statement may be kept runs in
-// a read transaction of its own, the schemas looked at first in it, so no
-// other connection's DDL comes between the look and the run, and the
-// statement is not parsed again at each run. Answers whether it opened one;
-// when the look could not read (a lock held past the busy time: `waited`),
-// the read goes on without waiting again.
-bool Connection::beginReadAlone(bool &waited)
-{
-    if (!sonda_)
-        sonda_ = criaSondaEsquema(qdb_, otherDb_.isEmpty() ? QStringList{"main"} : QStringList{"main", otherDb_});
-    if (!sonda_)
-        return false;
-    bool mudou = false;
-    const LeituraSonda aberta = abreLeituraSonda(sonda_, mudou);
-    if (aberta == LeituraSonda::Fora)
-        return false;
-    trip(); // BEGIN
-    trip(); // the look
-    if (aberta == LeituraSonda::NaoLeu) {
-        trip(); // its end
-        std::erase_if(prepared_, [](const auto &kv) { return kv.second.rows; });
-        waited = true;
-        return false;
-    }
-    if (mudou)
-        std::erase_if(prepared_, [](const auto &kv) { return kv.second.rows; });
-    readAlone_ = true;
-    return true;
-}
-
-void Connection::endReadAlone()
-{
-    readAlone_ = false;
-    trip();
-    fechaLeituraSonda(sonda_);
-}
-
-Connection::Prepared *Connection::prepared(const QString &sql, int binds, bool &reused, bool &ok)
-{
-    auto it = prepared_.find(sql);
-    if (!engine_->server && it != prepared_.end() && it->second.rows) {
-        if (depth_ == 0) {
-            // Its read of its own looked at the schemas (see readAlone).
-            if (!readAlone_) {
-                prepared_.erase(it);
-                it = prepared_.end();
-            }
-        } else if (it->second.tx != levelSerial_.front()) {
-            checkKeptReads();
-            it = prepared_.find(sql);
-        }
-    }
-    reused = it != prepared_.end() && it->second.binds == binds &&
-             (!it->second.rows || it->second.shape == shapeEpoch_);
-    if (reused) {
-        it->second.used = ++uses_;
-        if (depth_ > 0)
-            it->second.tx = levelSerial_.front();
-        ok = true;
-        return &it->second;
-    }
-    if (it != prepared_.end())
-        prepared_.erase(it);
-    makeRoom();
-    auto q = std::make_unique<QSqlQuery>(qdb_);
-    q->setForwardOnly(true);
-    trip();
-    parsed();
-    ok = q->prepare(sql);
-    Prepared &p = prepared_[sql];
-    p.query = std::move(q);
-    p.binds = binds;
-    p.used = ++uses_;
-    p.shape = shapeEpoch_;
-    if (depth_ > 0)
-        p.tx = levelSerial_.front();
-    return &p;
-}
-
 // The least used of late goes when the connection keeps its most.
 void Connection::makeRoom()
 {
@@ -779,20 +600,11 @@ void Connection::makeRoom()
     prepared_.erase(oldest);
 }
 
+// Only statements prepared through libpq have a name on the session.
 void Connection::drop(Prepared &p)
 {
-    if (p.name.isEmpty() || !connected())
-        return;
-    if (void *conn = pg::handle(qdb_)) {
-        if (piping_) {
-            pg::sendCommand(conn, "DEALLOCATE " + p.name);
-            piped_.push_back({"DEALLOCATE " + QString::fromLatin1(p.name), {}});
-            unsynced_ = true;
-            return;
-        }
-        trip();
-        pg::drop(conn, p.name);
-    }
+    if (!p.name.isEmpty() && connected())
+        session_->drop(p.name);
 }
 
 void Connection::forget(const QString &sql)
@@ -801,71 +613,6 @@ void Connection::forget(const QString &sql)
         drop(it->second);
         prepared_.erase(it);
     }
-}
-
-// The server fixes a statement's plan after its fifth run from the tables'
-// sizes then, for good: a table filled from empty by the same run (a first
-// issue into empty order tables) keeps a sequential scan that costs more
-// with every row. Prepared again at runs 64, 256, 1024 ..., the plan follows
-// the tables for a few round trips.
-static bool replans(quint32 runs)
-{
-    return runs >= 64 && (runs & (runs - 1)) == 0 && (runs & 0x55555555u) != 0;
-}
-
-// PostgreSQL: the statement prepared through libpq (see postgres.h), null
-// when the server refused it. The server fixes a parameter's type when it
-// prepares: after DDL here (a code column rebuilt from numbers to text) a
-// statement with values is prepared again, or it would cast to the old type.
-Connection::Prepared *Connection::preparedBound(const QString &sql, int binds, bool &reused, QSqlError &err,
-                                               bool piped)
-{
-    auto it = prepared_.find(sql);
-    reused = it != prepared_.end() && it->second.binds == binds &&
-             ((!it->second.rows && binds == 0) || it->second.shape == shapeEpoch_) && !replans(it->second.runs);
-    if (reused) {
-        it->second.used = ++uses_;
-        return &it->second;
-    }
-    quint32 runs = 0;
-    // The same text under the same tables takes the same parameter types.
-    std::optional<std::vector<quint32>> types;
-    if (it != prepared_.end()) {
-        runs = it->second.runs + (replans(it->second.runs) ? 1 : 0);
-        if (it->second.typed && it->second.shape == shapeEpoch_ && it->second.binds == binds)
-            types = it->second.types;
-        drop(it->second);
-        prepared_.erase(it);
-    }
-    makeRoom();
-    void *conn = pg::handle(qdb_);
-    if (!conn) {
-        err = QSqlError("QPSQL: Unable to prepare statement", "no connection", QSqlError::ConnectionError);
-        return nullptr;
-    }
-    const QByteArray name = "rq_p" + QByteArray::number(++statementNames_);
-    if (piped) {
-        // Its failure comes back with the answers (settle forgets it then).
-        pg::sendPrepare(conn, name, sql);
-        piped_.push_back({sql, name});
-        unsynced_ = true;
-    } else {
-        trip();
-        if (!pg::prepare(conn, name, sql, err))
-            return nullptr;
-    }
-    parsed();
-    Prepared &p = prepared_[sql];
-    p.name = name;
-    p.binds = binds;
-    p.used = ++uses_;
-    p.shape = shapeEpoch_;
-    p.runs = runs;
-    if (types) {
-        p.types = std::move(*types);
-        p.typed = true;
-    }
-    return &p;
 }
 
 // A failed statement's error as the callers know it; the transaction it ran
@@ -885,63 +632,11 @@ Error Connection::failed(const QString &sql, const QSqlError &err, bool &lost)
     return e;
 }
 
-// A kept statement on PostgreSQL: its values go as parameters of the
-// prepared statement (one round trip), its rows come back whole.
-int Connection::executeBound(const QString &sql, const Binds &binds, Rows *out, bool &lost)
-{
-    Binds values;
-    values.reserve(binds.size());
-    for (const QVariant &b : binds)
-        values << normaliseBind(b);
-    for (int attempt = 0;; ++attempt) {
-        bool reused = false;
-        QSqlError err;
-        Prepared *p = preparedBound(sql, int(values.size()), reused, err);
-        if (p) {
-            if (!p->typed && pg::needsTypes(values)) {
-                trip();
-                p->types = pg::parameterTypes(pg::handle(qdb_), p->name);
-                p->typed = true;
-            }
-            trip();
-            const pg::Outcome o = pg::run(pg::handle(qdb_), p->name, values, p->typed ? &p->types : nullptr, out);
-            if (o.ok) {
-                p->rows = o.select;
-                ++p->runs;
-                return o.affected;
-            }
-            err = o.error;
-        }
-        Error e = failed(sql, err, lost);
-        const QString code = err.nativeErrorCode();
-        // A kept statement whose tables changed shape since it was prepared
-        // (another session's DDL) is prepared again, once; inside a
-        // transaction the failure has spoilt it. Any other failure leaves
-        // the prepared statement as good as it was.
-        const bool retry = reused && attempt == 0 && !lost && depth_ == 0 && code == "0A000";
-        if (p && (code == "0A000" || code == "26000") && !lost)
-            forget(sql);
-        if (retry)
-            continue;
-        throw e;
-    }
-}
-
-// Runs statements without values in one round trip (PostgreSQL); SQLite
-// runs one statement per call.
+// Statements without values, in as few round trips as the engine allows.
 bool Connection::send(QSqlQuery &q, const QStringList &statements)
 {
     Observed seen(*this, statements.join("; "));
-    if (engine_->pipelines) {
-        trip();
-        return q.exec((std::exchange(beginPending_, false) ? "BEGIN; " : "") + statements.join("; "));
-    }
-    for (const QString &s : statements) {
-        trip();
-        if (!q.exec(s))
-            return false;
-    }
-    return true;
+    return session_->send(q, statements);
 }
 
 // The savepoint the innermost retryable step needs before its next
@@ -1024,30 +719,6 @@ void Connection::payOwed()
     throw e;
 }
 
-// What a level's begin owes, into the pipeline ahead of the statement that
-// follows (alone when the pipeline cannot be entered).
-void Connection::pipeOwed(void *h)
-{
-    if (owed_.isEmpty())
-        return;
-    if (!piping_) {
-        if (!pg::enterPipeline(h)) {
-            payOwed();
-            return;
-        }
-        piping_ = true;
-    }
-    pipeBegin(h);
-    for (const QString &sql : std::exchange(owed_, {})) {
-        piped_.push_back({sql, {}, nullptr, sql.startsWith("SAVEPOINT rq_tx") ? owedDepth_ : 0});
-        unsynced_ = true;
-        if (!pg::sendCommand(h, sql.toUtf8())) {
-            settle(true);
-            throw Error(ErrorKind::Connection, "QPSQL: Unable to send query");
-        }
-    }
-}
-
 // Savepoints sent and not taken (a statement before them failed): a step
 // whose savepoint it was has nothing to go back to, nor has the level
 // (unsaved_), so the transaction stays failed until rolled back further.
@@ -1086,20 +757,6 @@ void Connection::sendBegin()
     payOwed();
     if (std::exchange(beginPending_, false))
         control("BEGIN");
-}
-
-// The pending BEGIN as the open pipeline's first command.
-void Connection::pipeBegin(void *h)
-{
-    if (!beginPending_)
-        return;
-    beginPending_ = false;
-    piped_.push_back({"BEGIN", {}});
-    unsynced_ = true;
-    if (!pg::sendCommand(h, "BEGIN")) {
-        settle(true);
-        throw Error(ErrorKind::Connection, "QPSQL: Unable to send query");
-    }
 }
 
 void Connection::takeStepSavepoint(bool &lost)
@@ -1155,132 +812,40 @@ bool Connection::pipelines() const
     return engine_->pipelines && depth_ > 0 && connected() && !observer();
 }
 
-// A batch's write whose answer is only its success (PostgreSQL, inside a
-// transaction): sent in pipeline mode without waiting, so the server writes
-// while the run goes on; settle reads the answer before the next thing
-// that runs here. Elsewhere, and for values whose parameter types are not
-// known yet (a round trip), it runs as any statement.
+// A batch's write whose answer is only its success: inside a transaction on
+// a server it goes without waiting (the engine's sendWrite); elsewhere it
+// runs as any statement.
 void Connection::sendWrite(const QString &sql, const Binds &binds)
 {
     if (!pipelines() || binds.isEmpty()) {
         exec(sql, binds);
         return;
     }
-    Binds values;
-    values.reserve(binds.size());
-    for (const QVariant &b : binds)
-        values << normaliseBind(b);
-    if (pg::needsTypes(values))
-        if (auto it = prepared_.find(sql); it == prepared_.end() || !it->second.typed) {
-            exec(sql, binds);
-            return;
-        }
-    void *h = pg::handle(qdb_);
-    if (!h) {
-        exec(sql, binds);
-        return;
-    }
-    ready();
-    refuseNul(binds);
-    pipeOwed(h);
-    takeStepSavepointAhead();
-    if (!piping_) {
-        if (!pg::enterPipeline(h)) {
-            exec(sql, binds);
-            return;
-        }
-        piping_ = true;
-    }
-    pipeBegin(h);
-    ++writes_;
-    pipe(h, sql, values, nullptr);
-    // The step it was sent in reads its answer before the step is over.
+    session_->sendWrite(sql, binds);
+}
+
+// The rows a batch queued that `sql` may read go first.
+void Connection::flushBatchFor(const QString &sql)
+{
+    if (batch_)
+        batch_->flushFor(sql);
+}
+
+// The step a statement sent without waiting ran in reads its answer before
+// the step is over.
+void Connection::touchOpenStep()
+{
     if (!tSteps.empty())
         touch(*tSteps.back());
-    // Answers wait in the client's memory; a bound on them keeps it small.
-    if (piped_.size() >= 2000)
-        settle(true);
 }
 
-// Sends one prepared statement into the open pipeline; a read's rows go to
-// `rows` when its answer is read.
-void Connection::pipe(void *h, const QString &sql, const Binds &values, Rows *rows)
-{
-    countStatement();
-    if (LockNotices *n = lockNotices())
-        n->sent(*this, sql, values);
-    bool reused = false;
-    QSqlError err;
-    Prepared *p = preparedBound(sql, int(values.size()), reused, err, true);
-    // Writes go to the server in sets of a few, so it works while the run
-    // goes on at a system call per set.
-    const bool sent = p && pg::sendRun(h, p->name, values, p->typed ? &p->types : nullptr, piped_.size() % 8 == 7);
-    piped_.push_back({sql, {}, rows});
-    unsynced_ = true;
-    if (!sent) {
-        settle(true);
-        throw Error(ErrorKind::Connection, "QPSQL: Unable to send query");
-    }
-    p->rows = rows != nullptr;
-    ++p->runs;
-}
-
-void Connection::syncWrites()
-{
-    if (!piping_ || !unsynced_)
-        return;
-    trip();
-    if (void *h = pg::handle(qdb_); h && pg::sync(h))
-        ++pipeSyncs_;
-    unsynced_ = false;
-}
-
-// Reads the answers of the writes sent in pipeline mode. A failure is that
-// of its statement, as if it had run alone: raised here when `raise`, else
-// kept for the next statement (a rollback drops it).
+// Reads the answers the engine still owes (writes sent without waiting). A
+// failure is that of its statement, as if it had run alone: raised here
+// when `raise`, else kept for the next statement (a rollback drops it).
 void Connection::settle(bool raise)
 {
-    if (piping_) {
-        syncWrites();
-        void *h = connected() ? pg::handle(qdb_) : nullptr;
-        std::vector<Rows *> rows;
-        for (size_t i = 0; i < piped_.size(); ++i)
-            if (piped_[i].rows) {
-                rows.resize(piped_.size());
-                rows[i] = piped_[i].rows;
-            }
-        const pg::Collected got = h ? pg::collect(h, pipeSyncs_, rows) : pg::Collected{};
-        const std::vector<Piped> sent = std::exchange(piped_, {});
-        piping_ = unsynced_ = false;
-        pipeSyncs_ = 0;
-        // Statements whose preparing failed, or was skipped after a failure,
-        // are not on the session.
-        for (size_t i = 0; i < sent.size(); ++i)
-            if (!sent[i].prepares.isEmpty() && (i >= got.ok.size() || !got.ok[i]))
-                std::erase_if(prepared_, [&](const auto &kv) { return kv.second.name == sent[i].prepares; });
-        if (got.failedAt >= 0 || (h && got.ok.size() < sent.size())) {
-            const size_t at = got.failedAt >= 0 ? size_t(got.failedAt) : got.ok.size();
-            const QString sql = at < sent.size() ? sent[at].sql : QString();
-            bool lost = false;
-            Error e = failed(sql, got.failedAt >= 0 ? got.error
-                                                    : QSqlError("QPSQL: Unable to create query", "no answer",
-                                                                QSqlError::ConnectionError),
-                             lost);
-            QStringList skipped;
-            int level = 0;
-            for (size_t i = at; i < sent.size(); ++i)
-                if (sent[i].sql.startsWith("SAVEPOINT ")) {
-                    skipped << sent[i].sql;
-                    level = std::max(level, sent[i].owedLevel);
-                }
-            if (!skipped.isEmpty())
-                notTaken(skipped, level);
-            if (lost)
-                e = reopen(e.description());
-            if (!deferred_)
-                deferred_ = e;
-        }
-    }
+    if (piping_)
+        session_->collect();
     if (raise && deferred_) {
         const Error e = *deferred_;
         deferred_.reset();
@@ -1300,115 +865,84 @@ int Connection::execute(const QString &sql, const Binds &binds, Rows *out, bool 
     if (beginPending_) {
         // A read kept without values carries the BEGIN in its round trip
         // too (query sends those with values).
-        if (keep && out && engine_->pipelines && !observer()) {
+        if (keep && out && !observer()) {
             *out = reads({{sql, binds}}).front();
             return int(out->size());
         }
         sendBegin();
     }
-    if (keep && engine_->server)
-        return executeBound(sql, binds, out, lost);
-    bool waited = false;
-    const bool alone = keep && out && depth_ == 0 && !engine_->server && plainRead(sql) &&
-                       beginReadAlone(waited);
-    const int busyMs = std::exchange(busyMs_, waited ? 0 : busyMs_);
-    const auto endAlone = qScopeGuard([&] {
-        busyMs_ = busyMs;
-        if (alone)
-            endReadAlone();
-    });
-    for (int attempt = 0;; ++attempt) {
-        // Statements not kept run unprepared: PostgreSQL cannot prepare SET,
-        // BEGIN or DDL.
-        std::optional<QSqlQuery> plain;
-        QSqlQuery *q = nullptr;
-        Prepared *kept = nullptr;
-        bool ok = false, reused = false;
-        // On SQLite kept statements that return columns stay only inside
-        // a transaction (see below).
-        if (keep) {
-            kept = prepared(sql, int(binds.size()), reused, ok);
-            q = kept->query.get();
-        } else {
-            plain.emplace(qdb_);
-            q = &*plain;
-            q->setForwardOnly(true);
-            trip();
-            parsed();
-            ok = binds.isEmpty() ? q->exec(sql) : q->prepare(sql);
-        }
-        if (ok && (keep || !binds.isEmpty())) {
-            for (int i = 0; i < binds.size(); ++i)
-                q->bindValue(i, normaliseBind(binds[i]));
-            trip();
-            ok = q->exec();
-        }
-        bool retry = false;
-        auto fail = [&](const QSqlError &err) {
-            q->finish();
-            Error e = failed(sql, err, lost);
-            // A kept statement whose tables changed shape since it was
-            // prepared (another session's DDL) is prepared again, once;
-            // inside a transaction the failure has spoilt it (PostgreSQL).
-            retry = reused && attempt == 0 && !lost && depth_ == 0 && err.nativeErrorCode() == "0A000";
-            if (keep)
-                forget(sql); // q is gone from here on
-            return e;
-        };
-        if (!ok) {
-            Error e = fail(q->lastError());
-            if (retry)
-                continue;
-            throw e;
-        }
-        int affected = 0;
-        if (q->isSelect()) {
-            // A kept statement's columns are read once.
-            QStringList names;
-            if (kept && kept->named) {
-                names = kept->names;
-            } else {
-                const QSqlRecord rec = q->record();
-                for (int i = 0; i < rec.count(); ++i)
-                    names << rec.fieldName(i);
-                if (kept) {
-                    kept->names = names;
-                    kept->named = true;
-                }
-            }
-            const int columns = int(names.size());
-            while (q->next()) {
-                ++affected;
-                if (!out)
-                    continue;
-                QVector<QVariant> vals(columns);
-                for (int i = 0; i < columns; ++i)
-                    vals[i] = q->value(i);
-                out->push_back(Row(names, std::move(vals)));
-            }
-            if (q->lastError().isValid()) {
-                Error e = fail(q->lastError());
-                if (retry && out)
-                    out->clear();
-                if (retry)
-                    continue;
-                throw e;
-            }
-        } else {
-            affected = q->numRowsAffected();
-        }
-        q->finish();
-        if (keep) {
-            // SQLite: a statement returning columns stays only when run
-            // inside a transaction (see checkKeptReads).
-            if (!engine_->server && q->isSelect() && depth_ == 0 && !alone) {
-                forget(sql); // q is gone from here on
-            } else if (auto it = prepared_.find(sql); it != prepared_.end()) {
-                it->second.rows = q->isSelect();
-            }
-        }
-        return affected;
+    if (keep)
+        return session_->runKept(sql, binds, out, lost);
+    // Statements not kept run unprepared: PostgreSQL cannot prepare SET,
+    // BEGIN or DDL.
+    return runQt(sql, binds, out, lost, nullptr, false);
+}
+
+// Through Qt's driver: `kept` prepared already (`ok` when that succeeded),
+// else unprepared.
+int Connection::runQt(const QString &sql, const Binds &binds, Rows *out, bool &lost, Prepared *kept, bool ok)
+{
+    std::optional<QSqlQuery> plain;
+    QSqlQuery *q = nullptr;
+    if (kept) {
+        q = kept->query.get();
+    } else {
+        plain.emplace(qdb_);
+        q = &*plain;
+        q->setForwardOnly(true);
+        trip();
+        parsed();
+        ok = binds.isEmpty() ? q->exec(sql) : q->prepare(sql);
     }
+    if (ok && (kept || !binds.isEmpty())) {
+        for (int i = 0; i < binds.size(); ++i)
+            q->bindValue(i, normaliseBind(binds[i]));
+        trip();
+        ok = q->exec();
+    }
+    auto fail = [&](const QSqlError &err) {
+        q->finish();
+        Error e = failed(sql, err, lost);
+        if (kept)
+            forget(sql); // q is gone from here on
+        return e;
+    };
+    if (!ok)
+        throw fail(q->lastError());
+    int affected = 0;
+    if (q->isSelect()) {
+        // A kept statement's columns are read once.
+        QStringList names;
+        if (kept && kept->named) {
+            names = kept->names;
+        } else {
+            const QSqlRecord rec = q->record();
+            for (int i = 0; i < rec.count(); ++i)
+                names << rec.fieldName(i);
+            if (kept) {
+                kept->names = names;
+                kept->named = true;
+            }
+        }
+        const int columns = int(names.size());
+        while (q->next()) {
+            ++affected;
+            if (!out)
+                continue;
+            QVector<QVariant> vals(columns);
+            for (int i = 0; i < columns; ++i)
+                vals[i] = q->value(i);
+            out->push_back(Row(names, std::move(vals)));
+        }
+        if (q->lastError().isValid())
+            throw fail(q->lastError());
+    } else {
+        affected = q->numRowsAffected();
+    }
+    q->finish();
+    if (kept)
+        kept->rows = q->isSelect();
+    return affected;
 }
 
 Rows Connection::query(const QString &sql, const Binds &binds)
@@ -1423,70 +957,18 @@ Rows Connection::query(const QString &sql, const Binds &binds)
     return rows;
 }
 
-std::vector<Rows> Connection::reads(const std::vector<Read> &statements)
+std::vector<Rows> Connection::reads(const std::vector<Read> &statements) { return session_->reads(statements); }
+
+// What reads answers where nothing goes together.
+std::vector<Rows> Connection::readsOneByOne(const std::vector<Read> &statements)
 {
     std::vector<Rows> out(statements.size());
-    const auto oneByOne = [&] {
-        payOwed();
-        settle(true);
-        sendBegin();
-        for (size_t i = 0; i < statements.size(); ++i)
-            out[i] = query(statements[i].sql, statements[i].binds);
-        return out;
-    };
-    if (!engine_->pipelines || observer())
-        return oneByOne();
-    ready();
-    std::vector<Binds> values(statements.size());
-    for (size_t i = 0; i < statements.size(); ++i) {
-        const Read &r = statements[i];
-        refuseNul(r.binds);
-        if (batch_)
-            batch_->flushFor(r.sql);
-        for (const QVariant &b : r.binds)
-            values[i] << normaliseBind(b);
-        // Parameter types still unknown cost a round trip of their own.
-        if (pg::needsTypes(values[i]))
-            if (auto it = prepared_.find(r.sql); it == prepared_.end() || !it->second.typed)
-                return oneByOne();
-    }
-    void *h = pg::handle(qdb_);
-    if (!h)
-        return oneByOne();
-    for (int attempt = 0;; ++attempt) {
-        pipeOwed(h);
-        takeStepSavepointAhead();
-        // A row lock or a write among them counts as a write (as in
-        // execute), once its step's savepoint is taken.
-        if (attempt == 0)
-            for (const Read &r : statements)
-                writes_ += !plainRead(r.sql);
-        if (deferred_) // a failure read where it could not be raised
-            settle(true);
-        if (!pg::enterPipeline(h))
-            return oneByOne();
-        piping_ = true;
-        pipeBegin(h);
-        for (size_t i = 0; i < statements.size(); ++i) {
-            out[i].clear();
-            pipe(h, statements[i].sql, values[i], &out[i]);
-        }
-        try {
-            settle(true);
-            return out;
-        } catch (const Error &e) {
-            // As query: a kept statement whose tables changed shape (another
-            // session's DDL) is prepared again, and outside a transaction
-            // run again once.
-            const bool shape = e.nativeCode() == "0A000";
-            if (!shape && e.nativeCode() != "26000")
-                throw;
-            for (const Read &r : statements)
-                forget(r.sql);
-            if (!shape || attempt > 0 || depth_ > 0 || !connected())
-                throw;
-        }
-    }
+    payOwed();
+    settle(true);
+    sendBegin();
+    for (size_t i = 0; i < statements.size(); ++i)
+        out[i] = query(statements[i].sql, statements[i].binds);
+    return out;
 }
 
 QVariant Connection::scalar(const QString &sql, const Binds &binds, const QVariant &dflt)
@@ -1743,14 +1225,6 @@ void Connection::control(const QString &sql, bool nesting)
     throw e;
 }
 
-void Connection::beginLocked(const QString &sql)
-{
-    semPrender(false, [&] {
-        control(sql);
-        return 0;
-    });
-}
-
 void Connection::begin()
 {
     // A nested level inside a retryable step takes the step's savepoint
@@ -1825,40 +1299,13 @@ void Connection::commit()
     // A nested level's savepoint is released with the next savepoint taken;
     // the answers of its writes are read first, so their failure is its own.
     if (depth_ == 1) {
-        if (beginPending_)
-            settle(true); // nothing was sent: nothing to commit
-        else if (!engine_->server && !levelWrites_.empty() && levelWrites_.front() == writes_)
-            // Nothing to keep. A COMMIT would still write and sync a
-            // super-journal, as BEGIN IMMEDIATE took both files for writing.
-            control("ROLLBACK");
-        else if (!commitPiped())
-            control("COMMIT");
+        session_->commit();
     } else {
         settle(true);
         pendingRelease_ = QString("rq_tx%1").arg(depth_ - 1);
         pendingWrites_ = levelWrites_.empty() ? 0 : levelWrites_.back();
     }
     levelEnded();
-}
-
-// Writes still unanswered (PostgreSQL): the COMMIT follows them in the same
-// pipeline, one round trip for all. A failed write makes the server skip
-// the COMMIT; the failure raised is the write's, and the transaction stays
-// open for its guard to roll back, as when the writes were read first.
-bool Connection::commitPiped()
-{
-    if (!piping_ || deferred_ || !connected())
-        return false;
-    void *h = pg::handle(qdb_);
-    if (!h)
-        return false;
-    piped_.push_back({"COMMIT", {}});
-    unsynced_ = true;
-    const bool sent = pg::sendCommand(h, "COMMIT");
-    settle(true);
-    if (!sent)
-        throw Error(ErrorKind::Connection, "QPSQL: Unable to send query");
-    return true;
 }
 
 void Connection::rollback()

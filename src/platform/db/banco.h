@@ -30,9 +30,9 @@ namespace db {
 
 class Connection;
 class EngineBackend;
+class EngineSession;
 class RetryableStep;
 class RowBatch;
-struct SondaEsquema;
 struct Sessions;
 
 // Sees the statements of every connection, on the thread that runs each
@@ -206,7 +206,7 @@ public:
     // SQLite: how long a statement waits for another connection's lock
     // before it fails as locked (0: it fails at once). Opening sets the
     // lock time-out of the parameters.
-    void setBusyTimeout(int ms) { busyMs_ = ms; }
+    void setBusyTimeout(int ms);
     // Rolls back the whole transaction left open (every level), for a
     // failure that left its owner without ending it; its guards are spent:
     // their commit refuses. Answers how many levels were open.
@@ -246,6 +246,8 @@ private:
     friend class TimeLimit;
     friend class SQLiteBackend;
     friend class PostgresBackend;
+    friend class SqliteSession;
+    friend class PgSession;
     friend QStringList otherSessionHosts(Connection &, const QStringList &, const Sessions &);
     friend void insertRow(Connection &, const QString &, const QString &, const Binds &, const QString &);
     friend void insertRows(Connection &, const QString &, const QString &, const QString &, const QVector<Binds> &);
@@ -254,14 +256,13 @@ private:
     struct Prepared;
     int run(const QString &sql, const Binds &binds, Rows *out);
     int execute(const QString &sql, const Binds &binds, Rows *out, bool &lost);
-    int executeBound(const QString &sql, const Binds &binds, Rows *out, bool &lost);
     Error failed(const QString &sql, const class QSqlError &err, bool &lost);
-    Prepared *preparedBound(const QString &sql, int binds, bool &reused, class QSqlError &err, bool piped = false);
     bool pipelines() const;
     void sendWrite(const QString &sql, const Binds &binds);
-    void pipe(void *h, const QString &sql, const Binds &values, Rows *rows);
     void touch(RetryableStep &s);
-    void syncWrites();
+    void touchOpenStep();
+    void flushBatchFor(const QString &sql);
+    std::vector<Rows> readsOneByOne(const std::vector<Read> &statements);
     void settle(bool raise);
     void abandonTransaction();
     void refuseNul(const Binds &binds) const;
@@ -277,29 +278,17 @@ private:
     Error reopen(const QString &cause);
     void begin();
     void commit();
-    bool commitPiped();
     void rollback();
-    // The first level of a transaction, by a statement that takes the lock
-    // (tried again while the lock is busy).
-    void beginLocked(const QString &sql);
     Error failure(const QString &sql, const class QSqlError &err) const;
-    static int busy(void *self, int count);
-    template <class F>
-    auto semPrender(bool leitura, F &&fn) -> decltype(fn());
     QString schemaOf(const QString &dbName) const;
-    Prepared *prepared(const QString &sql, int binds, bool &reused, bool &ok);
-    void checkKeptReads();
-    bool beginReadAlone(bool &waited);
-    void endReadAlone();
+    int runQt(const QString &sql, const Binds &binds, Rows *out, bool &lost, Prepared *kept, bool ok);
     void forget(const QString &sql);
     bool keeps(const QString &sql, bool bound);
     QStringList stepSavepoint();
     void takeStepSavepoint(bool &lost);
     void takeStepSavepointAhead();
     void sendBegin();
-    void pipeBegin(void *h);
     void payOwed();
-    void pipeOwed(void *h);
     void notTaken(const QStringList &sent, int level);
     quint64 queueStep();
     bool send(QSqlQuery &q, const QStringList &statements);
@@ -316,9 +305,10 @@ private:
     // What differs by engine, chosen with the parameters.
     const EngineBackend *engine_;
     const Dialect *dialect_;
+    std::unique_ptr<EngineSession> session_;
     int depth_ = 0;
     bool wanted_ = false;
-    // A lock met while semPrender tries again: who holds it is not looked up.
+    // A lock met while the engine tries again: who holds it is not looked up.
     bool semDono_ = false;
     // Open guards; those of a lost session refuse every statement until
     // they are gone, so nothing runs outside the transaction they stood for.
@@ -328,7 +318,7 @@ private:
     // statement run again costs one round trip (PostgreSQL) and no new
     // parse: those with values at once, those without from their second
     // run. SQLite runs again those that return columns only inside a
-    // transaction (see checkKeptReads), and keeps none run outside one.
+    // transaction (see sessao_sqlite.cpp), and keeps none run outside one.
     struct Prepared {
         std::unique_ptr<QSqlQuery> query;
         int binds = 0;
@@ -349,19 +339,11 @@ private:
         quint64 tx = 0;
     };
     std::unordered_map<QString, Prepared> prepared_;
-    quint64 statementNames_ = 0;
     QSet<QString> seen_;
     quint64 uses_ = 0;
     // Raised by DDL run here: a kept statement returning columns is
     // prepared again, as PostgreSQL refuses a plan whose columns changed.
     quint64 shapeEpoch_ = 0;
-    // SQLite: what tells whether another connection changed a schema, and
-    // the transaction it last looked in.
-    SondaEsquema *sonda_ = nullptr;
-    quint64 schemaChecked_ = 0;
-    // SQLite: a read outside a transaction runs in a read transaction of
-    // its own (see beginReadAlone).
-    bool readAlone_ = false;
     // When each open level began (a serial shared with the steps).
     std::vector<quint64> levelSerial_;
     // Savepoints taken for retryable steps, oldest first, with the level
@@ -402,20 +384,12 @@ private:
     quint64 writes_ = 0;
     std::vector<quint64> levelWrites_; // writes_ when each open level's savepoint was taken
     RowBatch *batch_ = nullptr;
-    // PostgreSQL: a batch's writes sent in pipeline mode and not yet
-    // answered (what each was, to name a failure), the syncs sent after
-    // them, and whether commands went since the last sync. Their answers
-    // are read before anything else runs here; a failure read where it
-    // cannot be raised (a batch's end) is raised by the next statement.
-    struct Piped {
-        QString sql;
-        QByteArray prepares; // the statement's name when it prepares one
-        Rows *rows = nullptr; // where a read's rows go
-        int owedLevel = 0;    // a level's owed savepoint: that level's depth
-    };
+    // Answers the engine's session still owes (PostgreSQL: writes sent in
+    // pipeline mode, see sessao_postgres.cpp), and whether commands went
+    // since it last asked for them. They are read before anything else runs
+    // here; a failure read where it cannot be raised (a batch's end) is
+    // raised by the next statement.
     bool piping_ = false;
-    std::vector<Piped> piped_;
-    int pipeSyncs_ = 0;
     bool unsynced_ = false;
     std::optional<Error> deferred_;
     // A statement failed inside the open transaction and no savepoint has
@@ -431,7 +405,6 @@ private:
     // SQLite: this connection's session marker (one per connection).
     QString marker_;
     QString searchPath_;
-    int busyMs_ = 0;
     std::shared_ptr<Connection *> self_;
     Counts counts_;
     // SQLite: files ("main" or the attached name) seen holding the row
