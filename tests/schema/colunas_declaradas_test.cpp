@@ -42,6 +42,8 @@ const QVector<Excecao> &excecoes()
         {Banco::Contas, "FATURAMENTO_ESTARREC01_BI", "cod_servico", Aspecto::Tipo, "service codes pass smallint: our own last block widens the steps' smallint to int"},
         {Banco::Contas, "ESTORNO_TOTALBI", "cod_servico", Aspecto::Tipo, "service codes pass smallint: our own last block widens the steps' smallint to int"},
         {Banco::Contas, "LEITURA_TEMP", "cod_leiturista", Aspecto::Tipo, "reader codes pass smallint: our own last block widens the steps' smallint to int"},
+        {Banco::Contas, "LEITURAS", "Cod_leiturista", Aspecto::Tipo, "reader codes pass smallint: our own last block widens the steps' smallint to int"},
+        {Banco::Contas, "ControleParc", "cod_requerimento", Aspecto::Tipo, "request-type codes pass smallint: our own last block widens the step's smallint to int"},
         {Banco::Requerim, "DetalhamentoReq_Guias", "cod_ligacao", Aspecto::Tipo, "connection codes pass smallint: our own last block widens the step's smallint to int"},
         {Banco::Requerim, "DetalhamentoReq_Guias", "cod_servico", Aspecto::Tipo, "service codes pass smallint: our own last block widens the step's smallint to int"},
         {Banco::Contas, "tbLOG_progSuporteVandrel", "idSessao", Aspecto::Tipo, "a GUID, kept as its 36-character text: neither engine has the server's GUID type"},
