@@ -2518,7 +2518,6 @@ void contasParte5(Registro &r)
 {
     r.tabela(Banco::Contas, "histArrecadacao")
         .col("Indice", Identity())
-        .col("xmlEnvio", Text())
         .col("AnoCompetencia", Int(), true)
         .col("CodContabil", VarChar(50))
         .col("vlrLancto", Money(), true)
@@ -2532,6 +2531,7 @@ void contasParte5(Registro &r)
         .col("mensagem", VarChar(200), true, "''")
         .col("dtEnvio", DateTime(), true, "'1900-01-01 00:00:00'")
         .col("impresso", VarChar(1), true, "'N'")
+        .col("xmlEnvio", Text())
         .chave({"Indice"});
 
     r.tabela(Banco::Contas, "INCLUSAO")
@@ -2980,12 +2980,12 @@ void contasParte6(Registro &r)
     r.tabela(Banco::Contas, "RECAD_CONTROLE")
         .col("num_arq", Int(), true)
         .col("ano_arq", Int(), true)
-        .col("ciclo", Int(), true, "0")
         .col("data_ref", VarChar(6), true)
         .col("data_export", DateTime(), true)
         .col("data_import", DateTime(), true)
         .col("cod_fiscal", Int(), true)
         .col("situacao", VarChar(1), true)
+        .col("ciclo", Int(), true, "0")
         .chave({"num_arq", "ano_arq", "ciclo"});
 
     r.tabela(Banco::Contas, "RECAD_DADOS")
@@ -3114,8 +3114,8 @@ void contasParte6(Registro &r)
 
     r.tabela(Banco::Contas, "RECAD_FISCAL")
         .col("cod_fiscal", Identity(), true)
-        .col("situacao", VarChar(1), true, "'A'")
         .col("nome_fiscal", VarChar(40), true)
+        .col("situacao", VarChar(1), true, "'A'")
         .chave({"cod_fiscal"});
 
     r.tabela(Banco::Contas, "RECAD_USUARIOS")
