@@ -48,6 +48,8 @@ const QVector<Excecao> &excecoes()
         {Banco::Contas, "GradeLeit_A11", "Hidrometro", Aspecto::Tipo, "meter numbers pass 12: our own last block widens the step's nvarchar(12) to 15"},
         {Banco::Contas, "ContaArraste_Guias", "Cod_servico", Aspecto::Tipo, codigosServico},
         {Banco::Contas, "LEITURA_TEMP", "cod_leiturista", Aspecto::Tipo, "reader codes pass smallint: our own last block widens the steps' smallint to int"},
+        {Banco::Contas, "LEITURAS", "Cod_leiturista", Aspecto::Tipo, "reader codes pass smallint: our own last block widens the steps' smallint to int"},
+        {Banco::Contas, "ControleParc", "cod_requerimento", Aspecto::Tipo, "request-type codes pass smallint: our own last block widens the step's smallint to int"},
         {Banco::Requerim, "DetalhamentoReq_Guias", "cod_ligacao", Aspecto::Tipo, "connection codes pass smallint: our own last block widens the step's smallint to int"},
         {Banco::Requerim, "DetalhamentoReq_Guias", "cod_servico", Aspecto::Tipo, "service codes pass smallint: our own last block widens the step's smallint to int"},
         {Banco::Requerim, "REQUERIMENTO_OS", "cod_requerimento", Aspecto::Tipo, tiposPedido},
