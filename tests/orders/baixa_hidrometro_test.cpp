@@ -394,6 +394,40 @@ TEST_F(HidrometroBaixa, TheLastReadingComesFromTheMonthWhenTakenBeforeTheExecuti
     EXPECT_FALSE(baixa::LeTrocaHidrometro(req(), t).aplica);
 }
 
+// A paid-off request judges the register even where it already carries the
+// new meter, and one concluded takes the last reading from the exchange
+// record still open; otherwise the register carrying it means nothing to judge.
+TEST_F(HidrometroBaixa, TheRequestsStateDecidesWhichMeterAndReadingAreJudged)
+{
+    struct Caso {
+        int situacao;
+        const char *arquivo, *registro; // the exchange record's state
+        bool aplica;
+        qint64 ultima;
+    } casos[] = {
+        {3, "", "0", false, 0},   {5, "N", "0", false, 0}, {5, "P", "0", true, 1450}, {5, "S", "0", true, 1470},
+        {6, "", "C", true, 1470}, {7, "", "0", true, 1470}, {7, "", "F", true, 1450},
+    };
+    medidores();
+    contas().exec("UPDATE usuario SET Hidrometro = 'b15k222222 '");
+    insere(contas(), "DadosAdicionaisUsuario13",
+           {{"Cod_Ligacao", 1}, {"Num_OS", 12}, {"Ano_OS", kAno}, {"HidrometroAnt", "A15K000001"},
+            {"LeituraAnt", 1470}, {"HidrometroTroca", "B15K222222"}, {"LeituraTroca", 1500}, {"Data_Proc", ""}});
+    const baixa::TrocaHidrometro t = trocaDaOS12();
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::to_string(c.situacao) + c.arquivo + c.registro);
+        contas().exec("UPDATE DadosAdicionaisUsuario13 SET Situacao = ?", {c.registro});
+        req().exec("UPDATE Requerimento SET Situacao = ?, ArqGeradoContasConsumo = ?", {c.situacao, c.arquivo});
+        const baixa::LeituraTroca l = baixa::LeTrocaHidrometro(req(), t);
+        EXPECT_EQ(l.aplica, c.aplica);
+        if (c.aplica) {
+            EXPECT_EQ(l.codLigacao, 1);
+            EXPECT_EQ(l.hidrometroAnt.trimmed(), "b15k222222");
+            EXPECT_EQ(l.ultima, c.ultima);
+        }
+    }
+}
+
 // Order 12 issued twice, to request 100 on connection 1 and to request 200
 // on connection 2, each with its exchange row (the other's written first):
 // the closing reads and writes connection 1's row only.

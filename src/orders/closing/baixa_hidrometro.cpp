@@ -172,46 +172,42 @@ LeituraTroca LeTrocaHidrometro(db::Connection &c, const TrocaHidrometro &t)
     LeituraTroca l;
     if (t.controle118.trimmed() != "S")
         return l;
-    const db::Rows req = c.query("SELECT Cod_ligacao, Situacao, ArqGeradoContasConsumo FROM " + tabReq(c, "Requerimento") +
-                                     " WHERE num_requerimento = ? AND data_ref_requerimento = ?",
-                                 {t.numReq, t.dataRef});
-    if (req.isEmpty() || req.front().integer("Cod_ligacao") == 0)
-        return l;
-    l.codLigacao = req.front().integer("Cod_ligacao");
-    const qint64 sit = req.front().integer("Situacao");
-    const QString arq = req.front().text("ArqGeradoContasConsumo").trimmed();
-    const bool quitado = sit == 7 || sit == 6 || (sit == 5 && (arq == "P" || arq == "S"));
-    QString sql = "SELECT Hidrometro, leitura14 FROM " + tabContas(c, "usuario") + " WHERE cod_ligacao = ?";
-    db::Binds b{l.codLigacao};
-    if (!quitado) {
+    // One statement: the register, the exchange record and the month's
+    // reading all hang on the request's connection. The register's
+    // difference from the typed number comes as a column, so the request's
+    // state can still decide whether it counts.
+    const db::Rows lidos = c.query(
+        "SELECT r.Cod_ligacao, r.Situacao, r.ArqGeradoContasConsumo, u.cod_ligacao AS us_ligacao, "
+        "u.Hidrometro AS us_hidrometro, u.leitura14 AS us_leitura14, CASE WHEN NOT (" +
+            hdIgual(c, "u.hidrometro") + ") THEN 1 ELSE 0 END AS us_difere, (SELECT d.LeituraAnt FROM " +
+            tabContas(c, "DadosAdicionaisUsuario13") +
+            " d WHERE d.Num_os = ? AND d.ano_os = ? AND d.Cod_Ligacao = r.Cod_ligacao AND d.situacao NOT IN ('F', "
+            "'X', 'D') LIMIT 1) AS ant13, m.leitura AS mes_leitura, m.data_leitura AS mes_data FROM " +
+            tabReq(c, "Requerimento") + " r LEFT JOIN " + tabContas(c, "usuario") +
+            " u ON u.cod_ligacao = r.Cod_ligacao LEFT JOIN " + tabContas(c, "leitura_e_outros") +
+            " m ON m.cod_ligacao = r.Cod_ligacao AND m.data_ref = ? AND m.cod_servico = 1 AND m.situacao <> '0' "
+            "WHERE r.num_requerimento = ? AND r.data_ref_requerimento = ? LIMIT 1",
         // Bound, not pasted: any text passes the rule under the free setting.
-        sql += " AND NOT (" + hdIgual(c, "hidrometro") + ")";
-        b << t.novo;
-    }
-    const db::Rows us = c.query(sql + " LIMIT 1", b);
-    if (us.isEmpty())
+        {t.novo, t.numOS, t.anoOS, t.dataRefProc, t.numReq, t.dataRef});
+    if (lidos.isEmpty() || lidos.front().integer("Cod_ligacao") == 0)
+        return l;
+    const db::Row &x = lidos.front();
+    l.codLigacao = x.integer("Cod_ligacao");
+    const qint64 sit = x.integer("Situacao");
+    const QString arq = x.text("ArqGeradoContasConsumo").trimmed();
+    const bool quitado = sit == 7 || sit == 6 || (sit == 5 && (arq == "P" || arq == "S"));
+    if (x.isNull("us_ligacao") || (!quitado && x.integer("us_difere") != 1))
         return l;
     l.aplica = true;
-    l.hidrometroAnt = us.front().text("Hidrometro");
-    const db::Dinheiro doCadastro = db::Dinheiro::deTexto(us.front().text("leitura14").left(9));
+    l.hidrometroAnt = x.text("us_hidrometro");
+    const db::Dinheiro doCadastro = db::Dinheiro::deTexto(x.text("us_leitura14").left(9));
     l.ultima = (doCadastro + db::Dinheiro::deDecimos4(5000)).decimos4() / 10000;
-    if (sit == 7 || sit == 6 || (sit == 5 && arq == "S")) {
-        const QVariant ant = c.scalar("SELECT LeituraAnt FROM " + tabContas(c, "DadosAdicionaisUsuario13") +
-                                          " WHERE Num_os = ? AND ano_os = ? AND Cod_Ligacao = ? AND situacao NOT IN "
-                                          "('F', 'X', 'D') LIMIT 1",
-                                      {t.numOS, t.anoOS, l.codLigacao});
-        if (ant.isValid())
-            l.ultima = ant.toLongLong();
-    }
-    const db::Rows mes = c.query("SELECT leitura, data_leitura FROM " + tabContas(c, "leitura_e_outros") +
-                                     " WHERE cod_ligacao = ? AND data_ref = ? AND cod_servico = 1 AND situacao <> '0' "
-                                     "LIMIT 1",
-                                 {l.codLigacao, t.dataRefProc});
-    if (!mes.isEmpty()) {
-        const QDate lida = ParaDataHora(mes.front().value("data_leitura")).date();
-        if (lida.isValid() && lida < t.execucao)
-            l.ultima = mes.front().integer("leitura");
-    }
+    if ((sit == 7 || sit == 6 || (sit == 5 && arq == "S")) && !x.isNull("ant13"))
+        l.ultima = x.integer("ant13");
+    // No reading of the month: no date either.
+    const QDate lida = ParaDataHora(x.value("mes_data")).date();
+    if (lida.isValid() && lida < t.execucao)
+        l.ultima = x.integer("mes_leitura");
     return l;
 }
 
