@@ -3,6 +3,8 @@
 #include "platform/db/dialeto.h"
 #include "schema/tabelas.h"
 
+#include <span>
+
 namespace schema {
 
 namespace {
@@ -80,6 +82,18 @@ const IndiceAparado kIndicesAparados[] = {
     // The sequences taken at a map place (its leading columns: a block's connections).
     {"usuario_posicao_aparada", "Usuario",
      "(TRIM(Quadrante_zona)), sub_quadrante_rota, setor, quadra, (TRIM(sub_quadra)), lote, (TRIM(sub_lote)), sequencia"},
+    // A new connection counts itself in its reading route.
+    {"rota_leitura_rota_aparada", "ROTA_LEITURA", "(TRIM(quadrante_zona)), sub_quadrante_rota"},
+};
+
+// A connection's transfer writes these by a column their keys do not lead with.
+const IndiceAparado kIndicesTransf[] = {
+    // Its macro-meter links, also where it is the linked one.
+    {"usuario_macro_ligacao", "Usuario_macro", "Cod_ligacao, Cod_ligacao_macro"},
+    // The request's direct debit row takes the connection's code.
+    {"dau08_requerimento", "DadosAdicionaisUsuario08", "num_requerimento, data_ref_requerimento"},
+    // The request's first correspondence address moves to the connection.
+    {"dau11_requerimento", "dadosadicionaisusuario11", "Num_Requerimento, Data_ref_requerimento, Tipo_reg, Cod_ligacao"},
 };
 
 } // namespace
@@ -94,10 +108,11 @@ void indicesBuscaRegistro(Registro &r)
                        "(" + db::sqliteDialect().fold(i.coluna) + ")",
                        "((" + db::postgresDialect().fold(i.coluna) + ") text_pattern_ops)", {}});
     }
-    for (const IndiceAparado &i : kIndicesAparados) {
-        const QString corpo = QString("(%1)").arg(i.colunas);
-        r.indiceBusca({Banco::Contas, i.nome, i.tabela, false, corpo, corpo, {}});
-    }
+    for (const auto &lista : {std::span(kIndicesAparados), std::span(kIndicesTransf)})
+        for (const IndiceAparado &i : lista) {
+            const QString corpo = QString("(%1)").arg(i.colunas);
+            r.indiceBusca({Banco::Contas, i.nome, i.tabela, false, corpo, corpo, {}});
+        }
     // The monitoring panel reads a period's requests by their date, its
     // refresh tick the month's numbers past the last one it showed, and the
     // request listing a period's requests in their order: none may read the

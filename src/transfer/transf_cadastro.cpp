@@ -502,9 +502,11 @@ std::vector<Leitura> LeiturasDasOrdens(MotorTransf &m)
 {
     db::Connection &c = m.conexao();
     const db::Binds k{m.rsRequerimento.integer("Num_requerimento"), m.rsRequerimento.text("Data_ref_requerimento")};
+    // Driven from the request's orders, so each table is read through its
+    // order index rather than row by row against the orders.
     auto doPedido = [&](const QString &x) {
-        return " WHERE EXISTS (SELECT 1 FROM " + m.tabReq("OS") + " o WHERE o.num_os = " + x + ".num_os AND o.ano_os = " +
-               x + ".ano_os AND o.num_requerimento = ? AND o.data_ref_requerimento = ?)";
+        return " WHERE (" + x + ".num_os, " + x + ".ano_os) IN (SELECT o.num_os, o.ano_os FROM " + m.tabReq("OS") +
+               " o WHERE o.num_requerimento = ? AND o.data_ref_requerimento = ?)";
     };
     return {{"SELECT c.num_os, c.ano_os, k.cod_servicoCC FROM " + m.tabReq("OS_Classif") + " c INNER JOIN " +
                  m.tabReq("OS_CadClassif") + " k ON c.Cod_Classif = k.cod_Classif" + doPedido("c"),

@@ -246,7 +246,8 @@ TEST_F(BlocoProprio, CountsAndLinksNarrowerThanWhatTheyHoldAreWidened)
 
 // The transfers' lookups that the keys do not serve (the meter at another
 // connection and the sequences taken at a map place, blanks cut; whether a
-// zone's month is billed): a database upgraded before their indexes gets
+// zone's month is billed; a new connection's route count, macro links,
+// direct debit and correspondence address): a database upgraded before their indexes gets
 // them from our own last block, and each lookup, written as the transfers
 // write it, goes by its index.
 TEST_F(BlocoProprio, TheTransfersLookupsGetTheirIndexesAndGoByThem)
@@ -266,6 +267,20 @@ TEST_F(BlocoProprio, TheTransfersLookupsGetTheirIndexesAndGoByThem)
          "SELECT cod_ligacao FROM faturamento WHERE data_ref = ? AND quadrante_zona IN (SELECT u.quadrante_zona FROM "
          "usuario u WHERE u.cod_ligacao = ? LIMIT 1) LIMIT 1",
          {QString("202403"), 5}},
+        {"rota_leitura_rota_aparada",
+         "UPDATE rota_leitura SET Tot_reg_hidro = COALESCE(Tot_reg_hidro, 0) + 1 WHERE TRIM(quadrante_zona) = ? "
+         "AND sub_quadrante_rota = ? AND setor = ? AND quadra = ?",
+         {QString("A"), 1, 2, 3}},
+        {"usuario_macro_ligacao", "DELETE FROM Usuario_macro WHERE (Cod_ligacao_macro = ? AND Cod_ligacao = 0) OR Cod_ligacao = ?",
+         {5, 5}},
+        {"dau08_requerimento",
+         "UPDATE dadosadicionaisusuario08 SET cod_ligacao = ? WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+         {5, 7, QString("202403")}},
+        {"dau11_requerimento",
+         "UPDATE dadosadicionaisusuario11 SET Cod_ligacao = ? WHERE Num_Requerimento = ? AND Data_ref_requerimento = ? "
+         "AND Tipo_reg = 0 AND Cod_ligacao <> ? AND Cod_ligacao = (SELECT MIN(Cod_ligacao) FROM dadosadicionaisusuario11 "
+         "WHERE Num_Requerimento = ? AND Data_ref_requerimento = ? AND Tipo_reg = 0)",
+         {5, 7, QString("202403"), 5, 7, QString("202403")}},
     };
     const bool lite = contas().backend() == db::Backend::SQLite;
     for (const Caso &k : casos)
