@@ -26,7 +26,11 @@ const Permitido kPermitidos[] = {
     {"upgrade/etapas_", "upgrade steps whose DDL is given per engine"},
     {"upgrade/modelo.h", "a step's script picked by engine: the steps write one per engine"},
     {"upgrade/operacoes.cpp", "table rebuilds: SQLite rebuilds a table to change a column, PostgreSQL alters it"},
-    {"upgrade/catalogo.cpp", "the catalogue read per engine (sqlite_master and PRAGMA, information_schema)"},
+    {"upgrade/catalogo.cpp",
+     "the catalogue read per engine, not yet behind the backend: a table's read is not a pure probe (SQLite "
+     "finds identity in the table's DDL and its _ident trigger and orders the key by PRAGMA pk, PostgreSQL "
+     "reads pg_attribute and pg_index), and the views reading a table are found by their text on SQLite and "
+     "by pg_depend on PostgreSQL; moving them wants one row form for both engines and a probe test on each"},
     {"upgrade/verificacao.cpp", "the checks read the catalogue per engine"},
 };
 

@@ -10,6 +10,7 @@
 #include "platform/db/banco.h"
 
 #include <QDeadlineTimer>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <functional>
@@ -54,6 +55,12 @@ public:
     // The session closes: what the engine kept on it goes.
     virtual void closing() = 0;
     virtual void setBusyTimeout(int ms) = 0;
+
+    // The holds' lease tables this session has seen (never dropped once
+    // made; SQLite: by file, "main" or the attached name), so that a hold
+    // or a writer's re-read neither makes nor looks for them again. Only
+    // the lease engines (reserva_*.cpp) read and write it; closing() empties it.
+    QSet<QString> leaseTables;
 };
 
 class EngineBackend {

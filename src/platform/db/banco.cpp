@@ -394,7 +394,6 @@ void Connection::disconnect()
     deferred_.reset();
     prepared_.clear(); // its statements belong to this session
     seen_.clear();
-    leaseTables_.clear();
     steps_.clear();
     pendingRelease_.clear();
     owed_.clear();

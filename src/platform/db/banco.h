@@ -407,10 +407,6 @@ private:
     QString searchPath_;
     std::shared_ptr<Connection *> self_;
     Counts counts_;
-    // SQLite: files ("main" or the attached name) seen holding the row
-    // leases' table, which is never dropped: a writer's re-read then reads
-    // the leases with its rows.
-    QSet<QString> leaseTables_;
 };
 
 // Creates an empty SQLite file readable by its owner only (customer data,

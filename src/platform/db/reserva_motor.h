@@ -6,6 +6,7 @@
 // writers see the leases. reserva.cpp keeps what both share: the renewal's
 // timer, the holder's naming, the refusals. Internal to the database layer.
 
+#include "platform/db/backend.h"
 #include "platform/db/reserva.h"
 
 #include <QHash>
@@ -65,7 +66,7 @@ public:
 
 protected:
     // The lease tables `c` has seen (never dropped once made).
-    static QSet<QString> &vistas(Connection &c) { return c.leaseTables_; }
+    static QSet<QString> &vistas(Connection &c) { return c.session_->leaseTables; }
     // The lease's columns after its key.
     static QString colunas() { return QStringLiteral("dono, estacao, pid, expira, operador, janela"); }
     // Throws Error(Lock) when the lease read (colunas(), from column `de`

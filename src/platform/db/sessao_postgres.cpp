@@ -23,6 +23,7 @@ void PgSession::closing()
         }
     piped_.clear();
     pipeSyncs_ = 0;
+    leaseTables.clear();
 }
 
 int PgSession::run(const QString &sql, const Binds &binds, Rows *out, bool &lost)

@@ -21,6 +21,7 @@ void SqliteSession::closing()
 {
     apagaSondaEsquema(std::exchange(sonda_, nullptr));
     schemaChecked_ = 0;
+    leaseTables.clear();
 }
 
 // Outside a transaction: a lock is waited for with nothing held.
