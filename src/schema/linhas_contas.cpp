@@ -219,6 +219,8 @@ void linhasContas(Registro &r)
     menu(r, "Contas", {30, 75, 10}, "mnuCieloConsult", "FrmCielo", "Cartão de Credito Cielo");
     menu(r, "Contas", {30, 75, 20}, "mnuCieloEnviarGuia", "FrmCielo", "Cartão de Credito Cielo");
     menusAntigos(r);
+    // Reader 0 stands for no reader; 3.5.13 adds it with empty texts.
+    r.linha(Banco::Contas, "leituristas", {{"cod_leiturista", 0}}, {}, {{"situacao", QString("")}, {"nome", QString("")}});
     // Menu entries of the screens versions 6.0.21 to 6.0.27 brought. The
     // billing comparison of 6.0.25 is not among them: its place (70/33)
     // holds the losses report of 5.0.04 on every database that version

@@ -262,7 +262,8 @@ const Cadeia &cadeiaContas29()
             {"3.5.00", semeiaMenus({{"AtendimentoPub", "MnuRecolhimento"}, {"Contas", "MnuRecolhimento"}})},
             {"3.5.01", semeiaMenus({{"Contas", "MnuTitulacaoDebito"}, {"AtendimentoPub", "MnuTitulacaoDebito"}})},
             {"3.5.02", semeiaMenus({{"Contas", "mnuBaixaNotificacaoReaviso"}, {"Contas", "mnuTermoVerificacao"}})},
-            {"3.5.09", semeiaControle({118})}};
+            {"3.5.09", semeiaControle({118})},
+            {"3.5.13", semeiaDeclaradas({linhaDeclarada("leituristas", {{"cod_leiturista", 0}})})}};
         int semeados = 0;
         for (Bloco &b : out)
             if (sementes.contains(b.versao)) {

@@ -241,6 +241,8 @@ TEST_F(EsquemaBanco, ReferenceRowsOfAFreshPair)
     EXPECT_EQ(req().scalar("SELECT num_os FROM UltNum_OrdemServico WHERE indice = 1").toInt(), 0);
     EXPECT_EQ(req().scalar("SELECT num_requerimento FROM UltNum_requerimento WHERE indice = 1").toInt(), 0);
     EXPECT_EQ(contas().scalar("SELECT num_cda FROM ULTNUM_CDA WHERE indice = 1").toInt(), 0);
+    // Reader 0 stands for no reader, as on every database raised past 3.5.13.
+    EXPECT_EQ(contas().query("SELECT cod_leiturista FROM leituristas WHERE cod_leiturista = 0").size(), 1);
     for (const char *t : {"ctrl_temporarioreq", "ctrl_temporarioreq2", "CTRL_TemporarioReq5", "CTRL_TemporarioReq7"})
         EXPECT_EQ(req().scalar(QString("SELECT COUNT(*) FROM %1 WHERE BloqReg = 1").arg(t)).toInt(), 1) << t;
     for (const char *t : {"ctrl_temporario", "ctrl_temporario2", "CTRL_Temporario8"})

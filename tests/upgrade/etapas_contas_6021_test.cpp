@@ -27,6 +27,7 @@ protected:
         contas().exec("DELETE FROM ControleTelas WHERE tela = 'CONTROLE_INDEX' AND Indice = 21");
         contas().exec("INSERT INTO ControleParc (Indice) VALUES (1)");
         contas().exec("INSERT INTO ROTA_LEITURA (quadrante_zona, sub_quadrante_rota) VALUES ('1', 1)");
+        contas().exec("DELETE FROM leituristas");
         contas().exec("INSERT INTO leituristas (cod_leiturista) VALUES (3), (4), (5)");
     }
     void devedor(const QString &inscreve)
