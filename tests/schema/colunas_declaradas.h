@@ -276,6 +276,8 @@ inline const QVector<TabelaDeclarada> &tabelas()
     {Banco::Contas, "DA_PARCELA", {"Cod_ServicoCC:smallint?"}},
     {Banco::Contas, "da_servico", {"cod_servicoDA", "incide_multa?", "incide_juros?", "incide_correcao?"}},
     {Banco::Contas, "menus", {"Sistema", "Item", "SubItem1", "SubItem2", "SubItem3", "SubItem4", "SubItem5", "SubItem6", "NomeMenu?", "NomeForm?", "DescricaoMenu?"}, true},
+    {Banco::Contas, "CTRL_TEMPORARIO4", {"BloqReg:smallint"}, true},
+    {Banco::Contas, "CTRL_TEMPORARIO5", {"BloqReg:smallint"}, true},
     {Banco::Requerim, "capa_lote", {"dt_credito:datetime=0"}},
     {Banco::Requerim, "CategoriaServico_Agencia", {"Cod_categoria:int", "Descricao:varchar(100)=''"}, true},
     {Banco::Requerim, "CategoriaServico_TipoRequerimento", {"Cod_categoria:int", "Cod_requerimento:int"}, true},
