@@ -75,9 +75,7 @@ ExclusaoImpedimento ExcluiImpedimento(db::Connection &c, const Impedimento &carr
     if (!db::holdForDelete(c, "impedimento", "codimpedimento = ?", {codigo}))
         return ExclusaoImpedimento::NaoEncontrado;
     r.confere(c);
-    if (c.scalar("SELECT 1 FROM os_impedimento WHERE cod_impedimento = ? OR CodImpedimento = ? LIMIT 1",
-                 {codigo, codigo})
-            .isValid())
+    if (c.scalar("SELECT 1 FROM os_impedimento WHERE cod_impedimento = ? LIMIT 1", {codigo}).isValid())
         return ExclusaoImpedimento::EmUso;
     c.exec("DELETE FROM impedimento WHERE codimpedimento = ?", {codigo});
     audita(c, kOperacaoImpedimento, QString::fromUtf8("Exclusão do cadastro de impedimentos: ") + descricao.trimmed().toUpper(),

@@ -205,7 +205,6 @@ void requerimParte1(Registro &r)
         .col("Cod_grupoOSFiltro", Int(), true)
         .col("Tipo", SmallInt(), true)
         .col("Codigo", Int(), true)
-        .col("cod_bairro", Int())
         .chave({"Cod_grupoOSFiltro", "Tipo", "Codigo"});
 
     r.tabela(Banco::Requerim, "IMPEDIMENTO")
@@ -490,8 +489,7 @@ void requerimParte2(Registro &r)
         .col("operador", VarChar(10), true, "''")
         .col("data_execucao", DateTime(), true, "'1900-01-01 00:00:00'")
         .col("cod_equipe", Int(), true, "0")
-        .col("situacao", VarChar(1), true, "'A'")
-        .col("equipe", SmallInt());
+        .col("situacao", VarChar(1), true, "'A'");
 
     // Types chosen from use.
     r.tabela(Banco::Requerim, "OS_CadClassif")
@@ -600,7 +598,6 @@ void requerimParte2(Registro &r)
         .col("num_os", Int(), true)
         .col("ano_os", SmallInt(), true)
         .col("cod_impedimento", Int(), true)
-        .col("CodImpedimento", Int())
         .chave({"num_os", "ano_os", "cod_impedimento"});
 
     r.tabela(Banco::Requerim, "OS_INTEGRA_COLETOR_EXECUCAO")
@@ -1196,7 +1193,6 @@ void requerimParte3(Registro &r)
         .col("campo18", VarChar(500), false, "''")
         .col("campo19", VarChar(500), false, "''")
         .col("campo20", VarChar(500), false, "''")
-        .col("campo12", VarChar(500))
         .chave({"indice"})
         .indice("Idx_Index01", {"campo01"});
 

@@ -725,6 +725,13 @@ const char *const kChavesProprias[] = {"DadosAdicionaisUsuario06b"};
 // Columns an older installation of ours made the table without.
 const ProprioColuna kColunasFaltantes[] = {{"INCLUSAO_TOTALBI", "id_zona"}};
 
+// A default an older installation of ours gave the column by mistake (a
+// stray text, no value any writer means): it goes, the column keeps its rows.
+struct PadraoEspurio {
+    const char *tabela, *coluna, *padrao;
+};
+const PadraoEspurio kPadroesEspurios[] = {{"DadosAdicionaisUsuario08", "ContaCorrente", "'14)'"}};
+
 // Reading-grid tables an older installation of ours made with other NULL
 // clauses than the step's: each comes to the registry's in one ALTER.
 const char *const kNulidadeRegistro[] = {"GradeLeit_A11", "GradeLeit_D03", "GradeLeit_A22"};
@@ -823,6 +830,11 @@ void objetosProprios(int &flag, int modo, const QString &banco)
     }
     for (const char *t : kNulidadeRegistro)
         partes << Parte603{[t] { return !nulidadeDifere(cc(), 0, t); }, {}, {[t, &ctx] { alinhaNulidade(ctx, 0, t); }}};
+    for (const PadraoEspurio &p : kPadroesEspurios) {
+        const QString espurio = p.padrao;
+        partes << parteAlteraColuna({}, p.tabela, p.coluna,
+                                    [espurio](const schema::Coluna &a) { return padraoNormalizado(a.padrao) != espurio; }, ctx);
+    }
     for (const ColunaAlargada &a : kColunasAlargadas) {
         const schema::Coluna registro = colunaRegistrada(a.tabela, a.coluna);
         Parte603 p = parteAlteraColuna({}, a.tabela, a.coluna, [registro](const schema::Coluna &c) { return naoMaisEstreita(c, registro); }, ctx);
@@ -994,6 +1006,8 @@ QStringList diferencasProprias()
     out << nomesNaoNulas(schema::Banco::Contas, naoNulasContas());
     for (const ProprioColuna &c : kColunasFaltantes)
         out << registrada(c.tabela).nome + "." + colunaRegistrada(c.tabela, c.coluna).nome;
+    for (const PadraoEspurio &p : kPadroesEspurios)
+        out << registrada(p.tabela).nome + "." + colunaRegistrada(p.tabela, p.coluna).nome;
     for (const char *t : kNulidadeRegistro)
         for (const schema::Coluna &c : registrada(t).colunas)
             if (!registrada(t).chave.contains(c.nome, Qt::CaseInsensitive))

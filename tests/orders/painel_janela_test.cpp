@@ -284,7 +284,7 @@ TEST_F(JanelaPainel, TheDistrictGroupBoxReloadsWithOrWithoutTheGroup)
 {
     tresRequerimentos();
     insere(req(), "GrupoImpressaoFiltro_OS", {{"Cod_grupoOSFiltro", 2}, {"Descricao", "NORTE"}});
-    insere(req(), "GrupoImpressaoFiltro_OStipo", {{"Cod_grupoOSFiltro", 2}, {"Tipo", 0}, {"Codigo", 1}, {"cod_bairro", 99}});
+    insere(req(), "GrupoImpressaoFiltro_OStipo", {{"Cod_grupoOSFiltro", 2}, {"Tipo", 0}, {"Codigo", 99}});
     abre();
     f->CmbGrupoOSBairro->setCurrentIndex(0);
     f->ChkPorGrupoBairro->click();

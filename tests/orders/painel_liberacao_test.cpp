@@ -965,7 +965,7 @@ TEST_F(LiberacaoJanelaPainel, TheMonitoringListingNamesTheDistrictGroupPickedInI
     insere(req(), "GrupoImpressaoFiltro_OS", {{"Cod_grupoOSFiltro", 2}, {"Descricao", "NORTE"}});
     for (int grupo : {1, 2})
         insere(req(), "GrupoImpressaoFiltro_OStipo",
-               {{"Cod_grupoOSFiltro", grupo}, {"Tipo", 0}, {"Codigo", 1}, {"cod_bairro", 3}});
+               {{"Cod_grupoOSFiltro", grupo}, {"Tipo", 0}, {"Codigo", 3}});
     abreCarregado();
     f->RptPrint.setDestination(rpt::Relatorio::Arquivo);
     f->RptPrint.setPrintFileName(dir.filePath("monitoramento.pdf"));

@@ -1,7 +1,8 @@
 // The registry's NULL clauses, defaults, and where declared the types and
 // the column order, against the ones the upgrade steps declare
 // (colunas_declaradas.h): a column stays apart only when it is listed below
-// with the reason.
+// with the reason, as does a registry column no step makes and a declared
+// column whose step gives neither its type nor its NULL clause.
 
 #include "colunas_declaradas.h"
 #include "schema/esquema.h"
@@ -15,7 +16,10 @@ using namespace schema;
 
 namespace {
 
-enum class Aspecto { NotNull, Padrao, Tipo };
+// Coluna: a registry column of a whole table that no step makes.
+// Registro: a declared column (written without a type) whose step gives
+// neither its type nor its NULL clause: the registry's stand.
+enum class Aspecto { NotNull, Padrao, Tipo, Coluna, Registro };
 
 struct Excecao {
     Banco banco;
@@ -62,6 +66,8 @@ const QVector<Excecao> &excecoes()
         {Banco::Requerim, "Manobra_roteiro", "Quadrante_zona", Aspecto::Tipo, ligacoesManobra},
         {Banco::Contas, "tbLOG_progSuporteVandrel", "idSessao", Aspecto::Tipo, "a GUID, kept as its 36-character text: neither engine has the server's GUID type"},
         {Banco::Requerim, "OS_COLETORBAIXA_PROBL", "obs", Aspecto::Tipo, "made with 100 as the step makes it; our own last block brings it to the installation's 300"},
+        {Banco::Requerim, "GrupoImpressao_OS", "origem_os", Aspecto::Coluna, "the work-order listing's CAB filter reads it (the types of the groups whose origem_os is 90)"},
+        {Banco::Contas, "DadosAdicionaisUsuario08", "ContaCorrente", Aspecto::Registro, "as old as the table: its writers give a text (account and check digit), no step its width or NULL clause"},
     };
     return e;
 }
@@ -169,8 +175,13 @@ TEST(ColunasDeclaradas, RegistryKeepsTheStepsNullClausesAndDefaults)
             QStringList declaradas, registradas;
             for (const QString &item : td.colunas)
                 declaradas << le(item).nome.toLower();
-            for (const Coluna &c : t->colunas)
-                registradas << c.nome.toLower();
+            for (const Coluna &c : t->colunas) {
+                const QString k = chave(td.banco, t->nome, c.nome, Aspecto::Coluna);
+                if (listadas.contains(k))
+                    usadas.insert(k);
+                else
+                    registradas << c.nome.toLower();
+            }
             if (declaradas != registradas)
                 faltas << QString("%1: columns %2, declared %3").arg(t->nome, registradas.join(","), declaradas.join(","));
         }
@@ -181,6 +192,17 @@ TEST(ColunasDeclaradas, RegistryKeepsTheStepsNullClausesAndDefaults)
                 faltas << QString("%1.%2: not in the registry").arg(t->nome, d.nome);
                 continue;
             }
+            if (td.todas && d.padrao.isEmpty() && !c->padrao.isEmpty())
+                faltas << QString("%1.%2: default %3, declared none").arg(t->nome, c->nome, c->padrao);
+            const QString registro = chave(td.banco, t->nome, c->nome, Aspecto::Registro);
+            if (listadas.contains(registro)) {
+                usadas.insert(registro);
+                if (!d.tipo.isEmpty() || !d.padrao.isEmpty())
+                    faltas << QString("%1.%2: listed as the registry's, declared %3").arg(t->nome, c->nome, item);
+                continue;
+            }
+            if (d.tipo.isEmpty())
+                faltas << QString("%1.%2: declared without a type").arg(t->nome, c->nome);
             if (!d.tipo.isEmpty() && tipoRegistro(d.tipo) != tipoRegistro(c->tipo.texto())) {
                 ++outroTipo;
                 const QString k = chave(td.banco, t->nome, c->nome, Aspecto::Tipo);

@@ -428,6 +428,28 @@ TEST_F(BlocoProprio, ReadingGridColumnsTakeTheStepsNullClausesUnlessARowHoldsNul
     EXPECT_TRUE(QString::fromLatin1(f.readAll()).contains("COLUNA NOME MANTIDA SEM NOT NULL"));
 }
 
+// The bank-debit account as an older installation of ours made it, with a
+// stray default: our own block drops the default after the check, which
+// passes it over, and the rows stay.
+TEST_F(BlocoProprio, TheBankDebitAccountLosesTheStrayDefaultOfAnOlderInstallation)
+{
+    rq::estado().DirExe_Vandrel = dir.path();
+    Contexto ctx{contas(), nullptr, "CONTAS", true};
+    const schema::Coluna atual = colunaAtual(contas(), "DadosAdicionaisUsuario08", "ContaCorrente")->coluna;
+    schema::Coluna espuria = atual;
+    espuria.padrao = "'14)'";
+    alteraColunas("DadosAdicionaisUsuario08", {Mudanca{espuria, atual}})->executa(ctx);
+    ASSERT_EQ(colunaAtual(contas(), "DadosAdicionaisUsuario08", "ContaCorrente")->coluna.padrao, "'14)'");
+    insere("DadosAdicionaisUsuario08", {{"cod_ligacao", 5}, {"ContaCorrente", "0012345"}});
+    versao("6.0.31");
+    int flag = 0;
+    EXPECT_TRUE(converte(flag));
+    EXPECT_EQ(flag, 0);
+    EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(colunaAtual(contas(), "DadosAdicionaisUsuario08", "ContaCorrente")->coluna.padrao, "");
+    EXPECT_EQ(linhas("SELECT cod_ligacao, ContaCorrente FROM DadosAdicionaisUsuario08"), "5|0012345");
+}
+
 // The additions' BI table as an older installation of ours made it, without
 // its zone: our own block adds the column, and the view over the table
 // shows it after.

@@ -110,7 +110,7 @@ db::Rows leRequerimentos(db::Connection &c, const ConfigPainel &cfg, const Filtr
         }
         if (f.grupoBairro >= 0) {
             sql += " AND r.end_servico IN (SELECT l.cod_logradouro FROM " + tabContas(c, "Logradouro") +
-                   " l WHERE l.cod_bairro IN (SELECT gt.cod_bairro FROM " + tabReq(c, "GrupoImpressaoFiltro_OStipo") +
+                   " l WHERE l.cod_bairro IN (SELECT gt.codigo FROM " + tabReq(c, "GrupoImpressaoFiltro_OStipo") +
                    " gt WHERE gt.tipo = 0 AND gt.cod_grupoOSFiltro = ?))";
             b << f.grupoBairro;
         }
