@@ -2,7 +2,9 @@
 // a team line and a classification line each, no transfers) through the
 // dispatcher, against the statements the run issues, run bare in one
 // transaction, on the backend named by RQ_BENCH_BACKEND (sqlite|postgres).
-// The batch is set back to open between runs, untimed.
+// The batch is set back to open between runs, untimed. At a larger
+// RQ_BENCH_TAMANHO the years of old orders stand beside it with their rows
+// in the tables the run writes per order.
 
 #include "common/caixa.h"
 #include "common/digitos.h"
@@ -55,6 +57,36 @@ QString linhaBench(int n)
     return l.trimmed();
 }
 
+// What the years left beside the old orders: their teams, classifications,
+// supervision, their batches' problem rows and their audit rows. The run
+// reads and writes these by its own orders; the years must not be read.
+void historicoRetornoBench(db::Connection &contas, db::Connection &r)
+{
+    const QString antigas = " FROM OS WHERE ano_os <> 2024";
+    db::Transaction t(r);
+    r.exec("INSERT INTO OS_EQUIPE (num_os, ano_os, cod_equipe, cod_membro, cod_membro_exec) SELECT num_os, ano_os, 1, "
+           "1, 1" + antigas);
+    r.exec("INSERT INTO OS_Classif (num_os, ano_os, cod_classif) SELECT num_os, ano_os, 2" + antigas);
+    r.exec("INSERT INTO OS_SUPERVISAO (indice, num_os, ano_os, cod_supervisor, observacoes, data, "
+           "cod_supervisor_encaminhado, situacao) SELECT 0, num_os, ano_os, '7', '', data_os_executado, 0, 1" + antigas);
+    r.exec("INSERT INTO OS_COLETORBAIXA_PROBL (numarq, dataprocarq, num_os, ano_os, obs, tipo, TipoCritica, "
+           "TipoRequerimento) SELECT 12, data_ref_requerimento, num_os, ano_os, 'O.S BAIXADA VIA ARQUIVO ELETRÔNICO', 0, "
+           "99, 'REQUERIMENTO'" + antigas);
+    t.commit();
+    const qint64 ordens = r.scalar("SELECT COUNT(*)" + antigas).toLongLong();
+    if (ordens == 0)
+        return;
+    // Four changed columns audited per order.
+    db::Transaction tc(contas);
+    contas.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) INSERT INTO " +
+                    contas.tableName("CONTAS", "auditoria") +
+                    " (Cod_Ligacao, Operacao, AltCad_CampoModif, AltCad_Antigo, AltCad_Novo, Data_operacao, Auditoria, "
+                    "Valor, SujeitoCobr, Id_operador, Sistema, NomeForm) SELECT 0, 312, 'Situacao', '0', '4', ?, "
+                    "'ANTIGA-' || CAST(i AS VARCHAR(12)), 0, 'N', '', 'requerimento', 'FrmOS_Baixa' FROM n",
+                {4 * ordens, QDateTime(QDate(2015, 12, 10), QTime(0, 0))});
+    tc.commit();
+}
+
 struct AmbienteImportacao {
     QTemporaryDir dir;
     db::Params p;
@@ -93,6 +125,7 @@ struct AmbienteImportacao {
             t.commit();
         }
         historicoBench(*es.Conexao_Contas, r, 1000, 1000);
+        historicoRetornoBench(*es.Conexao_Contas, r);
         r.exec("ANALYZE");
         QStringList linhas;
         for (int n = 1; n <= kOrdens; ++n)
@@ -123,9 +156,11 @@ struct AmbienteImportacao {
         r.exec("UPDATE Requerimento SET situacao = 3, cod_equipe = 1 WHERE data_ref_requerimento = ?", {kRefBench});
         r.exec("UPDATE OS_COLETOR_OS SET situacao = 0");
         r.exec("UPDATE OS_COLETOR SET situacao = 0, os_exec = 0");
+        // Only the batch's rows: the years' stay as a utility keeps them.
         for (const char *tab : {"OS_COLETORBAIXA_PROBL", "OS_EQUIPE", "OS_Classif", "OS_SUPERVISAO", "OS_TIPO_CORTE"})
-            r.exec(QString("DELETE FROM ") + tab);
-        r.exec("DELETE FROM " + r.tableName("CONTAS", "auditoria"));
+            r.exec(QString("DELETE FROM ") + tab + " WHERE ano_os = 2024");
+        r.exec("DELETE FROM " + r.tableName("CONTAS", "auditoria") + " WHERE Data_operacao > ?",
+               {QDateTime(QDate(2024, 1, 1), QTime(0, 0))});
         r.exec("DELETE FROM " + e.vTabelaTemporaria);
         t.commit();
     }
@@ -191,7 +226,7 @@ void diretoImportacao(benchmark::State &state, bool umaTransacao)
         TransacoesPorItem ordens(r, 100, umaTransacao);
         for (int n = 1; n <= kOrdens; ++n) ordens.item([&] {
             const db::Binds os{n, 2024}, rq{n, kRefBench};
-            const QString ondeReq = "(num_requerimento, data_ref_requerimento) IN (SELECT num_requerimento, "
+            const QString ondeReq = "(num_requerimento, data_ref_requerimento) = (SELECT num_requerimento, "
                                     "data_ref_requerimento FROM OS WHERE num_os = ? AND ano_os = ?)";
             const QString leSituacao = "SELECT situacao FROM OS_COLETOR_OS WHERE num_os = ? AND ano_os = ? AND "
                                        "numarq = ? AND dataprocarq = ?";

@@ -4,6 +4,7 @@
 #include "schema/tabelas.h"
 
 #include <span>
+#include <tuple>
 
 namespace schema {
 
@@ -120,6 +121,14 @@ void indicesBuscaRegistro(Registro &r)
     for (const auto &[nome, corpo] : {std::pair{"requerimento_data", "(data_requerimento)"},
                                       std::pair{"requerimento_ref_num", "(data_ref_requerimento, num_requerimento)"}})
         r.indiceBusca({Banco::Requerim, nome, "Requerimento", false, corpo, corpo, {}});
+    // An order's supervision rows by the order (their key leads with the
+    // supervision's number), and a collector batch's orders by the batch
+    // (its close takes and frees them): the return run reads these per order
+    // and per batch, not the years of orders before them.
+    for (const auto &[nome, tabela, corpo] :
+         {std::tuple{"os_supervisao_os", "OS_SUPERVISAO", "(num_os, ano_os)"},
+          std::tuple{"os_lote_coletor", "OS", "(numarq, dataprocarq)"}})
+        r.indiceBusca({Banco::Requerim, nome, tabela, false, corpo, corpo, {}});
     // Whether a zone's month is billed (the month a transfer's charge goes
     // to): the key leads with the connection, and the bills of every month
     // of every zone would be read for one answer.

@@ -6,6 +6,7 @@
 #include "importacao_teste.h"
 
 #include "orders/collector/monitoramento_coletor.h"
+#include "orders/returns/importacao_passos.h"
 #include "platform/db/reserva.h"
 #include "platform/report/relatorio.h"
 #include "registers/cadastro.h"
@@ -16,6 +17,7 @@
 #include "harness/chave_os.h"
 #include "harness/duas_estacoes.h"
 #include "harness/intercalacao.h"
+#include "harness/plano.h"
 
 #include <memory>
 
@@ -759,6 +761,44 @@ TEST_F(Importacao, TheCritiqueOfTheRunIsPrintedUnderTheFilesName)
     EXPECT_TRUE(texto.contains(u8("Baixa de OS via coletor - Arquivo nº:24070012.SOS"))) << texto.toStdString();
     EXPECT_TRUE(texto.contains(u8("000021.2024-3 | REQUERIMENTO | O.S NÃO EXECUTADA (NÃO VISITADA PELO AGENTE)")))
         << texto.toStdString();
+}
+
+// The run's reads and writes of one order and of its batch, as the run
+// writes them, go by the order's or the batch's key: beside years of
+// requests of the same number, of supervised orders and of closed batches,
+// none reads more than its own rows.
+TEST_F(Importacao, TheRunsLookupsGoByTheOrderOrTheBatchNotTheYears)
+{
+    lote({21});
+    for (int ano = 2015; ano < 2024; ++ano) {
+        const QString ref = QString::number(ano) + "12";
+        requerimento(121, 1, {{"Data_ref_requerimento", ref}});
+        os(21, 121, {{"ano_os", ano}, {"data_ref_requerimento", ref}});
+        insere(req(), "OS_SUPERVISAO", {{"indice", 0}, {"num_os", 21}, {"ano_os", ano}, {"situacao", 1}});
+    }
+    req().exec("ANALYZE");
+    struct Caso {
+        const char *nome;
+        QString sql;
+        db::Binds binds;
+        const char *sqlite, *postgres; // what the plan says when it goes by the key
+    };
+    const Caso casos[] = {
+        {"the order's request locked", "SELECT * FROM Requerimento WHERE " + rq::retorno::imp::CondicaoRequerimentoDaOS(req()),
+         {21, kAno, kLote, kMes}, "data_ref_requerimento=?", "Index Cond: (((data_ref_requerimento)"},
+        {"the order's supervision cleared", "DELETE FROM OS_SUPERVISAO WHERE num_os = ? AND ano_os = ?", {21, kAno},
+         "os_supervisao_os", "os_supervisao_os"},
+        {"the batch's orders held", "SELECT * FROM OS WHERE numarq = ? AND dataprocarq = ? ORDER BY ano_os, num_os",
+         {kLote, kMes}, "os_lote_coletor", "os_lote_coletor"},
+        {"the batch's orders freed", "UPDATE OS SET numarq = 0, dataprocarq = '' WHERE numarq = ? AND dataprocarq = ?",
+         {kLote, kMes}, "os_lote_coletor", "os_lote_coletor"},
+    };
+    const bool lite = req().dialect().isSQLite();
+    for (const Caso &k : casos) {
+        const QString plano = planoDe(req(), k.sql, k.binds);
+        EXPECT_TRUE(plano.contains(lite ? k.sqlite : k.postgres, Qt::CaseInsensitive)) << k.nome << ":\n"
+                                                                                        << plano.toStdString();
+    }
 }
 
 } // namespace

@@ -914,7 +914,9 @@ TEST_F(Conversao, RequestOwnBlockMakesTheSearchIndexesAFreshInstallationHas)
                                                {"OS", "os_num_hidrometro_dobrado"},
                                                {"Pedido_Ligacao", "pedido_ligacao_hidrometro_dobrado"},
                                                {"Protocolo", "protocolo_remetente_dobrado"},
-                                               {"Requerimento", "requerimento_em_aberto"}};
+                                               {"Requerimento", "requerimento_em_aberto"},
+                                               {"OS_SUPERVISAO", "os_supervisao_os"},
+                                               {"OS", "os_lote_coletor"}};
     for (const auto &[tabela, indice] : indices) {
         ASSERT_TRUE(req().indexExists(tabela, indice)) << indice.toStdString();
         req().exec("DROP INDEX " + indice);

@@ -4,6 +4,7 @@
 #include "blocos_contas_apoio.h"
 #include "catalogo_par.h"
 #include "common/regras_test.h"
+#include "harness/plano.h"
 #include "upgrade/conversao.h"
 #include "upgrade/etapas_contas_603.h"
 
@@ -282,25 +283,16 @@ TEST_F(BlocoProprio, TheTransfersLookupsGetTheirIndexesAndGoByThem)
          "WHERE Num_Requerimento = ? AND Data_ref_requerimento = ? AND Tipo_reg = 0)",
          {5, 7, QString("202403"), 5, 7, QString("202403")}},
     };
-    const bool lite = contas().backend() == db::Backend::SQLite;
     for (const Caso &k : casos)
         contas().exec(QString("DROP INDEX IF EXISTS %1").arg(k.indice));
     versao("6.0.31");
     int flag = 0;
     EXPECT_TRUE(converte(flag));
     EXPECT_EQ(flag, 0);
-    // The server would rather read a table this small whole: only whether
-    // the index can serve the lookup is asked.
-    if (!lite)
-        contas().exec("SET enable_seqscan = off");
     for (const Caso &k : casos) {
-        QStringList plano;
-        for (const db::Row &r : contas().query((lite ? "EXPLAIN QUERY PLAN " : "EXPLAIN ") + k.sql, k.binds))
-            plano << r.textAt(lite ? 3 : 0);
-        EXPECT_TRUE(plano.join('\n').contains(k.indice, Qt::CaseInsensitive)) << k.indice << ":\n" << plano.join('\n').toStdString();
+        const QString plano = rqtest::planoDe(contas(), k.sql, k.binds);
+        EXPECT_TRUE(plano.contains(k.indice, Qt::CaseInsensitive)) << k.indice << ":\n" << plano.toStdString();
     }
-    if (!lite)
-        contas().exec("RESET enable_seqscan");
 }
 
 // An upgraded database's property rows (made without a key) get their key

@@ -505,6 +505,14 @@ void IniciaOS(Execucao &x, OrdemRetorno &o, int posicao, int total)
     l.leiturahidrometroanterior = o.d.leiturahidrometroanterior;
 }
 
+QString CondicaoRequerimentoDaOS(db::Connection &c)
+{
+    // One row chosen: compared as one, SQLite seeks the whole key (given IN,
+    // it seeks the number alone and reads every period's request of it).
+    return "(num_requerimento, data_ref_requerimento) = (SELECT num_requerimento, data_ref_requerimento FROM " +
+           TabelaRequerimento(c, "OS") + " WHERE num_os = ? AND ano_os = ?" + kDoLoteOuMenor + ")";
+}
+
 bool TravaOS(Execucao &x, OrdemRetorno &o)
 {
     bool aberta = true;
@@ -512,9 +520,7 @@ bool TravaOS(Execucao &x, OrdemRetorno &o)
     // The request of the order chosen alone; every order of the number is
     // locked (so the lock order stays that of the numbers) and the same one
     // chosen among them.
-    const QString ondeReq = "(num_requerimento, data_ref_requerimento) IN (SELECT num_requerimento, "
-                            "data_ref_requerimento FROM " + ipTab(x, "OS") + " WHERE num_os = ? AND ano_os = ?" +
-                            kDoLoteOuMenor + ")";
+    const QString ondeReq = CondicaoRequerimentoDaOS(x.c);
     const db::Binds chaveReq{o.num, o.ano, x.lote, x.mes};
     const QString leSituacao = "SELECT situacao FROM " + ipTab(x, "OS_COLETOR_OS") +
                                " WHERE num_os = ? AND ano_os = ? AND numarq = ? AND dataprocarq = ?";

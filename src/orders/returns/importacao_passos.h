@@ -171,6 +171,9 @@ void IniciaOS(Execucao &x, OrdemRetorno &o, int posicao, int total);
 // when there is nothing to apply: a file's order no longer open in the
 // batch, a web line applied by another run since the fetch was read.
 bool TravaOS(Execucao &x, OrdemRetorno &o);
+// The condition on Requerimento that names the request TravaOS locks
+// (binds: order, year, batch, month).
+QString CondicaoRequerimentoDaOS(db::Connection &c);
 bool LeOS(Execucao &x, OrdemRetorno &o);
 void LeRequerimento(Execucao &x, OrdemRetorno &o);
 enum class Depois { Segue, Fim, Proxima };

@@ -1,0 +1,26 @@
+#pragma once
+// A statement's plan as the backend gives it, one node a line; on
+// PostgreSQL with sequential scans priced out, since the server would
+// rather read a test's small tables whole: whether an index can serve the
+// statement is what a caller asks.
+
+#include "platform/db/banco.h"
+
+#include <QStringList>
+
+namespace rqtest {
+
+inline QString planoDe(db::Connection &c, const QString &sql, const db::Binds &binds = {})
+{
+    const bool lite = c.backend() == db::Backend::SQLite;
+    if (!lite)
+        c.exec("SET enable_seqscan = off");
+    QStringList plano;
+    for (const db::Row &r : c.query((lite ? "EXPLAIN QUERY PLAN " : "EXPLAIN ") + sql, binds))
+        plano << r.textAt(lite ? 3 : 0);
+    if (!lite)
+        c.exec("RESET enable_seqscan");
+    return plano.join('\n');
+}
+
+} // namespace rqtest
