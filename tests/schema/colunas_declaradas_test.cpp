@@ -18,7 +18,8 @@ namespace {
 
 // Coluna: a registry column of a whole table that no step makes.
 // Registro: a declared column (written without a type) whose step gives
-// neither its type nor its NULL clause: the registry's stand.
+// neither its type nor its NULL clause: the registry's stand. Column "*":
+// every column of the table, where its step names the columns only.
 enum class Aspecto { NotNull, Padrao, Tipo, Coluna, Registro };
 
 struct Excecao {
@@ -33,6 +34,7 @@ struct Excecao {
 const QVector<Excecao> &excecoes()
 {
     const char *codigosServico = "service codes pass smallint: our own last block widens the steps' smallint to int";
+    const char *namesOnly = "its steps write rows by position and its readers name the columns: no step gives a type";
     const char *tiposPedido = "request-type codes pass smallint (the register's code is an int): our own last block widens the step's smallint to int";
     const char *ligacoesManobra = "a place link holds the type of the key it names (Bairro, Logradouro, ROTA_LEITURA): our own last block widens what the step made narrower";
     static const QVector<Excecao> e = {
@@ -67,6 +69,10 @@ const QVector<Excecao> &excecoes()
         {Banco::Contas, "tbLOG_progSuporteVandrel", "idSessao", Aspecto::Tipo, "a GUID, kept as its 36-character text: neither engine has the server's GUID type"},
         {Banco::Requerim, "OS_COLETORBAIXA_PROBL", "obs", Aspecto::Tipo, "made with 100 as the step makes it; our own last block brings it to the installation's 300"},
         {Banco::Requerim, "GrupoImpressao_OS", "origem_os", Aspecto::Coluna, "the work-order listing's CAB filter reads it (the types of the groups whose origem_os is 90)"},
+        {Banco::Contas, "CadMultaJuros", "*", Aspecto::Registro, namesOnly},
+        {Banco::Contas, "menus", "*", Aspecto::Registro, namesOnly},
+        {Banco::Contas, "da_servico", "*", Aspecto::Registro, "its steps read and update these columns by name; none makes or alters them"},
+        {Banco::Contas, "leituristas", "cod_leiturista", Aspecto::Registro, "the reader-0 step writes it by name; no step gives the table's columns"},
         {Banco::Contas, "DadosAdicionaisUsuario08", "ContaCorrente", Aspecto::Registro, "as old as the table: its writers give a text (account and check digit), no step its width or NULL clause"},
     };
     return e;
@@ -194,7 +200,9 @@ TEST(ColunasDeclaradas, RegistryKeepsTheStepsNullClausesAndDefaults)
             }
             if (td.todas && d.padrao.isEmpty() && !c->padrao.isEmpty())
                 faltas << QString("%1.%2: default %3, declared none").arg(t->nome, c->nome, c->padrao);
-            const QString registro = chave(td.banco, t->nome, c->nome, Aspecto::Registro);
+            QString registro = chave(td.banco, t->nome, c->nome, Aspecto::Registro);
+            if (!listadas.contains(registro))
+                registro = chave(td.banco, t->nome, "*", Aspecto::Registro);
             if (listadas.contains(registro)) {
                 usadas.insert(registro);
                 if (!d.tipo.isEmpty() || !d.padrao.isEmpty())
