@@ -4,6 +4,7 @@
 #include "blocos_contas_apoio.h"
 #include "catalogo_par.h"
 #include "common/regras_test.h"
+#include "search/busca_usuario.h"
 #include "upgrade/conversao.h"
 #include "upgrade/etapas_contas_603.h"
 
@@ -298,6 +299,38 @@ TEST_F(BlocoProprio, TheTransfersLookupsGetTheirIndexesAndGoByThem)
         for (const db::Row &r : contas().query((lite ? "EXPLAIN QUERY PLAN " : "EXPLAIN ") + k.sql, k.binds))
             plano << r.textAt(lite ? 3 : 0);
         EXPECT_TRUE(plano.join('\n').contains(k.indice, Qt::CaseInsensitive)) << k.indice << ":\n" << plano.join('\n').toStdString();
+    }
+    if (!lite)
+        contas().exec("RESET enable_seqscan");
+}
+
+// The customer name search's list index: a database upgraded before it
+// gets it from our own last block, and the search, a keystroke's prefix or
+// a broad one, reads its list from it alone.
+TEST_F(BlocoProprio, TheNameSearchGetsItsListIndexAndReadsFromItAlone)
+{
+    const bool lite = contas().backend() == db::Backend::SQLite;
+    contas().exec("DROP INDEX IF EXISTS usuario_nome_lista");
+    versao("6.0.31");
+    int flag = 0;
+    EXPECT_TRUE(converte(flag));
+    EXPECT_EQ(flag, 0);
+    if (!lite) {
+        // Pages all visible, as a register in use has them; a table this
+        // small the server would rather read whole.
+        contas().exec("VACUUM ANALYZE usuario");
+        contas().exec("SET enable_seqscan = off");
+    }
+    rq::search::ContextoBusca c;
+    c.contas = &contas();
+    c.filtro.ocultaZ = c.filtro.ocultaCancelados = true;
+    const QString lido = lite ? "COVERING INDEX usuario_nome_lista" : "Index Only Scan using usuario_nome_lista";
+    for (const char *prefixo : {"maria sil", "m"}) {
+        const rq::search::Consulta q = rq::search::ConsultaNome(c, prefixo, false);
+        QStringList plano;
+        for (const db::Row &r : contas().query((lite ? "EXPLAIN QUERY PLAN " : "EXPLAIN ") + q.sql, q.binds))
+            plano << r.textAt(lite ? 3 : 0);
+        EXPECT_TRUE(plano.join('\n').contains(lido)) << prefixo << ":\n" << plano.join('\n').toStdString();
     }
     if (!lite)
         contas().exec("RESET enable_seqscan");
