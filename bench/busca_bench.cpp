@@ -158,7 +158,11 @@ struct Ambiente {
             }
         }
         t.commit();
-        contas->exec("ANALYZE");
+        // A register in use is vacuumed as it goes (the server's own
+        // vacuum): its pages marked all visible, as a list read from an
+        // index alone needs them. Left to the server, it comes at some
+        // moment of the run or none.
+        contas->exec(contas->dialect().isSQLite() ? "ANALYZE" : "VACUUM ANALYZE");
     }
 };
 
@@ -200,7 +204,7 @@ void Consulta_(benchmark::State &state, bool endereco, const QString &criterio)
 
 void SemIndices(benchmark::State &state)
 {
-    for (const char *i : {"usuario_nome_dobrado", "logradouro_nome_logradouro_dobrado"})
+    for (const char *i : {"usuario_nome_dobrado", "usuario_nome_lista", "logradouro_nome_logradouro_dobrado"})
         gAmbiente->contas->exec(QString("DROP INDEX IF EXISTS %1").arg(i));
     for (auto _ : state) {
     }

@@ -109,6 +109,15 @@ void indicesBuscaRegistro(Registro &r)
                        "(" + db::sqliteDialect().fold(i.coluna) + ")",
                        "((" + db::postgresDialect().fold(i.coluna) + ") text_pattern_ops)", {}});
     }
+    // The customer name search's list is read from this index alone, the
+    // columns its lines show beside the folded name: a broad prefix over a
+    // large register lists its rows in the index's order without reading
+    // each one's table row, scattered over the whole table.
+    const QString colunasLista = "Nome, situacao, cod_ligacao, dv_ligacao, servico, hidrometro, num_imo, compl_imo, "
+                                 "end_imo, CadSetor, CadQuadra, CadSubQuadra, CadLote, CadSubLote";
+    r.indiceBusca({Banco::Contas, "usuario_nome_lista", "Usuario", false,
+                   "(" + db::sqliteDialect().fold("Nome") + ", " + colunasLista + ")",
+                   "((" + db::postgresDialect().fold("Nome") + ") text_pattern_ops) INCLUDE (" + colunasLista + ")", {}});
     for (const auto &lista : {std::span(kIndicesAparados), std::span(kIndicesTransf)})
         for (const IndiceAparado &i : lista) {
             const QString corpo = QString("(%1)").arg(i.colunas);

@@ -12,8 +12,10 @@ namespace {
 const QString kBase = "usuario.cod_ligacao, usuario.dv_ligacao, usuario.nome, usuario.situacao, usuario.servico, "
                       "usuario.hidrometro";
 const QString kLote = ", usuario.cadsetor, usuario.cadquadra, usuario.cadsubquadra, usuario.cadlote, usuario.cadsublote";
-const QString kEndereco = ", usuario.nome_proprietario, usuario.num_imo, usuario.compl_imo, logradouro.tipo, "
-                          "logradouro.nome_logradouro, bairro.nome_bairro";
+// Only what the lines show: the customer name search reads its list from
+// its index alone (usuario_nome_lista), which holds these columns.
+const QString kEndereco = ", usuario.num_imo, usuario.compl_imo, logradouro.tipo, logradouro.nome_logradouro, "
+                          "bairro.nome_bairro";
 const QString kJuncao = " FROM usuario INNER JOIN logradouro ON usuario.end_imo = logradouro.cod_logradouro "
                         "INNER JOIN bairro ON logradouro.cod_bairro = bairro.cod_bairro";
 
@@ -158,8 +160,9 @@ Consulta ConsultaNome(const ContextoBusca &c, const QString &criterio, bool prop
 {
     Consulta q;
     const QString coluna = proprietario ? "usuario.nome_proprietario" : "usuario.nome";
-    q.sql = "SELECT " + kBase + kEndereco + kLote + kJuncao + " WHERE 1 = 1" +
-            CondicaoLike(c.contas->dialect(), coluna, PadraoPrefixo(criterio), q.binds) + c.filtro.cancelados();
+    q.sql = "SELECT " + kBase + (proprietario ? ", " + coluna : QString()) + kEndereco + kLote + kJuncao +
+            " WHERE 1 = 1" + CondicaoLike(c.contas->dialect(), coluna, PadraoPrefixo(criterio), q.binds) +
+            c.filtro.cancelados();
     q.sql += c.filtro.situacao(q.binds) + Ordem(c, {coluna}) + Limite(c.limite);
     return q;
 }

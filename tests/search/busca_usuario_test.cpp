@@ -321,6 +321,43 @@ TEST_F(BuscaUsuario, PastTheCapTheNameAndStreetListsKeepOneOrder)
     EXPECT_EQ(ordem(r), (L{905, 903, 904, 906}));
 }
 
+// The customer name search, a keystroke's prefix, a broad one or the whole
+// name, with the lot columns shown or not, reads its list from its name
+// index alone: a large register's table rows, scattered over the table, are
+// never read one by one. The owner search still lists its own column.
+TEST_F(BuscaUsuario, TheNameListIsReadFromItsIndexAlone)
+{
+    const bool lite = contas().backend() == db::Backend::SQLite;
+    if (!lite) {
+        // A register in use has its pages marked all visible; the server
+        // would rather read a table this small whole.
+        contas().exec("VACUUM ANALYZE usuario");
+        contas().exec("SET enable_seqscan = off");
+    }
+    const auto plano = [&](const Consulta &q) {
+        QStringList out;
+        for (const db::Row &r : contas().query((lite ? "EXPLAIN QUERY PLAN " : "EXPLAIN ") + q.sql, q.binds))
+            out << r.textAt(lite ? 3 : 0);
+        return out.join('\n');
+    };
+    const QString lido = lite ? "USING COVERING INDEX usuario_nome_lista" : "Index Only Scan using usuario_nome_lista";
+    struct Caso {
+        const char *texto;
+        bool exibeLote;
+        L codigos;
+    };
+    const Caso casos[] = {{"jos", false, {1, 4}}, {"j", true, {1, 4}}, {"jose da silva", false, {1}}, {"b", true, {}}};
+    for (const Caso &k : casos) {
+        c.exibeLote = k.exibeLote;
+        const QString p = plano(ConsultaNome(c, k.texto, false));
+        EXPECT_TRUE(p.contains(lido)) << k.texto << ":\n" << p.toStdString();
+        EXPECT_EQ(Codigos(BuscaNome(c, k.texto, false)), k.codigos) << k.texto;
+    }
+    EXPECT_EQ(Codigos(BuscaNome(c, "maria prop", true)), L{1});
+    if (!lite)
+        contas().exec("RESET enable_seqscan");
+}
+
 TEST_F(BuscaUsuario, ReleituraPelaLinhaEscolhida)
 {
     c.filtro.ocultaCancelados = false;

@@ -5,6 +5,7 @@
 #include "catalogo_par.h"
 #include "common/regras_test.h"
 #include "harness/plano.h"
+#include "search/busca_usuario.h"
 #include "upgrade/conversao.h"
 #include "upgrade/etapas_contas_603.h"
 
@@ -292,6 +293,31 @@ TEST_F(BlocoProprio, TheTransfersLookupsGetTheirIndexesAndGoByThem)
     for (const Caso &k : casos) {
         const QString plano = rqtest::planoDe(contas(), k.sql, k.binds);
         EXPECT_TRUE(plano.contains(k.indice, Qt::CaseInsensitive)) << k.indice << ":\n" << plano.toStdString();
+    }
+}
+
+// The customer name search's list index: a database upgraded before it
+// gets it from our own last block, and the search, a keystroke's prefix or
+// a broad one, reads its list from it alone.
+TEST_F(BlocoProprio, TheNameSearchGetsItsListIndexAndReadsFromItAlone)
+{
+    const bool lite = contas().backend() == db::Backend::SQLite;
+    contas().exec("DROP INDEX IF EXISTS usuario_nome_lista");
+    versao("6.0.31");
+    int flag = 0;
+    EXPECT_TRUE(converte(flag));
+    EXPECT_EQ(flag, 0);
+    // Pages all visible, as a register in use has them.
+    if (!lite)
+        contas().exec("VACUUM ANALYZE usuario");
+    rq::search::ContextoBusca c;
+    c.contas = &contas();
+    c.filtro.ocultaZ = c.filtro.ocultaCancelados = true;
+    const QString lido = lite ? "COVERING INDEX usuario_nome_lista" : "Index Only Scan using usuario_nome_lista";
+    for (const char *prefixo : {"maria sil", "m"}) {
+        const rq::search::Consulta q = rq::search::ConsultaNome(c, prefixo, false);
+        const QString plano = rqtest::planoDe(contas(), q.sql, q.binds);
+        EXPECT_TRUE(plano.contains(lido)) << prefixo << ":\n" << plano.toStdString();
     }
 }
 
