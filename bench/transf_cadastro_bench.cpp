@@ -10,7 +10,7 @@
 // order is classified; every fourth request's order brings building data
 // and every tenth a meter exchange record, which the run carries to the
 // connection; the years before add their orders with the same (see
-// historico.h).
+// historico.h), and their sends and charge marks.
 
 #include "common/caixa.h"
 #include "common/controletelas.h"
@@ -139,6 +139,23 @@ struct AmbienteTransf {
         }
         historicoBench(k, r, 50000, 2000);
         historicoOrdensBench(k, r, 50000, 2000, 1);
+        // Those years' sends and charge marks, which the year's own must leave out.
+        cadaAnoHistoricoBench(50000, 2000, [&](const AnoHistoricoBench &a) {
+            const QString txt = k.dialect().castText("i");
+            const QVariant dia = QDateTime(QDate(a.ano, 12, 20), QTime(10, 0));
+            db::Transaction t(k);
+            k.exec(a.serie.arg(a.ordens) +
+                       "INSERT INTO auditoria (Cod_Ligacao, Operacao, AltCad_Novo, Data_operacao, Auditoria) "
+                       "SELECT 0, 440, 'NUM_REQUERIMENTO = ' || " + txt + " || ' AND DATA_REF_REQUERIMENTO = *" +
+                       QString::number(a.ano) + "12* AND NUM_OS = ' || " + txt + " || ' AND ANO_OS = " +
+                       QString::number(a.ano) + "', ?, '' FROM n WHERE i % 3 = 0",
+                   {dia});
+            k.exec(a.serie.arg(a.ordens) +
+                       "INSERT INTO auditoria (Cod_Ligacao, Operacao, AltCad_Novo, Data_operacao, Auditoria) "
+                       "SELECT 0, 178, ' ', ?, 'REQ.: ' || " + txt + " FROM n",
+                   {dia});
+            t.commit();
+        });
         k.exec("ANALYZE");
         r.exec("ANALYZE");
     }
