@@ -10,7 +10,7 @@
 // order is classified; every fourth request's order brings building data
 // and every tenth a meter exchange record, which the run carries to the
 // connection; the years before add their orders with the same (see
-// historico.h), and their sends and charge marks.
+// historico.h), and their sends, charge marks and closed months' lines.
 
 #include "common/caixa.h"
 #include "common/controletelas.h"
@@ -139,11 +139,17 @@ struct AmbienteTransf {
         }
         historicoBench(k, r, 50000, 2000);
         historicoOrdensBench(k, r, 50000, 2000, 1);
-        // Those years' sends and charge marks, which the year's own must leave out.
+        // Those years' sends and charge marks, which the year's own must leave
+        // out, and each connection's reading line of the closed month.
         cadaAnoHistoricoBench(50000, 2000, [&](const AnoHistoricoBench &a) {
             const QString txt = k.dialect().castText("i");
             const QVariant dia = QDateTime(QDate(a.ano, 12, 20), QTime(10, 0));
             db::Transaction t(k);
+            k.exec(a.serie.arg(a.ligacoes) +
+                       "INSERT INTO leitura_e_outros (cod_ligacao, data_ref, cod_servico, leitura, data_leitura, "
+                       "ocorrencia, situacao, valor, quadrante_zona, sub_quadrante_rota, setor, quadra, lote, sequencia, "
+                       "sub_quadra, sub_lote) SELECT i, ?, 1, 10 * ?, ?, 0, 'C', 0, '1', 1, 1, 1, 1, 1, '', '' FROM n",
+                   {QString::number(a.ano) + "12", a.passo, dia});
             k.exec(a.serie.arg(a.ordens) +
                        "INSERT INTO auditoria (Cod_Ligacao, Operacao, AltCad_Novo, Data_operacao, Auditoria) "
                        "SELECT 0, 440, 'NUM_REQUERIMENTO = ' || " + txt + " || ' AND DATA_REF_REQUERIMENTO = *" +
