@@ -1,7 +1,9 @@
 // The closing window's lookup and load of one work order, by its number and
 // by its request, over 100,000 work orders and 50,000 connections, against
 // the load's own selects issued directly, on the backend named by
-// RQ_BENCH_BACKEND (sqlite|postgres).
+// RQ_BENCH_BACKEND (sqlite|postgres). A third of the orders are classified
+// and every fourth brings building data; the years before leave their
+// closed orders with the same (see historico.h).
 
 #include "common/caixa.h"
 #include "common/digitos.h"
@@ -60,9 +62,17 @@ struct AmbienteBaixa {
                    "INSERT INTO OS (num_os, ano_os, dv_os, num_requerimento, data_ref_requerimento, situacao, tipo, "
                    "natureza, data_os_emissao) SELECT i, 2024, 3, i, '202403', '0', 0, 'SERVICO', ? FROM n",
                    {QDateTime(QDate(2024, 3, 5), QTime(0, 0))});
+            r.exec("INSERT INTO OS_CadClassif (cod_classif, cod_requerimento, Situacao, descricao, cod_servicoCC) "
+                   "VALUES (1, 1, 'A', 'SERVICO', 0)");
+            r.exec(serie.arg(kOS) + "INSERT INTO OS_Classif (cod_classif, num_os, ano_os) SELECT 1, i, 2024 FROM n "
+                   "WHERE i % 3 = 0");
+            r.exec(serie.arg(kOS) +
+                   "INSERT INTO OS_Adicional07 (num_os, ano_os, Economias, Area_construida, testada, Passeio) "
+                   "SELECT i, 2024, '001001', 80, 10, 'S' FROM n WHERE i % 4 = 0");
             t.commit();
         }
         historicoBench(k, r, 50000, 100000);
+        historicoOrdensBench(k, r, 50000, 100000, 1);
         k.exec("ANALYZE");
         r.exec("ANALYZE");
     }

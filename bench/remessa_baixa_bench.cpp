@@ -4,7 +4,9 @@
 // RQ_BENCH_BACKEND (sqlite|postgres), against the rebuild's statements
 // written out directly plus one write of the same bytes.
 // RemessaBaixa/Razao reports the ratio, which must stay within 3. Before
-// each run the rebuilt rows, their batch and the files go.
+// each run the rebuilt rows, their batch and the files go. At
+// RQ_BENCH_TAMANHO=f each of f - 1 years before holds a December batch of
+// every customer's bill, all of them paid since.
 
 #include "guias_registro.h"
 #include "historico.h"
@@ -24,6 +26,32 @@ namespace {
 const int kLigacoes = tamanhoBench(6000);
 const int kRequerimentos = tamanhoBench(2000);
 const int kReenviadas = tamanhoBench(2000); // bills in both batches
+
+// The years' sent batches (historicoBench's years), their bills paid.
+void lotesAnteriores()
+{
+    db::Connection &c = *rq::estado().Conexao_Contas;
+    cadaAnoHistoricoBench(kLigacoes, kLigacoes, [&](const AnoHistoricoBench &a) {
+        const QString ref = QString::number(a.ano) + "12";
+        const QDateTime emissao(QDate(a.ano, 12, 1), QTime(0, 0)), venc(QDate(a.ano, 12, 20), QTime(0, 0));
+        db::Transaction t(c);
+        const int lote = c.scalar("INSERT INTO ArqGuiasComRegistro (DataGeracaoArq, QtdeGuias, SequencialLote, "
+                                  "ValorTotal) VALUES (?, ?, 1, 0) RETURNING NumArqGuiasComRegistro",
+                                  {QDateTime(QDate(a.ano, 12, 2), QTime(9, 0)), kLigacoes})
+                             .toInt();
+        const QString codigo = "'1' || " + c.dialect().castText("i") + " || '" + ref + "'";
+        c.exec(a.serie.arg(kLigacoes) +
+                   "INSERT INTO Espelho_conta (cod_ligacao, data_ref, valor_conta, situacao, GuiaCodBarras, dt_venc, "
+                   "dt_emissao, dt_pagto) SELECT i, ?, 100 + i % 90, 'B', " + codigo + ", ?, ?, ? FROM n",
+               {ref, venc, emissao, venc});
+        c.exec(a.serie.arg(kLigacoes) +
+                   "INSERT INTO GuiasComRegistro (Tipo, Indice, Num_guia, Data_ref, NumArqGuiasComRegistro, TipoEnvio, "
+                   "ValorGuia, DataEmissao, DataVencimento, GuiaCodBarras) SELECT 0, 0, i, ?, ?, 0, 100 + i % 90, ?, ?, " +
+                   codigo + " FROM n",
+               {ref, lote, emissao, venc});
+        t.commit();
+    });
+}
 
 struct Ambiente {
     QTemporaryDir dir, pasta;
@@ -47,6 +75,8 @@ struct Ambiente {
         enviados = lotes[1];
         enfileira(kLigacoes, kRequerimentos, lotes[0]);
         enfileira(kReenviadas, 0, lotes[1]);
+        lotesAnteriores();
+        enviados = c.scalar("SELECT MAX(NumArqGuiasComRegistro) FROM ArqGuiasComRegistro").toInt();
         ultima = c.scalar("SELECT MAX(CodGuiasComRegistro) FROM GuiasComRegistro").toLongLong();
         historicoBench(c, *rq::estado().Conexao_Requerimento, kLigacoes, kRequerimentos);
         analisa();

@@ -6,7 +6,11 @@
 // The accounts side holds what an installation holds before the run: 50,000
 // connections over many map places, two months of readings and lines each,
 // a meter movement each, and the year's earlier charge marks. Empty tables
-// would be planned as such on the server and scanned as they fill.
+// would be planned as such on the server and scanned as they fill. Every
+// order is classified; every fourth request's order brings building data
+// and every tenth a meter exchange record, which the run carries to the
+// connection; the years before add their orders with the same (see
+// historico.h), and their sends, charge marks and closed months' lines.
 
 #include "common/caixa.h"
 #include "common/controletelas.h"
@@ -87,6 +91,16 @@ struct AmbienteTransf {
             k.exec(serie.arg(kLigacoes) +
                    "INSERT INTO hidrometro_movimentacao (hidrometro, cod_ligacao, data, cod_movimento, motivo) "
                    "SELECT 'A' || " + txt + ", i, '2020-06-01 00:00:00', 0, '' FROM n");
+            k.exec(serie.arg(kLigacoes) +
+                   "INSERT INTO DadosAdicionaisUsuario07 (cod_ligacao, Passeio, ColetaLixo, LimpezaPub, TerrenoBaldio, "
+                   "testada) SELECT i, 'N', 'S', 'S', 'N', 8 FROM n");
+            // The exchange records of the requests' orders, as the field left them.
+            k.exec(serie.arg(kPedidos) +
+                   "INSERT INTO DadosAdicionaisUsuario13 (Cod_Ligacao, Num_OS, Ano_OS, HidrometroAnt, LeituraAnt, "
+                   "HidrometroTroca, LeituraTroca, Data_Proc, Data_troca, Situacao) "
+                   "SELECT " + ligacaoDoPedido("i") + ", i, 2024, 'A' || " + txt + ", 90, 'D' || " + txt +
+                   ", 95, '202403', ?, 'A' FROM n WHERE i % 10 = 0",
+                   {termino});
             k.exec(serie.arg(kMarcasAnteriores) +
                    "INSERT INTO auditoria (Cod_Ligacao, Operacao, AltCad_Novo, Data_operacao, Auditoria) "
                    "SELECT 0, 440, 'NUM_REQUERIMENTO = ' || " + txt + " || ' AND DATA_REF_REQUERIMENTO = *202402* "
@@ -115,9 +129,39 @@ struct AmbienteTransf {
                    "INSERT INTO Orcamento (num_requerimento, data_ref_requerimento, cod_servico_e_outros, origem, "
                    "num_os, ano_os, valor_parcelado, Valor_PrimeiraParc, valor) "
                    "SELECT i, '202403', 5, 1, 0, 0, 10, 10, 20 FROM n WHERE i % 3 = 0");
+            r.exec("INSERT INTO OS_CadClassif (cod_classif, cod_requerimento, Situacao, descricao, cod_servicoCC) "
+                   "VALUES (1, 1, 'A', 'LIGACAO', 70)");
+            r.exec(serie.arg(kPedidos) + "INSERT INTO OS_Classif (cod_classif, num_os, ano_os) SELECT 1, i, 2024 FROM n");
+            r.exec(serie.arg(kPedidos) +
+                   "INSERT INTO OS_Adicional07 (num_os, ano_os, Economias, Area_construida, testada, Passeio) "
+                   "SELECT i, 2024, '001001', 80, 10, 'S' FROM n WHERE i % 4 = 0");
             t.commit();
         }
         historicoBench(k, r, 50000, 2000);
+        historicoOrdensBench(k, r, 50000, 2000, 1);
+        // Those years' sends and charge marks, which the year's own must leave
+        // out, and each connection's reading line of the closed month.
+        cadaAnoHistoricoBench(50000, 2000, [&](const AnoHistoricoBench &a) {
+            const QString txt = k.dialect().castText("i");
+            const QVariant dia = QDateTime(QDate(a.ano, 12, 20), QTime(10, 0));
+            db::Transaction t(k);
+            k.exec(a.serie.arg(a.ligacoes) +
+                       "INSERT INTO leitura_e_outros (cod_ligacao, data_ref, cod_servico, leitura, data_leitura, "
+                       "ocorrencia, situacao, valor, quadrante_zona, sub_quadrante_rota, setor, quadra, lote, sequencia, "
+                       "sub_quadra, sub_lote) SELECT i, ?, 1, 10 * ?, ?, 0, 'C', 0, '1', 1, 1, 1, 1, 1, '', '' FROM n",
+                   {QString::number(a.ano) + "12", a.passo, dia});
+            k.exec(a.serie.arg(a.ordens) +
+                       "INSERT INTO auditoria (Cod_Ligacao, Operacao, AltCad_Novo, Data_operacao, Auditoria) "
+                       "SELECT 0, 440, 'NUM_REQUERIMENTO = ' || " + txt + " || ' AND DATA_REF_REQUERIMENTO = *" +
+                       QString::number(a.ano) + "12* AND NUM_OS = ' || " + txt + " || ' AND ANO_OS = " +
+                       QString::number(a.ano) + "', ?, '' FROM n WHERE i % 3 = 0",
+                   {dia});
+            k.exec(a.serie.arg(a.ordens) +
+                       "INSERT INTO auditoria (Cod_Ligacao, Operacao, AltCad_Novo, Data_operacao, Auditoria) "
+                       "SELECT 0, 178, ' ', ?, 'REQ.: ' || " + txt + " FROM n",
+                   {dia});
+            t.commit();
+        });
         k.exec("ANALYZE");
         r.exec("ANALYZE");
     }
@@ -210,8 +254,9 @@ void direto(benchmark::State &state, bool umaTransacao)
                 traco.append({cod, num, "202403", i, QDateTime::currentDateTime(), QString("")});
             db::insertRows(c, "LogTransfDados", "Cod_ligacao, Num_requerimento, Data_ref_requerimento, Num_os, Ano_os, "
                                                 "Posicao, Data_transf, Operador", "(?, ?, ?, 0, 0, ?, ?, ?)", traco);
-            const QString doPedido = " WHERE EXISTS (SELECT 1 FROM OS o WHERE o.num_os = x.num_os AND o.ano_os = "
-                                     "x.ano_os AND o.num_requerimento = ? AND o.data_ref_requerimento = ?)";
+            // From the request's orders, as the run drives these reads.
+            const QString doPedido = " WHERE (x.num_os, x.ano_os) IN (SELECT o.num_os, o.ano_os FROM OS o WHERE "
+                                     "o.num_requerimento = ? AND o.data_ref_requerimento = ?)";
             const db::Read prevista{"SELECT data_leitura FROM " + k_("Leitura_e_Outros") + " WHERE cod_ligacao = ? AND "
                                     "data_ref = '202403' AND cod_servico = 1 ORDER BY data_leitura NULLS LAST LIMIT 1",
                                     {cod}};
@@ -226,6 +271,19 @@ void direto(benchmark::State &state, bool umaTransacao)
             if (comPrevista)
                 doPedidoLidas.push_back(prevista);
             juntas(doPedidoLidas);
+            // The order's building data to the connection's, its exchange record closed
+            // against the month's reading line.
+            if (num % 4 == 0)
+                c.write("UPDATE " + k_("DadosAdicionaisUsuario07") + " SET Passeio = ?, testada = ? WHERE cod_ligacao = ?",
+                        {"S", 10, cod});
+            if (num % 10 == 0) {
+                c.query("SELECT leitura, data_leitura FROM " + k_("leitura_e_outros") + " WHERE cod_ligacao = ? AND "
+                        "data_ref = ? AND cod_servico = 1 LIMIT 1",
+                        {cod, "202403"});
+                c.write("UPDATE " + k_("DadosAdicionaisUsuario13") + " SET LeituraAnt = ?, Situacao = 'C' WHERE "
+                        "cod_ligacao = ? AND num_os = ? AND ano_os = ?",
+                        {90, cod, num, 2024});
+            }
             const QString novo = ordens.front().front().text("num_hidrometro");
             const QDateTime momento(QDate(2024, 3, 5), QTime(0, 0));
             if (!novo.isEmpty()) {

@@ -5,7 +5,10 @@
 // case runs on a fresh pair of databases, once: a run marks its requests.
 // The town has 20,000 connections over 20 reading routes of 50 blocks, two
 // at each lot; the requests are spread over the blocks, each at a lot
-// already built.
+// already built. A tenth of the requests bring a direct debit and a fifth a
+// correspondence address, which the run moves to the new connection; the
+// town's connections have theirs (every fifth and fourth) and its macro
+// meters their links (every hundredth, five each).
 
 #include "common/caixa.h"
 #include "common/estado/estado.h"
@@ -82,6 +85,23 @@ struct AmbienteLigacao {
                    ", 'A', 2, 'A', " + b + " / " + QString::number(kQuadrasPorSetor) + " + 1, 1, " + b + " % " +
                    QString::number(kQuadrasPorSetor) + " + 1, '1', ((i - 1) % 20) / 2 + 1, ' ', (i - 1) % 2 + 1, '" +
                    QString(19, '0') + "' FROM n");
+            k.exec(serie.arg(kClientes) +
+                   "INSERT INTO Usuario_macro (Cod_ligacao_macro, Cod_ligacao) SELECT CASE WHEN i % 100 = 0 THEN i "
+                   "ELSE i - i % 100 END, CASE WHEN i % 100 = 0 THEN 0 ELSE i END FROM n WHERE i % 100 BETWEEN 0 AND 5 "
+                   "AND i >= 100");
+            const QString debito = "INSERT INTO DadosAdicionaisUsuario08 (cod_ligacao, num_requerimento, "
+                                   "data_ref_requerimento, cod_banco, cod_agencia, TipoOperacao, ContaCorrente) ";
+            k.exec(serie.arg(kClientes) + debito + "SELECT i, i, '202301', 104, 1, 0, '12345' FROM n WHERE i % 5 = 0");
+            k.exec(serie.arg(kLigacoes) + debito + "SELECT 0, i, '202403', 104, 1, 0, '54321' FROM n WHERE i % 10 = 0");
+            const QString endereco = "INSERT INTO dadosadicionaisusuario11 (Cod_ligacao, Num_Requerimento, "
+                                     "Data_ref_requerimento, Tipo_reg, Tipo, Logradouro, Numero, Bairro, Municipio, Uf, "
+                                     "Cep) ";
+            k.exec(serie.arg(kClientes) + endereco +
+                   "SELECT i, i, '202301', 0, 'RUA', 'DAS FLORES', i % 900, 'CENTRO', 'SEDE', 'MG', '37418000' FROM n "
+                   "WHERE i % 4 = 0");
+            k.exec(serie.arg(kLigacoes) + endereco +
+                   "SELECT 0, i, '202403', 0, 'RUA', 'DOS IPES', i % 900, 'CENTRO', 'SEDE', 'MG', '37418000' FROM n "
+                   "WHERE i % 5 = 0");
             t.commit();
         }
         {
@@ -110,6 +130,8 @@ struct AmbienteLigacao {
             r.exec(serie.arg(kLigacoes) +
                    "INSERT INTO Pedido_Ligacao_Tipo (num_requerimento, data_ref_requerimento, cod_tipo_ligacao) "
                    "SELECT i, '202403', 3 FROM n");
+            r.exec("INSERT INTO OS_CadClassif (cod_classif, cod_requerimento, Situacao, descricao, cod_servicoCC) "
+                   "VALUES (1, 1, 'A', 'LIGACAO', 33)");
             r.exec(serie.arg(kLigacoes) +
                    "INSERT INTO OS (num_os, ano_os, num_requerimento, data_ref_requerimento, situacao, natureza, "
                    "data_os_termino, num_hidrometro, leitura_hidrometro) "
@@ -119,6 +141,7 @@ struct AmbienteLigacao {
             t.commit();
         }
         historicoBench(k, r, 20000, 1000);
+        historicoOrdensBench(k, r, 20000, 1000, 1);
         k.exec("ANALYZE");
         r.exec("ANALYZE");
     }
@@ -227,8 +250,8 @@ void direto(benchmark::State &state, bool umaTransacao)
             const QString hidr = os.front().text("num_hidrometro");
             std::vector<db::Read> juntos{{"SELECT * FROM Pedido_Ligacao WHERE num_requerimento = ? AND data_ref_requerimento = ?", k},
                     {"SELECT x.num_os, x.ano_os, k.cod_servicoCC FROM OS_Classif x INNER JOIN OS_CadClassif k ON "
-                     "x.Cod_Classif = k.cod_Classif WHERE EXISTS (SELECT 1 FROM OS o WHERE o.num_os = x.num_os AND "
-                     "o.ano_os = x.ano_os AND o.num_requerimento = ? AND o.data_ref_requerimento = ?)",
+                     "x.Cod_Classif = k.cod_Classif WHERE (x.num_os, x.ano_os) IN (SELECT o.num_os, o.ano_os FROM OS o "
+                     "WHERE o.num_requerimento = ? AND o.data_ref_requerimento = ?)",
                      k},
                     {"SELECT t.cod_servicoCC, t.descricao, t.Tipo, t.desmembramento FROM Pedido_Ligacao_Tipo p "
                      "INNER JOIN Tipo_Ligacao t ON p.cod_tipo_ligacao = t.cod_tipo_ligacao WHERE p.num_requerimento = ? "
