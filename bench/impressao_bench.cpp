@@ -73,10 +73,12 @@ void reiniciaImp()
     db::Connection &r = *rq::estado().Conexao_Requerimento;
     db::Connection &c = *rq::estado().Conexao_Contas;
     db::Transaction t(r);
-    for (const char *tab : {"OS", "OS_Adicional01", "OS_Adicional04", "OS_Adicional08", "OS_Adicional09",
-                            "TEMPORARIOREQ4"})
+    for (const char *tab : {"OS_Adicional01", "OS_Adicional04", "OS_Adicional08", "OS_Adicional09", "TEMPORARIOREQ4"})
         r.exec(QString("DELETE FROM %1").arg(tab));
-    r.exec("UPDATE Requerimento SET situacao = 2");
+    // Only the month's own: the years of closed requests and their
+    // executed orders stay as they are.
+    r.exec("DELETE FROM OS WHERE data_ref_requerimento = ?", {kRefBenchImp});
+    r.exec("UPDATE Requerimento SET situacao = 2 WHERE data_ref_requerimento = ?", {kRefBenchImp});
     r.exec("UPDATE UltNum_OrdemServico SET Num_os = 0");
     t.commit();
     c.exec("DELETE FROM DadosAdicionaisUsuario");
