@@ -41,7 +41,8 @@ RegistroOS &registroGlobalOS()
 // A reading-occurrence code as the forms print it: -1 is "-01".
 QString ocorrenciaImpOS(int v) { return v < 0 ? "-" + zeros(-qint64(v), 2) : zeros(v, 2); }
 
-// The request states the first issue looks at.
+// The request states the first issue looks at: the predicate of the
+// requerimento_a_emitir index, word for word, or the index is not used.
 const char *kSituacoesImpOS = "situacao IN (0, 1, 2, 90, 96, 97, 95)";
 
 } // namespace
