@@ -531,9 +531,9 @@ TEST_F(ImpressaoOS, TheRequestsDueAreFoundByTheirIndexNotAmongTheClosedOnes)
 }
 
 // A request number comes back every month: the batch's reads of the
-// connection requests' meters and of the inspections done look up the
-// batch's own requests by both key columns, not every month's requests of
-// those numbers.
+// connection requests' meters and of the inspections done, and the hold of
+// the requests' execution-order rows, look up the batch's own requests by
+// both key columns, not every month's requests of those numbers.
 TEST_F(ImpressaoOS, TheBatchReadsItsRequestsRowsByTheWholeKey)
 {
     for (const char *ref : {"201901", "201902", "201903"}) {
@@ -541,6 +541,9 @@ TEST_F(ImpressaoOS, TheBatchReadsItsRequestsRowsByTheWholeKey)
                                        {"tipo_requerimento", 5}});
         insere(req(), "Pedido_ligacao", {{"num_requerimento", 1}, {"data_ref_requerimento", ref},
                                          {"hidrometro", "VELHO"}});
+        insere(req(), "OS_ORDEMEXEC", {{"num_requerimento", 1}, {"data_ref_requerimento", ref},
+                                       {"num_requerimento_orig", 0}, {"data_ref_requerimento_orig", ""},
+                                       {"ordem_execucao", 1}, {"situacao", 3}});
     }
     requerimento(1, 2);
     insere(req(), "Pedido_ligacao", {{"num_requerimento", 1}, {"data_ref_requerimento", kRefImpOS}, {"hidrometro", "A1"}});
@@ -548,7 +551,7 @@ TEST_F(ImpressaoOS, TheBatchReadsItsRequestsRowsByTheWholeKey)
     QList<QPair<QString, db::Binds>> lidas;
     ExecucaoOS e = execucao();
     {
-        EscutaPlanosOS escuta("WHERE num_requerimento IN");
+        EscutaPlanosOS escuta("num_requerimento");
         OS_Impressao(req(), e);
         lidas = escuta.vistos;
     }
@@ -560,8 +563,11 @@ TEST_F(ImpressaoOS, TheBatchReadsItsRequestsRowsByTheWholeKey)
         req().exec("SET enable_seqscan = off");
     int vistos = 0;
     for (const auto &instrucao : lidas) {
-        if (!instrucao.first.contains("PEDIDO_LIGACAO", Qt::CaseInsensitive) &&
-            !instrucao.first.contains("natureza", Qt::CaseInsensitive))
+        const bool leitura = instrucao.first.startsWith("SELECT") &&
+                             (instrucao.first.contains("PEDIDO_LIGACAO WHERE", Qt::CaseInsensitive) ||
+                              instrucao.first.contains("natureza, data_os_termino", Qt::CaseInsensitive) ||
+                              instrucao.first.contains("OS_ORDEMEXEC WHERE", Qt::CaseInsensitive));
+        if (!leitura)
             continue;
         ++vistos;
         const QString plano = planoOS(req(), instrucao);
@@ -569,7 +575,7 @@ TEST_F(ImpressaoOS, TheBatchReadsItsRequestsRowsByTheWholeKey)
         EXPECT_TRUE(linhas.join('\n').contains(lite ? "data_ref_requerimento=?" : "data_ref_requerimento", Qt::CaseInsensitive))
             << instrucao.first.left(80).toStdString() << ":\n" << plano.toStdString();
     }
-    EXPECT_EQ(vistos, 2);
+    EXPECT_EQ(vistos, 3);
     if (!lite)
         req().exec("RESET enable_seqscan");
 }
