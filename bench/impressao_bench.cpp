@@ -73,10 +73,12 @@ void reiniciaImp()
     db::Connection &r = *rq::estado().Conexao_Requerimento;
     db::Connection &c = *rq::estado().Conexao_Contas;
     db::Transaction t(r);
-    for (const char *tab : {"OS", "OS_Adicional01", "OS_Adicional04", "OS_Adicional08", "OS_Adicional09",
-                            "TEMPORARIOREQ4"})
+    for (const char *tab : {"OS_Adicional01", "OS_Adicional04", "OS_Adicional08", "OS_Adicional09", "TEMPORARIOREQ4"})
         r.exec(QString("DELETE FROM %1").arg(tab));
-    r.exec("UPDATE Requerimento SET situacao = 2");
+    // Only the month's own: the years of closed requests and their
+    // executed orders stay as they are.
+    r.exec("DELETE FROM OS WHERE data_ref_requerimento = ?", {kRefBenchImp});
+    r.exec("UPDATE Requerimento SET situacao = 2 WHERE data_ref_requerimento = ?", {kRefBenchImp});
     r.exec("UPDATE UltNum_OrdemServico SET Num_os = 0");
     t.commit();
     c.exec("DELETE FROM DadosAdicionaisUsuario");
@@ -221,14 +223,17 @@ void Bruto(benchmark::State &state)
             r.query("SELECT " + (QStringList{"cod_ligacao AS cod_ligacao_lote"} + adicionais).join(", ") + " FROM " +
                         tab(contas, "DADOSADICIONAISUSUARIO") + " WHERE cod_ligacao > 0 AND cod_ligacao" + em,
                     ligacoes);
+            // Every request of the set is of the month.
+            const QString chave = em + " AND data_ref_requerimento IN (?)";
+            const db::Binds numsMes = nums + db::Binds{kRefBenchImp};
             r.query("SELECT num_requerimento, data_ref_requerimento, hidrometro FROM " + tab(req, "PEDIDO_LIGACAO") +
-                        " WHERE num_requerimento" + em,
-                    nums);
+                        " WHERE num_requerimento" + chave,
+                    numsMes);
             r.query("SELECT num_requerimento, data_ref_requerimento, natureza, data_os_termino, observacao, num_os, "
-                    "ano_os FROM " + os + " WHERE num_requerimento" + em + " AND situacao = '4' AND " +
+                    "ano_os FROM " + os + " WHERE num_requerimento" + chave + " AND situacao = '4' AND " +
                         r.dialect().ciEquals("SUBSTR(natureza, 1, 8)", "'VISTORIA'") +
                         " ORDER BY data_os_termino DESC NULLS LAST",
-                    nums);
+                    numsMes);
             for (int i = de; i < reqs.size() && i < de + 200; ++i) {
                 const qint32 nr = qint32(reqs[i].integer("num_requerimento"));
                 const QString ref = reqs[i].text("data_ref_requerimento");

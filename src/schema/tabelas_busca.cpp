@@ -148,6 +148,10 @@ void indicesBuscaRegistro(Registro &r)
     // years of closed ones.
     const QString emAberto = "(data_ref_requerimento, num_requerimento) WHERE situacao IN (0, 1)";
     r.indiceBusca({Banco::Requerim, "requerimento_em_aberto", "Requerimento", false, emAberto, emAberto, {}});
+    // The requests an order issue takes, in its order: the first issue
+    // reads them all, and must not walk the years of closed ones to find them.
+    const QString aEmitir = "(data_ref_requerimento, num_requerimento) WHERE situacao IN (0, 1, 2, 90, 96, 97, 95)";
+    r.indiceBusca({Banco::Requerim, "requerimento_a_emitir", "Requerimento", false, aEmitir, aEmitir, {}});
     // One additional-data row per connection; code 0 (not yet created) repeats.
     const QString ligacao = "(cod_ligacao) WHERE cod_ligacao > 0";
     r.indiceBusca({Banco::Contas, "idx_dau_ligacao_unica", "DADOSADICIONAISUSUARIO", true, ligacao, ligacao, {}});

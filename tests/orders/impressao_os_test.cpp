@@ -10,6 +10,7 @@
 #include "orders/issue/reimpressao_os.h"
 #include "orders/panel/numeracao_painel.h"
 #include "orders/supervision/impressao_supervisao.h"
+#include "platform/db/vigia.h"
 #include "common/trabalho.h"
 #include "harness/chave_os.h"
 #include "harness/intercalacao.h"
@@ -453,6 +454,130 @@ TEST_F(ImpressaoOS, ACancelledRunLeavesCounterOrdersAndStatesAsBefore)
     EXPECT_EQ(linhas("SELECT COUNT(*) FROM OS"), 0);
     EXPECT_EQ(linhas("SELECT COUNT(*) FROM TEMPORARIOREQ4"), 0);
     EXPECT_EQ(situacao(1), 2);
+}
+
+// The statements sent while it listens whose text holds `trecho`, with
+// their values, and the plan each of them gets. The listener it stands in
+// for (the lock-order record) still hears everything.
+struct EscutaPlanosOS : db::LockNotices {
+    explicit EscutaPlanosOS(QString t) : trecho(std::move(t)), antes(db::lockNotices()) { db::setLockNotices(this); }
+    ~EscutaPlanosOS() override { db::setLockNotices(antes); }
+    QString trecho;
+    db::LockNotices *antes;
+    QList<QPair<QString, db::Binds>> vistos;
+    void began(const db::Connection &c) override
+    {
+        if (antes)
+            antes->began(c);
+    }
+    void sent(const db::Connection &c, const QString &s, const QVariantList &b) override
+    {
+        if (s.contains(trecho, Qt::CaseInsensitive))
+            vistos.append({s, b});
+        if (antes)
+            antes->sent(c, s, b);
+    }
+    void held(const db::Connection &c, const QString &s, const QVariantList &b) override
+    {
+        if (antes)
+            antes->held(c, s, b);
+    }
+    void ended(const db::Connection &c) override
+    {
+        if (antes)
+            antes->ended(c);
+    }
+};
+
+QString planoOS(db::Connection &c, const QPair<QString, db::Binds> &instrucao)
+{
+    const bool lite = c.backend() == db::Backend::SQLite;
+    QStringList plano;
+    for (const db::Row &l : c.query((lite ? "EXPLAIN QUERY PLAN " : "EXPLAIN ") + instrucao.first, instrucao.second))
+        plano << l.textAt(lite ? 3 : 0);
+    return plano.join('\n');
+}
+
+// The issue's read of its requests, as the issue writes it, goes by the
+// index of the states it takes: years of closed requests are not walked
+// to find the few due ones, whether due now or on a scheduled day.
+TEST_F(ImpressaoOS, TheRequestsDueAreFoundByTheirIndexNotAmongTheClosedOnes)
+{
+    req().exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+               "INSERT INTO Requerimento (num_requerimento, data_ref_requerimento, situacao, tipo_requerimento, "
+               "data_agendamentoOS) SELECT i, '201912', 4, 5, ? FROM n",
+               {QDateTime(QDate(2019, 12, 10), QTime())});
+    const QDate dia(2030, 5, 6);
+    requerimento(1, 2);
+    requerimento(2, 0, 5, dia.startOfDay());
+    req().exec("ANALYZE");
+    struct Caso {
+        const char *nome;
+        QDate agendamento;
+        qint32 devolvido;
+    };
+    for (const Caso &k : {Caso{"due now", QDate(), 1}, Caso{"scheduled day", dia, 2}}) {
+        SCOPED_TRACE(k.nome);
+        ExecucaoOS e = execucao();
+        e.agendamento = k.agendamento;
+        EscutaPlanosOS escuta("data_agendamentoOS");
+        const db::Rows r = SelecionaRequerimentosOS(req(), e);
+        ASSERT_EQ(r.size(), 1);
+        EXPECT_EQ(r.front().integer("num_requerimento"), k.devolvido);
+        ASSERT_EQ(escuta.vistos.size(), 1);
+        const QString plano = planoOS(req(), escuta.vistos.front());
+        EXPECT_TRUE(plano.contains("requerimento_a_emitir", Qt::CaseInsensitive)) << plano.toStdString();
+    }
+}
+
+// A request number comes back every month: the batch's reads of the
+// connection requests' meters and of the inspections done, and the hold of
+// the requests' execution-order rows, look up the batch's own requests by
+// both key columns, not every month's requests of those numbers.
+TEST_F(ImpressaoOS, TheBatchReadsItsRequestsRowsByTheWholeKey)
+{
+    for (const char *ref : {"201901", "201902", "201903"}) {
+        insere(req(), "Requerimento", {{"num_requerimento", 1}, {"data_ref_requerimento", ref}, {"situacao", 4},
+                                       {"tipo_requerimento", 5}});
+        insere(req(), "Pedido_ligacao", {{"num_requerimento", 1}, {"data_ref_requerimento", ref},
+                                         {"hidrometro", "VELHO"}});
+        insere(req(), "OS_ORDEMEXEC", {{"num_requerimento", 1}, {"data_ref_requerimento", ref},
+                                       {"num_requerimento_orig", 0}, {"data_ref_requerimento_orig", ""},
+                                       {"ordem_execucao", 1}, {"situacao", 3}});
+    }
+    requerimento(1, 2);
+    insere(req(), "Pedido_ligacao", {{"num_requerimento", 1}, {"data_ref_requerimento", kRefImpOS}, {"hidrometro", "A1"}});
+    const bool lite = req().backend() == db::Backend::SQLite;
+    QList<QPair<QString, db::Binds>> lidas;
+    ExecucaoOS e = execucao();
+    {
+        EscutaPlanosOS escuta("num_requerimento");
+        OS_Impressao(req(), e);
+        lidas = escuta.vistos;
+    }
+    ASSERT_FALSE(e.ctx.vInterrompido) << e.ctx.falha.toStdString();
+    EXPECT_EQ(numerosOS(1), QList<int>{101});
+    // The server would rather read a table this small whole: only whether
+    // the key can serve the lookup is asked.
+    if (!lite)
+        req().exec("SET enable_seqscan = off");
+    int vistos = 0;
+    for (const auto &instrucao : lidas) {
+        const bool leitura = instrucao.first.startsWith("SELECT") &&
+                             (instrucao.first.contains("PEDIDO_LIGACAO WHERE", Qt::CaseInsensitive) ||
+                              instrucao.first.contains("natureza, data_os_termino", Qt::CaseInsensitive) ||
+                              instrucao.first.contains("OS_ORDEMEXEC WHERE", Qt::CaseInsensitive));
+        if (!leitura)
+            continue;
+        ++vistos;
+        const QString plano = planoOS(req(), instrucao);
+        const QStringList linhas = plano.split('\n').filter(lite ? "SEARCH" : "Index Cond");
+        EXPECT_TRUE(linhas.join('\n').contains(lite ? "data_ref_requerimento=?" : "data_ref_requerimento", Qt::CaseInsensitive))
+            << instrucao.first.left(80).toStdString() << ":\n" << plano.toStdString();
+    }
+    EXPECT_EQ(vistos, 3);
+    if (!lite)
+        req().exec("RESET enable_seqscan");
 }
 
 TEST_F(ImpressaoOS, WithoutAClosingMonthTheFirstIssueIsRefused)

@@ -916,7 +916,8 @@ TEST_F(Conversao, RequestOwnBlockMakesTheSearchIndexesAFreshInstallationHas)
                                                {"Protocolo", "protocolo_remetente_dobrado"},
                                                {"Requerimento", "requerimento_em_aberto"},
                                                {"OS_SUPERVISAO", "os_supervisao_os"},
-                                               {"OS", "os_lote_coletor"}};
+                                               {"OS", "os_lote_coletor"},
+                                               {"Requerimento", "requerimento_a_emitir"}};
     for (const auto &[tabela, indice] : indices) {
         ASSERT_TRUE(req().indexExists(tabela, indice)) << indice.toStdString();
         req().exec("DROP INDEX " + indice);

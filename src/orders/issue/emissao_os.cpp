@@ -294,7 +294,7 @@ void LeLoteEmissaoOS(db::Connection &c, ContextoEmissao &ctx, const db::Rows &re
 {
     LoteEmissaoOS &l = ctx.lote.emplace();
     QList<qint32> nums, ligacoes;
-    QStringList meses{ctx.vRefAtual};
+    QStringList meses{ctx.vRefAtual}, refs;
     bool comAdicionais = false;
     for (int i = de; i < reqs.size() && i < de + kChavesLoteOS; ++i) {
         const RequerimentoEmissao r(reqs[i]);
@@ -305,6 +305,8 @@ void LeLoteEmissaoOS(db::Connection &c, ContextoEmissao &ctx, const db::Rows &re
             ligacoes << r.codLigacao;
         if (!meses.contains(r.ref))
             meses << r.ref;
+        if (!refs.contains(r.ref))
+            refs << r.ref;
         const std::optional<TipoRequerimentoOS> &tipo = leTipoEmissao(c, ctx, r.tipo);
         comAdicionais = comAdicionais || (tipo && tipo->secoes.contains("13"));
     }
@@ -318,8 +320,13 @@ void LeLoteEmissaoOS(db::Connection &c, ContextoEmissao &ctx, const db::Rows &re
             l.colunasAdicionais = colunas;
         l.comAdicionais = QSet<qint32>(l.adicionais.keyBegin(), l.adicionais.keyEnd());
     }
+    // A number comes back every month: the batch's months bound the reads
+    // to its requests, not to the same numbers of every year before.
     db::Binds b;
-    const QString em = ListaChavesOS(nums, b);
+    const QString em =
+        ListaChavesOS(nums, b) + " AND data_ref_requerimento IN (" + QStringList(refs.size(), "?").join(", ") + ")";
+    for (const QString &m : refs)
+        b << m;
     for (const db::Row &p : c.query("SELECT num_requerimento, data_ref_requerimento, hidrometro FROM " +
                                         tabReq(c, "PEDIDO_LIGACAO") + " WHERE num_requerimento " + em,
                                     b)) {

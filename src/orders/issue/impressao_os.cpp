@@ -41,7 +41,8 @@ RegistroOS &registroGlobalOS()
 // A reading-occurrence code as the forms print it: -1 is "-01".
 QString ocorrenciaImpOS(int v) { return v < 0 ? "-" + zeros(-qint64(v), 2) : zeros(v, 2); }
 
-// The request states the first issue looks at.
+// The request states the first issue looks at: the predicate of the
+// requerimento_a_emitir index, word for word, or the index is not used.
 const char *kSituacoesImpOS = "situacao IN (0, 1, 2, 90, 96, 97, 95)";
 
 } // namespace
@@ -337,9 +338,11 @@ void emiteSelecionadosImpOS(db::Connection &req, ExecucaoOS &e);
 // issues them: held with the requests, before the counter, which goes last.
 void seguraOrdemExecImpOS(db::Connection &req, const db::Rows &reqs)
 {
-    const QString sql = "SELECT 1 FROM " + tabReq(req, "OS_ORDEMEXEC") +
-                        " WHERE (num_requerimento, data_ref_requerimento) IN (" +
-                        QStringList(kChavesLoteOS, "(?, ?)").join(", ") + ")" + req.dialect().forUpdate();
+    // Pairs as alternatives, not a list of pairs: SQLite reads the whole
+    // table for a list of pairs, and the server makes the same alternatives.
+    const QString sql = "SELECT 1 FROM " + tabReq(req, "OS_ORDEMEXEC") + " WHERE " +
+                        QStringList(kChavesLoteOS, "(num_requerimento = ? AND data_ref_requerimento = ?)").join(" OR ") +
+                        req.dialect().forUpdate();
     for (int de = 0; de < reqs.size(); de += kChavesLoteOS) {
         // A shorter set repeats its last key: one statement for every set.
         db::Binds b;
