@@ -66,8 +66,8 @@ inline void BrutoRuas(benchmark::State &state)
         QStringList linhas;
         for (const db::Row &l :
              c.query("SELECT logradouro.cod_logradouro, logradouro.nome_logradouro, logradouro.Tipo, "
-                     "bairro.nome_bairro, localidade.Nome_Localidade FROM Logradouro, Bairro, Localidade "
-                     "WHERE logradouro.cod_logradouro > 0 AND logradouro.cod_bairro = bairro.cod_bairro "
+                     "bairro.nome_bairro, localidade.Nome_Localidade FROM Logradouro CROSS JOIN Bairro CROSS JOIN "
+                     "Localidade WHERE logradouro.cod_logradouro > 0 AND logradouro.cod_bairro = bairro.cod_bairro "
                      "AND bairro.cod_localidade = localidade.cod_localidade AND logradouro.situacao = 'A'"))
             linhas << rq::ligacao::LinhaLogradouro(l.text("nome_logradouro"), l.text("Tipo"), l.text("nome_bairro"),
                                                    l.text("Nome_Localidade"), l.integer("cod_logradouro"));

@@ -31,7 +31,11 @@ namespace {
 // The listing writes each street's code into its work table's smallint
 // column: a larger register stops at the most codes that column holds.
 const int kRuas = qMin(dadosBench(20000), 32767);
-const int kBairros = dadosBench(2000);
+// A district of ten streets at every size: with the register capped, ten
+// times the districts would leave under two streets to each, and each
+// street's district a look-up in a table grown ten times for 1.6 times the
+// streets (no utility grows so).
+const int kBairros = qMax(1, kRuas / 10);
 
 struct Ambiente {
     QTemporaryDir dir;
@@ -182,12 +186,14 @@ void Razao(benchmark::State &state)
 BENCHMARK(AberturaBruta)->Unit(benchmark::kMillisecond);
 BENCHMARK(Abertura)->Unit(benchmark::kMillisecond);
 BENCHMARK(Razao)->Name("Abertura/Razao")->Iterations(iteracoesBench(10))->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Bruto, Simples, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Bruto, Ordenado, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Preenche, Numerica, false, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Preenche, Alfabetica, true, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Preenche, AlfabeticaPorBairro, true, true)->Unit(benchmark::kMillisecond);
-BENCHMARK(ComBloqueio)->Unit(benchmark::kMillisecond);
+// The work table is filled on the server: counted by the client's processor
+// time alone, a PostgreSQL run repeated each statement for minutes.
+BENCHMARK_CAPTURE(Bruto, Simples, false)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Bruto, Ordenado, true)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Preenche, Numerica, false, false)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Preenche, Alfabetica, true, false)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Preenche, AlfabeticaPorBairro, true, true)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ComBloqueio)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -77,6 +77,8 @@ void PrimeiraLista(benchmark::State &state)
     state.counters["ruas"] = n;
 }
 
+// The yardstick: the window's own statement (the active streets, the
+// streets leading the join), run raw.
 void Bruto(benchmark::State &state)
 {
     db::Connection &c = *rq::estado().Conexao_Contas;
@@ -85,9 +87,9 @@ void Bruto(benchmark::State &state)
         QStringList linhas;
         for (const db::Row &l :
              c.query("SELECT logradouro.cod_logradouro, logradouro.nome_logradouro, logradouro.Tipo, "
-                     "bairro.nome_bairro, localidade.Nome_Localidade FROM Logradouro, Bairro, Localidade "
-                     "WHERE logradouro.cod_bairro = bairro.cod_bairro AND bairro.cod_localidade = "
-                     "localidade.cod_localidade"))
+                     "bairro.nome_bairro, localidade.Nome_Localidade FROM Logradouro CROSS JOIN Bairro CROSS JOIN "
+                     "Localidade WHERE logradouro.cod_logradouro > 0 AND logradouro.cod_bairro = bairro.cod_bairro "
+                     "AND bairro.cod_localidade = localidade.cod_localidade AND logradouro.situacao = 'A'"))
             linhas << rq::ligacao::LinhaLogradouro(l.text("nome_logradouro"), l.text("Tipo"), l.text("nome_bairro"),
                                                    l.text("Nome_Localidade"), l.integer("cod_logradouro"));
         n = int(linhas.size());

@@ -27,5 +27,7 @@ void seguraTemporario(db::Reserva &r);
 // valor11 the street code, Campo01 the district name or ".". One
 // statement, in one transaction. Returns the number of rows.
 int preencheTemporarioLogradouros(db::Connection &c, const OpcoesLogradouros &o);
+// That statement (the INSERT into TEMPORARIO) with its values.
+db::Read escritaTemporarioLogradouros(const db::Dialect &d, const OpcoesLogradouros &o);
 
 } // namespace rq::registers

@@ -123,6 +123,15 @@ void indicesBuscaRegistro(Registro &r)
             const QString corpo = QString("(%1)").arg(i.colunas);
             r.indiceBusca({Banco::Contas, i.nome, i.tabela, false, corpo, corpo, {}});
         }
+    // The street listing in alphabetical order numbers the streets by
+    // their folded name (as bytes), the code breaking ties: read in this
+    // order from the index, which also holds the district, neither a sort
+    // nor a look-up of each street in its table.
+    const auto ordemRuas = [](const db::Dialect &d) {
+        return "(" + d.binaryOrder(d.fold("nome_logradouro")) + ", cod_logradouro, cod_bairro)";
+    };
+    r.indiceBusca({Banco::Contas, "logradouro_ordem_alfabetica", "Logradouro", false, ordemRuas(db::sqliteDialect()),
+                   ordemRuas(db::postgresDialect()), {}});
     // The monitoring panel reads a period's requests by their date, its
     // refresh tick the month's numbers past the last one it showed, and the
     // request listing a period's requests in their order: none may read the

@@ -203,6 +203,39 @@ TEST_F(PedidoLigacaoBanco, OnlyActiveStreetsOfTheOperatorsMunicipalitiesAreListe
     EXPECT_TRUE(ligacao::Logradouros(contas(), true, "0) OR (1=1").isEmpty());
 }
 
+// The street list reads the register in its own order and finds each
+// street's district by its key, on a register whose statistics would lead
+// the engine to read it district by district (every street then a random
+// look-up in its table), with and without the operator's municipalities.
+TEST_F(PedidoLigacaoBanco, TheStreetListReadsTheStreetsInTheirOwnOrderNotDistrictByDistrict)
+{
+    insere(contas(), "localidade", {{"cod_localidade", 1}, {"Nome_Localidade", "SEDE"}, {"cod_municipio", 10}});
+    {
+        db::Transaction t(contas());
+        for (int b = 1; b <= 20; ++b)
+            contas().exec("INSERT INTO bairro (cod_bairro, nome_bairro, cod_localidade) VALUES (?, ?, 1)",
+                          {b, QString("B%1").arg(b)});
+        for (int i = 1; i <= 2000; ++i)
+            contas().exec("INSERT INTO logradouro (cod_logradouro, nome_logradouro, Tipo, cod_bairro, situacao) "
+                          "VALUES (?, ?, 'RUA', ?, 'A')",
+                          {i, QString("R%1").arg(i), 1 + i % 20});
+        t.commit();
+    }
+    contas().exec("ANALYZE");
+    const bool lite = contas().backend() == db::Backend::SQLite;
+    for (const bool restringe : {false, true}) {
+        const db::Read l = ligacao::LeituraLogradouros(restringe, "10");
+        QStringList plano;
+        for (const db::Row &r : contas().query((lite ? "EXPLAIN QUERY PLAN " : "EXPLAIN ") + l.sql, l.binds))
+            plano << r.textAt(lite ? 3 : 0);
+        const std::string texto = plano.join('\n').toStdString();
+        EXPECT_FALSE(plano.join('\n').contains("idx_bairro", Qt::CaseInsensitive)) << texto;
+        if (lite)
+            EXPECT_TRUE(plano.value(0).startsWith("SEARCH Logradouro USING INTEGER PRIMARY KEY")) << texto;
+        EXPECT_EQ(ligacao::Logradouros(contas(), restringe, "10").size(), 2000);
+    }
+}
+
 TEST_F(PedidoLigacaoBanco, AMeterOfACustomerOrOfAnotherRequestIsInUse)
 {
     insere(contas(), "usuario", {{"cod_ligacao", 1}, {"hidrometro", "A12B345678"}});

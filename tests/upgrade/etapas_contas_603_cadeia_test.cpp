@@ -5,6 +5,7 @@
 #include "catalogo_par.h"
 #include "common/regras_test.h"
 #include "harness/plano.h"
+#include "registers/listagens.h"
 #include "search/busca_usuario.h"
 #include "upgrade/conversao.h"
 #include "upgrade/etapas_contas_603.h"
@@ -319,6 +320,33 @@ TEST_F(BlocoProprio, TheNameSearchGetsItsListIndexAndReadsFromItAlone)
         const QString plano = rqtest::planoDe(contas(), q.sql, q.binds);
         EXPECT_TRUE(plano.contains(lido)) << prefixo << ":\n" << plano.toStdString();
     }
+}
+
+// The street listing in alphabetical order, with and without the district
+// names: a database upgraded before its index gets it from our own last
+// block, and the listing's statement reads that order from it, no sort.
+TEST_F(BlocoProprio, TheAlphabeticalStreetListingGetsItsIndexAndReadsItsOrderFromIt)
+{
+    const char *indice = "logradouro_ordem_alfabetica";
+    contas().exec(QString("DROP INDEX IF EXISTS %1").arg(indice));
+    versao("6.0.31");
+    int flag = 0;
+    EXPECT_TRUE(converte(flag));
+    EXPECT_EQ(flag, 0);
+    EXPECT_TRUE(contas().indexExists("Logradouro", indice));
+    const bool lite = contas().backend() == db::Backend::SQLite;
+    if (!lite)
+        contas().exec("SET enable_sort = off");
+    for (const bool subdivide : {false, true}) {
+        rq::registers::OpcoesLogradouros o;
+        o.subdivide = subdivide;
+        const db::Read l = rq::registers::escritaTemporarioLogradouros(contas().dialect(), o);
+        const QString texto = rqtest::planoDe(contas(), l.sql, l.binds);
+        EXPECT_TRUE(texto.contains(indice, Qt::CaseInsensitive)) << texto.toStdString();
+        EXPECT_FALSE(texto.contains(lite ? "TEMP B-TREE" : "Sort Key")) << texto.toStdString();
+    }
+    if (!lite)
+        contas().exec("RESET enable_sort");
 }
 
 // An upgraded database's property rows (made without a key) get their key

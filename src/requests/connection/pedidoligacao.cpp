@@ -65,24 +65,34 @@ QString LinhaLogradouro(const QString &nome, const QString &tipo, const QString 
 
 int LarguraLinhaLogradouro() { return fixo::comprimento(kLinhaLogradouro) + 10; }
 
+db::Read LeituraLogradouros(bool restringe, const QString &municipios)
+{
+    // The streets read in their own order, each district and locality found
+    // by its key. Led by the districts (SQLite's own choice), every street
+    // was a look-up by its code, in random order: once the register outgrew
+    // the page cache each one read the file again, and the list grew faster
+    // than its rows. The items keep the order the server gives.
+    db::Read r;
+    r.sql = "SELECT logradouro.cod_logradouro, logradouro.nome_logradouro, logradouro.Tipo, bairro.nome_bairro, "
+            "localidade.Nome_Localidade FROM Logradouro CROSS JOIN Bairro CROSS JOIN Localidade "
+            "WHERE logradouro.cod_logradouro > 0 AND logradouro.cod_bairro = bairro.cod_bairro "
+            "AND bairro.cod_localidade = localidade.cod_localidade";
+    if (restringe)
+        r.sql += " AND localidade.cod_municipio" + search::ListaIn(search::CodigosMunicipio(municipios), r.binds);
+    r.sql += " AND logradouro.situacao = 'A'";
+    return r;
+}
+
 QVector<Item> Logradouros(db::Connection &contas, bool restringe, const QString &municipios)
 {
-    db::Binds b;
-    QString sql = "SELECT logradouro.cod_logradouro, logradouro.nome_logradouro, logradouro.Tipo, bairro.nome_bairro, "
-                  "localidade.Nome_Localidade FROM Logradouro, Bairro, Localidade "
-                  "WHERE logradouro.cod_logradouro > 0 AND logradouro.cod_bairro = bairro.cod_bairro "
-                  "AND bairro.cod_localidade = localidade.cod_localidade";
-    if (restringe)
-        sql += " AND localidade.cod_municipio" + search::ListaIn(search::CodigosMunicipio(municipios), b);
-    sql += " AND logradouro.situacao = 'A'";
+    const db::Read leitura = LeituraLogradouros(restringe, municipios);
+    const db::Rows r = contas.query(leitura.sql, leitura.binds);
     QVector<Item> out;
-    const db::Rows r = contas.query(sql, b);
     out.reserve(r.size());
+    // By the places of the select list: no name looked up five times a street.
     for (const db::Row &l : r) {
-        const qint64 cod = l.integer("cod_logradouro");
-        out.push_back({LinhaLogradouro(l.text("nome_logradouro"), l.text("Tipo"), l.text("nome_bairro"),
-                                       l.text("Nome_Localidade"), cod),
-                       cod});
+        const qint64 cod = l.integerAt(0);
+        out.push_back({LinhaLogradouro(l.textAt(1), l.textAt(2), l.textAt(3), l.textAt(4), cod), cod});
     }
     return out;
 }

@@ -56,6 +56,8 @@ int LarguraLinhaLogradouro();
 // Active streets with code above 0, in the server's order; only those of
 // the operator's municipalities when `restringe`.
 QVector<Item> Logradouros(db::Connection &contas, bool restringe, const QString &municipios);
+// Its statement: code, name, type, district, locality, in that order.
+db::Read LeituraLogradouros(bool restringe, const QString &municipios);
 // Trimmed description padded to 30, then the code "00".
 QString LinhaMaterial(const QString &descricao, qint64 codigo);
 // The six material and location lists, by `Tipo` 0 to 5.
