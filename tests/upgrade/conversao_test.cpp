@@ -914,7 +914,9 @@ TEST_F(Conversao, RequestOwnBlockMakesTheSearchIndexesAFreshInstallationHas)
                                                {"OS", "os_num_hidrometro_dobrado"},
                                                {"Pedido_Ligacao", "pedido_ligacao_hidrometro_dobrado"},
                                                {"Protocolo", "protocolo_remetente_dobrado"},
-                                               {"Requerimento", "requerimento_em_aberto"}};
+                                               {"Requerimento", "requerimento_em_aberto"},
+                                               {"Orcamento", "orcamento_ref_num"},
+                                               {"espelho_conta", "espelho_conta_ref_num"}};
     for (const auto &[tabela, indice] : indices) {
         ASSERT_TRUE(req().indexExists(tabela, indice)) << indice.toStdString();
         req().exec("DROP INDEX " + indice);
