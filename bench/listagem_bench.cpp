@@ -28,6 +28,23 @@ struct AmbienteListagem {
         p = parametrosBench(dir.path(), "benchlistagem");
         abreBancosBench(p);
         db::Connection &r = *rq::estado().Conexao_Requerimento;
+        // The years of old requests come first, in the older pages, as time
+        // writes them.
+        historicoBench(*rq::estado().Conexao_Contas, r, 20000, 20000);
+        {
+            // The old requests' budgets and their paid slips.
+            db::Transaction h(r);
+            const QString antigos = " FROM Requerimento WHERE data_ref_requerimento <> '202403'";
+            for (int s = 1; s <= 2; ++s)
+                r.exec("INSERT INTO Orcamento (num_requerimento, data_ref_requerimento, cod_servico_e_outros, origem, "
+                       "num_os, ano_os, valor) SELECT num_requerimento, data_ref_requerimento, ?, 0, 0, 0, 12.5" +
+                           antigos,
+                       {s});
+            r.exec("INSERT INTO espelho_conta (num_requerimento, data_ref_requerimento, tipo, indice, valor, situacao, "
+                   "dt_venc) SELECT num_requerimento, data_ref_requerimento, 5, 1, 25, '1', data_requerimento" +
+                   antigos);
+            h.commit();
+        }
         const QString serie = QString("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ")
                                   .arg(kRequerimentos);
         const QVariant dia = QDateTime(QDate(2024, 3, 5), QTime(9, 0));
@@ -44,21 +61,6 @@ struct AmbienteListagem {
                        "situacao, dt_venc) SELECT i, '202403', 5, 1, 25, '0', ? FROM n",
                {dia});
         t.commit();
-        historicoBench(*rq::estado().Conexao_Contas, r, 20000, 20000);
-        {
-            // The old requests' budgets and their paid slips.
-            db::Transaction h(r);
-            const QString antigos = " FROM Requerimento WHERE data_ref_requerimento <> '202403'";
-            for (int s = 1; s <= 2; ++s)
-                r.exec("INSERT INTO Orcamento (num_requerimento, data_ref_requerimento, cod_servico_e_outros, origem, "
-                       "num_os, ano_os, valor) SELECT num_requerimento, data_ref_requerimento, ?, 0, 0, 0, 12.5" +
-                           antigos,
-                       {s});
-            r.exec("INSERT INTO espelho_conta (num_requerimento, data_ref_requerimento, tipo, indice, valor, situacao, "
-                   "dt_venc) SELECT num_requerimento, data_ref_requerimento, 5, 1, 25, '1', data_requerimento" +
-                   antigos);
-            h.commit();
-        }
         r.exec("ANALYZE");
     }
     ~AmbienteListagem() { fechaBancosBench(p); }

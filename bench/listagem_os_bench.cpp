@@ -42,6 +42,9 @@ struct AmbienteListagem {
         c.exec("INSERT INTO logradouro (cod_logradouro, nome_logradouro, Tipo, cod_bairro, situacao) "
                "VALUES (12, 'DAS FLORES', 'RUA', 1, 'A')");
         db::Connection &r = *e.Conexao_Requerimento;
+        // The years of closed orders come first, in the older pages, as
+        // time writes them.
+        historicoBench(c, r, 20000, 20000);
         db::Transaction t(r);
         r.exec("INSERT INTO Tipo_Requerimento (Cod_requerimento, tipo, situacao, Descricao, emite_os, emite_vistoria, "
                "TempoExecucao) VALUES (5, 2, 'A', 'CONSERTO', 'S', '00N00', 'D002')");
@@ -66,7 +69,6 @@ struct AmbienteListagem {
                    {i});
         }
         t.commit();
-        historicoBench(c, r, 20000, 20000);
         // A server gathers statistics of a table so loaded by itself
         // (autovacuum), only not within the seconds the run starts in.
         if (p.backend == db::Backend::PostgreSQL)

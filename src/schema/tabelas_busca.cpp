@@ -147,6 +147,14 @@ void indicesBuscaRegistro(Registro &r)
          {std::tuple{"os_supervisao_os", "OS_SUPERVISAO", "(num_os, ano_os)"},
           std::tuple{"os_lote_coletor", "OS", "(numarq, dataprocarq)"}})
         r.indiceBusca({Banco::Requerim, nome, tabela, false, corpo, corpo, {}});
+    // The listing sums each listed request's budget and open slips by its
+    // key, month first: one month's lookups stay within that month's pages
+    // of these indexes (the keys lead with the number, and every year of
+    // old requests repeats each number between them).
+    const QString mesNum = "(data_ref_requerimento, num_requerimento)";
+    for (const auto &[nome, tabela] : {std::pair{"orcamento_ref_num", "Orcamento"},
+                                       std::pair{"espelho_conta_ref_num", "espelho_conta"}})
+        r.indiceBusca({Banco::Requerim, nome, tabela, false, mesNum, mesNum, {}});
     // Whether a zone's month is billed (the month a transfer's charge goes
     // to): the key leads with the connection, and the bills of every month
     // of every zone would be read for one answer.

@@ -256,6 +256,51 @@ TEST_F(Listagem, TheDetailedRowsKeepEveryLineApart)
     EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM TemporarioReq WHERE valor06 = 123456").toInt(), 11);
 }
 
+// A month's short listing among years of old requests: the month's sums
+// are still right and each is read by the month-first index of its table,
+// not by the key that leads with the number every old year repeats.
+TEST_F(Listagem, TheMonthsSumsGoByTheMonthFirstIndexes)
+{
+    for (int ano = 2015; ano < 2024; ++ano)
+        for (int n = 1; n <= 4; ++n) {
+            const QByteArray ref = QByteArray::number(ano) + "03";
+            requerimento(n, ref.constData(), 1, 6, QDate(ano, 3, 5), 12, 12);
+            orcamento(n, ref.constData(), 10, "7.00");
+            insere(req(), "espelho_conta",
+                   {{"num_requerimento", n}, {"data_ref_requerimento", QString(ref)}, {"tipo", 5}, {"indice", 1},
+                    {"valor", "7.00"}, {"situacao", "0"}});
+        }
+    req().exec("ANALYZE");
+    // Each request's key and both sums, in the listing's order.
+    const auto somas = [this](const Filtros &f) {
+        QStringList out;
+        for (const Linha &l : ImprimeRelat(req(), contas(), f, DefineFiltros(req(), f)))
+            out << QString("%1/%2 %3 %4").arg(l.valor06).arg(l.campo11, l.valor01.texto(2), l.valor02.texto(2));
+        return out.join(", ");
+    };
+    Filtros f;
+    f.referencia.inicio = QDate(2023, 3, 1);
+    f.referencia.fim = QDate(2024, 3, 1);
+    EXPECT_EQ(somas(f), "1/202303 7.00 7.00, 2/202303 7.00 7.00, 3/202303 7.00 7.00, 4/202303 7.00 7.00, "
+                        "1/202403 150.00 10.00");
+    f.referencia.inicio = QDate(2024, 3, 1);
+    EXPECT_EQ(somas(f), "1/202403 150.00 10.00");
+    const Selecao s = DefineFiltros(req(), f);
+    const bool lite = req().backend() == db::Backend::SQLite;
+    // The server would rather read tables this small whole: only whether
+    // the indexes serve the sums is asked.
+    if (!lite)
+        req().exec("SET enable_seqscan = off");
+    const Consulta q = ConsultaCurta(req(), s);
+    QStringList plano;
+    for (const db::Row &r : req().query((lite ? "EXPLAIN QUERY PLAN " : "EXPLAIN ") + q.sql, q.binds))
+        plano << r.textAt(lite ? 3 : 0);
+    if (!lite)
+        req().exec("RESET enable_seqscan");
+    for (const char *indice : {"orcamento_ref_num", "espelho_conta_ref_num"})
+        EXPECT_TRUE(plano.join('\n').contains(indice, Qt::CaseInsensitive)) << indice << ":\n" << plano.join('\n').toStdString();
+}
+
 TEST_F(Listagem, TheWindowListsTypesAndNaturesAndPrintsWithItsAudit)
 {
     caixa::Roteiro r;

@@ -917,7 +917,9 @@ TEST_F(Conversao, RequestOwnBlockMakesTheSearchIndexesAFreshInstallationHas)
                                                {"Requerimento", "requerimento_em_aberto"},
                                                {"OS_SUPERVISAO", "os_supervisao_os"},
                                                {"OS", "os_lote_coletor"},
-                                               {"Requerimento", "requerimento_a_emitir"}};
+                                               {"Requerimento", "requerimento_a_emitir"},
+                                               {"Orcamento", "orcamento_ref_num"},
+                                               {"espelho_conta", "espelho_conta_ref_num"}};
     for (const auto &[tabela, indice] : indices) {
         ASSERT_TRUE(req().indexExists(tabela, indice)) << indice.toStdString();
         req().exec("DROP INDEX " + indice);
