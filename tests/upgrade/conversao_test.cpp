@@ -917,7 +917,8 @@ TEST_F(Conversao, RequestOwnBlockMakesTheSearchIndexesAFreshInstallationHas)
                                                {"Requerimento", "requerimento_em_aberto"},
                                                {"OS_SUPERVISAO", "os_supervisao_os"},
                                                {"OS", "os_lote_coletor"},
-                                               {"Requerimento", "requerimento_a_emitir"}};
+                                               {"Requerimento", "requerimento_a_emitir"},
+                                               {"Pedido_LigacaoDadosAdic03", "pedido_ligacaodadosadic03_requerimento"}};
     for (const auto &[tabela, indice] : indices) {
         ASSERT_TRUE(req().indexExists(tabela, indice)) << indice.toStdString();
         req().exec("DROP INDEX " + indice);
