@@ -40,6 +40,15 @@ struct AmbientePedido {
         c.exec("INSERT INTO Cedente (Cod_Banco, Cod_Agencia, Codigo_cedente, Local_pagto, Carteira, Tipo_carteira, "
                "conta) VALUES (237, 1172, '', 'QUALQUER BANCO', '06', 0, '0403005')");
         historicoBench(c, *rq::estado().Conexao_Requerimento, 2000, 2000);
+        // The closed connection requests' agreement rows: the save clears
+        // its own among them.
+        db::Connection &r = *rq::estado().Conexao_Requerimento;
+        cadaAnoHistoricoBench(2000, 2000, [&r](const AnoHistoricoBench &a) {
+            r.exec(a.serie.arg(a.ordens) +
+                       "INSERT INTO Pedido_LigacaoDadosAdic03 (num_requerimento, data_ref_requerimento, codConvenio, "
+                       "Data_final) SELECT i, ?, 1, ? FROM n",
+                   {QString::number(a.ano) + "12", QDateTime(QDate(a.ano, 12, 31), QTime(0, 0))});
+        });
         registraTipoBench(*rq::estado().Conexao_Requerimento, 40, "LIGACAO DE AGUA");
         for (int i = 0; i < kLinhasIP; ++i)
             registraServicoBench(*rq::estado().Conexao_Requerimento, 10 + i, QString("SERVICO %1").arg(i));

@@ -169,6 +169,11 @@ void indicesBuscaRegistro(Registro &r)
     // reads them all, and must not walk the years of closed ones to find them.
     const QString aEmitir = "(data_ref_requerimento, num_requerimento) WHERE situacao IN (0, 1, 2, 90, 96, 97, 95)";
     r.indiceBusca({Banco::Requerim, "requerimento_a_emitir", "Requerimento", false, aEmitir, aEmitir, {}});
+    // A connection request's agreement row has no key: its save clears it
+    // and its load reads it by the request, not among every request's rows.
+    const QString pedidoAdic03 = "(num_requerimento, data_ref_requerimento)";
+    r.indiceBusca({Banco::Requerim, "pedido_ligacaodadosadic03_requerimento", "Pedido_LigacaoDadosAdic03", false,
+                   pedidoAdic03, pedidoAdic03, {}});
     // One additional-data row per connection; code 0 (not yet created) repeats.
     const QString ligacao = "(cod_ligacao) WHERE cod_ligacao > 0";
     r.indiceBusca({Banco::Contas, "idx_dau_ligacao_unica", "DADOSADICIONAISUSUARIO", true, ligacao, ligacao, {}});

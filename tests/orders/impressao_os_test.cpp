@@ -9,6 +9,7 @@
 #include "orders/issue/impressao_os.h"
 #include "orders/issue/reimpressao_os.h"
 #include "orders/panel/numeracao_painel.h"
+#include "orders/panel/vistoria_painel.h"
 #include "orders/supervision/impressao_supervisao.h"
 #include "platform/db/vigia.h"
 #include "common/trabalho.h"
@@ -527,6 +528,46 @@ TEST_F(ImpressaoOS, TheRequestsDueAreFoundByTheirIndexNotAmongTheClosedOnes)
         ASSERT_EQ(escuta.vistos.size(), 1);
         const QString plano = planoOS(req(), escuta.vistos.front());
         EXPECT_TRUE(plano.contains("requerimento_a_emitir", Qt::CaseInsensitive)) << plano.toStdString();
+    }
+}
+
+// The panel's release and new inspection read the one request they act
+// on, due and in the issue's states, by its key: beside years of closed
+// requests neither walks them, nor the due ones.
+TEST_F(ImpressaoOS, ThePanelsReadsOfTheRequestDueGoByItsKey)
+{
+    req().exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+               "INSERT INTO Requerimento (num_requerimento, data_ref_requerimento, situacao, tipo_requerimento, "
+               "data_agendamentoOS) SELECT i, '201912', 4, 5, ? FROM n",
+               {QDateTime(QDate(2019, 12, 10), QTime())});
+    for (qint32 n = 1; n <= 3; ++n)
+        requerimento(n, n == 1 ? 2 : 97);
+    req().exec("ANALYZE");
+    const bool lite = req().backend() == db::Backend::SQLite;
+    struct Caso {
+        const char *nome;
+        std::function<void(painel::ContextoLiberacao &)> chama;
+    };
+    const Caso casos[] = {
+        {"release", [&](painel::ContextoLiberacao &l) {
+             painel::LiberaRequerimento(req(), l, 1, kRefImpOS, QDateTime::currentDateTime());
+         }},
+        {"new inspection", [&](painel::ContextoLiberacao &l) {
+             painel::NovaVistoria(req(), l, 2, kRefImpOS, "RAMAL", QDateTime::currentDateTime(), {});
+         }},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        painel::ContextoLiberacao lib;
+        lib.vDataRefAtual = kRefImpOS;
+        EscutaPlanosOS escuta("data_agendamentoOS <=");
+        k.chama(lib);
+        ASSERT_EQ(escuta.vistos.size(), 1);
+        const QString plano = planoOS(req(), escuta.vistos.front());
+        EXPECT_FALSE(plano.contains(lite ? "SCAN" : "Seq Scan on requerimento")) << plano.toStdString();
+        const QStringList chave = plano.split('\n').filter(lite ? "SEARCH" : "Index Cond");
+        EXPECT_TRUE(chave.filter("num_requerimento").join('\n').contains("data_ref_requerimento", Qt::CaseInsensitive))
+            << plano.toStdString();
     }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/db/dinheiro.h"
 #include "requests/connection/gravacao_pedido.h"
 #include "requests/connection/orcamento.h"
+#include "harness/plano.h"
 #include "harness/textos.h"
 
 #include <QComboBox>
@@ -731,4 +732,22 @@ TEST_F(GravacaoPedido, AFailureInAnyModeLeavesBothDatabasesUnchangedAfterTheRoll
     EXPECT_TRUE(j->vErroOrcamento);
     EXPECT_TRUE(j->vFalhaGravacao.contains("deferimento_data")) << j->vFalhaGravacao.toStdString();
     EXPECT_FALSE(TriggerSeqContaDesligado(req(), SeqContaEspelhoContaReq));
+}
+
+// The agreement rows have no key: the save's clear and the load's read of
+// one request's rows go by their index, not through every request's rows.
+TEST_F(GravacaoPedido, TheAgreementRowsAreClearedAndReadByTheRequestNotAmongAllRequests)
+{
+    req().exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+               "INSERT INTO Pedido_LigacaoDadosAdic03 (num_requerimento, data_ref_requerimento, codConvenio, Data_final) "
+               "SELECT i, '201912', 1, ? FROM n",
+               {dia(31, 12, 2020)});
+    req().exec("ANALYZE");
+    const db::Binds chave{1, QString("202401")};
+    for (const char *sql : {"DELETE FROM Pedido_LigacaoDadosAdic03 WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+                            "SELECT * FROM Pedido_LigacaoDadosAdic03 WHERE num_requerimento = ? AND data_ref_requerimento = ?"}) {
+        const QString plano = rqtest::planoDe(req(), sql, chave);
+        EXPECT_TRUE(plano.contains("pedido_ligacaodadosadic03_requerimento", Qt::CaseInsensitive)) << sql << ":\n"
+                                                                                                    << plano.toStdString();
+    }
 }

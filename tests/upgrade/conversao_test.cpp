@@ -919,7 +919,8 @@ TEST_F(Conversao, RequestOwnBlockMakesTheSearchIndexesAFreshInstallationHas)
                                                {"OS", "os_lote_coletor"},
                                                {"Requerimento", "requerimento_a_emitir"},
                                                {"Orcamento", "orcamento_ref_num"},
-                                               {"espelho_conta", "espelho_conta_ref_num"}};
+                                               {"espelho_conta", "espelho_conta_ref_num"},
+                                               {"Pedido_LigacaoDadosAdic03", "pedido_ligacaodadosadic03_requerimento"}};
     for (const auto &[tabela, indice] : indices) {
         ASSERT_TRUE(req().indexExists(tabela, indice)) << indice.toStdString();
         req().exec("DROP INDEX " + indice);
