@@ -60,6 +60,12 @@ QStringList &executados()
     return b;
 }
 
+QString &emCurso()
+{
+    static QString b;
+    return b;
+}
+
 const QString kTituloDados = "Controle de Dados";
 
 // The hourglass while a driver runs, where there is a screen.
@@ -172,6 +178,11 @@ bool executaBloco(ExecucaoCadeia &ex, const LinhaCadeia &l)
     ex.linha = &l;
     ex.validacoesPendentes.clear();
     executados() << l.rotulo();
+    // Only while the block runs: a step run on its own afterwards is in no block.
+    emCurso() = l.rotulo();
+    const struct Fim {
+        ~Fim() { emCurso().clear(); }
+    } fim;
     if (l.janela)
         rq::mostraJanelaStatus();
     for (const Item &i : l.antes) {
@@ -307,6 +318,8 @@ const Etapa *procuraEtapa(const QString &nome)
 }
 
 const QStringList &blocosExecutados() { return executados(); }
+
+const QString &blocoEmCurso() { return emCurso(); }
 
 void executaAParte(ExecucaoCadeia &ex, const Item &item)
 {

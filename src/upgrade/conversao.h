@@ -86,6 +86,8 @@ const Etapa *procuraEtapa(const QString &nome);
 
 // The blocks the last run of a driver ran, by their labels, in order.
 const QStringList &blocosExecutados();
+// The label of the block running now; empty outside a block.
+const QString &blocoEmCurso();
 
 // Upgrades the accounts database `banco`. flag: 0 in; 1 stop this
 // database, 2 stop the upgrade. True when the chain ran to its end.

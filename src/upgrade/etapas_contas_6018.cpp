@@ -114,8 +114,8 @@ void etapasContas6018(QHash<QString, Etapa> &r)
     etapa(r, "cc6018_CriaTabelas_cielo", cielo);
     // Blocks 6.0.30 and 6.0.31 call the step again with their marker.
     etapa(r, "cc6018_CriaMenus_Cielo", [](int &f, int m, const QString &b) {
-        const QStringList &blocos = blocosExecutados();
-        const bool tardio = !blocos.isEmpty() && (blocos.last().startsWith("6.0.30") || blocos.last().startsWith("6.0.31"));
+        const QString &bloco = blocoEmCurso();
+        const bool tardio = bloco.startsWith("6.0.30") || bloco.startsWith("6.0.31");
         criaMenusCielo(f, m, b, tardio ? "6030" : "");
     });
     etapa(r, "cc6018_CriaCampo_DA_CONTROLE_AnoPrescreve_Tributario", [](int &f, int m, const QString &b) {
