@@ -22,6 +22,7 @@
 #include <QHash>
 #include <QSet>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 namespace upgrade {
 
@@ -180,9 +181,7 @@ bool executaBloco(ExecucaoCadeia &ex, const LinhaCadeia &l)
     executados() << l.rotulo();
     // Only while the block runs: a step run on its own afterwards is in no block.
     emCurso() = l.rotulo();
-    const struct Fim {
-        ~Fim() { emCurso().clear(); }
-    } fim;
+    const auto fim = qScopeGuard([] { emCurso().clear(); });
     if (l.janela)
         rq::mostraJanelaStatus();
     for (const Item &i : l.antes) {

@@ -5,6 +5,7 @@
 #include "common/estado/estado.h"
 #include "finance/registra.h"
 #include "finance/reports/frmimprequerimentos.h"
+#include "harness/plano.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -286,19 +287,11 @@ TEST_F(Listagem, TheMonthsSumsGoByTheMonthFirstIndexes)
     f.referencia.inicio = QDate(2024, 3, 1);
     EXPECT_EQ(somas(f), "1/202403 150.00 10.00");
     const Selecao s = DefineFiltros(req(), f);
-    const bool lite = req().backend() == db::Backend::SQLite;
-    // The server would rather read tables this small whole: only whether
-    // the indexes serve the sums is asked.
-    if (!lite)
-        req().exec("SET enable_seqscan = off");
+    // Only whether the indexes serve the sums is asked.
     const Consulta q = ConsultaCurta(req(), s);
-    QStringList plano;
-    for (const db::Row &r : req().query((lite ? "EXPLAIN QUERY PLAN " : "EXPLAIN ") + q.sql, q.binds))
-        plano << r.textAt(lite ? 3 : 0);
-    if (!lite)
-        req().exec("RESET enable_seqscan");
+    const QString plano = rqtest::planoDe(req(), q.sql, q.binds);
     for (const char *indice : {"orcamento_ref_num", "espelho_conta_ref_num"})
-        EXPECT_TRUE(plano.join('\n').contains(indice, Qt::CaseInsensitive)) << indice << ":\n" << plano.join('\n').toStdString();
+        EXPECT_TRUE(plano.contains(indice, Qt::CaseInsensitive)) << indice << ":\n" << plano.toStdString();
 }
 
 TEST_F(Listagem, TheWindowListsTypesAndNaturesAndPrintsWithItsAudit)

@@ -15,6 +15,7 @@
 #include "common/trabalho.h"
 #include "harness/chave_os.h"
 #include "harness/intercalacao.h"
+#include "harness/plano.h"
 #include "common/pontes_os.h"
 #include "harness/caixa_em_transacao.h"
 #include "harness/textos.h"
@@ -490,13 +491,10 @@ struct EscutaPlanosOS : db::LockNotices {
     }
 };
 
+// The server's own plan of a statement heard.
 QString planoOS(db::Connection &c, const QPair<QString, db::Binds> &instrucao)
 {
-    const bool lite = c.backend() == db::Backend::SQLite;
-    QStringList plano;
-    for (const db::Row &l : c.query((lite ? "EXPLAIN QUERY PLAN " : "EXPLAIN ") + instrucao.first, instrucao.second))
-        plano << l.textAt(lite ? 3 : 0);
-    return plano.join('\n');
+    return rqtest::planoDe(c, instrucao.first, instrucao.second, rqtest::LeituraInteira::Livre);
 }
 
 // The issue's read of its requests, as the issue writes it, goes by the
@@ -598,10 +596,6 @@ TEST_F(ImpressaoOS, TheBatchReadsItsRequestsRowsByTheWholeKey)
     }
     ASSERT_FALSE(e.ctx.vInterrompido) << e.ctx.falha.toStdString();
     EXPECT_EQ(numerosOS(1), QList<int>{101});
-    // The server would rather read a table this small whole: only whether
-    // the key can serve the lookup is asked.
-    if (!lite)
-        req().exec("SET enable_seqscan = off");
     int vistos = 0;
     for (const auto &instrucao : lidas) {
         const bool leitura = instrucao.first.startsWith("SELECT") &&
@@ -611,14 +605,13 @@ TEST_F(ImpressaoOS, TheBatchReadsItsRequestsRowsByTheWholeKey)
         if (!leitura)
             continue;
         ++vistos;
-        const QString plano = planoOS(req(), instrucao);
+        // Only whether the key can serve the lookup is asked.
+        const QString plano = rqtest::planoDe(req(), instrucao.first, instrucao.second);
         const QStringList linhas = plano.split('\n').filter(lite ? "SEARCH" : "Index Cond");
         EXPECT_TRUE(linhas.join('\n').contains(lite ? "data_ref_requerimento=?" : "data_ref_requerimento", Qt::CaseInsensitive))
             << instrucao.first.left(80).toStdString() << ":\n" << plano.toStdString();
     }
     EXPECT_EQ(vistos, 3);
-    if (!lite)
-        req().exec("RESET enable_seqscan");
 }
 
 TEST_F(ImpressaoOS, WithoutAClosingMonthTheFirstIssueIsRefused)

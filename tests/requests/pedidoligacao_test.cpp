@@ -13,6 +13,7 @@
 #include "requests/connection/frmpedidoligacao_tipo.h"
 #include "requests/connection/pedidoligacao.h"
 #include "requests/registra.h"
+#include "harness/plano.h"
 #include "harness/tabela_travada.h"
 #include "harness/textos.h"
 
@@ -225,13 +226,11 @@ TEST_F(PedidoLigacaoBanco, TheStreetListReadsTheStreetsInTheirOwnOrderNotDistric
     const bool lite = contas().backend() == db::Backend::SQLite;
     for (const bool restringe : {false, true}) {
         const db::Read l = ligacao::LeituraLogradouros(restringe, "10");
-        QStringList plano;
-        for (const db::Row &r : contas().query((lite ? "EXPLAIN QUERY PLAN " : "EXPLAIN ") + l.sql, l.binds))
-            plano << r.textAt(lite ? 3 : 0);
-        const std::string texto = plano.join('\n').toStdString();
-        EXPECT_FALSE(plano.join('\n').contains("idx_bairro", Qt::CaseInsensitive)) << texto;
+        const QString plano = rqtest::planoDe(contas(), l.sql, l.binds, rqtest::LeituraInteira::Livre);
+        const std::string texto = plano.toStdString();
+        EXPECT_FALSE(plano.contains("idx_bairro", Qt::CaseInsensitive)) << texto;
         if (lite)
-            EXPECT_TRUE(plano.value(0).startsWith("SEARCH Logradouro USING INTEGER PRIMARY KEY")) << texto;
+            EXPECT_TRUE(plano.startsWith("SEARCH Logradouro USING INTEGER PRIMARY KEY")) << texto;
         EXPECT_EQ(ligacao::Logradouros(contas(), restringe, "10").size(), 2000);
     }
 }

@@ -4,6 +4,7 @@
 #include "cadastro.h"
 #include "search/busca_usuario.h"
 #include "search/linhas.h"
+#include "harness/plano.h"
 
 #include <algorithm>
 
@@ -328,18 +329,10 @@ TEST_F(BuscaUsuario, PastTheCapTheNameAndStreetListsKeepOneOrder)
 TEST_F(BuscaUsuario, TheNameListIsReadFromItsIndexAlone)
 {
     const bool lite = contas().backend() == db::Backend::SQLite;
-    if (!lite) {
-        // A register in use has its pages marked all visible; the server
-        // would rather read a table this small whole.
+    // A register in use has its pages marked all visible.
+    if (!lite)
         contas().exec("VACUUM ANALYZE usuario");
-        contas().exec("SET enable_seqscan = off");
-    }
-    const auto plano = [&](const Consulta &q) {
-        QStringList out;
-        for (const db::Row &r : contas().query((lite ? "EXPLAIN QUERY PLAN " : "EXPLAIN ") + q.sql, q.binds))
-            out << r.textAt(lite ? 3 : 0);
-        return out.join('\n');
-    };
+    const auto plano = [&](const Consulta &q) { return rqtest::planoDe(contas(), q.sql, q.binds); };
     const QString lido = lite ? "USING COVERING INDEX usuario_nome_lista" : "Index Only Scan using usuario_nome_lista";
     struct Caso {
         const char *texto;
@@ -354,8 +347,6 @@ TEST_F(BuscaUsuario, TheNameListIsReadFromItsIndexAlone)
         EXPECT_EQ(Codigos(BuscaNome(c, k.texto, false)), k.codigos) << k.texto;
     }
     EXPECT_EQ(Codigos(BuscaNome(c, "maria prop", true)), L{1});
-    if (!lite)
-        contas().exec("RESET enable_seqscan");
 }
 
 TEST_F(BuscaUsuario, ReleituraPelaLinhaEscolhida)
