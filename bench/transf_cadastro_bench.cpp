@@ -37,8 +37,9 @@ namespace {
 
 const int kPedidos = tamanhoBench(2000);
 const int kLigacoes = tamanhoBench(50000);
-// The year's charge marks left by earlier runs, of other requests.
-const int kMarcasAnteriores = tamanhoBench(600);
+// The year's charge marks left by earlier runs, of other requests: a
+// utility ten times larger charges ten times the lines in a year.
+const int kMarcasAnteriores = dadosBench(600);
 
 // The request's connection: spread over the whole table.
 QString ligacaoDoPedido(const QString &i) { return "(" + i + ") * 25 - 7"; }

@@ -8,7 +8,9 @@
 // already built. A tenth of the requests bring a direct debit and a fifth a
 // correspondence address, which the run moves to the new connection; the
 // town's connections have theirs (every fifth and fourth) and its macro
-// meters their links (every hundredth, five each).
+// meters their links (every hundredth, five each). The charge marks of the
+// year's and the years before's requests lie beside every third request's
+// own.
 
 #include "common/caixa.h"
 #include "common/estado/estado.h"
@@ -36,6 +38,9 @@ namespace {
 
 const int kLigacoes = tamanhoBench(1000);
 const int kClientes = dadosBench(20000);
+// The year's charge marks of earlier requests: a utility ten times larger
+// charges ten times the lines in a year.
+const int kMarcasAnteriores = dadosBench(1000);
 constexpr int kQuadrasPorSetor = 50;
 
 // Request i's block (route, quadra; setor 1) and lot: block i, lot 1..10.
@@ -142,6 +147,22 @@ struct AmbienteLigacao {
         }
         historicoBench(k, r, 20000, 1000);
         historicoOrdensBench(k, r, 20000, 1000, 1);
+        // The charge marks: the year's of earlier requests, every third
+        // request's own order already charged, and each year before its own.
+        const QString txt = k.dialect().castText("i");
+        const QString insereMarcas = "INSERT INTO auditoria (Cod_Ligacao, Operacao, AltCad_Novo, Data_operacao, "
+                                     "Auditoria) SELECT 0, 440, 'NUM_REQUERIMENTO = ' || " + txt +
+                                     " || ' AND DATA_REF_REQUERIMENTO = *%1* AND NUM_OS = ' || " + txt +
+                                     " || ' AND ANO_OS = %2', ?, '' FROM n";
+        k.exec(serie.arg(kMarcasAnteriores) + insereMarcas.arg("202402", "2024"),
+               {QDateTime(QDate(2024, 2, 20), QTime(10, 0))});
+        k.exec(serie.arg(kLigacoes) + insereMarcas.arg("202403", "2024") + " WHERE i % 3 = 0",
+               {QDateTime(QDate(2024, 3, 1), QTime(10, 0))});
+        cadaAnoHistoricoBench(20000, 1000, [&](const AnoHistoricoBench &a) {
+            k.exec(a.serie.arg(a.ordens) + insereMarcas.arg(QString::number(a.ano) + "12", QString::number(a.ano)) +
+                       " WHERE i % 3 = 0",
+                   {QDateTime(QDate(a.ano, 12, 20), QTime(10, 0))});
+        });
         k.exec("ANALYZE");
         r.exec("ANALYZE");
     }
