@@ -17,6 +17,7 @@
 #include "common/regras.h"
 #include "common/estado/estado.h"
 #include "schema/esquema.h"
+#include "transfer/transf_cadastro.h"
 #include "transfer/transferencia.h"
 
 #include <QCoreApplication>
@@ -310,9 +311,8 @@ void direto(benchmark::State &state, bool umaTransacao)
                 const QString marca = "NUM_REQUERIMENTO = " + QString::number(num) +
                                       " AND DATA_REF_REQUERIMENTO = *202403*";
                 // The charge marks with the request's lines, which they leave out.
-                juntas({{"SELECT AltCad_Novo FROM " + k_("auditoria") + " WHERE Operacao = 440 AND Data_operacao >= ? "
-                         "AND AltCad_Novo LIKE ?",
-                         {QDateTime(QDate(2024, 1, 1), QTime(0, 0)), "%" + marca + "%"}},
+                juntas({rq::transf::LeituraMarcasCobradas(c.dialect(), k_("auditoria"), num, "202403",
+                                                          QDateTime(QDate(2024, 1, 1), QTime(0, 0))),
                         {"SELECT o.* FROM Orcamento o WHERE o.num_requerimento = ? AND o.data_ref_requerimento = ? AND "
                          "(CASE WHEN o.num_os > 0 THEN (SELECT CASE WHEN os.situacao = '4' THEN 'I' ELSE 'D' END FROM "
                          "OS os WHERE o.num_os = os.num_os AND o.ano_os = os.ano_os LIMIT 1) ELSE 'D' END) = 'D' "

@@ -10,12 +10,13 @@
 // town's connections have theirs (every fifth and fourth) and its macro
 // meters their links (every hundredth, five each). The charge marks of the
 // year's and the years before's requests lie beside every third request's
-// own.
+// own (MarcasDosPedidos reads each request's as the charge decision does).
 
 #include "common/caixa.h"
 #include "common/estado/estado.h"
 #include "common/regras.h"
 #include "schema/esquema.h"
+#include "transfer/transf_cadastro.h"
 #include "transfer/transferencia.h"
 
 #include <QCoreApplication>
@@ -366,6 +367,34 @@ void direto(benchmark::State &state, bool umaTransacao)
     porLigacao(state);
 }
 
+// The charge decision's read of a request's marks (a connection's orders
+// closed apart), as the run issues it, once per request: the marks of every
+// year are there to be left out.
+void MarcasDosPedidos(benchmark::State &state)
+{
+    ContagemBench conta(state);
+    for (auto _ : state) {
+        conta.pausa();
+        auto a = std::make_unique<AmbienteLigacao>();
+        db::Connection &c = *rq::estado().Conexao_Requerimento;
+        const QString tabela = rq::TabelaContas(c, "auditoria");
+        conta.retoma();
+        int achadas = 0;
+        for (qint32 num = 1; num <= kLigacoes; ++num) {
+            const db::Read l = rq::transf::LeituraMarcasCobradas(c.dialect(), tabela, num, "202403");
+            achadas += int(c.query(l.sql, l.binds).size());
+        }
+        conta.pausa();
+        a.reset();
+        if (achadas != kLigacoes / 3) {
+            state.SkipWithError(qPrintable(QString("%1 marks found of %2").arg(achadas).arg(kLigacoes / 3)));
+            break;
+        }
+        conta.retoma();
+    }
+    porLigacao(state);
+}
+
 void Direto(benchmark::State &state) { direto(state, false); }
 void DiretoUmaTransacao(benchmark::State &state) { direto(state, true); }
 
@@ -375,6 +404,7 @@ BENCHMARK(Direto)->Unit(benchmark::kMillisecond)->Iterations(iteracoesBench(1));
 BENCHMARK(DiretoUmaTransacao)->Unit(benchmark::kMillisecond)->Iterations(iteracoesBench(1));
 BENCHMARK(TransferenciaDeLigacoes)->Unit(benchmark::kMillisecond)->Iterations(iteracoesBench(1));
 BENCHMARK(TransferenciaDeLigacoesUmaTransacao)->Unit(benchmark::kMillisecond)->Iterations(iteracoesBench(1));
+BENCHMARK(MarcasDosPedidos)->Unit(benchmark::kMillisecond)->Iterations(iteracoesBench(1));
 
 int main(int argc, char **argv)
 {

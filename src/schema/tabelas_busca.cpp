@@ -174,6 +174,18 @@ void indicesBuscaRegistro(Registro &r)
     const QString pedidoAdic03 = "(num_requerimento, data_ref_requerimento)";
     r.indiceBusca({Banco::Requerim, "pedido_ligacaodadosadic03_requerimento", "Pedido_LigacaoDadosAdic03", false,
                    pedidoAdic03, pedidoAdic03, {}});
+    // A request's charge marks, as the transfers read them, by the start of
+    // their text (the request's key leads it): not among every mark of the
+    // year, nor of every year. Only the start: a whole text may pass what
+    // a PostgreSQL index entry holds. Not a partial index: PostgreSQL's
+    // planner takes no estimate from a partial index's expression, and
+    // read every mark by the operation's older index instead.
+    const auto marca = [](const db::Dialect &d) {
+        const QString inicio = "SUBSTR(LTRIM(AltCad_Novo), 1, 80)";
+        return "(Operacao, " + d.binaryOrder(d.likeIgnoresCase() ? "UPPER(" + inicio + ")" : inicio) + ")";
+    };
+    r.indiceBusca({Banco::Contas, "auditoria_marca_cobrada", "Auditoria", false, marca(db::sqliteDialect()),
+                   marca(db::postgresDialect()), {}});
     // One additional-data row per connection; code 0 (not yet created) repeats.
     const QString ligacao = "(cod_ligacao) WHERE cod_ligacao > 0";
     r.indiceBusca({Banco::Contas, "idx_dau_ligacao_unica", "DADOSADICIONAISUSUARIO", true, ligacao, ligacao, {}});

@@ -757,10 +757,8 @@ bool cobraAgoraLig(MotorTransf &m)
     }
     // The lines already sent to the bills, read back from their marks.
     QSet<QPair<qint32, qint32>> enviadas;
-    for (const db::Row &a : c.query("SELECT AltCad_Novo FROM " + m.tabContas("auditoria") +
-                                        " WHERE Operacao = 440 AND AltCad_Novo LIKE ?",
-                                    {"%NUM_REQUERIMENTO = " + QString::number(num) + " AND DATA_REF_REQUERIMENTO = *" +
-                                     ref + "*%"})) {
+    const Leitura marcas = LeituraMarcasCobradas(c.dialect(), m.tabContas("auditoria"), num, ref);
+    for (const db::Row &a : c.query(marcas.sql, marcas.binds)) {
         const auto l = LeCondicaoLinhaCobrada(a.text("AltCad_Novo"));
         if (l && l->num == num && l->dataRef == ref)
             enviadas.insert({l->numOS, l->anoOS});

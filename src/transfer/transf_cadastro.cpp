@@ -753,6 +753,30 @@ std::optional<LinhaCobrada> LeCondicaoLinhaCobrada(const QString &texto)
     return LinhaCobrada{mt.captured(1).toInt(), mt.captured(2), mt.captured(3).toInt(), mt.captured(4).toInt()};
 }
 
+Leitura LeituraMarcasCobradas(const db::Dialect &d, const QString &tabela, qint32 num, const QString &dataRef,
+                              const QDateTime &desde)
+{
+    // As the index auditoria_marca_cobrada holds it: the text's start, in
+    // capitals where LIKE ignores case, compared as bytes; a key longer than
+    // that start is told apart by the LIKE.
+    constexpr int kInicio = 80;
+    const QString inicio = QString("SUBSTR(LTRIM(AltCad_Novo), 1, %1)").arg(kInicio);
+    const QString e = d.binaryOrder(d.likeIgnoresCase() ? "UPPER(" + inicio + ")" : inicio);
+    const QString chave =
+        "NUM_REQUERIMENTO = " + QString::number(num) + " AND DATA_REF_REQUERIMENTO = *" + dataRef + "*";
+    const QString de = d.likeIgnoresCase() ? chave.left(kInicio).toUpper() : chave.left(kInicio);
+    QString ate = de;
+    ate.back() = QChar(ate.back().unicode() + 1);
+    Leitura l{"SELECT AltCad_Novo FROM " + tabela + " WHERE Operacao = 440 AND " + e + " >= ? AND " + e +
+                  " < ? AND LTRIM(AltCad_Novo) LIKE ?",
+              {de, ate, chave + "%"}};
+    if (desde.isValid()) {
+        l.sql += " AND Data_operacao >= ?";
+        l.binds << desde;
+    }
+    return l;
+}
+
 namespace {
 
 // A line stops the charges: listed on the transfer screen, a box otherwise;
@@ -787,10 +811,7 @@ void Atualiza_CC_LeituraeOutros(MotorTransf &m)
 
     // Lines already charged: the marks are read back into keys, and the
     // request's lines read with them are left out by those keys.
-    const Leitura leMarcas{
-        "SELECT AltCad_Novo FROM " + tAud + " WHERE Operacao = 440 AND Data_operacao >= ? AND AltCad_Novo LIKE ?",
-        {inicioAnoCad(ref), "%NUM_REQUERIMENTO = " + QString::number(num) + " AND DATA_REF_REQUERIMENTO = *" + ref +
-                                "*%"}};
+    const Leitura leMarcas = LeituraMarcasCobradas(c.dialect(), tAud, num, ref, inicioAnoCad(ref));
     QString sql = "SELECT o.* FROM " + m.tabReq("Orcamento") + " o WHERE o.num_requerimento = ? AND o.data_ref_requerimento = ?";
     db::Binds b{num, ref};
     if (m.vOS_Divide_Natureza.trimmed() == "X" && !m.vParamControle016 && !m.vCodTiposLigacao.trimmed().isEmpty()) {
@@ -810,8 +831,9 @@ void Atualiza_CC_LeituraeOutros(MotorTransf &m)
     b << QString::fromUtf8("ORÇAMENTO:");
     const std::vector<db::Rows> lidas = m.leituras({leMarcas, {sql, b}});
     QSet<std::pair<qint64, qint64>> fora;
-    // Every mark a line's own condition could find is among these (the
-    // condition starts with the request's), with those written below.
+    // The marks a line's own condition is looked for in: those that start
+    // with the request's key, as the marks written here do, and those
+    // written below.
     QStringList textosMarcas;
     const Qt::CaseSensitivity semCaixa = c.dialect().likeIgnoresCase() ? Qt::CaseInsensitive : Qt::CaseSensitive;
     for (const db::Row &r : lidas[0]) {

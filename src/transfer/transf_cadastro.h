@@ -80,5 +80,10 @@ struct LinhaCobrada {
     qint32 numOS = 0, anoOS = 0;
 };
 std::optional<LinhaCobrada> LeCondicaoLinhaCobrada(const QString &texto);
+// The marks of one request and month (`dataRef`): those whose text starts
+// with its key, blanks before it aside, found by the index on their leading
+// part; `desde`, when valid, leaves out the marks made before it.
+Leitura LeituraMarcasCobradas(const db::Dialect &d, const QString &tabela, qint32 num, const QString &dataRef,
+                              const QDateTime &desde = {});
 
 } // namespace rq::transf

@@ -6,6 +6,7 @@
 #include "harness/textos.h"
 #include "transfer/ligacao_dados.h"
 #include "transfer/ligacao_nova.h"
+#include "transfer/transf_cadastro.h"
 #include "transfer/transferencia.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <functional>
 
 using namespace rq;
 using namespace rq::transf;
@@ -138,6 +140,27 @@ protected:
         return v.toString().trimmed();
     }
     int conta(const QString &sql, const db::Binds &b = {}) { return contas().scalar(sql, b, 0).toInt(); }
+    // The charge decision's request `n`: a line of its first order (n * 10 + 1),
+    // and one without order.
+    void linhasDecisaoL(qint32 n)
+    {
+        insere(req(), "Orcamento", {{"num_requerimento", n}, {"data_ref_requerimento", kRefL}, {"num_os", n * 10 + 1},
+                                    {"ano_os", 2024}, {"origem", 0}, {"cod_servico_e_outros", 5}, {"valor", "10"},
+                                    {"valor_parcelado", "10"}, {"situacao", 2}});
+        insere(req(), "Orcamento", {{"num_requerimento", n}, {"data_ref_requerimento", kRefL}, {"num_os", 0},
+                                    {"ano_os", 0}, {"origem", 1}, {"cod_servico_e_outros", 5}, {"valor", "4"},
+                                    {"valor_parcelado", "4"}, {"situacao", 2}});
+    }
+    // Request `n` transferred alone, no box: whether its new connection was charged.
+    bool cobradaL(qint32 n)
+    {
+        caixa::Roteiro r;
+        roda(listaL({n}));
+        EXPECT_EQ(r.quantas(), 0) << r.textos().join("|").toStdString();
+        const qint32 cod = reqL(n, "Cod_ligacao").toInt();
+        EXPECT_GT(cod, 100);
+        return conta("SELECT COUNT(*) FROM leitura_e_outros WHERE cod_ligacao = ?", {cod}) > 0;
+    }
     QStringList movimentos(qint32 cod)
     {
         QStringList out;
@@ -622,25 +645,57 @@ TEST_F(LigacaoTransf, TheChargingDecisionChargesOnceWhenOrdersCloseApart)
         int os = 0;
         for (const QString &st : c.ordens)
             osL(n, n * 10 + ++os, qPrintable(st), "LIGACAO DE AGUA E ESGOTO");
-        // A line of the first order, and one without order.
-        insere(req(), "Orcamento", {{"num_requerimento", n}, {"data_ref_requerimento", kRefL}, {"num_os", n * 10 + 1},
-                                    {"ano_os", 2024}, {"origem", 0}, {"cod_servico_e_outros", 5}, {"valor", "10"},
-                                    {"valor_parcelado", "10"}, {"situacao", 2}});
-        insere(req(), "Orcamento", {{"num_requerimento", n}, {"data_ref_requerimento", kRefL}, {"num_os", 0},
-                                    {"ano_os", 0}, {"origem", 1}, {"cod_servico_e_outros", 5}, {"valor", "4"},
-                                    {"valor_parcelado", "4"}, {"situacao", 2}});
+        linhasDecisaoL(n);
         if (c.auditada)
             insere(contas(), "auditoria",
                    {{"operacao", 440}, {"Data_operacao", dia(1, 3, 2024)},
                     {"AltCad_Novo", "NUM_REQUERIMENTO = " + QString::number(n) + " AND DATA_REF_REQUERIMENTO = *202403* "
                                     "AND NUM_OS = " + QString::number(n * 10 + 1) + " AND ANO_OS = 2024"}});
-        caixa::Roteiro r;
-        roda(listaL({n}));
-        EXPECT_EQ(r.quantas(), 0) << r.textos().join("|").toStdString();
-        const qint32 cod = reqL(n, "Cod_ligacao").toInt();
-        EXPECT_GT(cod, 100);
-        EXPECT_EQ(conta("SELECT COUNT(*) FROM leitura_e_outros WHERE cod_ligacao = ?", {cod}) > 0, c.cobra);
+        EXPECT_EQ(cobradaL(n), c.cobra);
         EXPECT_EQ(reqL(n, "Observacao").contains(marca) && !c.marcada, c.marca);
+    }
+}
+
+// The decision by the marks alone (every order sent at once): the request's
+// lines are charged while one of them has no mark, so with a mark of its
+// executed order's line found the line without order is charged, and with
+// none found nothing is. Only a mark that starts with the request's own key
+// (blanks before it aside), of operation 440, is found, of any year; case
+// as the engine's LIKE compares.
+TEST_F(LigacaoTransf, TheChargingDecisionFindsOnlyTheRequestsOwnMarksOfAnyYear)
+{
+    const bool semCaixa = contas().backend() == db::Backend::SQLite;
+    const auto marca = [](qint32 num, qint32 os) { return CondicaoLinhaCobrada(num, kRefL, os, 2024); };
+    const struct {
+        std::function<QString(qint32)> texto; // of the request's number
+        int operacao;
+        QDate quando;
+        bool achada;
+    } casos[] = {
+        {[&](qint32 n) { return marca(n, n * 10 + 1); }, 440, {2024, 3, 1}, true},
+        {[&](qint32 n) { return marca(n, n * 10 + 1); }, 440, {2019, 6, 1}, true},
+        {[&](qint32 n) { return marca(QString("1%1").arg(n).toInt(), n * 10 + 1); }, 440, {2024, 3, 1}, false},
+        {[&](qint32 n) { return marca(n * 10, n * 10 + 1); }, 440, {2024, 3, 1}, false},
+        {[&](qint32 n) { return CondicaoLinhaCobrada(n, "202402", n * 10 + 1, 2024); }, 440, {2024, 3, 1}, false},
+        {[&](qint32 n) { return "OBS " + marca(n, n * 10 + 1); }, 440, {2024, 3, 1}, false},
+        {[&](qint32 n) { return marca(n, n * 10 + 1); }, 441, {2024, 3, 1}, false},
+        {[&](qint32 n) { return marca(n, n * 10 + 1).toLower(); }, 440, {2024, 3, 1}, semCaixa},
+        {[&](qint32 n) { return " " + marca(n, n * 10 + 1); }, 440, {2024, 3, 1}, true},
+    };
+    controleL("X");
+    LeGrava_ControleTelas(true, estado().Sistema_Requerimento, "CONTROLE", 16, "SIM");
+    insere(req(), "Servico", {{"cod_servico", 5}, {"nome_servico", "TAXA"}, {"cod_servicoCC", 77}});
+    qint32 n = 0;
+    for (const auto &c : casos) {
+        ++n;
+        SCOPED_TRACE(c.texto(n).toStdString());
+        pedidoL(n, {3}, {{"Tipo_Cobranca", 3}, {"Observacao", "NOTA"}});
+        for (int os : {1, 2})
+            osL(n, n * 10 + os, "3", "LIGACAO DE AGUA E ESGOTO");
+        linhasDecisaoL(n);
+        insere(contas(), "auditoria", {{"operacao", c.operacao}, {"Data_operacao", QDateTime(c.quando, QTime(10, 0))},
+                                       {"AltCad_Novo", c.texto(n)}});
+        EXPECT_EQ(cobradaL(n), c.achada);
     }
 }
 

@@ -556,6 +556,74 @@ TEST_F(CadastroTransf, AMarkLeavesOutOnlyItsOwnOrdersLine)
     EXPECT_EQ(contaC("SELECT COUNT(*) FROM auditoria WHERE operacao = 440"), 6);
 }
 
+// Each line of request 12 meets one stored text: only a mark that starts
+// with its own key (blanks before it aside), of this year and of operation
+// 440, leaves the line out; one that goes on past the condition leaves it to
+// charge but is found again, so no second mark is written. Case as the
+// engine's LIKE compares: SQLite's ignores it, PostgreSQL's does not. A text
+// that holds the condition further in is no mark: its line is charged and
+// marked as its own.
+TEST_F(CadastroTransf, OnlyTheRequestsOwnMarksAreFoundAndAMarkIsWrittenWhereNoneStartsWithTheCondition)
+{
+    const bool semCaixa = contas().backend() == db::Backend::SQLite;
+    const auto marca = [](qint32 num, const char *ref, int os) {
+        return CondicaoLinhaCobrada(num, ref, os, 2024);
+    };
+    const struct {
+        QString texto;
+        int operacao;
+        QDate quando;
+        bool cobrada, marcada; // the line charged; a mark of it written by the run
+    } casos[] = {
+        {marca(12, "202403", 51), 440, {2024, 2, 1}, false, false},
+        {marca(112, "202403", 52), 440, {2024, 2, 1}, true, true},
+        {marca(120, "202403", 53), 440, {2024, 2, 1}, true, true},
+        {marca(12, "202402", 54), 440, {2024, 2, 1}, true, true},
+        {"OBS " + marca(12, "202403", 55), 440, {2024, 2, 1}, true, true},
+        {marca(12, "202403", 56), 441, {2024, 2, 1}, true, true},
+        {marca(12, "202403", 57).toLower(), 440, {2024, 2, 1}, !semCaixa, !semCaixa},
+        {"  " + marca(12, "202403", 58), 440, {2024, 2, 1}, false, false},
+        {marca(12, "202403", 59), 440, {2023, 12, 31}, true, true},
+        {marca(12, "202403", 60) + " AND 1 = 1", 440, {2024, 2, 1}, true, false},
+    };
+    controleC("202411");
+    tipoC(11, 2, "N");
+    usuario(601, {{"quadrante_zona", "1"}});
+    pedidoC({12, 11, 601, 3, 1});
+    QStringList cobradas;
+    int i = 0;
+    for (const auto &c : casos) {
+        const int os = 51 + i, servico = 5 + i;
+        insere(req(), "Servico", {{"cod_servico", servico}, {"nome_servico", "TAXA"}, {"cod_servicoCC", 70 + i}});
+        osC(12, os, "3", {{"data_os_termino", dia(5, 3, 2024)}}, "LIGACAO");
+        insere(req(), "Orcamento",
+               {{"num_requerimento", 12}, {"data_ref_requerimento", kRefC}, {"cod_servico_e_outros", servico},
+                {"origem", 0}, {"num_os", os}, {"ano_os", 2024}, {"valor_parcelado", "20"},
+                {"Valor_PrimeiraParc", "0"}, {"valor", "20"}});
+        insere(contas(), "auditoria",
+               {{"Cod_Ligacao", 0}, {"operacao", c.operacao}, {"AltCad_Novo", c.texto},
+                {"Data_operacao", QDateTime(c.quando, QTime(10, 0))}});
+        if (c.cobrada)
+            cobradas << QString("202412 %1 20.00  ").arg(70 + i);
+        ++i;
+    }
+    const QString proprias = "SELECT COUNT(*) FROM auditoria WHERE operacao = 440 AND AltCad_Novo = ?";
+    std::vector<int> antes;
+    for (int k = 0; k < i; ++k)
+        antes.push_back(contaC(proprias, {marca(12, "202403", 51 + k)}));
+    caixa::Roteiro r;
+    roda(listaC({12}));
+    EXPECT_EQ(r.quantas(), 0) << r.textos().join("|").toStdString();
+    EXPECT_EQ(arq(12), "S");
+    EXPECT_EQ(linhasLO(601), cobradas);
+    i = 0;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.texto.toStdString());
+        EXPECT_EQ(contaC(proprias, {marca(12, "202403", 51 + i)}) - antes[size_t(i)], c.marcada ? 1 : 0);
+        ++i;
+    }
+}
+
 // A line whose service is missing fails the request in every run kind, and
 // its mark goes with it, so the next run charges the line.
 TEST_F(CadastroTransf, AMissingServiceFailsTheRequestAndLeavesItsLinesToCharge)

@@ -992,12 +992,14 @@ TEST_F(EtapasContas, TheAuditIndexIsKeptWhenOneOfItsNameExists)
     const QStringList antes = indices();
     ASSERT_EQ(roda("cc5004_CriaIndice_Auditoria"), 0) << roteiro.textos().join("\n").toStdString();
     EXPECT_EQ(indices(), antes);
-    // Other indexes only: it is made.
+    // Other indexes only (the charge marks' search index, of expressions,
+    // among them): it is made.
     const QString nome = schema::nomeIndiceSql("Auditoria", {"Idx_Index01", {}});
     contas().exec("DROP INDEX " + nome);
     contas().exec("CREATE INDEX auditoria_outro ON Auditoria (Cod_Ligacao)");
     ASSERT_EQ(roda("cc5004_CriaIndice_Auditoria"), 0) << roteiro.textos().join("\n").toStdString();
-    EXPECT_EQ(indices(), (QStringList{nome.toLower() + "(operacao)", "auditoria_outro(cod_ligacao)"}));
+    EXPECT_EQ(indices(),
+              (QStringList{nome.toLower() + "(operacao)", "auditoria_marca_cobrada()", "auditoria_outro(cod_ligacao)"}));
 }
 
 TEST_F(EtapasContas, WorkTablesGetOneLockRowAndProblemsOfSituation8AShortText)

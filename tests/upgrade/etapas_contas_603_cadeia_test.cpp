@@ -7,6 +7,7 @@
 #include "harness/plano.h"
 #include "registers/listagens.h"
 #include "search/busca_usuario.h"
+#include "transfer/transf_cadastro.h"
 #include "upgrade/conversao.h"
 #include "upgrade/etapas_contas_603.h"
 
@@ -250,7 +251,8 @@ TEST_F(BlocoProprio, CountsAndLinksNarrowerThanWhatTheyHoldAreWidened)
 // The transfers' lookups that the keys do not serve (the meter at another
 // connection and the sequences taken at a map place, blanks cut; whether a
 // zone's month is billed; a new connection's route count, macro links,
-// direct debit and correspondence address): a database upgraded before their indexes gets
+// direct debit and correspondence address; a request's charge marks by
+// the start of their text): a database upgraded before their indexes gets
 // them from our own last block, and each lookup, written as the transfers
 // write it, goes by its index.
 TEST_F(BlocoProprio, TheTransfersLookupsGetTheirIndexesAndGoByThem)
@@ -260,7 +262,12 @@ TEST_F(BlocoProprio, TheTransfersLookupsGetTheirIndexesAndGoByThem)
         QString sql;
         db::Binds binds;
     };
+    const db::Read marcasDoAno = rq::transf::LeituraMarcasCobradas(contas().dialect(), "auditoria", 12, "202403",
+                                                                    QDate(2024, 1, 1).startOfDay());
+    const db::Read marcas = rq::transf::LeituraMarcasCobradas(contas().dialect(), "auditoria", 12, "202403");
     const Caso casos[] = {
+        {"auditoria_marca_cobrada", marcasDoAno.sql, marcasDoAno.binds},
+        {"auditoria_marca_cobrada", marcas.sql, marcas.binds},
         {"usuario_hidrometro_aparado", "SELECT cod_ligacao, dv_ligacao FROM usuario WHERE TRIM(hidrometro) = ?", {QString("A123")}},
         {"usuario_posicao_aparada",
          "SELECT sequencia FROM usuario WHERE TRIM(Quadrante_zona) = ? AND sub_quadrante_rota = ? AND setor = ? AND quadra = ? "
