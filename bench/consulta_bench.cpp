@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include "historico.h"
 #include "parametros.h"
+#include "plano.h"
 
 #include <benchmark/benchmark.h>
 
@@ -119,6 +120,8 @@ void SqlDireto(benchmark::State &state)
         "SELECT s.num_os, s.observacoes FROM OS_SUPERVISAO s JOIN OS o ON o.num_os = s.num_os AND o.ano_os = s.ano_os "
         "WHERE " + grupo,
         "SELECT b.valor FROM Orcamento b WHERE b.num_requerimento = 10 AND b.origem = 0"};
+    for (int i = 0; i < sqls.size(); ++i)
+        imprimePlanoBench(r, ("consulta " + std::to_string(i)).c_str(), sqls[i], {});
     for (auto _ : state) {
         size_t n = 0;
         for (const QString &s : sqls)

@@ -1,8 +1,11 @@
-// The work-order listing "Resumo das OS" of 20,000 work orders with their
-// supervision history, classifications and teams shown (PreencheListagemOS),
-// against the raw statements it sends (the base query, the reads of what the
-// rows show, the rows blind in sets), on the backend named by
+// The work-order listing "Resumo das OS" of a month's 20,000 work orders
+// with their supervision history, classifications and teams shown
+// (PreencheListagemOS), listed as a clerk does, by their issue date within
+// the month, against the raw statements it sends (the base query, the reads
+// of what the rows show, the rows blind in sets), on the backend named by
 // RQ_BENCH_BACKEND (sqlite|postgres). Goal: within 1.5 times the yardstick.
+// RQ_BENCH_TAMANHO adds years of closed orders of a listed kind that only
+// the period leaves out.
 
 #include "common/estado/estado.h"
 #include "common/regras.h"
@@ -15,6 +18,7 @@
 #include <QTemporaryDir>
 #include "historico.h"
 #include "parametros.h"
+#include "plano.h"
 #include "platform/db/lote.h"
 
 #include <algorithm>
@@ -46,8 +50,10 @@ struct AmbienteListagem {
         // time writes them.
         historicoBench(c, r, 20000, 20000);
         db::Transaction t(r);
+        // The old years' kind (historicoBench's) is listed as any other.
         r.exec("INSERT INTO Tipo_Requerimento (Cod_requerimento, tipo, situacao, Descricao, emite_os, emite_vistoria, "
-               "TempoExecucao) VALUES (5, 2, 'A', 'CONSERTO', 'S', '00N00', 'D002')");
+               "TempoExecucao) VALUES (5, 2, 'A', 'CONSERTO', 'S', '00N00', 'D002'), "
+               "(1, 2, 'A', 'SERVICO', 'S', '00N00', 'D002')");
         r.exec("INSERT INTO equipe_membro (cod_membro, nome, supervisor_os) VALUES (1, 'JOSE', 'S')");
         r.exec("INSERT INTO EQUIPE (cod_equipe, cod_membro, cod_membro_exec, descricao, situacao) VALUES (1, 1, 1, 'TURMA', 'A')");
         r.exec("INSERT INTO OS_CadClassif (cod_classif, descricao) VALUES (1, 'URGENTE')");
@@ -90,6 +96,9 @@ rq::supervisao::FiltrosListagemOS filtrosLO()
 {
     rq::supervisao::FiltrosListagemOS f;
     f.exibirSupervisoes = f.exibirEquipe = true;
+    f.porDataEmissao = true;
+    f.emissaoInicial = QDate(2023, 12, 1);
+    f.emissaoFinal = QDate(2023, 12, 31);
     return f;
 }
 
@@ -97,6 +106,8 @@ void ListagemResumo(benchmark::State &state)
 {
     const rq::supervisao::FiltrosListagemOS f = filtrosLO();
     db::Connection &c = *rq::estado().Conexao_Requerimento;
+    const rq::supervisao::ConsultaListagemOS q = rq::supervisao::SelecaoListagemOS(c, f);
+    imprimePlanoBench(c, "listagem_os", q.sql, q.binds);
     {
         ContagemBench conta(state);
         for (auto _ : state)

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include "historico.h"
 #include "parametros.h"
+#include "plano.h"
 
 #include <benchmark/benchmark.h>
 
@@ -117,7 +118,10 @@ void CargaCompleta(benchmark::State &state)
 }
 
 // The yardstick: one statement that reads the requests with their orders,
-// streets, open payments, schedules and collector items.
+// streets, open payments, schedules and collector items. The schedules by
+// each row's order, as the load reads them: through every order of the
+// request again, the server's plan kept after a few runs (which expects a
+// few rows of the period) reads the whole schedule table once per row.
 void SqlDireto(benchmark::State &state)
 {
     db::Connection &r = *rq::estado().Conexao_Requerimento;
@@ -128,8 +132,7 @@ void SqlDireto(benchmark::State &state)
         "o.situacao, o.natureza, o.observacao, o.numarq, l.nome_logradouro, l.tipo, b.nome_bairro, "
         "EXISTS (SELECT 1 FROM espelho_conta e WHERE e.num_requerimento = q.num_requerimento AND "
         "e.data_ref_requerimento = q.data_ref_requerimento AND e.situacao IN ('0', 'D') AND e.valor <> 0) AS conta, "
-        "EXISTS (SELECT 1 FROM OS x JOIN OS_AGENDAMENTO a ON a.num_os = x.num_os AND a.ano_os = x.ano_os WHERE "
-        "x.num_requerimento = q.num_requerimento AND x.data_ref_requerimento = q.data_ref_requerimento) AS agenda, "
+        "EXISTS (SELECT 1 FROM OS_AGENDAMENTO a WHERE a.num_os = o.num_os AND a.ano_os = o.ano_os) AS agenda, "
         "EXISTS (SELECT 1 FROM OS_COLETOR_OS i WHERE i.num_os = o.num_os AND i.ano_os = o.ano_os AND "
         "i.situacao IN (0, 3)) AS item "
         "FROM Requerimento q JOIN Tipo_requerimento t ON q.tipo_requerimento = t.cod_requerimento "
@@ -138,8 +141,10 @@ void SqlDireto(benchmark::State &state)
         r.tableName("CONTAS", "Bairro") + " b ON b.cod_bairro = l.cod_bairro "
         "WHERE t.emite_os = 'T' AND q.situacao IN (0, 1, 2, 3, 90, 95, 96, 97) AND q.data_requerimento >= ? AND "
         "q.data_requerimento < ? ORDER BY q.data_ref_requerimento, q.num_requerimento, o.ano_os, o.num_os";
+    const db::Binds periodo{QDate(2024, 3, 1).startOfDay(), QDate(2024, 4, 1).startOfDay()};
+    imprimePlanoBench(r, "painel", sql, periodo);
     for (auto _ : state) {
-        const db::Rows linhas = r.query(sql, {QDate(2024, 3, 1).startOfDay(), QDate(2024, 4, 1).startOfDay()});
+        const db::Rows linhas = r.query(sql, periodo);
         benchmark::DoNotOptimize(linhas.size());
     }
 }

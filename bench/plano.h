@@ -1,7 +1,8 @@
 #pragma once
 // With RQ_BENCH_PLANO set, the plan the backend chooses for a statement, on
 // stderr (EXPLAIN QUERY PLAN on SQLite, EXPLAIN on PostgreSQL): the line
-// that shows whether a path stays on its index.
+// that shows whether a path stays on its index. RQ_BENCH_PLANO=analyze runs
+// it on PostgreSQL (EXPLAIN (ANALYZE, BUFFERS)): the rows and pages it read.
 
 #include "platform/db/banco.h"
 
@@ -17,7 +18,9 @@ inline void imprimePlanoBench(db::Connection &c, const char *nome, const QString
         return;
     vistos.insert(nome);
     const bool sqlite = c.dialect().isSQLite();
+    const bool roda = qEnvironmentVariable("RQ_BENCH_PLANO") == "analyze";
     fprintf(stderr, "plano %s:\n", nome);
-    for (const db::Row &r : c.query((sqlite ? "EXPLAIN QUERY PLAN " : "EXPLAIN ") + sql, binds))
+    const char *explain = sqlite ? "EXPLAIN QUERY PLAN " : roda ? "EXPLAIN (ANALYZE, BUFFERS) " : "EXPLAIN ";
+    for (const db::Row &r : c.query(explain + sql, binds))
         fprintf(stderr, "  %s\n", qPrintable(r.textAt(sqlite ? 3 : 0)));
 }

@@ -139,6 +139,11 @@ void indicesBuscaRegistro(Registro &r)
     for (const auto &[nome, corpo] : {std::pair{"requerimento_data", "(data_requerimento)"},
                                       std::pair{"requerimento_ref_num", "(data_ref_requerimento, num_requerimento)"}})
         r.indiceBusca({Banco::Requerim, nome, "Requerimento", false, corpo, corpo, {}});
+    // The work-order listing of a period, by the orders' issue or their end:
+    // that period's orders, not the years of closed ones around them.
+    for (const auto &[nome, corpo] : {std::pair{"os_emissao", "(data_os_emissao)"},
+                                      std::pair{"os_termino", "(data_os_termino)"}})
+        r.indiceBusca({Banco::Requerim, nome, "OS", false, corpo, corpo, {}});
     // An order's supervision rows by the order (their key leads with the
     // supervision's number), and a collector batch's orders by the batch
     // (its close takes and frees them): the return run reads these per order

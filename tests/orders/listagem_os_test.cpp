@@ -9,6 +9,7 @@
 #include "orders/registra.h"
 #include "orders/supervision/frmos_listagem.h"
 #include "orders/supervision/listagem_os.h"
+#include "harness/plano.h"
 #include "harness/saida_caixa.h"
 #include "harness/textos.h"
 
@@ -757,6 +758,40 @@ TEST_F(ListagemOS, EachOrderGetsItsOwnLookupsWhetherItsNumbersAreCloseOrFarApart
     EXPECT_TRUE(erradas.isEmpty()) << erradas.join("; ").toStdString();
     EXPECT_EQ(l.front().integer("valor06"), 7);
     EXPECT_EQ(l.back().integer("valor06"), 5030);
+}
+
+// A period's listing, by the orders' issue or by their end, reads that
+// period's orders by its date index, not the years of closed orders of the
+// same kinds around it, which it leaves out.
+TEST_F(ListagemOS, APeriodsListingGoesByItsDateIndexNotTheYearsAround)
+{
+    const QDateTime dia(QDate(2023, 12, 5), QTime(8, 0));
+    for (qint32 n : {1, 2})
+        ordem(n, 5, 3, "1", dia);
+    executada(1, dia, dia.addSecs(3600));
+    executada(2, dia, dia.addSecs(3600));
+    // Three years of closed orders before, 300 a year.
+    for (int ano = 2020; ano <= 2022; ++ano)
+        req().exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                   "INSERT INTO OS (num_os, ano_os, dv_os, num_requerimento, data_ref_requerimento, natureza, tipo, "
+                   "situacao, data_os_emissao, data_os_termino) SELECT i, ?, 1, 1, '202312', 'CONSERTO', 0, '1', ?, ? "
+                   "FROM n",
+                   {ano, QDateTime(QDate(ano, 6, 1), QTime(8, 0)), QDateTime(QDate(ano, 6, 2), QTime(8, 0))});
+    req().exec("ANALYZE");
+    struct Caso {
+        const char *indice;
+        bool emissao;
+    };
+    for (const Caso &k : {Caso{"os_emissao", true}, Caso{"os_termino", false}}) {
+        FiltrosListagemOS f;
+        (k.emissao ? f.porDataEmissao : f.porDataExecucao) = true;
+        (k.emissao ? f.emissaoInicial : f.execucaoInicial) = QDate(2023, 12, 1);
+        (k.emissao ? f.emissaoFinal : f.execucaoFinal) = QDate(2023, 12, 31);
+        EXPECT_EQ(preenche(f).join(","), "1,2") << k.indice;
+        const ConsultaListagemOS q = SelecaoListagemOS(req(), f);
+        const QString plano = planoDe(req(), q.sql, q.binds);
+        EXPECT_TRUE(plano.contains(k.indice, Qt::CaseInsensitive)) << k.indice << ":\n" << plano.toStdString();
+    }
 }
 
 // The filter boxes as a clerk sets them reach the listing: the first entry

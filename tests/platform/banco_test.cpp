@@ -792,6 +792,21 @@ TEST_F(Banco, AnEndedSessionIsReopenedAndItsOpenTransactionIsGone)
     EXPECT_EQ(req().scalar("SELECT 1").toInt(), 1); // the other connection never noticed
 }
 
+// A listing's statement costs enough for the server to compile it just in
+// time on every run, which takes longer than the read itself: no session of
+// ours does, a second connection and one reopened after a loss included.
+TEST_F(Banco, NoSessionCompilesItsStatementsJustInTime)
+{
+    if (!usaPostgres())
+        GTEST_SKIP() << "a server setting";
+    auto outra = outraConexao("CONTAS", "REQUERIM");
+    EXPECT_EQ(contas().scalar("SHOW jit").toString(), "off");
+    EXPECT_EQ(outra->scalar("SHOW jit").toString(), "off");
+    encerraSessao(contas(), *outra);
+    EXPECT_THROW(contas().scalar("SELECT 1"), db::Error);
+    EXPECT_EQ(contas().scalar("SHOW jit").toString(), "off");
+}
+
 TEST_F(Banco, RetryAfterALostSessionRunsTheStepOnTheNewOne)
 {
     if (!usaPostgres())

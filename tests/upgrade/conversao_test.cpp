@@ -917,6 +917,8 @@ TEST_F(Conversao, RequestOwnBlockMakesTheSearchIndexesAFreshInstallationHas)
                                                {"Requerimento", "requerimento_em_aberto"},
                                                {"OS_SUPERVISAO", "os_supervisao_os"},
                                                {"OS", "os_lote_coletor"},
+                                               {"OS", "os_emissao"},
+                                               {"OS", "os_termino"},
                                                {"Requerimento", "requerimento_a_emitir"},
                                                {"Orcamento", "orcamento_ref_num"},
                                                {"espelho_conta", "espelho_conta_ref_num"},

@@ -31,7 +31,12 @@ public:
         c.qdb_.setPassword(p.pgPassword);
         c.qdb_.setDatabaseName(p.pgDatabase);
         // Other workstations are told apart by this tag (see otherSessionHosts).
-        c.qdb_.setConnectOptions("connect_timeout=10;application_name=" + pgTag(p.pgSchema(c.ownDb_), p.applicationTag));
+        // No just-in-time compilation: our statements are short reads and
+        // writes, and a listing's compile costs more than it saves (12-15 ms
+        // on each run of one). In the startup packet it costs no round trip,
+        // and a reopened or cloned session carries it too.
+        c.qdb_.setConnectOptions("connect_timeout=10;options='-c jit=off';application_name=" +
+                                 pgTag(p.pgSchema(c.ownDb_), p.applicationTag));
     }
 
     void setUp(Connection &c) const override
