@@ -277,9 +277,8 @@ inline void brutoLeituraLote(db::Connection &c, int numArq)
             " r.end_num_servico, r.end_compl_servico, " +
                 colunasRua + " FROM " + tabReq(c, "requerimento") + " r" +
                 ruas.arg("CASE WHEN r.end_requerente > 0 THEN r.end_requerente ELSE r.end_servico END") +
-                " WHERE EXISTS (SELECT 1 FROM " + g +
-                " g WHERE g.NumArqGuiasComRegistro = ? AND g.Tipo = 5 AND g.Num_guia = r.num_requerimento"
-                " AND g.Data_ref = r.data_ref_requerimento)",
+                " WHERE (r.num_requerimento, r.data_ref_requerimento) IN (SELECT g.Num_guia, g.Data_ref FROM " + g +
+                " g WHERE g.NumArqGuiasComRegistro = ? AND g.Tipo = 5)",
             {numArq});
 }
 

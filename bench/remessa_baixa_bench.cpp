@@ -6,10 +6,12 @@
 // RemessaBaixa/Razao reports the ratio, which must stay within 3. Before
 // each run the rebuilt rows, their batch and the files go. At
 // RQ_BENCH_TAMANHO=f each of f - 1 years before holds a December batch of
-// every customer's bill, all of them paid since.
+// every customer's bill and as many request slips as this month's, all of
+// them paid since (with RQ_BENCH_PLANO the rebuild's plan goes to stderr).
 
 #include "guias_registro.h"
 #include "historico.h"
+#include "plano.h"
 
 #include <QTemporaryDir>
 
@@ -37,7 +39,7 @@ void lotesAnteriores()
         db::Transaction t(c);
         const int lote = c.scalar("INSERT INTO ArqGuiasComRegistro (DataGeracaoArq, QtdeGuias, SequencialLote, "
                                   "ValorTotal) VALUES (?, ?, 1, 0) RETURNING NumArqGuiasComRegistro",
-                                  {QDateTime(QDate(a.ano, 12, 2), QTime(9, 0)), kLigacoes})
+                                  {QDateTime(QDate(a.ano, 12, 2), QTime(9, 0)), kLigacoes + kRequerimentos})
                              .toInt();
         const QString codigo = "'1' || " + c.dialect().castText("i") + " || '" + ref + "'";
         c.exec(a.serie.arg(kLigacoes) +
@@ -48,6 +50,17 @@ void lotesAnteriores()
                    "INSERT INTO GuiasComRegistro (Tipo, Indice, Num_guia, Data_ref, NumArqGuiasComRegistro, TipoEnvio, "
                    "ValorGuia, DataEmissao, DataVencimento, GuiaCodBarras) SELECT 0, 0, i, ?, ?, 0, 100 + i % 90, ?, ?, " +
                    codigo + " FROM n",
+               {ref, lote, emissao, venc});
+        // The year's request slips went in the same batch, paid since.
+        const QString codigoReq = "'2' || " + c.dialect().castText("i") + " || '" + ref + "'";
+        c.exec(a.serie.arg(kRequerimentos) + "INSERT INTO " + tabReq(c, "Espelho_conta") +
+                   " (Num_requerimento, Data_ref_requerimento, Tipo, Indice, valor, dt_venc, "
+                   "situacao, GuiaCodBarras, Dt_pagto) SELECT i, ?, 5, 1, 80, ?, 'B', " + codigoReq + ", ? FROM n",
+               {ref, venc, venc});
+        c.exec(a.serie.arg(kRequerimentos) +
+                   "INSERT INTO GuiasComRegistro (Tipo, Indice, Num_guia, Data_ref, NumArqGuiasComRegistro, TipoEnvio, "
+                   "ValorGuia, DataEmissao, DataVencimento, GuiaCodBarras) SELECT 5, 1, i, ?, ?, 0, 80, ?, ?, " +
+                   codigoReq + " FROM n",
                {ref, lote, emissao, venc});
         t.commit();
     });
@@ -120,15 +133,25 @@ void bruto()
     brutoCedente(c);
     db::Transaction t(c);
     const qint64 antes = c.scalar("SELECT COALESCE(MAX(CodGuiasComRegistro), 0) FROM " + g).toLongLong();
+    // The sent copies of the open source rows, each kind from its own.
+    QStringList abertas;
+    for (const rq::banco::FonteGuia &f : rq::banco::FontesGuia(c, "a"))
+        abertas << "SELECT a.CodGuiasComRegistro FROM " + f.tabela + " s CROSS JOIN " + g + " a WHERE " + f.chave +
+                       " AND (s.situacao IS NULL OR s.situacao NOT IN ('B', 'C')) AND COALESCE(" + f.valor + ", 0) <> 0 AND " +
+                       f.tipos + " AND a.NumArqGuiasComRegistro <> 0";
+    const QString reconstroi =
+        "SELECT Tipo, Indice, Num_guia, Data_ref, 0, 0, DataEmissao, DataVencimento,"
+        " GuiaCodBarras, vValorGuia FROM (SELECT e.Tipo, e.Indice, e.Num_guia, e.Data_ref, e.DataEmissao,"
+        " e.DataVencimento, e.GuiaCodBarras, COALESCE(" +
+        daFonte(c, [](const rq::banco::FonteGuia &) { return QString("s.situacao"); }) + ", '0') AS vSituacao, COALESCE(" +
+        daFonte(c, [](const rq::banco::FonteGuia &f) { return f.valor; }) + ", 0) AS vValorGuia FROM " + g +
+        " e WHERE e.NumArqGuiasComRegistro <> 0 AND e.CodGuiasComRegistro IN (" + abertas.join(" UNION ALL ") +
+        ") GROUP BY e.Tipo, e.Indice, e.Num_guia, e.Data_ref,"
+        " e.DataEmissao, e.DataVencimento, e.GuiaCodBarras) x WHERE vSituacao NOT IN ('B', 'C') AND vValorGuia <> 0";
+    imprimePlanoBench(c, "reconstrucao", reconstroi, {});
     c.exec("INSERT INTO " + g +
            " (Tipo, Indice, Num_guia, Data_ref, NumArqGuiasComRegistro, TipoEnvio, DataEmissao, DataVencimento,"
-           " GuiaCodBarras, ValorGuia) SELECT Tipo, Indice, Num_guia, Data_ref, 0, 0, DataEmissao, DataVencimento,"
-           " GuiaCodBarras, vValorGuia FROM (SELECT e.Tipo, e.Indice, e.Num_guia, e.Data_ref, e.DataEmissao,"
-           " e.DataVencimento, e.GuiaCodBarras, COALESCE(" +
-           daFonte(c, [](const rq::banco::FonteGuia &) { return QString("s.situacao"); }) + ", '0') AS vSituacao, COALESCE(" +
-           daFonte(c, [](const rq::banco::FonteGuia &f) { return f.valor; }) + ", 0) AS vValorGuia FROM " + g +
-           " e WHERE e.NumArqGuiasComRegistro <> 0 GROUP BY e.Tipo, e.Indice, e.Num_guia, e.Data_ref,"
-           " e.DataEmissao, e.DataVencimento, e.GuiaCodBarras) x WHERE vSituacao NOT IN ('B', 'C') AND vValorGuia <> 0");
+           " GuiaCodBarras, ValorGuia) " + reconstroi);
     c.exec("DELETE FROM " + g + " WHERE NumArqGuiasComRegistro = 0 AND CodGuiasComRegistro <= ? AND EXISTS (SELECT 1 FROM " +
                g + " n WHERE n.CodGuiasComRegistro > ? AND n.Tipo = " + g + ".Tipo AND n.Indice = " + g +
                ".Indice AND n.Num_guia = " + g + ".Num_guia AND n.Data_ref = " + g + ".Data_ref)",

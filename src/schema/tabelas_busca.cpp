@@ -194,6 +194,34 @@ void indicesBuscaRegistro(Registro &r)
     // One additional-data row per connection; code 0 (not yet created) repeats.
     const QString ligacao = "(cod_ligacao) WHERE cod_ligacao > 0";
     r.indiceBusca({Banco::Contas, "idx_dau_ligacao_unica", "DADOSADICIONAISUSUARIO", true, ligacao, ligacao, {}});
+    // The source rows of slips still open and with a value, each kind by
+    // its key: the write-off's rebuild starts from them to find their sent
+    // copies, not from every copy of the years of paid bills. The condition
+    // is the rebuild's own, word for word (a missing state counts as open);
+    // its value term keeps the reads of open bills (state "0") on the
+    // indexes they had.
+    const struct {
+        Banco banco;
+        const char *nome, *tabela, *chave, *valor;
+    } abertas[] = {
+        {Banco::Contas, "espelho_conta_nao_baixada", "ESPELHO_CONTA", "(cod_ligacao, data_ref)", "valor_conta"},
+        {Banco::Contas, "contaarraste_nao_baixada", "ContaArraste", "(Cod_Ligacao, data_proc, tipo, Indice)",
+         "vr_contaarraste"},
+        {Banco::Contas, "da_espelho_conta_nao_baixada", "DA_ESPELHO_CONTA", "(Cod_ligacao, data_proc, TipoCta, Indice)",
+         "valor"},
+        {Banco::Requerim, "espelho_conta_req_nao_baixada", "espelho_conta",
+         "(Num_requerimento, Data_ref_requerimento, Tipo, Indice)", "valor"}};
+    for (const auto &a : abertas) {
+        const QString corpo = QString(a.chave) + " WHERE (situacao IS NULL OR situacao NOT IN ('B', 'C')) AND COALESCE(" +
+                              a.valor + ", 0) <> 0";
+        r.indiceBusca({a.banco, a.nome, a.tabela, false, corpo, corpo, {}});
+    }
+    // A batch's rows, read by its number in the order its file lists them
+    // (and the pending ones, number 0, when a batch is formed), not among
+    // every batch ever sent: without the order SQLite walks the slip index
+    // of all batches to spare the sort.
+    const QString lote = "(NumArqGuiasComRegistro, Tipo, Indice, Num_guia, Data_ref, CodGuiasComRegistro)";
+    r.indiceBusca({Banco::Contas, "guiascomregistro_lote", "GuiasComRegistro", false, lote, lote, {}});
     // A slip under one number waits to be sent once: two workstations
     // queueing it at once would put it twice in the next file (a slip
     // renumbered waits under its old and its new number until the

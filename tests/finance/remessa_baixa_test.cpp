@@ -77,6 +77,61 @@ TEST_F(RemessaBaixa, TheRebuildMakesOneCopyPerDistinctSentSlipWhoseBillIsStillOp
     EXPECT_EQ(vistas, (QStringList{"4/0 20.00 0", "4/0 20.00 0", "77/2 33.50 0", "1234/0 150.75 0"}));
 }
 
+// Each sent copy is judged by its own source row: its kind, its month and
+// that row's state and value now, whatever other rows of the same
+// connection or number say.
+TEST_F(RemessaBaixa, EachSentSlipIsJudgedByItsOwnSourceRowNow)
+{
+    contas().exec("DELETE FROM GuiasComRegistro");
+    contas().exec("INSERT INTO Usuario (cod_ligacao, nome, end_imo) VALUES (4, 'ANA', 1), (5, 'BIA', 1), (6, 'CAIO', 1)");
+    const QDate e(2024, 3, 1), v(2024, 3, 20);
+    struct Caso {
+        int tipo, indice, num;
+        const char *ref, *numero;
+    };
+    // Bills: March open, February paid, January cancelled, December in
+    // another open state; a carried-over bill with no state (open), one
+    // paid, one with no value; active-debt guides of kind 3 open and of
+    // kind 4 paid under the same key.
+    conta(4, "202403", "0000400324", "20");
+    conta(4, "202402", "0000400224", "20", "B");
+    conta(4, "202401", "0000400124", "20", "C");
+    conta(4, "202312", "0000401223", "20", "R");
+    contas().exec("INSERT INTO ContaArraste (Cod_Ligacao, data_proc, tipo, Indice, vr_contaarraste, situacao, GuiaCodBarras)"
+                  " VALUES (5, '202403', 1, 1, 15, NULL, '0000510324'), (5, '202403', 0, 2, 15, 'B', '0000520324'),"
+                  " (5, '202403', 1, 3, NULL, '0', '0000530324')");
+    contas().exec("INSERT INTO DA_ESPELHO_CONTA (Cod_ligacao, data_proc, TipoCta, Indice, valor, Situacao, GuiaCodBarras)"
+                  " VALUES (6, '202403', 3, 1, 40, '0', '0000630324'), (6, '202403', 4, 1, 40, 'B', '0000640324')");
+    const Caso enviados[] = {
+        {0, 0, 4, "202403", "0000400324"}, // open: rebuilt
+        {0, 0, 4, "202402", "0000400224"}, // paid
+        {0, 0, 4, "202401", "0000400124"}, // cancelled
+        {0, 0, 4, "202312", "0000401223"}, // neither paid nor cancelled: rebuilt
+        {1, 1, 5, "202403", "0000510324"}, // no state: rebuilt
+        {0, 2, 5, "202403", "0000520324"}, // carried over, paid
+        {1, 3, 5, "202403", "0000530324"}, // no value
+        {3, 1, 6, "202403", "0000630324"}, // active debt, open: rebuilt
+        {4, 1, 6, "202403", "0000640324"}, // same key of kind 4, paid
+        {1, 0, 4, "202403", "0000400324"}, // kind 1 has no row of its own: the open bill is not its source
+        {7, 0, 4, "202403", "0000400324"}, // a kind of no source
+    };
+    for (const Caso &k : enviados)
+        enfileira(k.tipo, k.indice, k.num, k.ref, "1", e, v, k.numero, 1, 101);
+    caixa::Roteiro r;
+    int numArq = 0;
+    QString nome;
+    ASSERT_TRUE(baixa(numArq, nome)) << r.textos().join("|").toStdString();
+    QStringList vistas;
+    for (const db::Row &n : contas().query("SELECT Tipo, Indice, Num_guia, Data_ref, ValorGuia FROM GuiasComRegistro"
+                                           " WHERE NumArqGuiasComRegistro = ? ORDER BY Tipo, Indice, Num_guia, Data_ref",
+                                           {numArq}))
+        vistas << QString("%1/%2 %3 %4 %5").arg(n.integer("Tipo")).arg(n.integer("Indice")).arg(n.integer("Num_guia"))
+                      .arg(n.text("Data_ref"), db::Dinheiro::deVariant(n.value("ValorGuia")).texto());
+    EXPECT_EQ(vistas, (QStringList{"0/0 4 202312 20.00", "0/0 4 202403 20.00", "1/1 5 202403 15.00",
+                                   "3/1 6 202403 40.00"}));
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM GuiasComRegistro WHERE NumArqGuiasComRegistro = 0"), 0);
+}
+
 TEST_F(RemessaBaixa, NothingToWriteOffLeavesThePendingQueueAsItWas)
 {
     contas().exec("UPDATE Espelho_conta SET situacao = 'B'");

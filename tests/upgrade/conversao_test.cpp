@@ -1,12 +1,15 @@
 #include "upgrade/conversao.h"
 #include "common/caixa.h"
 #include "common/controletelas.h"
+#include "common/regras.h"
 #include "upgrade/catalogo.h"
 #include "upgrade/operacoes.h"
 #include "upgrade/sondas.h"
 #include "shell/servidor.h"
 #include "suite/sistema/sistema.h"
+#include "finance/bank/remessa.h"
 #include "harness/fixture.h"
+#include "harness/plano.h"
 #include "harness/textos.h"
 #include "validacao_apoio.h"
 
@@ -922,7 +925,8 @@ TEST_F(Conversao, RequestOwnBlockMakesTheSearchIndexesAFreshInstallationHas)
                                                {"Requerimento", "requerimento_a_emitir"},
                                                {"Orcamento", "orcamento_ref_num"},
                                                {"espelho_conta", "espelho_conta_ref_num"},
-                                               {"Pedido_LigacaoDadosAdic03", "pedido_ligacaodadosadic03_requerimento"}};
+                                               {"Pedido_LigacaoDadosAdic03", "pedido_ligacaodadosadic03_requerimento"},
+                                               {"espelho_conta", "espelho_conta_req_nao_baixada"}};
     for (const auto &[tabela, indice] : indices) {
         ASSERT_TRUE(req().indexExists(tabela, indice)) << indice.toStdString();
         req().exec("DROP INDEX " + indice);
@@ -933,4 +937,53 @@ TEST_F(Conversao, RequestOwnBlockMakesTheSearchIndexesAFreshInstallationHas)
     EXPECT_EQ(blocosExecutados(), QStringList({"6.0.31 <=", kNosso}));
     for (const auto &[tabela, indice] : indices)
         EXPECT_TRUE(req().indexExists(tabela, indice)) << indice.toStdString();
+}
+
+// The write-off's reads that the keys do not serve (the open source rows
+// its rebuild starts from, one index a kind of source; a batch's rows in
+// its file's order; the batch's requests): a pair upgraded before their
+// indexes gets them from both sides' own last blocks, and each read,
+// written as the writers write it, goes by them.
+TEST_F(Conversao, TheWriteOffsReadsGetTheirIndexesAndGoByThem)
+{
+    removeEtapa("rq0001_CriaIndicesBusca"); // the program's own
+    removeEtapa("rq0004_CriaIndicesBuscaReq");
+    const QPair<QString, QString> contasIdx[] = {{"ESPELHO_CONTA", "espelho_conta_nao_baixada"},
+                                                 {"ContaArraste", "contaarraste_nao_baixada"},
+                                                 {"DA_ESPELHO_CONTA", "da_espelho_conta_nao_baixada"},
+                                                 {"GuiasComRegistro", "guiascomregistro_lote"}};
+    for (const auto &[tabela, indice] : contasIdx)
+        contas().exec("DROP INDEX " + indice);
+    req().exec("DROP INDEX espelho_conta_req_nao_baixada");
+    versaoContas("6.0.31");
+    versaoReq("6.0.31");
+    int flag = 0;
+    ASSERT_TRUE(contasConverte(flag));
+    ASSERT_TRUE(reqConverte(flag));
+    for (const auto &[tabela, indice] : contasIdx)
+        EXPECT_TRUE(contas().indexExists(tabela, indice)) << indice.toStdString();
+    struct Caso {
+        QString sql;
+        QStringList indices;
+    };
+    const Caso casos[] = {
+        {rq::banco::EnviadasEmAberto(contas()),
+         {"espelho_conta_nao_baixada", "contaarraste_nao_baixada", "da_espelho_conta_nao_baixada",
+          "espelho_conta_req_nao_baixada"}},
+        {"SELECT Tipo, Indice, Num_guia, Data_ref, TipoEnvio, ValorGuia, DataEmissao, DataVencimento, GuiaCodBarras"
+         " FROM GuiasComRegistro WHERE NumArqGuiasComRegistro = ? ORDER BY Tipo NULLS FIRST, Indice NULLS FIRST,"
+         " Num_guia NULLS FIRST, Data_ref NULLS FIRST, CodGuiasComRegistro",
+         {"guiascomregistro_lote"}},
+        {"SELECT r.nome_requerente FROM " + rq::tabReq(contas(), "requerimento") +
+             " r WHERE (r.num_requerimento, r.data_ref_requerimento) IN (SELECT g.Num_guia, g.Data_ref FROM"
+             " GuiasComRegistro g WHERE g.NumArqGuiasComRegistro = ? AND g.Tipo = 5)",
+         {"guiascomregistro_lote"}},
+    };
+    for (const Caso &k : casos) {
+        const QString plano = rqtest::planoDe(contas(), k.sql, k.sql.contains('?') ? db::Binds{7} : db::Binds{});
+        for (const QString &indice : k.indices)
+            EXPECT_TRUE(plano.contains(indice, Qt::CaseInsensitive)) << indice.toStdString() << ":\n" << plano.toStdString();
+        // Every request of every year is not walked for one batch's.
+        EXPECT_FALSE(plano.contains("SCAN r ")) << plano.toStdString();
+    }
 }

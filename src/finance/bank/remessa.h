@@ -43,6 +43,10 @@ bool GeraRemessa_CNAB240(const QString &Pasta, int NumArqRegerar, int &NumArq, Q
 // and "01" in Q. Pending copies of other slips stay pending, out of it.
 bool GeraRemessaBaixa_CNAB240(const QString &Pasta, int &NumArq, QString &NomeArquivo, const QString &NomeFormulario,
                               bool RestauraCopia, int CodigoMovimento, const OpcoesRemessa &opcoes = {});
+// The identities of the sent copies whose source row of their own kind is
+// neither paid nor cancelled and has a value: the statement the write-off's
+// rebuild from the sent slips starts from.
+QString EnviadasEmAberto(db::Connection &c);
 
 // Bank 756 (SICOOB): segments P, Q, R (fine) and S (instructions); file
 // "CB" + ddmm + batch (at least two digits) + ".REM". With SolicitaBaixa,

@@ -25,6 +25,35 @@ QString daFonte(db::Connection &c, const QString &g, const std::function<QString
 // workstations queue meanwhile are not theirs. Never committed.
 constexpr int kEmConstrucao = 8;
 
+// A source row neither paid nor cancelled (no state counts as open), as
+// the search indexes of the open rows have it word for word (with the
+// value term below): the planner takes a partial index only for its own
+// condition, and PostgreSQL estimates the column's states only when they
+// are not wrapped in COALESCE.
+QString naoBaixada(const QString &s)
+{
+    return "(" + s + ".situacao IS NULL OR " + s + ".situacao NOT IN ('B', 'C'))";
+}
+
+} // namespace
+
+// Read from the open rows' indexes: the years of copies of paid bills are
+// never read (CROSS JOIN keeps SQLite from starting at the copies when a
+// kind's table is small or new). A superset of what the rebuild keeps (its
+// own test of the source row follows).
+QString EnviadasEmAberto(db::Connection &c)
+{
+    const QString g = tabContas(c, "GuiasComRegistro");
+    QStringList partes;
+    for (const FonteGuia &f : FontesGuia(c, "a"))
+        partes << "SELECT a.CodGuiasComRegistro FROM " + f.tabela + " s CROSS JOIN " + g + " a WHERE " + f.chave + " AND " +
+                      naoBaixada("s") + " AND COALESCE(" + f.valor + ", 0) <> 0 AND " + f.tipos +
+                      " AND a.NumArqGuiasComRegistro <> 0";
+    return partes.join(" UNION ALL ");
+}
+
+namespace {
+
 // Rebuilds pending copies of the sent slips whose bills are still open,
 // one per distinct sent copy, with the bill's value now. Gives the highest
 // identity before the rebuild: the new rows lie above it.
@@ -40,7 +69,8 @@ qint64 reconstroiDosEnviados(db::Connection &c)
            ", DataEmissao, DataVencimento, GuiaCodBarras, vValorGuia FROM (SELECT e.Tipo, e.Indice, e.Num_guia, e.Data_ref, e.DataEmissao,"
            " e.DataVencimento, e.GuiaCodBarras, " +
            situacao + " AS vSituacao, " + valor + " AS vValorGuia FROM " + g +
-           " e WHERE e.NumArqGuiasComRegistro <> 0 GROUP BY e.Tipo, e.Indice, e.Num_guia, e.Data_ref,"
+           " e WHERE e.NumArqGuiasComRegistro <> 0 AND e.CodGuiasComRegistro IN (" + EnviadasEmAberto(c) +
+           ") GROUP BY e.Tipo, e.Indice, e.Num_guia, e.Data_ref,"
            " e.DataEmissao, e.DataVencimento, e.GuiaCodBarras) x WHERE vSituacao NOT IN ('B', 'C') AND vValorGuia <> 0");
     return antes;
 }

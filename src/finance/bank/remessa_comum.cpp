@@ -511,9 +511,10 @@ Pagadores Busca_Pagadores(db::Connection &c, int numArq, bool complementoRequere
                 " r.end_num_servico, r.end_compl_servico, ") +
             kColunasRua + " FROM " + tabReq(c, "requerimento") + " r" +
             ruas(c, "CASE WHEN r.end_requerente > 0 THEN r.end_requerente ELSE r.end_servico END") +
-            " WHERE EXISTS (SELECT 1 FROM " + fila +
-            " g WHERE g.NumArqGuiasComRegistro = ? AND g.Tipo = 5 AND g.Num_guia = r.num_requerimento"
-            " AND g.Data_ref = r.data_ref_requerimento)",
+            // From the batch's rows to each request by its key: EXISTS would
+            // walk every request of every year.
+            " WHERE (r.num_requerimento, r.data_ref_requerimento) IN (SELECT g.Num_guia, g.Data_ref FROM " + fila +
+            " g WHERE g.NumArqGuiasComRegistro = ? AND g.Tipo = 5)",
         {numArq});
     out.indice_.reserve(out.usuarios_.size() + out.requerentes_.size());
     for (qsizetype i = 0; i < out.usuarios_.size(); ++i)
