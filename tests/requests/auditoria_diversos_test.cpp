@@ -28,9 +28,11 @@ protected:
     QStringList linhasAud()
     {
         QStringList l;
-        for (const db::Row &r : contas().query("SELECT * FROM auditoria WHERE operacao = '9' ORDER BY 1"))
+        // The rows share one operation and one time stamp: no order tells them apart.
+        for (const db::Row &r : contas().query("SELECT * FROM auditoria WHERE operacao = '9'"))
             l << r.text("AltCad_CampoModif").trimmed() + "|" + r.text("AltCad_Antigo").trimmed() + "|" +
                      r.text("AltCad_Novo").trimmed();
+        l.sort();
         return l;
     }
 };
@@ -50,9 +52,10 @@ TEST_F(AuditoriaDiversos, EveryChangedColumnIsOneRowWithOneTimeStampInTheUpdates
         EXPECT_EQ(diversos::Checa_Modificacoes(req(), antes, linhaAud(), quem()), 5);
         t.commit();
     }
-    EXPECT_EQ(linhasAud(), QStringList({"nome_requerente|MARIA|MARIA JOSE", "doc_CPF|123.456.789-09|987.654.321-00",
-                                        "EmailRequerente||maria@exemplo.com.br", "deferimento_data|06/01/2024|",
-                                        "parcelas|3|5"}))
+    QStringList esperadas{"nome_requerente|MARIA|MARIA JOSE", "doc_CPF|123.456.789-09|987.654.321-00",
+                          "EmailRequerente||maria@exemplo.com.br", "deferimento_data|06/01/2024|", "parcelas|3|5"};
+    esperadas.sort();
+    EXPECT_EQ(linhasAud(), esperadas)
         << linhasAud().join("\n").toStdString();
     const db::Rows a = contas().query("SELECT * FROM auditoria WHERE operacao = '9'");
     QSet<QString> quando;
