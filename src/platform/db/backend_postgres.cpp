@@ -34,8 +34,14 @@ public:
         // No just-in-time compilation: our statements are short reads and
         // writes, and a listing's compile costs more than it saves (12-15 ms
         // on each run of one). In the startup packet it costs no round trip,
-        // and a reopened or cloned session carries it too.
-        c.qdb_.setConnectOptions("connect_timeout=10;options='-c jit=off';application_name=" +
+        // and a reopened or cloned session carries it too. The options given
+        // here replace PGOPTIONS, so the site's own follow ours and win.
+        QString opcoes = "-c jit=off";
+        const QString doAmbiente = QString::fromLocal8Bit(qgetenv("PGOPTIONS")).trimmed();
+        if (!doAmbiente.isEmpty())
+            opcoes += ' ' + doAmbiente;
+        opcoes.replace('\\', "\\\\").replace('\'', "\\'");
+        c.qdb_.setConnectOptions("connect_timeout=10;options='" + opcoes + "';application_name=" +
                                  pgTag(p.pgSchema(c.ownDb_), p.applicationTag));
     }
 
