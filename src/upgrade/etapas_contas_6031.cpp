@@ -568,6 +568,8 @@ void indicesBusca(int &flag, int modo, const QString &banco)
     QVector<Parte603> partes;
     for (const schema::IndiceBusca &i : indicesBuscaRegistrados(schema::Banco::Contas))
         partes << parteOp({}, criaIndiceBusca(i), ctx);
+    // The oldest schema the upgrade takes never had these (the baseline
+    // leaves them out): only a database of ours made before has them.
     for (const schema::IndiceBusca &i : schema::indicesBuscaRetirados(schema::Banco::Contas))
         partes << parteOp({}, apagaIndiceBusca(i), ctx);
     executa603(rotulosFixos("rq0001_CriaIndicesBusca", "", "Erro na criação dos índices de busca. "), partes, flag, modo, banco);
@@ -979,8 +981,6 @@ Bloco blocoContasProprio()
     Bloco b{"6.0.31", {}};
     for (const schema::IndiceBusca &i : indicesBuscaRegistrados(schema::Banco::Contas))
         b.ops << criaIndiceBusca(i);
-    for (const schema::IndiceBusca &i : schema::indicesBuscaRetirados(schema::Banco::Contas))
-        b.ops << apagaIndiceBusca(i);
     for (const ProprioIndice &i : kIndicesProprios)
         b.ops << criaIndice(registrada(i.tabela).nome, indiceRegistrado(i.tabela, i.indice));
     b.ops << semeiaDeclaradas(configuracoesProprias());
