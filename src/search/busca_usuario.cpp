@@ -169,20 +169,14 @@ Consulta ConsultaNome(const ContextoBusca &c, const QString &criterio, bool prop
     const auto ordem = [&](const QString &chave, const QString &nome) {
         return " ORDER BY " + d.prefixIndexOrder(chave) + ", " + d.binaryOrder(nome) + ", usuario.cod_ligacao";
     };
-    q.sql = "SELECT " + kBase + (proprietario ? ", " + coluna : QString()) + kEndereco + kLote;
-    if (d.isSQLite()) {
-        q.sql += kJuncao + condicao + ordem(d.fold(coluna), coluna) + Limite(c.limite);
-        return q;
-    }
     // PostgreSQL folds an ordering key again for every row that reaches a
     // join, though the index holds it: the customers are read in their order
-    // first (OFFSET 0 keeps that read apart from the joins), their key taken
-    // from the index, and their streets joined to them in that order.
-    q.sql += " FROM (SELECT " + kBase + (proprietario ? ", " + coluna : QString()) +
-             ", usuario.num_imo, usuario.compl_imo, usuario.end_imo" + kLote + ", " + d.fold(coluna) +
-             " AS chave FROM usuario" + condicao +
-             ordem("chave", coluna) + " OFFSET 0) usuario" + kRuas +
-             ordem("usuario.chave", coluna) + Limite(c.limite);
+    // first, their key taken from the index, and their streets joined to
+    // them in that order.
+    q.sql = "SELECT " + kBase + (proprietario ? ", " + coluna : QString()) + kEndereco + kLote + " FROM (SELECT " +
+            kBase + (proprietario ? ", " + coluna : QString()) + ", usuario.num_imo, usuario.compl_imo, usuario.end_imo" +
+            kLote + ", " + d.fold(coluna) + " AS chave FROM usuario" + condicao + ordem("chave", coluna) +
+            d.separateSubquery() + ") usuario" + kRuas + ordem("usuario.chave", coluna) + Limite(c.limite);
     return q;
 }
 
