@@ -204,7 +204,7 @@ void Consulta_(benchmark::State &state, bool endereco, const QString &criterio)
 
 void SemIndices(benchmark::State &state)
 {
-    for (const char *i : {"usuario_nome_dobrado", "usuario_nome_lista", "logradouro_nome_logradouro_dobrado"})
+    for (const char *i : {"usuario_nome_ordem", "logradouro_nome_logradouro_dobrado"})
         gAmbiente->contas->exec(QString("DROP INDEX IF EXISTS %1").arg(i));
     for (auto _ : state) {
     }

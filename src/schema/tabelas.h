@@ -31,6 +31,9 @@ void indicesBusca(db::Connection &contas, db::Connection &requerim); // the regi
 void linhasDeclaradas(db::Connection &contas, db::Connection &requerim); // every row the registry declares
 // The same for one database, each where it is missing.
 void indicesBuscaDe(db::Connection &c, Banco banco);
+// Search indexes of earlier installations that nothing reads any more: the
+// upgrade drops them where they are (each as it was made).
+QVector<IndiceBusca> indicesBuscaRetirados(Banco banco);
 
 inline QVector<AreaTabelas> areasDeTabelas()
 {

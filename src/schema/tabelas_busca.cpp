@@ -50,8 +50,8 @@ struct IndiceDobrado {
     const char *coluna;
 };
 
+// The customer's own name is searched by its list index (below).
 const IndiceDobrado kIndicesDobrados[] = {
-    {true, "Usuario", "Nome"},
     {true, "Usuario", "nome_proprietario"},
     {true, "Usuario", "doc_cic"},
     {true, "Usuario", "doc_cic_prop"},
@@ -97,6 +97,10 @@ const IndiceAparado kIndicesTransf[] = {
     {"dau11_requerimento", "dadosadicionaisusuario11", "Num_Requerimento, Data_ref_requerimento, Tipo_reg, Cod_ligacao"},
 };
 
+// What the name list shows beside its order.
+const QString kColunasListaNome = "situacao, dv_ligacao, servico, hidrometro, num_imo, compl_imo, end_imo, CadSetor, "
+                                  "CadQuadra, CadSubQuadra, CadLote, CadSubLote";
+
 } // namespace
 
 namespace {
@@ -109,15 +113,15 @@ void indicesBuscaRegistro(Registro &r)
                        "(" + db::sqliteDialect().fold(i.coluna) + ")",
                        "((" + db::postgresDialect().fold(i.coluna) + ") text_pattern_ops)", {}});
     }
-    // The customer name search's list is read from this index alone, the
-    // columns its lines show beside the folded name: a broad prefix over a
-    // large register lists its rows in the index's order without reading
-    // each one's table row, scattered over the whole table.
-    const QString colunasLista = "Nome, situacao, cod_ligacao, dv_ligacao, servico, hidrometro, num_imo, compl_imo, "
-                                 "end_imo, CadSetor, CadQuadra, CadSubQuadra, CadLote, CadSubLote";
-    r.indiceBusca({Banco::Contas, "usuario_nome_lista", "Usuario", false,
-                   "(" + db::sqliteDialect().fold("Nome") + ", " + colunasLista + ")",
-                   "((" + db::postgresDialect().fold("Nome") + ") text_pattern_ops) INCLUDE (" + colunasLista + ")", {}});
+    // The customer name search's list is read from this index alone, in
+    // its order (the folded name, the name as bytes, the connection), with
+    // the columns its lines show: a broad prefix over a large register reads
+    // only the rows up to the list's cap, neither each one's table row nor a
+    // sort, and the folded name comes from the index, not folded again per row.
+    r.indiceBusca({Banco::Contas, "usuario_nome_ordem", "Usuario", false,
+                   "(" + db::sqliteDialect().fold("Nome") + ", Nome, cod_ligacao, " + kColunasListaNome + ")",
+                   "((" + db::postgresDialect().fold("Nome") + ") text_pattern_ops, (Nome COLLATE \"C\"), cod_ligacao) "
+                   "INCLUDE (" + kColunasListaNome + ")", {}});
     for (const auto &lista : {std::span(kIndicesAparados), std::span(kIndicesTransf)})
         for (const IndiceAparado &i : lista) {
             const QString corpo = QString("(%1)").arg(i.colunas);
@@ -248,6 +252,19 @@ void indicesBuscaDe(db::Connection &c, Banco banco)
             c.exec(i.preparo);
         c.exec(sqlIndiceBusca(i, c.backend()));
     }
+}
+
+QVector<IndiceBusca> indicesBuscaRetirados(Banco banco)
+{
+    if (banco != Banco::Contas)
+        return {};
+    const QString lista = "Nome, situacao, cod_ligacao, dv_ligacao, servico, hidrometro, num_imo, compl_imo, end_imo, "
+                          "CadSetor, CadQuadra, CadSubQuadra, CadLote, CadSubLote";
+    const QString lite = db::sqliteDialect().fold("Nome"), pg = "(" + db::postgresDialect().fold("Nome") + ") text_pattern_ops";
+    // The name's folded index, and its list index before it held the list's order.
+    return {{Banco::Contas, "usuario_nome_dobrado", "Usuario", false, "(" + lite + ")", "(" + pg + ")", {}},
+            {Banco::Contas, "usuario_nome_lista", "Usuario", false, "(" + lite + ", " + lista + ")",
+             "(" + pg + ") INCLUDE (" + lista + ")", {}}};
 }
 
 void indicesBusca(db::Connection &contas, db::Connection &requerim)

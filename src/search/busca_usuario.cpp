@@ -13,11 +13,12 @@ const QString kBase = "usuario.cod_ligacao, usuario.dv_ligacao, usuario.nome, us
                       "usuario.hidrometro";
 const QString kLote = ", usuario.cadsetor, usuario.cadquadra, usuario.cadsubquadra, usuario.cadlote, usuario.cadsublote";
 // Only what the lines show: the customer name search reads its list from
-// its index alone (usuario_nome_lista), which holds these columns.
+// its index alone (usuario_nome_ordem), which holds these columns.
 const QString kEndereco = ", usuario.num_imo, usuario.compl_imo, logradouro.tipo, logradouro.nome_logradouro, "
                           "bairro.nome_bairro";
-const QString kJuncao = " FROM usuario INNER JOIN logradouro ON usuario.end_imo = logradouro.cod_logradouro "
-                        "INNER JOIN bairro ON logradouro.cod_bairro = bairro.cod_bairro";
+const QString kRuas = " INNER JOIN logradouro ON usuario.end_imo = logradouro.cod_logradouro "
+                      "INNER JOIN bairro ON logradouro.cod_bairro = bairro.cod_bairro";
+const QString kJuncao = " FROM usuario" + kRuas;
 
 QString Limite(int n)
 {
@@ -159,11 +160,23 @@ Resultado BuscaCodigo(const ContextoBusca &c, QString &texto)
 Consulta ConsultaNome(const ContextoBusca &c, const QString &criterio, bool proprietario)
 {
     Consulta q;
+    const db::Dialect &d = c.contas->dialect();
     const QString coluna = proprietario ? "usuario.nome_proprietario" : "usuario.nome";
-    q.sql = "SELECT " + kBase + (proprietario ? ", " + coluna : QString()) + kEndereco + kLote + kJuncao +
-            " WHERE 1 = 1" + CondicaoLike(c.contas->dialect(), coluna, PadraoPrefixo(criterio), q.binds) +
-            c.filtro.cancelados();
-    q.sql += c.filtro.situacao(q.binds) + Ordem(c, {coluna}) + Limite(c.limite);
+    QString condicao = " WHERE 1 = 1" + CondicaoLike(d, coluna, PadraoPrefixo(criterio), q.binds) + c.filtro.cancelados();
+    condicao += c.filtro.situacao(q.binds); // its values after the prefix's
+    // The name's folded key, then the name as bytes (never NULL: the prefix
+    // filters it), then the connection: the name index's own order.
+    const auto ordem = [&](const QString &chave, const QString &nome) {
+        return " ORDER BY " + d.prefixIndexOrder(chave) + ", " + d.binaryOrder(nome) + ", usuario.cod_ligacao";
+    };
+    // PostgreSQL folds an ordering key again for every row that reaches a
+    // join, though the index holds it: the customers are read in their order
+    // first, their key taken from the index, and their streets joined to
+    // them in that order.
+    q.sql = "SELECT " + kBase + (proprietario ? ", " + coluna : QString()) + kEndereco + kLote + " FROM (SELECT " +
+            kBase + (proprietario ? ", " + coluna : QString()) + ", usuario.num_imo, usuario.compl_imo, usuario.end_imo" +
+            kLote + ", " + d.fold(coluna) + " AS chave FROM usuario" + condicao + ordem("chave", coluna) +
+            d.separateSubquery() + ") usuario" + kRuas + ordem("usuario.chave", coluna) + Limite(c.limite);
     return q;
 }
 

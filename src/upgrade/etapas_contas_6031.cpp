@@ -568,6 +568,10 @@ void indicesBusca(int &flag, int modo, const QString &banco)
     QVector<Parte603> partes;
     for (const schema::IndiceBusca &i : indicesBuscaRegistrados(schema::Banco::Contas))
         partes << parteOp({}, criaIndiceBusca(i), ctx);
+    // The oldest schema the upgrade takes never had these (the baseline
+    // leaves them out): only a database of ours made before has them.
+    for (const schema::IndiceBusca &i : schema::indicesBuscaRetirados(schema::Banco::Contas))
+        partes << parteOp({}, apagaIndiceBusca(i), ctx);
     executa603(rotulosFixos("rq0001_CriaIndicesBusca", "", "Erro na criação dos índices de busca. "), partes, flag, modo, banco);
 }
 

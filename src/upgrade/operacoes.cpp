@@ -1256,6 +1256,7 @@ std::shared_ptr<Operacao> apagaFuncao(const Funcao &anterior) { return std::make
 std::shared_ptr<Operacao> criaGatilho(const Gatilho &g) { return std::make_shared<CriaGatilho>(g); }
 std::shared_ptr<Operacao> apagaGatilho(const Gatilho &anterior) { return std::make_shared<ApagaGatilho>(anterior); }
 std::shared_ptr<Operacao> criaIndiceBusca(const schema::IndiceBusca &i) { return std::make_shared<CriaIndiceBusca>(i); }
+std::shared_ptr<Operacao> apagaIndiceBusca(const schema::IndiceBusca &i) { return std::make_shared<ApagaIndiceBusca>(i); }
 std::shared_ptr<Operacao> gancho(const QString &nome, std::function<void(Contexto &)> faz,
                                  std::function<void(Contexto &)> desfaz)
 {

@@ -140,6 +140,8 @@ std::shared_ptr<Operacao> criaGatilho(const Gatilho &g);
 std::shared_ptr<Operacao> apagaGatilho(const Gatilho &anterior);
 // A search index of the registry, where missing (its inverse drops it).
 std::shared_ptr<Operacao> criaIndiceBusca(const schema::IndiceBusca &i);
+// One an earlier installation made and nothing reads, where it is.
+std::shared_ptr<Operacao> apagaIndiceBusca(const schema::IndiceBusca &i);
 // Data work in C++ (conversions); `desfaz` may be empty.
 std::shared_ptr<Operacao> gancho(const QString &nome, std::function<void(Contexto &)> faz,
                                  std::function<void(Contexto &)> desfaz = {});

@@ -324,8 +324,10 @@ TEST_F(BuscaUsuario, PastTheCapTheNameAndStreetListsKeepOneOrder)
 
 // The customer name search, a keystroke's prefix, a broad one or the whole
 // name, with the lot columns shown or not, reads its list from its name
-// index alone: a large register's table rows, scattered over the table, are
-// never read one by one. The owner search still lists its own column.
+// index alone and in that index's order: a large register's table rows,
+// scattered over the table, are never read one by one, nor its matches all
+// sorted (each name folded again) for the first rows of the list. The owner
+// search still lists its own column.
 TEST_F(BuscaUsuario, TheNameListIsReadFromItsIndexAlone)
 {
     const bool lite = contas().backend() == db::Backend::SQLite;
@@ -333,7 +335,7 @@ TEST_F(BuscaUsuario, TheNameListIsReadFromItsIndexAlone)
     if (!lite)
         contas().exec("VACUUM ANALYZE usuario");
     const auto plano = [&](const Consulta &q) { return rqtest::planoDe(contas(), q.sql, q.binds); };
-    const QString lido = lite ? "USING COVERING INDEX usuario_nome_lista" : "Index Only Scan using usuario_nome_lista";
+    const QString lido = lite ? "USING COVERING INDEX usuario_nome_ordem" : "Index Only Scan using usuario_nome_ordem";
     struct Caso {
         const char *texto;
         bool exibeLote;
@@ -344,6 +346,7 @@ TEST_F(BuscaUsuario, TheNameListIsReadFromItsIndexAlone)
         c.exibeLote = k.exibeLote;
         const QString p = plano(ConsultaNome(c, k.texto, false));
         EXPECT_TRUE(p.contains(lido)) << k.texto << ":\n" << p.toStdString();
+        EXPECT_FALSE(p.contains(lite ? "TEMP B-TREE" : "Sort")) << k.texto << ":\n" << p.toStdString();
         EXPECT_EQ(Codigos(BuscaNome(c, k.texto, false)), k.codigos) << k.texto;
     }
     EXPECT_EQ(Codigos(BuscaNome(c, "maria prop", true)), L{1});

@@ -6,6 +6,7 @@
 #include "common/regras_test.h"
 #include "harness/plano.h"
 #include "registers/listagens.h"
+#include "schema/tabelas.h"
 #include "search/busca_usuario.h"
 #include "transfer/transf_cadastro.h"
 #include "upgrade/conversao.h"
@@ -305,23 +306,30 @@ TEST_F(BlocoProprio, TheTransfersLookupsGetTheirIndexesAndGoByThem)
 }
 
 // The customer name search's list index: a database upgraded before it
-// gets it from our own last block, and the search, a keystroke's prefix or
-// a broad one, reads its list from it alone.
+// gets it from our own last block, which drops the name indexes it replaced
+// (kept, each name change would write them too), and the search, a
+// keystroke's prefix or a broad one, reads its list from it alone.
 TEST_F(BlocoProprio, TheNameSearchGetsItsListIndexAndReadsFromItAlone)
 {
     const bool lite = contas().backend() == db::Backend::SQLite;
-    contas().exec("DROP INDEX IF EXISTS usuario_nome_lista");
+    contas().exec("DROP INDEX IF EXISTS usuario_nome_ordem");
+    const QVector<schema::IndiceBusca> retirados = schema::indicesBuscaRetirados(schema::Banco::Contas);
+    ASSERT_EQ(retirados.size(), 2);
+    for (const schema::IndiceBusca &i : retirados)
+        contas().exec(schema::sqlIndiceBusca(i, contas().backend()));
     versao("6.0.31");
     int flag = 0;
     EXPECT_TRUE(converte(flag));
     EXPECT_EQ(flag, 0);
+    for (const schema::IndiceBusca &i : retirados)
+        EXPECT_FALSE(upgrade::indiceExiste(contas(), i.nome)) << i.nome.toStdString();
     // Pages all visible, as a register in use has them.
     if (!lite)
         contas().exec("VACUUM ANALYZE usuario");
     rq::search::ContextoBusca c;
     c.contas = &contas();
     c.filtro.ocultaZ = c.filtro.ocultaCancelados = true;
-    const QString lido = lite ? "COVERING INDEX usuario_nome_lista" : "Index Only Scan using usuario_nome_lista";
+    const QString lido = lite ? "COVERING INDEX usuario_nome_ordem" : "Index Only Scan using usuario_nome_ordem";
     for (const char *prefixo : {"maria sil", "m"}) {
         const rq::search::Consulta q = rq::search::ConsultaNome(c, prefixo, false);
         const QString plano = rqtest::planoDe(contas(), q.sql, q.binds);

@@ -168,7 +168,7 @@ TEST_F(ModeloAtual, AMissingOrDifferentSearchIndexIsReported)
         QString indice, tabela, plano;
     };
     const Caso casos[] = {
-        {0, "usuario_nome_dobrado", "Usuario", "(Nome)"},
+        {0, "usuario_nome_proprietario_dobrado", "Usuario", "(nome_proprietario)"},
         {0, "idx_dau_ligacao_unica", "DADOSADICIONAISUSUARIO", "(cod_ligacao)"},
         {1, "requerimento_nome_requerente_dobrado", "Requerimento", "(nome_requerente)"},
         {1, "pedido_ligacao_hidrometro_dobrado", "Pedido_Ligacao", "(hidrometro)"},

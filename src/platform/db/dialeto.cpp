@@ -54,6 +54,7 @@ public:
     QString castInt(const QString &e) const override { return "CAST(" + e + " AS INTEGER)"; }
     QString binaryOrder(const QString &e) const override { return e; }
     QString prefixIndexOrder(const QString &e) const override { return e; }
+    QString separateSubquery() const override { return QString(); }
     QString addDays(const QString &d, const QString &n) const override {
         return "strftime('%Y-%m-%d %H:%M:%S'," + d + ",(" + n + ")||' days')";
     }
@@ -158,6 +159,7 @@ public:
     QString binaryOrder(const QString &e) const override { return "(" + e + ") COLLATE \"C\""; }
     // The pattern-ops index orders by its own operator, bytes as COLLATE "C".
     QString prefixIndexOrder(const QString &e) const override { return e + " USING ~<~"; }
+    QString separateSubquery() const override { return QStringLiteral(" OFFSET 0"); }
     QString addDays(const QString &d, const QString &n) const override {
         return "(" + d + " + make_interval(days => CAST(" + n + " AS INTEGER)))";
     }

@@ -42,6 +42,10 @@ public:
     // (fold() of a column, ciLikePrefix()'s index): an ORDER BY the index
     // gives, so a broad prefix with a LIMIT reads only the rows it lists.
     virtual QString prefixIndexOrder(const QString &folded) const = 0;
+    // Ends a FROM subquery that must be read on its own, in its ORDER BY:
+    // PostgreSQL would merge it into the outer joins, computing its
+    // expressions again above them; SQLite needs nothing.
+    virtual QString separateSubquery() const = 0;
     // Date expression with whole days added.
     virtual QString addDays(const QString &dateExpr, const QString &days) const = 0;
     // A text 'yyyy-MM-dd HH:mm:ss' as a date value.
