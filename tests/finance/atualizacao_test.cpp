@@ -550,6 +550,24 @@ TEST_F(Atualizacao_, ARequestWhoseGuideIsInNoCoveredBatchIsNeitherPaidNorNotifie
     EXPECT_EQ(mensagens(), 6);
 }
 
+// A paid request's lines are paid by its guides of the date alone: the line
+// of its other guide, written off on another date and not yet updated,
+// stays open with that guide.
+TEST_F(Atualizacao_, OnlyTheLinesOfTheDatesGuidesArePaid)
+{
+    linha(3, 1, "1");
+    guia(3, 2, "5.00", 7, "D");
+    linha(3, 2, "1");
+    const QDateTime outroDia(l5.dtPagto.addDays(-1), QTime(0, 0));
+    req().exec("UPDATE espelho_conta SET dt_pagto = ?, dt_credito = ?, cod_banco = 1, cod_agencia = 123, lote = 7 "
+               "WHERE num_requerimento = 3 AND indice = 2",
+               {outroDia, outroDia});
+    const Atualizacao a = AtualizaData(req(), l5.dtPagto, Preenche_Grade(req(), l5.dtPagto), true, true);
+    EXPECT_EQ(a.fim, Atualizacao::Ok);
+    EXPECT_EQ(a.pagos, (QStringList{"000001202403", "000002202403", "000003202403"}));
+    EXPECT_EQ(estadoGeral(), "B,B,B,B,D|B,X,b,E,B,1|2,2,2|1,1");
+}
+
 // The notices go to the queue in the paid requests' order, each request's
 // SMS before its e-mail, and each e-mail points at the text made for its
 // own request.
