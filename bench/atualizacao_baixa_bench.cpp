@@ -3,7 +3,9 @@
 // the same changes made by raw set-wise statements (covers, lines,
 // requests, guides, one queued SMS and e-mail per request, the audit row),
 // on the backend named by RQ_BENCH_BACKEND (sqlite|postgres). Each round
-// starts from the same written-off date.
+// starts from the same written-off date. RQ_BENCH_TAMANHO adds years of
+// closed requests with their guides paid on other dates, their covers
+// updated and their billing lines paid.
 
 #include "common/controletelas.h"
 #include "common/estado/estado.h"
@@ -24,6 +26,35 @@ const int kGuias = tamanhoBench(2000), kLotes = 5;
 const QDate kDia(2024, 3, 15);
 
 QVariant dia() { return QDateTime(kDia, QTime(0, 0)); }
+
+// The years of closed requests were paid too: each one's guide written off
+// on one of 250 days of its year, in one of five batches, the covers
+// updated, its billing lines paid. The date updated must find its own
+// among them.
+void historicoGuias(db::Connection &r)
+{
+    cadaAnoHistoricoBench(2000, 2000, [&](const AnoHistoricoBench &a) {
+        const QString ref = QString::number(a.ano) + "12";
+        const QString dia = r.dialect().addDays(r.dialect().dateLiteral("?"), "i % 250");
+        db::Transaction t(r);
+        r.exec(a.serie.arg(a.ordens) +
+                   "INSERT INTO espelho_conta (num_requerimento, data_ref_requerimento, tipo, indice, valor, dv_guia, "
+                   "situacao, dt_pagto, dt_credito, cod_banco, cod_agencia, lote, sequencia) "
+                   "SELECT i, ?, 5, 1, 10, 1, 'B', " + dia + ", " + dia + ", 1, 123, 1 + i / 250 % 5, i FROM n",
+               {ref, QString::number(a.ano) + "-01-02 00:00:00", QString::number(a.ano) + "-01-02 00:00:00"});
+        for (int s = 1; s <= 3; ++s)
+            r.exec(a.serie.arg(a.ordens) +
+                       "INSERT INTO Faturamento (num_requerimento, data_ref_requerimento, cod_servico, tipo, indice, "
+                       "situacao, valor) SELECT i, ?, ?, 5, 1, ?, 1 FROM n",
+                   {ref, s, QString("BXb").mid(s - 1, 1)});
+        r.exec("INSERT INTO capa_lote (dt_pagto, dt_credito, cod_banco, cod_agencia, lote, Qtde_guia, Valor_lote, "
+               "Situacao) SELECT dt_pagto, dt_credito, cod_banco, cod_agencia, lote, COUNT(*), SUM(valor), 1 "
+               "FROM espelho_conta WHERE data_ref_requerimento = ? GROUP BY dt_pagto, dt_credito, cod_banco, "
+               "cod_agencia, lote",
+               {ref});
+        t.commit();
+    });
+}
 
 struct AmbienteAtualizacao {
     QTemporaryDir dir;
@@ -65,6 +96,7 @@ struct AmbienteAtualizacao {
         rq::LeGrava_ControleTelas(true, e.Sistema_Contas, rq::kTelaSMSEmail, 1, "S");
         rq::LeGrava_ControleTelas(true, e.Sistema_Contas, rq::kTelaSMSEmail, 9, "S");
         historicoBench(*e.Conexao_Contas, r, 2000, 2000);
+        historicoGuias(r);
         r.exec("ANALYZE");
         e.Conexao_Contas->exec("ANALYZE");
     }
@@ -118,11 +150,13 @@ private:
 void volta(db::Connection &r, qint64 manter = 0)
 {
     db::Transaction t(r);
-    r.exec("UPDATE espelho_conta SET situacao = 'D'");
-    r.exec("UPDATE Faturamento SET situacao = CASE cod_servico WHEN 1 THEN '1' WHEN 2 THEN 'I' ELSE '2' END");
-    // The years of closed requests stay as a round finds them: closed.
+    // The years of closed requests, their guides and covers stay as a round
+    // finds them: closed, paid.
+    r.exec("UPDATE espelho_conta SET situacao = 'D' WHERE data_ref_requerimento = '202403'");
+    r.exec("UPDATE Faturamento SET situacao = CASE cod_servico WHEN 1 THEN '1' WHEN 2 THEN 'I' ELSE '2' END "
+           "WHERE data_ref_requerimento = '202403'");
     r.exec("UPDATE Requerimento SET situacao = 1 WHERE data_ref_requerimento = '202403'");
-    r.exec("UPDATE capa_lote SET situacao = 0");
+    r.exec("UPDATE capa_lote SET situacao = 0 WHERE dt_pagto = ?", {dia()});
     r.exec("DELETE FROM " + rq::tabContas(r, "MensagemLog"));
     r.exec("DELETE FROM " + rq::tabContas(r, "MENSAGEMCONTEUDO") + " WHERE MensagemConteudoId > ?", {manter});
     r.exec("DELETE FROM " + rq::tabContas(r, "auditoria"));
@@ -203,10 +237,16 @@ void sqlDireto(db::Connection &r)
                           "%1.data_ref_requerimento";
     const QString conteudo = rq::tabContas(r, "MENSAGEMCONTEUDO"), fila = rq::tabContas(r, "MensagemLog");
     db::Transaction t(r);
+    // As the update: each statement planned for the date it is given.
+    if (!r.dialect().isSQLite())
+        r.write("SELECT set_config(?, ?, true)", {"plan_cache_mode", "force_custom_plan"});
     r.exec("UPDATE capa_lote SET situacao = 1 WHERE dt_pagto = ?", {dia()});
-    r.exec("UPDATE Faturamento SET situacao = CASE situacao WHEN '1' THEN 'B' WHEN 'I' THEN 'X' ELSE 'b' END "
-           "WHERE situacao IN ('1', 'I', '2') AND EXISTS (" + guias.arg("Faturamento") +
-               " AND g.tipo = Faturamento.tipo AND g.indice = Faturamento.indice)",
+    // The lines from the date's guides, as the update reaches them: not each
+    // line of every year looked up among the guides.
+    r.exec("UPDATE Faturamento AS f SET situacao = CASE f.situacao WHEN '1' THEN 'B' WHEN 'I' THEN 'X' ELSE 'b' END "
+           "FROM espelho_conta g WHERE f.situacao IN ('1', 'I', '2') AND g.dt_pagto = ? AND g.situacao = 'D' AND "
+           "g.num_requerimento = f.num_requerimento AND g.data_ref_requerimento = f.data_ref_requerimento AND "
+           "g.tipo = f.tipo AND g.indice = f.indice",
            {dia()});
     // Contents are numbered in request order: the queue rows find theirs
     // by arithmetic, as no index leads from a text to its row. The requests

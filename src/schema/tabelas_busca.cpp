@@ -174,6 +174,10 @@ void indicesBuscaRegistro(Registro &r)
     // years of closed ones.
     const QString emAberto = "(data_ref_requerimento, num_requerimento) WHERE situacao IN (0, 1)";
     r.indiceBusca({Banco::Requerim, "requerimento_em_aberto", "Requerimento", false, emAberto, emAberto, {}});
+    // The same update's guides by their payment date: it reads them, and
+    // their billing lines by their keys, not among the years of paid ones.
+    const QString pagto = "(Dt_pagto)";
+    r.indiceBusca({Banco::Requerim, "espelho_conta_pagto", "espelho_conta", false, pagto, pagto, {}});
     // The requests an order issue takes, in its order: the first issue
     // reads them all, and must not walk the years of closed ones to find them.
     const QString aEmitir = "(data_ref_requerimento, num_requerimento) WHERE situacao IN (0, 1, 2, 90, 96, 97, 95)";

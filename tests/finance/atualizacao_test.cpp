@@ -550,6 +550,54 @@ TEST_F(Atualizacao_, ARequestWhoseGuideIsInNoCoveredBatchIsNeitherPaidNorNotifie
     EXPECT_EQ(mensagens(), 6);
 }
 
+// A paid request's lines are paid by its guides of the date alone: the line
+// of its other guide, written off on another date and not yet updated,
+// stays open with that guide.
+TEST_F(Atualizacao_, OnlyTheLinesOfTheDatesGuidesArePaid)
+{
+    linha(3, 1, "1");
+    guia(3, 2, "5.00", 7, "D");
+    linha(3, 2, "1");
+    const QDateTime outroDia(l5.dtPagto.addDays(-1), QTime(0, 0));
+    req().exec("UPDATE espelho_conta SET dt_pagto = ?, dt_credito = ?, cod_banco = 1, cod_agencia = 123, lote = 7 "
+               "WHERE num_requerimento = 3 AND indice = 2",
+               {outroDia, outroDia});
+    const Atualizacao a = AtualizaData(req(), l5.dtPagto, Preenche_Grade(req(), l5.dtPagto), true, true);
+    EXPECT_EQ(a.fim, Atualizacao::Ok);
+    EXPECT_EQ(a.pagos, (QStringList{"000001202403", "000002202403", "000003202403"}));
+    EXPECT_EQ(estadoGeral(), "B,B,B,B,D|B,X,b,E,B,1|2,2,2|1,1");
+}
+
+// PostgreSQL keeps the update's statements prepared and, after a few runs,
+// would fix one plan for them whatever the date: one made for a date of a
+// few guides goes guide by guide on a date of thousands. Every run plans
+// them for its own date, and every run pays the same.
+TEST_F(Atualizacao_, EveryRunPlansTheDatesStatementsForItsOwnDate)
+{
+    if (req().dialect().isSQLite())
+        GTEST_SKIP() << "SQLite plans each statement for its values";
+    const QString antes = estadoGeral();
+    for (int vez = 0; vez < 8; ++vez) {
+        const Atualizacao a = AtualizaData(req(), l5.dtPagto, Preenche_Grade(req(), l5.dtPagto), false, false);
+        ASSERT_EQ(a.fim, Atualizacao::Ok);
+        EXPECT_EQ(a.pagos, (QStringList{"000001202403", "000002202403", "000003202403"}));
+        req().exec("UPDATE espelho_conta SET situacao = ?", {"D"});
+        req().exec("UPDATE Faturamento SET situacao = CASE situacao WHEN 'B' THEN '1' WHEN 'X' THEN 'I' WHEN 'b' THEN '2' "
+                   "ELSE situacao END");
+        req().exec("UPDATE Requerimento SET situacao = CASE num_requerimento WHEN 2 THEN 0 ELSE 1 END");
+        req().exec("UPDATE capa_lote SET situacao = 0");
+        ASSERT_EQ(estadoGeral(), antes);
+    }
+    const db::Rows planos = req().query("SELECT statement, generic_plans, custom_plans FROM pg_prepared_statements "
+                                        "WHERE statement LIKE ?",
+                                        {"%situacao = 'D'%"});
+    ASSERT_FALSE(planos.isEmpty());
+    for (const db::Row &p : planos) {
+        EXPECT_EQ(p.integerAt(1), 0) << p.textAt(0).toStdString();
+        EXPECT_GT(p.integerAt(2), 0) << p.textAt(0).toStdString();
+    }
+}
+
 // The notices go to the queue in the paid requests' order, each request's
 // SMS before its e-mail, and each e-mail points at the text made for its
 // own request.

@@ -885,6 +885,65 @@ TEST_F(Conversao, ACheckThatFailedAfterItsBlockIsCheckedAgainByTheNextRun)
     EXPECT_EQ(vezes("cc3100_AjustaMenus"), 0);
 }
 
+// The write-off date update's reads of one payment date's guides and the
+// update of their billing lines: a database upgraded before the guides'
+// date index gets it from our own last block, and over years of guides paid
+// on other dates each statement, written as the update writes it, goes by
+// that index and to the lines by their key, never along either table.
+TEST_F(Conversao, TheWriteOffUpdatesReadsGoByTheDatesGuidesNotAlongTheYearsOfPaidOnes)
+{
+    const char *indice = "espelho_conta_pagto";
+    removeEtapa("rq0004_CriaIndicesBuscaReq");
+    req().exec(QString("DROP INDEX %1").arg(indice));
+    versaoReq("6.0.31");
+    int flag = 0;
+    ASSERT_TRUE(reqConverte(flag));
+    const bool lite = req().backend() == db::Backend::SQLite;
+    // 3,000 guides of earlier years, ten on each of 300 days, each with a
+    // paid line; five on the date itself.
+    const QString serie = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) ";
+    const QString dia = req().dialect().addDays(req().dialect().dateLiteral("?"), "i % 300");
+    req().exec(serie + "INSERT INTO espelho_conta (num_requerimento, data_ref_requerimento, tipo, indice, situacao, dt_pagto, "
+                       "cod_banco, cod_agencia, lote) SELECT i, '202012', 5, 1, 'B', " + dia + ", 1, 1, 1 FROM n",
+               {QString("2020-01-02 00:00:00")});
+    req().exec(serie + "INSERT INTO Faturamento (num_requerimento, data_ref_requerimento, cod_servico, tipo, indice, "
+                       "situacao, valor) SELECT i, '202012', 1, 5, 1, 'B', 1 FROM n");
+    const QVariant hoje = QDateTime(QDate(2024, 3, 15), QTime(0, 0));
+    for (int n = 1; n <= 5; ++n) {
+        req().exec("INSERT INTO espelho_conta (num_requerimento, data_ref_requerimento, tipo, indice, situacao, dt_pagto, "
+                   "cod_banco, cod_agencia, lote) VALUES (?, '202403', 5, 1, 'D', ?, 1, 1, 2)",
+                   {n, hoje});
+        req().exec("INSERT INTO Faturamento (num_requerimento, data_ref_requerimento, cod_servico, tipo, indice, situacao, "
+                   "valor) VALUES (?, '202403', 1, 5, 1, '1', 1)",
+                   {n});
+    }
+    req().exec(lite ? "ANALYZE" : "ANALYZE espelho_conta");
+    if (!lite)
+        req().exec("ANALYZE faturamento");
+    const QString lotes = "g.dt_pagto = ? AND ((g.cod_banco = ? AND g.cod_agencia = ? AND g.lote = ?))";
+    const db::Binds binds{hoje, 1, 1, 2};
+    const QString sqls[] = {
+        "SELECT cod_banco, cod_agencia, lote, COUNT(num_requerimento) AS qtde, ROUND(SUM(valor), 4) AS valor FROM "
+        "espelho_conta g WHERE g.dt_pagto = ? GROUP BY cod_banco, cod_agencia, lote",
+        "SELECT COUNT(*) FROM espelho_conta g WHERE g.situacao = 'D' AND " + lotes,
+        "UPDATE faturamento AS f SET situacao = CASE f.situacao WHEN '1' THEN 'B' WHEN 'I' THEN 'X' ELSE 'b' END FROM "
+        "espelho_conta g WHERE f.situacao IN ('1', 'I', '2') AND g.situacao = 'D' AND " + lotes +
+            " AND f.num_requerimento = g.num_requerimento AND f.data_ref_requerimento = g.data_ref_requerimento AND "
+            "f.tipo = g.tipo AND f.indice = g.indice",
+    };
+    for (const QString &sql : sqls) {
+        const bool linhas = sql.startsWith("UPDATE");
+        const QString plano = rqtest::planoDe(req(), sql, linhas ? binds : sql.contains("lote = ?") ? binds : db::Binds{hoje},
+                                              rqtest::LeituraInteira::Livre);
+        EXPECT_TRUE(plano.contains(indice)) << plano.toStdString();
+        for (const char *inteira : {"SCAN g", "SCAN f", "Seq Scan"})
+            EXPECT_FALSE(plano.contains(inteira)) << plano.toStdString();
+    }
+    // The update pays the date's lines alone.
+    req().exec(sqls[2], binds);
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Faturamento WHERE situacao = 'B' AND data_ref_requerimento = '202403'").toInt(), 5);
+}
+
 // A database a later program has upgraded is refused by the entry, named
 // with both versions, before either database is converted.
 TEST_F(Conversao, TheEntryRefusesADatabaseNewerThanTheProgram)
@@ -925,6 +984,7 @@ TEST_F(Conversao, RequestOwnBlockMakesTheSearchIndexesAFreshInstallationHas)
                                                {"Requerimento", "requerimento_a_emitir"},
                                                {"Orcamento", "orcamento_ref_num"},
                                                {"espelho_conta", "espelho_conta_ref_num"},
+                                               {"espelho_conta", "espelho_conta_pagto"},
                                                {"Pedido_LigacaoDadosAdic03", "pedido_ligacaodadosadic03_requerimento"},
                                                {"espelho_conta", "espelho_conta_req_nao_baixada"}};
     for (const auto &[tabela, indice] : indices) {

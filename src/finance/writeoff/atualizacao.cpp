@@ -222,6 +222,14 @@ std::optional<Atualizacao> atualizaUmaVez(db::Connection &c, const QDate &d, con
                                " g WHERE g.situacao = 'D' AND g.dt_pagto = ? AND ";
     const QString requerimento = tabReq(c, "Requerimento");
     db::Transaction t(c);
+    // PostgreSQL: a date's guides number a handful on most days and
+    // thousands on a few; a plan the server fixes for every date after a few
+    // runs estimates the handful, and on the big date looks each guide's
+    // request, lines and type up one by one. Each statement here is planned
+    // for its own date (this transaction alone; sent with the next
+    // statement).
+    if (!c.dialect().isSQLite())
+        c.write("SELECT set_config(?, ?, true)", {"plan_cache_mode", "force_custom_plan"});
     // Every request writer holds its request before its lines, slips and
     // covers: the requests to be paid first, by reference then number as
     // every writer of several requests takes them, then their lines, then
@@ -265,14 +273,16 @@ std::optional<Atualizacao> atualizaUmaVez(db::Connection &c, const QDate &d, con
     }
     const Lotes g = lotesTravados(c, d, capas, "g.");
     const Lotes lotes = lotesTravados(c, d, capas, QString());
-    // Both looks in one round trip (PostgreSQL).
+    // Both looks in one round trip (PostgreSQL). The first counts rather
+    // than stops at one: the server, taking the locked batches for a few of
+    // the date's guides, would look for one along the whole table, years of
+    // paid guides before the date's.
     const std::vector<db::Rows> achados = c.reads(
-        {{"SELECT 1 FROM " + tabReq(c, "espelho_conta") + " g WHERE g.situacao = 'D' AND " + g.cond + " LIMIT 1",
-          g.binds},
+        {{"SELECT COUNT(*) FROM " + tabReq(c, "espelho_conta") + " g WHERE g.situacao = 'D' AND " + g.cond, g.binds},
          {"SELECT 1 FROM " + tabReq(c, "espelho_conta") + " g WHERE g.situacao = 'D' AND " + g.cond +
               " AND NOT EXISTS (SELECT 1 FROM " + requerimento + " r WHERE " + chave.arg("r") + ") LIMIT 1",
           g.binds}});
-    if (achados[0].isEmpty()) {
+    if (achados[0].isEmpty() || achados[0].front().integerAt(0) == 0) {
         a.fim = Atualizacao::NenhumRegistro;
         return a;
     }
@@ -303,11 +313,12 @@ std::optional<Atualizacao> atualizaUmaVez(db::Connection &c, const QDate &d, con
                 return std::nullopt;
     // Nobody reads their counts: on PostgreSQL they go without waiting.
     c.write("UPDATE " + tabReq(c, "capa_lote") + " SET situacao = 1 WHERE " + lotes.cond, lotes.binds);
+    // From the guides to their lines: the engine would otherwise walk the
+    // lines of every year, each one looked up among the guides.
     c.write("UPDATE " + tabReq(c, "faturamento") +
-                " SET situacao = CASE situacao WHEN '1' THEN 'B' WHEN 'I' THEN 'X' ELSE 'b' END "
-                "WHERE situacao IN ('1', 'I', '2') AND EXISTS (" +
-                guiasDosLotes(c, g, tabReq(c, "faturamento"), chave + " AND %1.tipo = g.tipo AND %1.indice = g.indice") +
-                ")",
+                " AS f SET situacao = CASE f.situacao WHEN '1' THEN 'B' WHEN 'I' THEN 'X' ELSE 'b' END FROM " +
+                tabReq(c, "espelho_conta") + " g WHERE f.situacao IN ('1', 'I', '2') AND g.situacao = 'D' AND " +
+                g.cond + " AND " + chave.arg("f") + " AND f.tipo = g.tipo AND f.indice = g.indice",
             g.binds);
     estados::pagaRequerimentos(c, requerimento, "EXISTS (" + guiasDosLotes(c, g, requerimento, chave) + ")", g.binds);
     c.write("UPDATE " + tabReq(c, "espelho_conta") + " SET situacao = 'B' WHERE situacao = 'D' AND " + lotes.cond,
