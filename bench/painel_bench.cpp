@@ -104,6 +104,8 @@ void CargaCompleta(benchmark::State &state)
     db::Connection &r = *rq::estado().Conexao_Requerimento;
     const auto cfg = configBench();
     const auto f = filtroBench();
+    const rq::painel::ConsultaCarga itens = rq::painel::ItensColetorDaCarga(r, cfg, f);
+    imprimePlanoBench(r, "painel itens", itens.sql, itens.binds);
     for (auto _ : state) {
         rq::painel::ModeloPainel modelo;
         auto res = rq::painel::Preenche_Grid(r, cfg, f, true, 0, kAgora);

@@ -1,6 +1,9 @@
 #include "orders/panel/carga_painel.h"
 #include "orders/painel_teste.h"
 #include "harness/gemeas.h"
+#include "harness/plano.h"
+
+#include <QRegularExpression>
 
 #include <QLocale>
 
@@ -285,6 +288,47 @@ TEST_F(CargaPainel, ACollectorItemIsTheOrdersOfItsBatchForANumberIssuedTwice)
     const QString emArquivo = QString::number(int(EstadoLinha::EmArquivo));
     EXPECT_EQ(vistas, (QStringList{u8("000040|000140.2024-0|55|202403|TURMA A - CÓDIGO:007|-|") + emArquivo,
                                    u8("000041|000140.2024-0|3|202403|TURMA B - CÓDIGO:008|on-line|") + emArquivo}));
+}
+
+// The few open items of a period look their orders up by key: the years of
+// orders around them (and the items their batches left open) are not read.
+TEST_F(CargaPainel, APeriodsOpenItemsGoByTheirOrdersKeyNotTheYearsAround)
+{
+    cfg.vColetorAtivo = true;
+    requerimento(40, 3, antes(1));
+    os(40, 140, "0", "LIGACAO", {{"numarq", 55}, {"dataprocarq", "202403"}});
+    insere(req(), "OS_COLETOR_OS", {{"numarq", 55}, {"dataprocarq", "202403"}, {"num_os", 140}, {"ano_os", 2024},
+                                    {"situacao", 0}});
+    // The month's other requests (of a type the panel leaves out), each with
+    // an order in a batch; three years of orders before, a few
+    // left open in old batches.
+    const QString serie = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ";
+    tipo(8, "SEGUNDA VIA", "N", "D001");
+    req().exec(serie.arg(300) + "INSERT INTO Requerimento (num_requerimento, data_ref_requerimento, dv_requerimento, "
+                                "tipo_requerimento, situacao, data_requerimento) SELECT 1000 + i, ?, 1, 8, 0, ? FROM n",
+               {kRefPainel, antes(2)});
+    req().exec(serie.arg(300) + "INSERT INTO OS (num_os, ano_os, dv_os, num_requerimento, data_ref_requerimento, "
+                                "natureza, tipo, situacao) SELECT 1000 + i, 2024, 1, 1000 + i, ?, 'CONSERTO', 0, '0' FROM n",
+               {kRefPainel});
+    req().exec(serie.arg(300) + "INSERT INTO OS_COLETOR_OS (numarq, dataprocarq, num_os, ano_os, situacao) "
+                                "SELECT 55, '202403', 1000 + i, 2024, 0 FROM n");
+    for (int ano = 2020; ano <= 2022; ++ano) {
+        const QString ref = QString::number(ano) + "12";
+        req().exec(serie.arg(3000) + "INSERT INTO OS (num_os, ano_os, dv_os, num_requerimento, data_ref_requerimento, "
+                                     "natureza, tipo, situacao) SELECT i, ?, 1, i, ?, 'CONSERTO', 0, '4' FROM n",
+                   {ano, ref});
+        req().exec(serie.arg(3000) + "INSERT INTO OS_COLETOR_OS (numarq, dataprocarq, num_os, ano_os, situacao) "
+                                     "SELECT 1, ?, i, ?, 0 FROM n WHERE i % 30 = 0",
+                   {ref, ano});
+    }
+    req().exec("ANALYZE");
+    const ResultadoCarga r = carrega();
+    ASSERT_EQ(r.linhas.size(), 1);
+    EXPECT_EQ(r.linhas[0].celulas[17], "55");
+    EXPECT_EQ(r.linhas[0].estado, EstadoLinha::EmArquivo);
+    const ConsultaCarga q = ItensColetorDaCarga(req(), cfg, filtro);
+    const QString plano = planoDe(req(), q.sql, q.binds, LeituraInteira::Livre);
+    EXPECT_FALSE(plano.contains(QRegularExpression(R"(\b(Seq Scan on os|SCAN) [ox]\b)"))) << plano.toStdString();
 }
 
 TEST_F(CargaPainel, InspectionOrdersHideOnceTheLastExecutedOrderIsClosed)

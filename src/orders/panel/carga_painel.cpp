@@ -230,13 +230,39 @@ struct Conjuntos {
 
 ChaveReq chaveLida(const db::Row &r) { return {inteiroEm(r, 0), textoEm(r, 1).trimmed()}; }
 
+// An item has no request: of a number issued twice it is the order its
+// batch tagged, else the lowest request's. PostgreSQL would rather hash
+// every order of every year against the few open items than look each
+// item's order up by its key; a lateral read kept apart (OFFSET 0) can only
+// go by the key.
+QString juntaOSDoItem(const db::Connection &c, const QString &os, const QString &juntaReq)
+{
+    const QString porChave = " o.num_os = i.num_os AND o.ano_os = i.ano_os AND " +
+                             coletor::OrdemDoLoteDoNumero(os, "o", "i.numarq", "i.dataprocarq");
+    return (c.dialect().isSQLite() ? " JOIN " + os + " o ON" + porChave
+                                   : " CROSS JOIN LATERAL (SELECT o.num_requerimento, o.data_ref_requerimento FROM " +
+                                         os + " o WHERE" + porChave + " OFFSET 0) o") +
+           juntaReq;
+}
+
+QString juntaReqDaOS(const db::Connection &c)
+{
+    return " JOIN " + tabReq(c, "Requerimento") +
+           " r ON r.num_requerimento = o.num_requerimento AND r.data_ref_requerimento = o.data_ref_requerimento";
+}
+
+QString sqlItensAbertos(const db::Connection &c, const QString &juntaOS, const Periodo &p)
+{
+    return "SELECT DISTINCT i.num_os, i.ano_os, o.num_requerimento, o.data_ref_requerimento, i.numarq, i.situacao "
+           "FROM " + tabReq(c, "OS_COLETOR_OS") + " i" + juntaOS + " WHERE" + p.sql + " AND i.situacao IN (0, 3)";
+}
+
 Conjuntos leConjuntos(db::Connection &c, const ConfigPainel &cfg, const Periodo &p)
 {
     Conjuntos k;
     const QString req = tabReq(c, "Requerimento");
     const QString os = tabReq(c, "OS");
-    const QString juntaReq =
-        " JOIN " + req + " r ON r.num_requerimento = o.num_requerimento AND r.data_ref_requerimento = o.data_ref_requerimento";
+    const QString juntaReq = juntaReqDaOS(c);
     for (const db::Row &o : c.query(QString("SELECT ") + kColunasOS + " FROM " + os + " o" + juntaReq + " WHERE" +
                                         p.sql + " ORDER BY o.ano_os, o.num_os",
                                     p.binds))
@@ -262,19 +288,12 @@ Conjuntos leConjuntos(db::Connection &c, const ConfigPainel &cfg, const Periodo 
                      " r WHERE" + p.sql + ")",
                  p.binds))
         k.ruas.insert(inteiroEm(l, 0), {textoEm(l, 1).trimmed(), textoEm(l, 2).trimmed(), textoEm(l, 3).trimmed()});
-    // An item has no request: of a number issued twice it is the order its
-    // batch tagged, else the lowest request's.
-    const QString juntaOS = " JOIN " + os + " o ON o.num_os = i.num_os AND o.ano_os = i.ano_os AND " +
-                            coletor::OrdemDoLoteDoNumero(os, "o", "i.numarq", "i.dataprocarq") + juntaReq;
+    const QString juntaOS = juntaOSDoItem(c, os, juntaReq);
     const auto dono = [](const db::Row &r, int coluna) {
         return ChaveOSReq{{inteiroEm(r, coluna), inteiroEm(r, coluna + 1)},
                           {inteiroEm(r, coluna + 2), textoEm(r, coluna + 3).trimmed()}};
     };
-    for (const db::Row &i : c.query("SELECT DISTINCT i.num_os, i.ano_os, o.num_requerimento, o.data_ref_requerimento, "
-                                    "i.numarq, i.situacao FROM " +
-                                        tabReq(c, "OS_COLETOR_OS") + " i" + juntaOS + " WHERE" + p.sql +
-                                        " AND i.situacao IN (0, 3)",
-                                    p.binds)) {
+    for (const db::Row &i : c.query(sqlItensAbertos(c, juntaOS, p), p.binds)) {
         const ChaveOSReq chave = dono(i, 0);
         k.itensAbertos.insert({chave, inteiroEm(i, 4)});
         if (inteiroEm(i, 5) == 3)
@@ -615,6 +634,12 @@ void OrdenaLinhas(QVector<LinhaPainel> &linhas, int coluna)
     for (int i : ordem)
         ordenadas.push_back(std::move(linhas[i]));
     linhas = std::move(ordenadas);
+}
+
+ConsultaCarga ItensColetorDaCarga(const db::Connection &c, const ConfigPainel &cfg, const FiltroPainel &f)
+{
+    Periodo p = periodoCarga(f, cfg, true, 0);
+    return {sqlItensAbertos(c, juntaOSDoItem(c, tabReq(c, "OS"), juntaReqDaOS(c)), p), p.binds};
 }
 
 ResultadoCarga Preenche_Grid(db::Connection &c, ConfigPainel cfg, const FiltroPainel &f, bool completa,
