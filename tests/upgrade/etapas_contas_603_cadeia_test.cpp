@@ -6,6 +6,7 @@
 #include "common/regras_test.h"
 #include "harness/plano.h"
 #include "registers/listagens.h"
+#include "registers/logradouro.h"
 #include "search/busca_usuario.h"
 #include "upgrade/conversao.h"
 #include "upgrade/etapas_contas_603.h"
@@ -323,30 +324,41 @@ TEST_F(BlocoProprio, TheNameSearchGetsItsListIndexAndReadsFromItAlone)
 }
 
 // The street listing in alphabetical order, with and without the district
-// names: a database upgraded before its index gets it from our own last
-// block, and the listing's statement reads that order from it, no sort.
-TEST_F(BlocoProprio, TheAlphabeticalStreetListingGetsItsIndexAndReadsItsOrderFromIt)
+// names, and the street register's name box: a database upgraded before
+// their indexes gets them from our own last block, and each statement reads
+// its order from its index, no sort; on PostgreSQL from the index alone,
+// the folded names too (folding each street again cost more than the walk).
+TEST_F(BlocoProprio, TheStreetListingsGetTheirIndexesAndReadTheirOrderFromThem)
 {
-    const char *indice = "logradouro_ordem_alfabetica";
-    contas().exec(QString("DROP INDEX IF EXISTS %1").arg(indice));
+    const char *alfabetica = "logradouro_ordem_alfabetica";
+    const char *caixa = "logradouro_nome_codigo";
+    for (const char *indice : {alfabetica, caixa})
+        contas().exec(QString("DROP INDEX IF EXISTS %1").arg(indice));
     versao("6.0.31");
     int flag = 0;
     EXPECT_TRUE(converte(flag));
     EXPECT_EQ(flag, 0);
-    EXPECT_TRUE(contas().indexExists("Logradouro", indice));
     const bool lite = contas().backend() == db::Backend::SQLite;
+    // Pages all visible, as a register in use has them.
     if (!lite)
-        contas().exec("SET enable_sort = off");
+        contas().exec("VACUUM ANALYZE logradouro");
+    const QString soIndice = lite ? "COVERING INDEX %1" : "Index Only Scan using %1";
+    const QString ordenada = lite ? "TEMP B-TREE" : "Sort Key";
     for (const bool subdivide : {false, true}) {
         rq::registers::OpcoesLogradouros o;
         o.subdivide = subdivide;
         const db::Read l = rq::registers::escritaTemporarioLogradouros(contas().dialect(), o);
+        db::Transaction t(contas());
+        rq::registers::planoTemporarioLogradouros(contas(), o);
         const QString texto = rqtest::planoDe(contas(), l.sql, l.binds);
-        EXPECT_TRUE(texto.contains(indice, Qt::CaseInsensitive)) << texto.toStdString();
-        EXPECT_FALSE(texto.contains(lite ? "TEMP B-TREE" : "Sort Key")) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(lite ? QString(alfabetica) : soIndice.arg(alfabetica), Qt::CaseInsensitive))
+            << texto.toStdString();
+        EXPECT_FALSE(texto.contains(ordenada)) << texto.toStdString();
     }
-    if (!lite)
-        contas().exec("RESET enable_sort");
+    const db::Read l = rq::registers::logradouro::leituraLogradouros();
+    const QString texto = rqtest::planoDe(contas(), l.sql, l.binds);
+    EXPECT_TRUE(texto.contains(soIndice.arg(caixa), Qt::CaseInsensitive)) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(ordenada)) << texto.toStdString();
 }
 
 // An upgraded database's property rows (made without a key) get their key
