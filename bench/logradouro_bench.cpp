@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include "parametros.h"
+#include "plano.h"
 
 #include <benchmark/benchmark.h>
 
@@ -59,7 +60,9 @@ struct Ambiente {
                          {i, QString::fromUtf8("RUA JOSÉ %1").arg((i * 7919) % kRuas, 5, 10, QChar('0')),
                           1 + i % kBairros});
         t.commit();
-        contas->exec("ANALYZE");
+        // A register in use has its pages all visible (autovacuum's work on
+        // a table seldom written): PostgreSQL reads an index alone only then.
+        contas->exec(p.backend == db::Backend::PostgreSQL ? "VACUUM ANALYZE" : "ANALYZE");
         // The register reads through the program's own connection.
         rq::estado().Conexao_Contas = std::make_unique<db::Connection>(p, "CONTAS", "REQUERIM");
         rq::estado().Conexao_Contas->open();
@@ -83,6 +86,9 @@ void Preenche(benchmark::State &state, bool alfabetica, bool subdivide)
     OpcoesLogradouros o;
     o.alfabetica = alfabetica;
     o.subdivide = subdivide;
+    const db::Read escrita = escritaTemporarioLogradouros(gAmbiente->contas->dialect(), o);
+    imprimePlanoBench(*gAmbiente->contas, alfabetica ? (subdivide ? "AlfabeticaPorBairro" : "Alfabetica") : "Numerica",
+                      escrita.sql, escrita.binds);
     int n = 0;
     for (auto _ : state)
         n = preencheTemporarioLogradouros(*gAmbiente->contas, o);
@@ -120,13 +126,15 @@ void Bruto(benchmark::State &state, bool ordenado)
     state.counters["linhas"] = n;
 }
 
+const QString kRuasAbertura =
+    "SELECT cod_logradouro, nome_logradouro FROM logradouro ORDER BY nome_logradouro, cod_logradouro";
+
 // The yardstick of the opening: the register's two queries, raw, and the
 // entries ("name + 100 blanks + code") built from them.
 int brutoAbertura(db::Connection &c)
 {
     QStringList ruas, bairros;
-    for (const db::Row &r : c.query("SELECT cod_logradouro, nome_logradouro FROM logradouro"
-                                    " ORDER BY nome_logradouro, cod_logradouro"))
+    for (const db::Row &r : c.query(kRuasAbertura))
         ruas << r.at(1).toString().trimmed().toUpper() + QString(100, ' ') +
                     QString::number(r.at(0).toLongLong()).rightJustified(7, '0');
     for (const db::Row &r : c.query("SELECT cod_bairro, nome_bairro FROM bairro WHERE situacao = 'A'"
@@ -149,6 +157,7 @@ int abreCadastro()
 
 void AberturaBruta(benchmark::State &state)
 {
+    imprimePlanoBench(*rq::estado().Conexao_Contas, "Abertura", kRuasAbertura, {});
     int n = 0;
     for (auto _ : state)
         n = brutoAbertura(*rq::estado().Conexao_Contas);

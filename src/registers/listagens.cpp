@@ -34,10 +34,22 @@ db::Read escritaTemporarioLogradouros(const db::Dialect &d, const OpcoesLogradou
     return r;
 }
 
+void planoTemporarioLogradouros(db::Connection &c, const OpcoesLogradouros &o)
+{
+    // PostgreSQL prices folding a name like any operator and would sort the
+    // register rather than walk the order index, though folding each street
+    // costs more than the whole walk, which reads the folded names from the
+    // index.
+    const QString ordem = c.dialect().orderFromIndex();
+    if (o.alfabetica && !ordem.isEmpty())
+        c.exec(ordem);
+}
+
 int preencheTemporarioLogradouros(db::Connection &c, const OpcoesLogradouros &o)
 {
     const db::Read escrita = escritaTemporarioLogradouros(c.dialect(), o);
     db::Transaction t(c);
+    planoTemporarioLogradouros(c, o);
     c.exec("DELETE FROM TEMPORARIO");
     const int n = c.exec(escrita.sql, escrita.binds);
     t.commit();

@@ -29,5 +29,8 @@ void seguraTemporario(db::Reserva &r);
 int preencheTemporarioLogradouros(db::Connection &c, const OpcoesLogradouros &o);
 // That statement (the INSERT into TEMPORARIO) with its values.
 db::Read escritaTemporarioLogradouros(const db::Dialect &d, const OpcoesLogradouros &o);
+// The planner settings that statement runs under, set on `c` for the rest
+// of its open transaction.
+void planoTemporarioLogradouros(db::Connection &c, const OpcoesLogradouros &o);
 
 } // namespace rq::registers

@@ -67,19 +67,26 @@ QString entrada(const QString &nome, qint64 codigo, int digitos)
 
 int larguraEntrada(int largura, int digitos) { return largura + kEspacoEntrada + digitos; }
 
-QVector<Entrada> logradouros(db::Connection &c)
+db::Read leituraLogradouros()
 {
-    QString sql = "SELECT cod_logradouro, nome_logradouro FROM logradouro";
-    db::Binds b;
+    db::Read r;
+    r.sql = "SELECT cod_logradouro, nome_logradouro FROM logradouro";
     const QList<qint64> municipios = municipiosRestritos();
     if (estado().RestringeMunicipio)
-        sql += " WHERE cod_bairro IN (SELECT b.cod_bairro FROM bairro b"
-               " INNER JOIN localidade loc ON b.cod_localidade = loc.cod_localidade"
-               " WHERE loc.cod_municipio" +
-               search::ListaIn(municipios, b) + ")";
-    sql += " ORDER BY nome_logradouro, cod_logradouro";
+        r.sql += " WHERE cod_bairro IN (SELECT b.cod_bairro FROM bairro b"
+                 " INNER JOIN localidade loc ON b.cod_localidade = loc.cod_localidade"
+                 " WHERE loc.cod_municipio" +
+                 search::ListaIn(municipios, r.binds) + ")";
+    // In the order of its own index (logradouro_nome_codigo).
+    r.sql += " ORDER BY nome_logradouro, cod_logradouro";
+    return r;
+}
+
+QVector<Entrada> logradouros(db::Connection &c)
+{
+    const db::Read leitura = leituraLogradouros();
     QVector<Entrada> out;
-    const db::Rows rows = c.query(sql, b);
+    const db::Rows rows = c.query(leitura.sql, leitura.binds);
     out.reserve(rows.size());
     for (const db::Row &r : rows) {
         const qint64 cod = r.at(0).toLongLong();

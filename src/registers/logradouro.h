@@ -26,6 +26,8 @@ int larguraEntrada(int largura, int digitos);
 // Every street (both situations), by name; only the operator's
 // municipalities when the run restricts them.
 QVector<Entrada> logradouros(db::Connection &c);
+// Its statement, with its values.
+db::Read leituraLogradouros();
 // The active districts, by name, restricted likewise.
 QVector<Entrada> bairros(db::Connection &c);
 // Any district by code, cancelled ones too.

@@ -130,12 +130,20 @@ void indicesBuscaRegistro(Registro &r)
     // The street listing in alphabetical order numbers the streets by
     // their folded name (as bytes), the code breaking ties: read in this
     // order from the index, which also holds the district, neither a sort
-    // nor a look-up of each street in its table.
+    // nor a look-up of each street in its table. PostgreSQL reads an index
+    // alone only when it holds every column the statement names, the name
+    // under the fold included: with it, the folded name comes from the index
+    // too instead of being folded again for each street.
     const auto ordemRuas = [](const db::Dialect &d) {
         return "(" + d.binaryOrder(d.fold("nome_logradouro")) + ", cod_logradouro, cod_bairro)";
     };
     r.indiceBusca({Banco::Contas, "logradouro_ordem_alfabetica", "Logradouro", false, ordemRuas(db::sqliteDialect()),
-                   ordemRuas(db::postgresDialect()), {}});
+                   ordemRuas(db::postgresDialect()) + " INCLUDE (nome_logradouro)", {}});
+    // The street register's box lists every street by its name, the code
+    // breaking ties: read in that order from this index alone, no sort of
+    // the whole register at each opening.
+    const QString nomeCodigo = "(nome_logradouro, cod_logradouro)";
+    r.indiceBusca({Banco::Contas, "logradouro_nome_codigo", "Logradouro", false, nomeCodigo, nomeCodigo, {}});
     // The monitoring panel reads a period's requests by their date, its
     // refresh tick the month's numbers past the last one it showed, and the
     // request listing a period's requests in their order: none may read the

@@ -97,6 +97,9 @@ struct ProprioColuna {
     const char *tabela, *coluna;
 };
 QStringList diferencasProprias();
+// Tag, in that list, of a search index made before it carried its INCLUDE
+// columns (the check passes it only when that is all that differs).
+inline const QString kSemIncluidas = "sem INCLUDE";
 // The registry's table, or column, with the counts and links our own last
 // block widens as the steps made them (narrower).
 schema::Tabela registradaAnterior(const QString &tabela);

@@ -1000,9 +1000,13 @@ QStringList diferencasProprias()
     for (const ProprioIndice &i : kIndicesProprios)
         out << QString::fromUtf8("índice ") + schema::nomeIndiceSql(registrada(i.tabela).nome, indiceRegistrado(i.tabela, i.indice));
     out << QString::fromUtf8("índice ") + schema::nomeIndiceSql("Auditoria", indiceAuditoria());
-    // A search index missing (one that differs, it cannot mend).
-    for (const schema::IndiceBusca &i : indicesBuscaRegistrados(schema::Banco::Contas))
+    // A search index missing, or made before it carried its INCLUDE columns
+    // (one that differs otherwise, it cannot mend).
+    for (const schema::IndiceBusca &i : indicesBuscaRegistrados(schema::Banco::Contas)) {
         out << QString::fromUtf8("índice %1: índice").arg(i.nome);
+        if (i.postgres.contains(" INCLUDE ("))
+            out << QString::fromUtf8("índice %1: %2").arg(i.nome, kSemIncluidas);
+    }
     for (const ProprioColuna &c : kColunasProprias)
         out << registrada(c.tabela).nome + "." + colunaRegistrada(c.tabela, c.coluna).nome;
     for (const ColunaAlargada &a : kColunasAlargadas)

@@ -1085,14 +1085,29 @@ class CriaIndiceBusca final : public Operacao {
 public:
     explicit CriaIndiceBusca(schema::IndiceBusca i) : i_(std::move(i)) {}
     QString descricao() const override { return QString::fromUtf8("cria índice de busca %1 em %2").arg(i_.nome, i_.tabela); }
-    bool jaFeita(Contexto &ctx) const override { return indiceExiste(ctx.c, i_.nome); }
+    bool jaFeita(Contexto &ctx) const override { return indiceExiste(ctx.c, i_.nome) && !semIncluidas(ctx); }
     void executa(Contexto &ctx) const override
     {
         if (!i_.preparo.isEmpty())
             ctx.c.exec(i_.preparo);
+        // The old index stays until the new one is made.
+        db::Transaction t(ctx.c);
+        if (semIncluidas(ctx))
+            ctx.c.exec("DROP INDEX " + i_.nome);
         ctx.c.exec(schema::sqlIndiceBusca(i_, ctx.c.backend()));
+        t.commit();
     }
     void noModelo(Modelo &m) const override { poeNoModelo(m.indicesBusca, i_, "o índice"); }
+    // An index made before it carried columns for index-only reads keeps
+    // its rows and order but not its speed: PostgreSQL makes it again.
+    bool semIncluidas(Contexto &ctx) const
+    {
+        if (lite(ctx) || !i_.postgres.contains(" INCLUDE (", Qt::CaseInsensitive))
+            return false;
+        const QVariant def = ctx.c.scalar("SELECT indexdef FROM pg_indexes WHERE schemaname = ? AND indexname = lower(?)",
+                                          {esquemaDe(ctx.c), i_.nome});
+        return def.isValid() && !def.toString().contains(" INCLUDE (", Qt::CaseInsensitive);
+    }
     Op inversa() const override;
     schema::IndiceBusca i_;
 };

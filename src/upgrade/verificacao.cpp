@@ -289,10 +289,14 @@ bool verificaModelo(std::uint8_t tipo, std::int16_t versao)
     // What our own last block mends after this check is no failure here
     // (a key named "table: chave").
     const QStringList doBlocoProprio = tipo == 0 ? diferencasProprias() : diferencasPropriasReq();
+    // An index that differs from the model only by lacking its INCLUDE columns.
+    static const QRegularExpression semIncluidas(R"(^(.*) INCLUDE \([^()]*\), no banco \1$)",
+                                                 QRegularExpression::CaseInsensitiveOption);
     bool falhou = false;
     for (const Diferenca &d : compara(conexaoDoTipo(tipo), m)) {
         if ((d.aviso && proprios.contains(d.objeto, Qt::CaseInsensitive)) || doBlocoProprio.contains(d.objeto, Qt::CaseInsensitive) ||
-            doBlocoProprio.contains(d.objeto + ": " + d.texto.section(' ', 0, 0), Qt::CaseInsensitive))
+            doBlocoProprio.contains(d.objeto + ": " + d.texto.section(' ', 0, 0), Qt::CaseInsensitive) ||
+            (semIncluidas.match(d.texto).hasMatch() && doBlocoProprio.contains(d.objeto + ": " + kSemIncluidas, Qt::CaseInsensitive)))
             continue;
         Grava_LogConversao(tipo, versao, d.tabela, (d.aviso ? "FORA DO MODELO: " : "DIFERENTE DO MODELO: ") + d.objeto + ": " + d.texto);
         falhou = falhou || !d.aviso;

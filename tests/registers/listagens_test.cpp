@@ -67,6 +67,25 @@ TEST_F(Listagens, TheWorkTableHoldsOneNumberedRowPerListedStreet)
     EXPECT_EQ(temporario(), QStringList{"0000000001|3|SUL"});
 }
 
+// Accents and case read as the plain letter, the folded names compare as
+// bytes (a blank before any letter, as no locale orders it) and equal names
+// go by code: the line numbers clerks see, alike on both backends and
+// whether the order comes from a sort or from the order index.
+TEST_F(Listagens, TheAlphabeticalListingFoldsAccentsAndCaseComparesBytesAndBreaksTiesByCode)
+{
+    contas().exec(QString::fromUtf8(
+        "INSERT INTO logradouro (cod_logradouro, nome_logradouro, tipo, cod_bairro, situacao) VALUES "
+        "(16, 'ZEBRA', 'RUA', 1, 'A'), (11, 'Eden', 'RUA', 2, 'A'), (14, 'agua', 'RUA', 1, 'A'), "
+        "(18, 'SAOBENTO', 'RUA', 1, 'A'), (10, 'ÉDEN', 'RUA', 1, 'A'), (12, 'AVENIDA', 'RUA', 2, 'A'), "
+        "(15, 'Zé', 'RUA', 1, 'A'), (17, 'SÃO PAULO', 'RUA', 2, 'A'), (13, 'ÁGUA', 'RUA', 1, 'A')"));
+    OpcoesLogradouros o;
+    EXPECT_EQ(preencheTemporarioLogradouros(contas(), o), 12);
+    QStringList codigos;
+    for (const db::Row &r : contas().query("SELECT valor11 FROM TEMPORARIO ORDER BY Indice"))
+        codigos << r.text("valor11");
+    EXPECT_EQ(codigos.join(' '), "1 13 14 12 3 2 10 11 17 18 15 16");
+}
+
 TEST_F(Listagens, TheStreetListingPrintsUnderTheLockAndReleasesIt)
 {
     caixa::Roteiro r;

@@ -117,6 +117,22 @@ TEST_F(Logradouro, FirstStreetGetsCodeOneAndAFreedTopCodeIsDrawnAgain)
     EXPECT_EQ(r.textos().count(kSucesso), 3);
 }
 
+// The name box lists every street, cancelled ones too, by name; equal names
+// by code, whatever order they were written in.
+TEST_F(Logradouro, TheNameBoxListsStreetsByNameAndEqualNamesByCode)
+{
+    rua(5, "RUA B");
+    rua(3, "RUA B", 2, "C");
+    rua(7, "RUA B");
+    rua(4, "RUA A");
+    auto *j = abre();
+    ASSERT_TRUE(j);
+    QStringList itens;
+    for (int i = 0; i < j->cmbLogradouro->count(); ++i)
+        itens << j->cmbLogradouro->itemText(i);
+    EXPECT_EQ(itens, (QStringList{entrada("RUA A", 4), entrada("RUA B", 3), entrada("RUA B", 5), entrada("RUA B", 7)}));
+}
+
 TEST_F(Logradouro, NewNamesMayHave44CharactersRenamesOnly34)
 {
     caixa::Roteiro r;

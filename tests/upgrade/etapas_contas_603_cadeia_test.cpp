@@ -6,6 +6,7 @@
 #include "common/regras_test.h"
 #include "harness/plano.h"
 #include "registers/listagens.h"
+#include "registers/logradouro.h"
 #include "schema/tabelas.h"
 #include "search/busca_usuario.h"
 #include "transfer/transf_cadastro.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <algorithm>
 
 using namespace upgrade;
 
@@ -110,6 +112,17 @@ TEST_F(Cadeia6017, AFailureInBlock6031LeavesBlock6030AndItsRows)
 }
 
 namespace {
+
+// The plan of the alphabetical street listing's fill, in its transaction.
+QString planoAlfabetica(db::Connection &c, bool subdivide)
+{
+    rq::registers::OpcoesLogradouros o;
+    o.subdivide = subdivide;
+    const db::Read l = rq::registers::escritaTemporarioLogradouros(c.dialect(), o);
+    db::Transaction t(c);
+    rq::registers::planoTemporarioLogradouros(c, o);
+    return rqtest::planoDe(c, l.sql, l.binds);
+}
 
 class BlocoProprio : public Cadeia6017 {
 protected:
@@ -338,30 +351,78 @@ TEST_F(BlocoProprio, TheNameSearchGetsItsListIndexAndReadsFromItAlone)
 }
 
 // The street listing in alphabetical order, with and without the district
-// names: a database upgraded before its index gets it from our own last
-// block, and the listing's statement reads that order from it, no sort.
-TEST_F(BlocoProprio, TheAlphabeticalStreetListingGetsItsIndexAndReadsItsOrderFromIt)
+// names, and the street register's name box: a database upgraded before
+// their indexes gets them from our own last block, and each statement reads
+// its order from its index, no sort; on PostgreSQL from the index alone,
+// the folded names too (folding each street again cost more than the walk).
+TEST_F(BlocoProprio, TheStreetListingsGetTheirIndexesAndReadTheirOrderFromThem)
 {
-    const char *indice = "logradouro_ordem_alfabetica";
-    contas().exec(QString("DROP INDEX IF EXISTS %1").arg(indice));
+    const char *alfabetica = "logradouro_ordem_alfabetica";
+    const char *caixa = "logradouro_nome_codigo";
+    for (const char *indice : {alfabetica, caixa})
+        contas().exec(QString("DROP INDEX IF EXISTS %1").arg(indice));
     versao("6.0.31");
     int flag = 0;
     EXPECT_TRUE(converte(flag));
     EXPECT_EQ(flag, 0);
-    EXPECT_TRUE(contas().indexExists("Logradouro", indice));
     const bool lite = contas().backend() == db::Backend::SQLite;
+    // Pages all visible, as a register in use has them.
     if (!lite)
-        contas().exec("SET enable_sort = off");
+        contas().exec("VACUUM ANALYZE logradouro");
+    const QString soIndice = lite ? "COVERING INDEX %1" : "Index Only Scan using %1";
+    const QString ordenada = lite ? "TEMP B-TREE" : "Sort Key";
     for (const bool subdivide : {false, true}) {
-        rq::registers::OpcoesLogradouros o;
-        o.subdivide = subdivide;
-        const db::Read l = rq::registers::escritaTemporarioLogradouros(contas().dialect(), o);
-        const QString texto = rqtest::planoDe(contas(), l.sql, l.binds);
-        EXPECT_TRUE(texto.contains(indice, Qt::CaseInsensitive)) << texto.toStdString();
-        EXPECT_FALSE(texto.contains(lite ? "TEMP B-TREE" : "Sort Key")) << texto.toStdString();
+        const QString texto = planoAlfabetica(contas(), subdivide);
+        EXPECT_TRUE(texto.contains(lite ? QString(alfabetica) : soIndice.arg(alfabetica), Qt::CaseInsensitive))
+            << texto.toStdString();
+        EXPECT_FALSE(texto.contains(ordenada)) << texto.toStdString();
     }
-    if (!lite)
-        contas().exec("RESET enable_sort");
+    const db::Read l = rq::registers::logradouro::leituraLogradouros();
+    const QString texto = rqtest::planoDe(contas(), l.sql, l.binds);
+    EXPECT_TRUE(texto.contains(soIndice.arg(caixa), Qt::CaseInsensitive)) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(ordenada)) << texto.toStdString();
+}
+
+// A database whose street order index was made before it carried the name
+// for index-only reads keeps its old index through a check by name alone:
+// our own last block makes it again on PostgreSQL, the fill then walks it
+// alone; SQLite's stays as it was, and a repeat changes nothing.
+TEST_F(BlocoProprio, TheStreetOrderIndexWithoutTheNameIsMadeAgainWithIt)
+{
+    const bool lite = contas().backend() == db::Backend::SQLite;
+    const QString nome = "logradouro_ordem_alfabetica";
+    const auto &registrados = schema::registro().indicesBusca();
+    const auto i = std::find_if(registrados.begin(), registrados.end(), [&](const schema::IndiceBusca &x) { return x.nome == nome; });
+    ASSERT_NE(i, registrados.end());
+    const QString corpo = i->corpo(contas().backend());
+    ASSERT_EQ(corpo.contains(" INCLUDE ("), !lite);
+    contas().exec("DROP INDEX IF EXISTS " + nome);
+    contas().exec("CREATE INDEX " + nome + " ON Logradouro " + corpo.left(corpo.indexOf(" INCLUDE (")));
+    // Its text and its storage: a repeat must leave both.
+    const auto indice = [&] {
+        return (lite ? linhas("SELECT sql, rootpage FROM sqlite_master WHERE name = ?", {nome})
+                     : linhas("SELECT pg_get_indexdef(to_regclass(?)), to_regclass(?)::oid", {nome, nome}))
+            .toStdString();
+    };
+    const std::string antes = indice();
+    std::string feito;
+    for (const char *vez : {"first run", "repeat"}) {
+        SCOPED_TRACE(vez);
+        versao("6.0.31");
+        int flag = 0;
+        EXPECT_TRUE(converte(flag));
+        EXPECT_EQ(flag, 0) << roteiro.textos().join("\n").toStdString();
+        if (feito.empty())
+            feito = indice();
+        EXPECT_EQ(indice(), feito);
+    }
+    EXPECT_EQ(feito == antes, lite) << feito;
+    EXPECT_EQ(QString::fromStdString(feito).contains("INCLUDE (nome_logradouro)"), !lite) << feito;
+    if (!lite) {
+        contas().exec("VACUUM ANALYZE logradouro");
+        const QString texto = planoAlfabetica(contas(), false);
+        EXPECT_TRUE(texto.contains("Index Only Scan using " + nome)) << texto.toStdString();
+    }
 }
 
 // An upgraded database's property rows (made without a key) get their key

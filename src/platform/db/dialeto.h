@@ -29,6 +29,10 @@ public:
     // Statement that keeps other writers of a table out until the
     // transaction ends (empty on SQLite, whose write transaction already does).
     virtual QString lockTable(const QString &table) const = 0;
+    // Statement that has the planner read an order from an index rather
+    // than sort, until the transaction ends: for a sort key it prices far
+    // below its cost (empty on SQLite, which reads an order index unasked).
+    virtual QString orderFromIndex() const = 0;
     virtual QString identityColumn(bool primaryKey) const = 0;
     // Text form of a date expression as "yyyy-MM-dd HH:mm:ss".
     virtual QString dateText(const QString &expr) const = 0;
