@@ -69,9 +69,6 @@ const PorNumero kPorNumero[] = {
      "the request's order (daLinha)"},
     {"orders/panel/carga_painel.cpp", "FROM OS o WHERE ORDER BY o.ano_os, o.num_os",
      "the period's orders, joined to their requests (juntaReq)"},
-    {"orders/panel/carga_painel.cpp", "JOIN OS o ON o.num_os = i.num_os AND o.ano_os = i.ano_os",
-     "a collector item carries no request: the order its batch tagged, else the lowest request's "
-     "(OrdemDoLoteDoNumero), and the reads keep that order's request"},
 };
 
 struct Instrucao {

@@ -228,7 +228,7 @@ std::optional<Atualizacao> atualizaUmaVez(db::Connection &c, const QDate &d, con
     // request, lines and type up one by one. Each statement here is planned
     // for its own date (this transaction alone; sent with the next
     // statement).
-    if (!c.dialect().isSQLite())
+    if (c.dialect().keepsGenericPlans())
         c.write("SELECT set_config(?, ?, true)", {"plan_cache_mode", "force_custom_plan"});
     // Every request writer holds its request before its lines, slips and
     // covers: the requests to be paid first, by reference then number as

@@ -239,10 +239,10 @@ QString juntaOSDoItem(const db::Connection &c, const QString &os, const QString 
 {
     const QString porChave = " o.num_os = i.num_os AND o.ano_os = i.ano_os AND " +
                              coletor::OrdemDoLoteDoNumero(os, "o", "i.numarq", "i.dataprocarq");
-    return (c.dialect().isSQLite() ? " JOIN " + os + " o ON" + porChave
-                                   : " CROSS JOIN LATERAL (SELECT o.num_requerimento, o.data_ref_requerimento FROM " +
-                                         os + " o WHERE" + porChave + " OFFSET 0) o") +
-           juntaReq;
+    if (!c.dialect().lateralJoins())
+        return " JOIN " + os + " o ON" + porChave + juntaReq;
+    return " CROSS JOIN LATERAL (SELECT o.num_requerimento, o.data_ref_requerimento FROM " + os + " o WHERE" + porChave +
+           c.dialect().separateSubquery() + ") o" + juntaReq;
 }
 
 QString juntaReqDaOS(const db::Connection &c)

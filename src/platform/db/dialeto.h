@@ -33,6 +33,11 @@ public:
     // than sort, until the transaction ends: for a sort key it prices far
     // below its cost (empty on SQLite, which reads an order index unasked).
     virtual QString orderFromIndex() const = 0;
+    // The server keeps one plan for a prepared statement after a few runs,
+    // whatever its values (SQLite plans each run).
+    virtual bool keepsGenericPlans() const = 0;
+    // A FROM item may read the columns of the items before it (LATERAL).
+    virtual bool lateralJoins() const = 0;
     virtual QString identityColumn(bool primaryKey) const = 0;
     // Text form of a date expression as "yyyy-MM-dd HH:mm:ss".
     virtual QString dateText(const QString &expr) const = 0;
