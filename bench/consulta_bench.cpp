@@ -2,9 +2,13 @@
 // with 200 work orders (teams, classifications, supervision, services used)
 // and a picture folder of 10,000 files, against the raw set-based queries
 // that read the same data plus one listing of the folder, on the backend
-// named by RQ_BENCH_BACKEND (sqlite|postgres).
+// named by RQ_BENCH_BACKEND (sqlite|postgres). Around the group, a year of
+// other closed requests and their orders with the same kinds of rows, and
+// RQ_BENCH_TAMANHO adds years of them: the order tables hold about ten
+// thousand orders at the default size and ten times as many at 10x.
 
 #include "common/estado/estado.h"
+#include "common/regras.h"
 #include "consult/consulta_os.h"
 
 #include <QDir>
@@ -21,6 +25,34 @@ namespace {
 constexpr int kRequerimentosGrupo = 20;
 constexpr int kOrdensPorRequerimento = 10;
 const int kArquivos = tamanhoBench(10000);
+constexpr int kOrdensAno = 10000;
+
+// A year's closed orders 1..n (their requests' connection is the order's
+// number, as the history writes it) with what an executed order keeps: two
+// team members, a classification, a supervision step and, every tenth, a
+// meter exchange.
+void ordensFechadas(db::Connection &k, db::Connection &r, int ano, int n)
+{
+    const QString serie = QString("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ").arg(n);
+    {
+        db::Transaction t(r);
+        for (int membro = 1; membro <= 2; ++membro)
+            r.exec(serie + "INSERT INTO OS_Equipe (num_os, ano_os, cod_equipe, cod_membro, cod_membro_exec) "
+                           "SELECT i, ?, 1, 1, ? FROM n",
+                   {ano, membro});
+        r.exec(serie + "INSERT INTO OS_Classif (cod_classif, num_os, ano_os) SELECT 1 + i % 2, i, ? FROM n", {ano});
+        r.exec(serie + "INSERT INTO OS_SUPERVISAO (indice, num_os, ano_os, cod_supervisor, observacoes, situacao) "
+                       "SELECT 1, i, ?, '2', 'OK', 1 FROM n",
+               {ano});
+        t.commit();
+    }
+    db::Transaction t(k);
+    k.exec(serie + "INSERT INTO DadosAdicionaisUsuario13 (Cod_Ligacao, Num_OS, Ano_OS, HidrometroAnt, LeituraAnt, "
+                   "HidrometroTroca, LeituraTroca, Data_Proc, Data_troca, Situacao) "
+                   "SELECT i, i, ?, 'H', 10, 'H', 12, ?, ?, 'C' FROM n WHERE i % 10 = 0",
+           {ano, QString::number(ano) + "12", QDateTime(QDate(ano, 12, 10), QTime(0, 0))});
+    t.commit();
+}
 
 struct AmbienteConsulta {
     QTemporaryDir dir;
@@ -66,7 +98,27 @@ struct AmbienteConsulta {
                    "WHERE num_requerimento = 1");
             t.commit();
         }
-        historicoBench(k, r, 10000, 10000);
+        {
+            // The year before the group's, at every size.
+            const int n = tamanhoBench(kOrdensAno);
+            const QString anterior =
+                QString("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ").arg(n);
+            const QDateTime dia(QDate(2023, 12, 10), QTime(0, 0));
+            db::Transaction t(r);
+            r.exec(anterior + "INSERT INTO Requerimento (num_requerimento, data_ref_requerimento, dv_requerimento, "
+                              "tipo_requerimento, situacao, cod_ligacao, nome_requerente, data_requerimento) "
+                              "SELECT i, '202312', 5, 1, 4, i, 'REQUERENTE', ? FROM n",
+                   {dia});
+            r.exec(anterior + "INSERT INTO OS (num_os, ano_os, dv_os, num_requerimento, data_ref_requerimento, situacao, "
+                              "tipo, natureza, data_os_emissao, data_os_executado, cod_ligacao) "
+                              "SELECT i, 2023, 3, i, '202312', '4', 0, 'SERVICO', ?, ?, i FROM n",
+                   {dia, dia});
+            t.commit();
+            ordensFechadas(k, r, 2023, n);
+        }
+        historicoBench(k, r, kOrdensAno, kOrdensAno);
+        cadaAnoHistoricoBench(kOrdensAno, kOrdensAno,
+                              [&](const AnoHistoricoBench &a) { ordensFechadas(k, r, a.ano, a.ordens); });
         k.exec("ANALYZE");
         r.exec("ANALYZE");
         pasta = dir.filePath("fotos");
@@ -103,11 +155,13 @@ void PaginaGrupo(benchmark::State &state)
     }
 }
 
-// The yardstick: the group's orders with their rows, read set-based, and
-// one listing of the folder.
+// The yardstick: the group's orders with their rows, vehicles and meter
+// exchanges and the request's services, read set-based, and one listing of
+// the folder.
 void SqlDireto(benchmark::State &state)
 {
     db::Connection &r = *rq::estado().Conexao_Requerimento;
+    db::Connection &k = *rq::estado().Conexao_Contas;
     const QString grupo = "o.num_requerimento BETWEEN 1 AND " + QString::number(kRequerimentosGrupo) +
                           " AND o.data_ref_requerimento = '202403'";
     const QStringList sqls{
@@ -117,15 +171,22 @@ void SqlDireto(benchmark::State &state)
         "WHERE " + grupo,
         "SELECT c.num_os, k.descricao FROM OS_Classif c JOIN OS_CadClassif k ON k.cod_classif = c.cod_classif JOIN OS o "
         "ON o.num_os = c.num_os AND o.ano_os = c.ano_os WHERE " + grupo,
+        "SELECT v.placa FROM veiculo v WHERE v.cod_veiculo IN (SELECT o.cod_veiculo FROM OS o WHERE " + grupo + ")",
         "SELECT s.num_os, s.observacoes FROM OS_SUPERVISAO s JOIN OS o ON o.num_os = s.num_os AND o.ano_os = s.ano_os "
         "WHERE " + grupo,
-        "SELECT b.valor FROM Orcamento b WHERE b.num_requerimento = 10 AND b.origem = 0"};
+        "SELECT b.valor FROM Orcamento b WHERE b.num_requerimento = 10 AND b.data_ref_requerimento = '202403' AND "
+        "b.origem = 0"};
+    const QString trocas = "SELECT d.num_os, d.LeituraTroca - d.LeituraAnt FROM " +
+                           rq::TabelaContas(k, "DadosAdicionaisUsuario13") + " d JOIN " + rq::TabelaRequerimento(k, "OS") +
+                           " o ON o.num_os = d.num_os AND o.ano_os = d.ano_os WHERE " + grupo;
     for (int i = 0; i < sqls.size(); ++i)
         imprimePlanoBench(r, ("consulta " + std::to_string(i)).c_str(), sqls[i], {});
+    imprimePlanoBench(k, "consulta trocas", trocas, {});
     for (auto _ : state) {
         size_t n = 0;
         for (const QString &s : sqls)
             n += r.query(s).size();
+        n += k.query(trocas).size();
         n += QDir(gAmbiente->pasta).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted).size();
         benchmark::DoNotOptimize(n);
     }
