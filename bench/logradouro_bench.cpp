@@ -107,7 +107,8 @@ void ComBloqueio(benchmark::State &state)
 }
 
 // The yardstick: the same rows copied by one plain statement (in
-// alphabetical order when `ordenado`, as the listing reads them).
+// alphabetical order when `ordenado`, as the listing reads them), into the
+// table emptied as the listing empties it.
 void Bruto(benchmark::State &state, bool ordenado)
 {
     db::Connection &c = *gAmbiente->contas;
@@ -116,7 +117,7 @@ void Bruto(benchmark::State &state, bool ordenado)
     int n = 0;
     for (auto _ : state) {
         db::Transaction t(c);
-        c.exec("DELETE FROM TEMPORARIO");
+        c.exec(esvaziaTemporario(c.dialect()));
         n = c.exec("INSERT INTO TEMPORARIO (Indice, valor11, Campo01) "
                    "SELECT " + c.dialect().castText("logradouro.cod_logradouro") + ", logradouro.cod_logradouro, '.' "
                    "FROM logradouro INNER JOIN bairro ON logradouro.cod_bairro = bairro.cod_bairro "
