@@ -5,7 +5,8 @@
 // on the backend named by RQ_BENCH_BACKEND (sqlite|postgres). Each round
 // starts from the same written-off date. RQ_BENCH_TAMANHO adds years of
 // closed requests with their guides paid on other dates, their covers
-// updated and their billing lines paid.
+// updated and their billing lines paid (with RQ_BENCH_PLANO=analyze the
+// plans of one update go to the PostgreSQL server's log).
 
 #include "common/controletelas.h"
 #include "common/estado/estado.h"
@@ -292,10 +293,27 @@ BENCHMARK(AtualizaDataComHistorico)->Arg(tamanhoBench(100000))->Unit(benchmark::
 BENCHMARK(SqlDireto)->Unit(benchmark::kMillisecond)->MinTime(tempoMinimoBench(3))->UseRealTime();
 BENCHMARK(Razao)->Name("AtualizaData/Razao")->Iterations(iteracoesBench(15))->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// RQ_BENCH_PLANO=analyze on PostgreSQL: one update's statements with their
+// plans, rows and pages (auto_explain) in the server's log, before the runs.
+void planosNoLog()
+{
+    db::Connection &r = *rq::estado().Conexao_Requerimento;
+    if (qEnvironmentVariable("RQ_BENCH_PLANO") != "analyze" || r.dialect().isSQLite())
+        return;
+    volta(r);
+    r.exec("LOAD 'auto_explain'");
+    for (const char *s : {"auto_explain.log_min_duration = 0", "auto_explain.log_analyze = on",
+                          "auto_explain.log_buffers = on", "auto_explain.log_nested_statements = on"})
+        r.exec(QString("SET ") + s);
+    rq::baixa::AtualizaData(r, kDia, grade(r), true, true);
+    r.exec("SET auto_explain.log_min_duration = -1");
+}
+
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
     AmbienteAtualizacao ambiente;
+    planosNoLog();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 }

@@ -81,14 +81,28 @@ struct Ambiente {
 
 Ambiente *gAmbiente = nullptr;
 
+// The plan of a copy into the work table as the fill runs it (under its
+// planner settings, into the emptied table), in a transaction rolled back:
+// with RQ_BENCH_PLANO=analyze the statement runs.
+void planoCopia(const char *nome, const QString &sql, const db::Binds &binds, bool alfabetica)
+{
+    db::Connection &c = *gAmbiente->contas;
+    db::Transaction t(c);
+    OpcoesLogradouros o;
+    o.alfabetica = alfabetica;
+    planoTemporarioLogradouros(c, o);
+    c.exec(esvaziaTemporario(c.dialect()));
+    imprimePlanoBench(c, nome, sql, binds);
+}
+
 void Preenche(benchmark::State &state, bool alfabetica, bool subdivide)
 {
     OpcoesLogradouros o;
     o.alfabetica = alfabetica;
     o.subdivide = subdivide;
     const db::Read escrita = escritaTemporarioLogradouros(gAmbiente->contas->dialect(), o);
-    imprimePlanoBench(*gAmbiente->contas, alfabetica ? (subdivide ? "AlfabeticaPorBairro" : "Alfabetica") : "Numerica",
-                      escrita.sql, escrita.binds);
+    planoCopia(alfabetica ? (subdivide ? "AlfabeticaPorBairro" : "Alfabetica") : "Numerica", escrita.sql, escrita.binds,
+               alfabetica);
     int n = 0;
     for (auto _ : state)
         n = preencheTemporarioLogradouros(*gAmbiente->contas, o);
@@ -107,20 +121,28 @@ void ComBloqueio(benchmark::State &state)
 }
 
 // The yardstick: the same rows copied by one plain statement (in
-// alphabetical order when `ordenado`, as the listing reads them).
+// alphabetical order when `ordenado`, read as the listing reads them: from
+// the order index, the code breaking ties), into the table emptied as the
+// listing empties it.
 void Bruto(benchmark::State &state, bool ordenado)
 {
     db::Connection &c = *gAmbiente->contas;
-    const QString ordem = ordenado ? " ORDER BY " + c.dialect().binaryOrder(c.dialect().fold("logradouro.nome_logradouro"))
+    const QString ordem = ordenado ? " ORDER BY " + c.dialect().binaryOrder(c.dialect().fold("logradouro.nome_logradouro")) +
+                                         ", logradouro.cod_logradouro"
                                    : QString();
+    const QString copia = "INSERT INTO TEMPORARIO (Indice, valor11, Campo01) "
+                          "SELECT " + c.dialect().castText("logradouro.cod_logradouro") + ", logradouro.cod_logradouro, '.' "
+                          "FROM logradouro INNER JOIN bairro ON logradouro.cod_bairro = bairro.cod_bairro "
+                          "WHERE logradouro.cod_logradouro > 0" + ordem;
+    planoCopia(ordenado ? "BrutoOrdenado" : "BrutoSimples", copia, {}, ordenado);
+    OpcoesLogradouros o;
+    o.alfabetica = ordenado;
     int n = 0;
     for (auto _ : state) {
         db::Transaction t(c);
-        c.exec("DELETE FROM TEMPORARIO");
-        n = c.exec("INSERT INTO TEMPORARIO (Indice, valor11, Campo01) "
-                   "SELECT " + c.dialect().castText("logradouro.cod_logradouro") + ", logradouro.cod_logradouro, '.' "
-                   "FROM logradouro INNER JOIN bairro ON logradouro.cod_bairro = bairro.cod_bairro "
-                   "WHERE logradouro.cod_logradouro > 0" + ordem);
+        planoTemporarioLogradouros(c, o);
+        c.exec(esvaziaTemporario(c.dialect()));
+        n = c.exec(copia);
         t.commit();
     }
     state.counters["linhas"] = n;

@@ -34,6 +34,18 @@ db::Read escritaTemporarioLogradouros(const db::Dialect &d, const OpcoesLogradou
     return r;
 }
 
+QString esvaziaTemporario(const db::Dialect &d)
+{
+    // On PostgreSQL a DELETE leaves the last fill's rows as dead versions
+    // until vacuum: the next fill's insert checks each line number against
+    // them and the table grows by a fill each time. TRUNCATE gives the table
+    // new empty files within the transaction (a rollback keeps the old rows).
+    // Its exclusive lock lasts only this short transaction, and every
+    // window that fills the table already holds ctrl_temporario. SQLite
+    // empties a table by DELETE without a WHERE already.
+    return d.isSQLite() ? "DELETE FROM TEMPORARIO" : "TRUNCATE TEMPORARIO";
+}
+
 void planoTemporarioLogradouros(db::Connection &c, const OpcoesLogradouros &o)
 {
     // PostgreSQL prices folding a name like any operator and would sort the
@@ -50,7 +62,7 @@ int preencheTemporarioLogradouros(db::Connection &c, const OpcoesLogradouros &o)
     const db::Read escrita = escritaTemporarioLogradouros(c.dialect(), o);
     db::Transaction t(c);
     planoTemporarioLogradouros(c, o);
-    c.exec("DELETE FROM TEMPORARIO");
+    c.exec(esvaziaTemporario(c.dialect()));
     const int n = c.exec(escrita.sql, escrita.binds);
     t.commit();
     return n;

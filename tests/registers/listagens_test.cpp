@@ -86,6 +86,30 @@ TEST_F(Listagens, TheAlphabeticalListingFoldsAccentsAndCaseComparesBytesAndBreak
     EXPECT_EQ(codigos.join(' '), "1 13 14 12 3 2 10 11 17 18 15 16");
 }
 
+// Another workstation still writing into the work table: the fill waits
+// its lock time and fails as a lock, rather than number the streets around
+// a row that workstation may yet commit, and the last listing stays whole.
+TEST_F(Listagens, AFillWhileAnotherWorkstationWritesTheWorkTableFailsAsALockAndKeepsTheLastListing)
+{
+    OpcoesLogradouros o;
+    o.alfabetica = false;
+    preencheTemporarioLogradouros(contas(), o);
+    const QStringList antes = temporario();
+    {
+        auto outra = outraConexao(contas().ownDb(), contas().otherDb());
+        db::Transaction t(*outra);
+        outra->exec("INSERT INTO TEMPORARIO (Indice, valor11) VALUES ('X', 99)");
+        try {
+            preencheTemporarioLogradouros(contas(), o);
+            ADD_FAILURE() << "the fill went on beside another workstation's write";
+        } catch (const db::Error &e) {
+            EXPECT_EQ(e.kind(), db::ErrorKind::Lock) << e.what();
+        }
+    }
+    EXPECT_EQ(temporario(), antes);
+    EXPECT_EQ(preencheTemporarioLogradouros(contas(), o), 3);
+}
+
 TEST_F(Listagens, TheStreetListingPrintsUnderTheLockAndReleasesIt)
 {
     caixa::Roteiro r;
