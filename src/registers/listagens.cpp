@@ -36,14 +36,10 @@ db::Read escritaTemporarioLogradouros(const db::Dialect &d, const OpcoesLogradou
 
 QString esvaziaTemporario(const db::Dialect &d)
 {
-    // On PostgreSQL a DELETE leaves the last fill's rows as dead versions
-    // until vacuum: the next fill's insert checks each line number against
-    // them and the table grows by a fill each time. TRUNCATE gives the table
-    // new empty files within the transaction (a rollback keeps the old rows).
-    // Its exclusive lock lasts only this short transaction, and every
-    // window that fills the table already holds ctrl_temporario. SQLite
-    // empties a table by DELETE without a WHERE already.
-    return d.isSQLite() ? "DELETE FROM TEMPORARIO" : "TRUNCATE TEMPORARIO";
+    // The exclusive hold PostgreSQL takes for it lasts only the fill's short
+    // transaction, and every window that fills the table holds
+    // ctrl_temporario already.
+    return d.emptyTable("TEMPORARIO");
 }
 
 void planoTemporarioLogradouros(db::Connection &c, const OpcoesLogradouros &o)

@@ -45,6 +45,7 @@ public:
     QString forUpdate() const override { return lockNotices() ? " /* FOR UPDATE */" : QString(); }
     QString lockTable(const QString &) const override { return QString(); }
     QString orderFromIndex() const override { return QString(); }
+    QString emptyTable(const QString &t) const override { return "DELETE FROM " + t; }
     bool keepsGenericPlans() const override { return false; }
     bool lateralJoins() const override { return false; }
     QString identityColumn(bool pk) const override {
@@ -151,6 +152,7 @@ public:
     QString forUpdate() const override { return " FOR UPDATE"; }
     QString lockTable(const QString &t) const override { return "LOCK TABLE " + t + " IN SHARE ROW EXCLUSIVE MODE"; }
     QString orderFromIndex() const override { return "SET LOCAL enable_sort = off"; }
+    QString emptyTable(const QString &t) const override { return "TRUNCATE " + t; }
     bool keepsGenericPlans() const override { return true; }
     bool lateralJoins() const override { return true; }
     QString identityColumn(bool pk) const override {

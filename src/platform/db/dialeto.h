@@ -33,6 +33,12 @@ public:
     // than sort, until the transaction ends: for a sort key it prices far
     // below its cost (empty on SQLite, which reads an order index unasked).
     virtual QString orderFromIndex() const = 0;
+    // Statement that empties a whole table inside a transaction (a rollback
+    // keeps its rows). PostgreSQL's DELETE leaves every row as a dead version
+    // that the next insert's key checks read until vacuum; TRUNCATE gives the
+    // table new files but holds it exclusively until the transaction ends.
+    // SQLite's DELETE without a WHERE already truncates.
+    virtual QString emptyTable(const QString &table) const = 0;
     // The server keeps one plan for a prepared statement after a few runs,
     // whatever its values (SQLite plans each run).
     virtual bool keepsGenericPlans() const = 0;
