@@ -16,6 +16,16 @@
 # larger over time at the default) per backend, of the programs whose
 # tables grow with it (RQ_BENCH_PROGS chooses among them). With --smoke it
 # only shows that the larger data sets build and every program completes.
+# RQ_BENCH_RONDAS=3 with --growth repeats it in rounds (each round runs
+# every program at both sizes on both backends, its results in a folder of
+# its own) and the table gives the median time at each size, the growth of
+# the medians, the spread of one round's growth and the CPU growth: one idle
+# run of the same code moves by up to 2.8x (the disk's commit waits), so a
+# single round gives no verdict. --benchmark_repetitions=3 (an extra
+# argument) repeats each benchmark inside one program instead, over the data
+# set it built once; the table reads those runs the same way.
+# Each program's seconds per size and backend are kept in
+# build/bench/resultados/tempos.
 # A program that fails (or a benchmark that reports an error) does not stop
 # the others; the run exits non-zero naming the failures.
 set -euo pipefail
@@ -32,6 +42,12 @@ if [ "${1:-}" = --growth ]; then
   shift
   fator=${RQ_BENCH_TAMANHO:-10}
   [ "$fator" -gt 1 ] 2>/dev/null || { echo "RQ_BENCH_TAMANHO must be above 1 with --growth" >&2; exit 2; }
+fi
+rondas=${RQ_BENCH_RONDAS:-1}
+[ "$rondas" -ge 1 ] 2>/dev/null || { echo "RQ_BENCH_RONDAS must be 1 or more" >&2; exit 2; }
+if [ "$rondas" -gt 1 ] && [ "$crescimento" = 0 ]; then
+  echo "RQ_BENCH_RONDAS goes with --growth" >&2
+  exit 2
 fi
 if [ "$curta" = 1 ]; then set -- --benchmark_min_time=0.001 "$@"; fi
 progs=(busca logradouro pedidoligacao diversos baixa impressao transf_cadastro baixa_commit transf_ligacao painel insercao_diversos altcad coletor revelia painel_geracao altcad_usuario insercao_pedido insercao_revelia consulta fila supervisao carga_pedido listagem_os listagem_corresp reaviso)
@@ -72,18 +88,25 @@ args=""
 if [ $# -gt 0 ]; then args=$(printf ' %q' "$@"); fi
 inicio=$(date +%s)
 # Each program at each size, SQLite then PostgreSQL; with --growth the
-# default size first, each size's results in a folder of its own.
+# default size first, each size's results in a folder of its own (under
+# r<round>/ with more than one round).
 if [ "$crescimento" = 1 ]; then tamanhos="1 $fator"; else tamanhos=${RQ_BENCH_TAMANHO:-1}; fi
-pg_virtualenv -t bash -c "for b in ${progs[*]}; do
+pg_virtualenv -t bash -c "for r in \$(seq $rondas); do
+ for b in ${progs[*]}; do
   for t in $tamanhos; do
-    d=$out; [ $crescimento = 0 ] || d=$out/\${t}x
+    d=$out; [ $rondas = 1 ] || d=$out/r\$r
+    [ $crescimento = 0 ] || d=\$d/\${t}x
     mkdir -p \$d
-    echo \"== \$b, size \${t}x (load average: \$(cut -d' ' -f1-3 /proc/loadavg))\"
+    rodada=; [ $rondas = 1 ] || rodada=\", round \$r of $rondas\"
+    echo \"== \$b, size \${t}x\$rodada (load average: \$(cut -d' ' -f1-3 /proc/loadavg))\"
     for be in sqlite postgres; do
+      s=\$(date +%s)
       RQ_BENCH_TAMANHO=\$t RQ_BENCH_BACKEND=\$be ./build/bench/bench_\$b --benchmark_out=\$d/\$b.\$be.json \\
         --benchmark_out_format=json$args || echo \"\$b (\$be, \${t}x): exit \$?\" >> $out/falhas
+      echo \"\$b \$be \${t}x round \$r: \$(( \$(date +%s) - s )) s\" >> $out/tempos
     done
   done
+ done
 done"
 # A benchmark that skips with an error leaves its program's exit status 0.
 python3 - "$out" >> "$out/falhas" <<'PY'
@@ -100,8 +123,13 @@ for f in sorted(pathlib.Path(sys.argv[1]).rglob("*.json")):
 PY
 
 echo "== Both backends (load average: $(cut -d' ' -f1-3 /proc/loadavg); $(( $(date +%s) - inicio )) s)"
-if [ "$curta" = 0 ] && [ "$crescimento" = 1 ]; then
+if [ "$curta" = 0 ] && [ "$crescimento" = 1 ] && [ "$rondas" = 1 ]; then
   python3 bench/tabela.py --growth "$out/1x" "$out/${fator}x"
+elif [ "$curta" = 0 ] && [ "$crescimento" = 1 ]; then
+  python3 bench/tabela.py --self-check
+  pares=()
+  for r in $(seq "$rondas"); do pares+=("$out/r$r/1x" "$out/r$r/${fator}x"); done
+  python3 bench/tabela.py --growth "${pares[@]}"
 elif [ "$curta" = 0 ]; then
   python3 bench/tabela.py "$out"
 fi

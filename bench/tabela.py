@@ -3,10 +3,17 @@
 bench/run.sh leaves (<program>.<backend>.json): time, PostgreSQL over SQLite,
 and the statements and round trips per operation where a benchmark counts
 them. With --growth SMALL LARGE: each benchmark's time at two table sizes
-and its growth, per backend."""
+and its growth, per backend. Several SMALL LARGE pairs (the rounds of
+bench/run.sh --growth with RQ_BENCH_RONDAS), or files that hold a
+benchmark's repetitions (--benchmark_repetitions), print the median time at
+each size, the growth of the medians, the least and greatest growth of one
+run (a round's or repetition's larger size over the same one's smaller) and
+the growth of the median CPU time. --self-check runs its own check."""
 import json
 import pathlib
+import statistics
 import sys
+import tempfile
 
 UNIT = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 
@@ -93,6 +100,141 @@ def growth(small, large):
     imprime(head, rows)
 
 
+def runs(path):
+    """Each benchmark's runs in one result file: {name: {repetition: (wall
+    ms, CPU ms)}}, a ratio check's as (None, ratio). A file written with
+    --benchmark_report_aggregates_only holds no runs: its median is the one."""
+    out, medians = {}, {}
+    try:
+        data = json.loads(path.read_text())
+    except (OSError, ValueError):
+        return out
+    for b in data.get("benchmarks", []):
+        if b.get("error_occurred"):
+            continue
+        name = "/".join(p for p in b.get("run_name", b["name"]).split("/") if ":" not in p)
+        if b.get("run_type") == "aggregate":
+            if b.get("aggregate_name") == "median":
+                medians[name] = b
+            continue
+        out.setdefault(name, {})[b.get("repetition_index", 0)] = b
+    for name, b in medians.items():
+        out.setdefault(name, {0: b})
+    unit = lambda b: UNIT.get(b.get("time_unit", "ns"), 1e-6)
+    return {n: {i: (None, b["razao"]) if "razao" in b else (b["real_time"] * unit(b), b["cpu_time"] * unit(b))
+                for i, b in r.items()} for n, r in out.items()}
+
+
+def growth_runs(pairs):
+    """The growth table over several runs per size: `pairs` is a list of
+    (smaller folder, larger folder), one per round."""
+    pairs = [(pathlib.Path(a), pathlib.Path(b)) for a, b in pairs]
+    progs = sorted({p.name.split(".")[0] for pair in pairs for d in pair for p in d.glob("*.json")})
+    sizes = None
+    rows = []
+    vezes = set()
+    for prog in progs:
+        per = {}
+        names = []
+        for be in ("sqlite", "postgres"):
+            # {name: ([smaller runs], [larger runs], {(round, repetition): (smaller, larger)})}
+            got = {}
+            for r, (small, large) in enumerate(pairs):
+                if sizes is None and (small / f"{prog}.{be}.json").exists():
+                    sizes = (size(small / f"{prog}.{be}.json"), size(large / f"{prog}.{be}.json"))
+                for lado, d in enumerate((small, large)):
+                    for name, reps in runs(d / f"{prog}.{be}.json").items():
+                        if name not in names:
+                            names.append(name)
+                        g = got.setdefault(name, ([], [], {}))
+                        for i, v in reps.items():
+                            g[lado].append(v)
+                            g[2].setdefault((r, i), [None, None])[lado] = v
+            per[be] = got
+        for name in names:
+            row = [f"{prog} {name}"]
+            for be in ("sqlite", "postgres"):
+                a, b, juntos = per[be].get(name, ([], [], {}))
+                vezes.update({len(a), len(b)} - {0})
+                if (a or b) and (a or b)[0][0] is None:
+                    med = [f"{statistics.median(v[1] for v in x):.2f}x" if x else "-" for x in (a, b)]
+                    row += med + ["-", "-", "-"]
+                    continue
+                ta = statistics.median(v[0] for v in a) if a else None
+                tb = statistics.median(v[0] for v in b) if b else None
+                ca = statistics.median(v[1] for v in a) if a else None
+                cb = statistics.median(v[1] for v in b) if b else None
+                cada = [l[0] / s[0] for s, l in juntos.values() if s and l and s[0]]
+                row += [fmt_ms(ta) if ta is not None else "-", fmt_ms(tb) if tb is not None else "-",
+                        f"{tb / ta:.2f}x" if ta and tb is not None else "-",
+                        f"{min(cada):.2f}-{max(cada):.2f}" if len(cada) > 1 else "-",
+                        f"{cb / ca:.2f}x" if ca and cb is not None else "-"]
+            rows.append(tuple(row))
+    sizes = sizes or ("1", "?")
+    head = ["benchmark"]
+    for label in ("SQLite", "PostgreSQL"):
+        head += [f"{label} {sizes[0]}x", f"{label} {sizes[1]}x", f"{label} growth", f"{label} spread",
+                 f"{label} CPU growth"]
+    n = "/".join(str(v) for v in sorted(vezes)) or "0"
+    print(f"Medians of {n} runs per size; spread: the least and greatest growth of one run; "
+          "CPU: this process's, not the server's.")
+    imprime(tuple(head), rows)
+
+
+def repetidos(pairs):
+    """Whether any file of the pairs holds more than one run of a benchmark."""
+    return any(len(reps) > 1 for pair in pairs for d in pair for f in pathlib.Path(d).glob("*.json")
+               for reps in runs(f).values())
+
+
+def self_check():
+    """Two rounds of tiny results at two sizes: the medians, the growth of the
+    medians and the spread that growth_runs must print, and one round
+    printed as growth() prints it."""
+    import contextlib
+    import io
+
+    def escreve(d, prog, be, tamanho, vezes):
+        d.mkdir(parents=True, exist_ok=True)
+        bs = [{"name": n, "run_name": n, "run_type": "iteration", "repetition_index": i, "real_time": w,
+               "cpu_time": c, "time_unit": "ms"} for n, l in vezes.items() for i, (w, c) in enumerate(l)]
+        (d / f"{prog}.{be}.json").write_text(json.dumps({"context": {"tamanho": tamanho}, "benchmarks": bs}))
+
+    def saida(f, *a):
+        buf = io.StringIO()
+        with contextlib.redirect_stdout(buf):
+            f(*a)
+        return buf.getvalue()
+
+    with tempfile.TemporaryDirectory() as t:
+        t = pathlib.Path(t)
+        # Round 1: 4 -> 6 ms (1.5x); round 2: 2 -> 4 (2.0x); round 3: 5 -> 5 (1.0x).
+        # Medians 4 and 5 ms: growth 1.25x, spread 1.00-2.00; CPU medians 2 and 3.
+        for r, (w1, w2, c1, c2) in enumerate([(4, 6, 2, 3), (2, 4, 1, 4), (5, 5, 3, 3)]):
+            for be in ("sqlite", "postgres"):
+                escreve(t / f"r{r}" / "1x", "p", be, "1", {"A": [(w1, c1)]})
+                escreve(t / f"r{r}" / "10x", "p", be, "10", {"A": [(w2, c2)]})
+        pares = [(t / f"r{r}" / "1x", t / f"r{r}" / "10x") for r in range(3)]
+        linha = saida(growth_runs, pares).splitlines()[-1].split()
+        esperado = ["p", "A"] + ["4.0", "ms", "5.0", "ms", "1.25x", "1.00-2.00", "1.50x"] * 2
+        assert linha == esperado, linha
+        # The same three runs as repetitions of one round give the same.
+        for lado, tam, i in (("1x", "1", 0), ("10x", "10", 1)):
+            for be in ("sqlite", "postgres"):
+                escreve(t / "rep" / lado, "p", be, tam,
+                        {"A": [(x[i], x[2 + i]) for x in [(4, 6, 2, 3), (2, 4, 1, 4), (5, 5, 3, 3)]]})
+        assert repetidos([(t / "rep" / "1x", t / "rep" / "10x")])
+        linha = saida(growth_runs, [(t / "rep" / "1x", t / "rep" / "10x")]).splitlines()[-1].split()
+        assert linha == esperado, linha
+        # One round, one run: today's table.
+        assert not repetidos(pares[:1])
+        um = saida(growth, *pares[0]).splitlines()
+        assert um[0].split() == ["benchmark", "SQLite", "1x", "SQLite", "10x", "SQLite", "growth",
+                                 "PostgreSQL", "1x", "PostgreSQL", "10x", "PostgreSQL", "growth"], um[0]
+        assert um[1].split() == ["p", "A", "4.0", "ms", "6.0", "ms", "1.50x", "4.0", "ms", "6.0", "ms", "1.50x"], um[1]
+    print("tabela.py self-check passed")
+
+
 def main(folder):
     folder = pathlib.Path(folder)
     progs = sorted({p.name.split(".")[0] for p in folder.glob("*.json")})
@@ -116,7 +258,15 @@ def main(folder):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) == 4 and sys.argv[1] == "--growth":
-        growth(sys.argv[2], sys.argv[3])
+    if len(sys.argv) == 2 and sys.argv[1] == "--self-check":
+        self_check()
+    elif len(sys.argv) > 1 and sys.argv[1] == "--growth":
+        if len(sys.argv) < 4 or len(sys.argv) % 2:
+            sys.exit("usage: tabela.py --growth SMALL LARGE [SMALL LARGE ...]")
+        pares = list(zip(sys.argv[2::2], sys.argv[3::2]))
+        if len(pares) == 1 and not repetidos(pares):
+            growth(*pares[0])
+        else:
+            growth_runs(pares)
     else:
         main(sys.argv[1] if len(sys.argv) > 1 else "build/bench/resultados")
