@@ -388,6 +388,7 @@ TEST_F(CargaPainel, APeriodsOrdersAndSchedulesGoByTheirRequestsKeyNotTheYearsAro
     for (const LeituraCarga l : {LeituraCarga::Ordens, LeituraCarga::Agendamentos}) {
         const ConsultaCarga q = LeituraDaCarga(req(), cfg, filtro, l);
         const QString plano = planoDe(req(), q.sql, q.binds, LeituraInteira::Livre);
+        // PostgreSQL scans every order for a plain join, that index or not.
         EXPECT_FALSE(plano.contains(QRegularExpression(R"(\b(Seq Scan on os(_agendamento)?|SCAN) [oa]\b)")))
             << plano.toStdString();
         // SQLite goes by the month-first index the upgrade makes.

@@ -254,7 +254,9 @@ QString juntaReqDaOS(const db::Connection &c)
 // The orders of the period's requests (`junta` joined to each), read on
 // PostgreSQL apart for each request, laterally, by its key: it would rather
 // hash every order of every year (and every schedule) against the period's
-// requests than look each request's up.
+// requests than look each request's up. The month-first index does not
+// change its mind: the period is of dates, not of a month, so nothing bounds
+// the orders but the join, and the hash reads them all, more each year.
 QString juntaOSDoReq(const db::Connection &c, const QString &colunas, const QString &junta = {})
 {
     const QString os = tabReq(c, "OS");
