@@ -1,7 +1,8 @@
 // The monitoring panel's full load of a period (5,000 requests, 8,000 work
 // orders: states, texts, counters and the grid's rows) against the raw SQL
 // that reads the same data set-based, and a refresh tick with nothing new,
-// on the backend named by RQ_BENCH_BACKEND (sqlite|postgres).
+// on the backend named by RQ_BENCH_BACKEND (sqlite|postgres). RQ_BENCH_TAMANHO
+// adds years of closed requests and orders, half of those scheduled.
 
 #include "common/estado/estado.h"
 #include "orders/panel/carga_painel.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <utility>
 #include "historico.h"
 #include "parametros.h"
 #include "plano.h"
@@ -72,12 +74,25 @@ struct AmbientePainel {
         r.exec(serie.arg(kRequerimentos / 5) +
                "INSERT INTO espelho_conta (Num_requerimento, Data_ref_requerimento, Tipo, Indice, valor, situacao) "
                "SELECT i * 5, '202403', 1, 1, 10, '0' FROM n");
+        // A third of the month's orders scheduled (active while open, closed
+        // with them), every twentieth request's cancelled.
         r.exec(serie.arg(kRequerimentos / 20) +
                "INSERT INTO OS_AGENDAMENTO (num_os, ano_os, situacao, cod_equipe) SELECT i * 20, 2024, 'C', 1 FROM n");
+        r.exec(serie.arg(kRequerimentos) + "INSERT INTO OS_AGENDAMENTO (num_os, ano_os, situacao, cod_equipe) "
+                                           "SELECT i, 2024, CASE WHEN i % 7 = 0 THEN 'B' ELSE 'A' END, 1 FROM n "
+                                           "WHERE i % 3 = 1");
         r.exec(serie.arg(kRequerimentos / 11) + "INSERT INTO OS_COLETOR_OS (numarq, dataprocarq, num_os, ano_os, "
                                                 "situacao) SELECT 9, '202403', i * 11, 2024, 0 FROM n");
         t.commit();
         historicoBench(k, r, 5000, 8000);
+        // Every other order of the years before was scheduled: closed with
+        // it, a few cancelled.
+        cadaAnoHistoricoBench(5000, 8000, [&](const AnoHistoricoBench &a) {
+            r.exec(a.serie.arg(a.ordens) + "INSERT INTO OS_AGENDAMENTO (num_os, ano_os, situacao, cod_equipe) "
+                                           "SELECT i, ?, CASE WHEN i % 20 = 0 THEN 'C' ELSE 'B' END, 1 FROM n "
+                                           "WHERE i % 2 = 0",
+                   {a.ano});
+        });
         k.exec("ANALYZE");
         r.exec("ANALYZE");
     }
@@ -104,8 +119,13 @@ void CargaCompleta(benchmark::State &state)
     db::Connection &r = *rq::estado().Conexao_Requerimento;
     const auto cfg = configBench();
     const auto f = filtroBench();
-    const rq::painel::ConsultaCarga itens = rq::painel::ItensColetorDaCarga(r, cfg, f);
-    imprimePlanoBench(r, "painel itens", itens.sql, itens.binds);
+    using rq::painel::LeituraCarga;
+    for (const auto &[nome, leitura] : {std::pair{"painel ordens", LeituraCarga::Ordens},
+                                        std::pair{"painel agendamentos", LeituraCarga::Agendamentos},
+                                        std::pair{"painel itens", LeituraCarga::ItensColetor}}) {
+        const rq::painel::ConsultaCarga q = rq::painel::LeituraDaCarga(r, cfg, f, leitura);
+        imprimePlanoBench(r, nome, q.sql, q.binds);
+    }
     for (auto _ : state) {
         rq::painel::ModeloPainel modelo;
         auto res = rq::painel::Preenche_Grid(r, cfg, f, true, 0, kAgora);

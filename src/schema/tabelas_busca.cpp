@@ -172,6 +172,9 @@ void indicesBuscaRegistro(Registro &r)
     for (const auto &[nome, tabela] : {std::pair{"orcamento_ref_num", "Orcamento"},
                                        std::pair{"espelho_conta_ref_num", "espelho_conta"}})
         r.indiceBusca({Banco::Requerim, nome, tabela, false, mesNum, mesNum, {}});
+    // The panel reads the orders of a period's requests (and their
+    // schedules) by the request, month first for the same reason.
+    r.indiceBusca({Banco::Requerim, "os_ref_num", "OS", false, mesNum, mesNum, {}});
     // Whether a zone's month is billed (the month a transfer's charge goes
     // to): the key leads with the connection, and the bills of every month
     // of every zone would be read for one answer.

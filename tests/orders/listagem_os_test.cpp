@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -792,6 +793,41 @@ TEST_F(ListagemOS, APeriodsListingGoesByItsDateIndexNotTheYearsAround)
         const QString plano = planoDe(req(), q.sql, q.binds);
         EXPECT_TRUE(plano.contains(k.indice, Qt::CaseInsensitive)) << k.indice << ":\n" << plano.toStdString();
     }
+}
+
+// A period's orders look their requests up by key: the years of requests
+// before them (the same numbers each December) are neither listed nor
+// read whole.
+TEST_F(ListagemOS, APeriodsOrdersLookTheirRequestsUpByKeyNotTheYearsAround)
+{
+    const QString serie = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ";
+    const struct {
+        int ano, quantos;
+    } anos[] = {{2023, 400}, {2020, 3000}, {2021, 3000}, {2022, 3000}};
+    for (const auto &a : anos) {
+        const QString ref = QString::number(a.ano) + "12";
+        const QDateTime dia(QDate(a.ano, 12, 5), QTime(8, 0));
+        req().exec(serie.arg(a.quantos) + "INSERT INTO Requerimento (num_requerimento, data_ref_requerimento, "
+                                          "dv_requerimento, situacao, tipo_requerimento, cod_ligacao, end_servico, "
+                                          "data_requerimento) SELECT i, ?, 3, 3, 5, 77, 12, ? FROM n",
+                   {ref, dia});
+        req().exec(serie.arg(a.quantos) + "INSERT INTO OS (num_os, ano_os, dv_os, num_requerimento, "
+                                          "data_ref_requerimento, natureza, tipo, situacao, data_os_emissao) "
+                                          "SELECT i, ?, 1, i, ?, 'CONSERTO', 0, '1', ? FROM n",
+                   {a.ano, ref, dia});
+    }
+    req().exec("ANALYZE");
+    FiltrosListagemOS f;
+    f.porDataEmissao = true;
+    f.emissaoInicial = QDate(2023, 12, 1);
+    f.emissaoFinal = QDate(2023, 12, 31);
+    const QStringList l = preenche(f);
+    ASSERT_EQ(l.size(), 400);
+    EXPECT_EQ(l.front(), "1");
+    EXPECT_EQ(l.back(), "400");
+    const ConsultaListagemOS q = SelecaoListagemOS(req(), f);
+    const QString plano = planoDe(req(), q.sql, q.binds, LeituraInteira::Livre);
+    EXPECT_FALSE(plano.contains(QRegularExpression(R"(\b(Seq Scan on requerimento|SCAN) r\b)"))) << plano.toStdString();
 }
 
 // The filter boxes as a clerk sets them reach the listing: the first entry

@@ -326,9 +326,75 @@ TEST_F(CargaPainel, APeriodsOpenItemsGoByTheirOrdersKeyNotTheYearsAround)
     ASSERT_EQ(r.linhas.size(), 1);
     EXPECT_EQ(r.linhas[0].celulas[17], "55");
     EXPECT_EQ(r.linhas[0].estado, EstadoLinha::EmArquivo);
-    const ConsultaCarga q = ItensColetorDaCarga(req(), cfg, filtro);
+    const ConsultaCarga q = LeituraDaCarga(req(), cfg, filtro, LeituraCarga::ItensColetor);
     const QString plano = planoDe(req(), q.sql, q.binds, LeituraInteira::Livre);
     EXPECT_FALSE(plano.contains(QRegularExpression(R"(\b(Seq Scan on os|SCAN) [ox]\b)"))) << plano.toStdString();
+}
+
+// The period's orders and their schedules are read by the period's
+// requests' keys: neither the years of requests, orders and schedules
+// before it (the same numbers each year) nor the month's other requests'
+// orders take part, nor are they read whole.
+TEST_F(CargaPainel, APeriodsOrdersAndSchedulesGoByTheirRequestsKeyNotTheYearsAround)
+{
+    // A cancelled schedule holds back a released request; an active one
+    // takes it off the panel; another year's order of the same number, with
+    // both, changes nothing.
+    struct Caso {
+        qint32 req, os;
+        const char *agenda;
+    };
+    const Caso casos[] = {{40, 140, "C"}, {41, 141, "A"}, {42, 142, nullptr}};
+    for (const Caso &k : casos) {
+        requerimento(k.req, 3, antes(1));
+        os(k.req, k.os, "0", "CORTE");
+        if (k.agenda)
+            agenda(k.os, k.agenda, 12);
+    }
+    const QString serie = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ";
+    tipo(8, "SEGUNDA VIA", "N", "D001");
+    // The month's 300 other requests (of a type the panel leaves out), then
+    // three Decembers of 3,000 closed ones; each with an order, every other
+    // order scheduled (closed with it, a few cancelled).
+    const struct {
+        int ano, primeiro, quantos;
+        const char *ref;
+    } lotes[] = {{2024, 1000, 300, "202403"}, {2020, 0, 3000, "202012"}, {2021, 0, 3000, "202112"},
+                 {2022, 0, 3000, "202212"}};
+    for (const auto &l : lotes) {
+        req().exec(serie.arg(l.quantos) + "INSERT INTO Requerimento (num_requerimento, data_ref_requerimento, "
+                                          "dv_requerimento, tipo_requerimento, situacao, data_requerimento) "
+                                          "SELECT ? + i, ?, 1, 8, 4, ? FROM n",
+                   {l.primeiro, QString(l.ref), l.ano == 2024 ? antes(2) : QDateTime(QDate(l.ano, 12, 5), QTime(9, 0))});
+        req().exec(serie.arg(l.quantos) + "INSERT INTO OS (num_os, ano_os, dv_os, num_requerimento, "
+                                          "data_ref_requerimento, natureza, tipo, situacao) "
+                                          "SELECT ? + i, ?, 1, ? + i, ?, 'CONSERTO', 0, '4' FROM n",
+                   {l.primeiro, l.ano, l.primeiro, QString(l.ref)});
+        req().exec(serie.arg(l.quantos) + "INSERT INTO OS_AGENDAMENTO (num_os, ano_os, situacao, cod_equipe) "
+                                          "SELECT ? + i, ?, CASE WHEN i % 20 = 0 THEN 'C' ELSE 'B' END, 12 FROM n "
+                                          "WHERE i % 2 = 0",
+                   {l.primeiro, l.ano});
+    }
+    for (const char *situacao : {"A", "C"})
+        insere(req(), "OS_AGENDAMENTO", {{"num_os", 142}, {"ano_os", 2022}, {"situacao", situacao}, {"cod_equipe", 12}});
+    req().exec("ANALYZE");
+    const ResultadoCarga r = carrega();
+    EXPECT_EQ(coluna(r, 11), QStringList({"000040.032024-0", "000042.032024-2"}));
+    QVector<EstadoLinha> estados;
+    for (const auto &l : r.linhas)
+        estados << l.estado;
+    EXPECT_EQ(estados, QVector<EstadoLinha>({EstadoLinha::AguardandoGeracaoOS, EstadoLinha::Liberada}));
+    const bool lite = req().backend() == db::Backend::SQLite;
+    for (const LeituraCarga l : {LeituraCarga::Ordens, LeituraCarga::Agendamentos}) {
+        const ConsultaCarga q = LeituraDaCarga(req(), cfg, filtro, l);
+        const QString plano = planoDe(req(), q.sql, q.binds, LeituraInteira::Livre);
+        // PostgreSQL scans every order for a plain join, that index or not.
+        EXPECT_FALSE(plano.contains(QRegularExpression(R"(\b(Seq Scan on os(_agendamento)?|SCAN) [oa]\b)")))
+            << plano.toStdString();
+        // SQLite goes by the month-first index the upgrade makes.
+        if (lite)
+            EXPECT_TRUE(plano.contains("os_ref_num")) << plano.toStdString();
+    }
 }
 
 TEST_F(CargaPainel, InspectionOrdersHideOnceTheLastExecutedOrderIsClosed)

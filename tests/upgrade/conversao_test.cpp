@@ -983,6 +983,7 @@ TEST_F(Conversao, RequestOwnBlockMakesTheSearchIndexesAFreshInstallationHas)
                                                {"OS", "os_termino"},
                                                {"Requerimento", "requerimento_a_emitir"},
                                                {"Orcamento", "orcamento_ref_num"},
+                                               {"OS", "os_ref_num"},
                                                {"espelho_conta", "espelho_conta_ref_num"},
                                                {"espelho_conta", "espelho_conta_pagto"},
                                                {"Pedido_LigacaoDadosAdic03", "pedido_ligacaodadosadic03_requerimento"},

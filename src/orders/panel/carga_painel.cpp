@@ -251,6 +251,39 @@ QString juntaReqDaOS(const db::Connection &c)
            " r ON r.num_requerimento = o.num_requerimento AND r.data_ref_requerimento = o.data_ref_requerimento";
 }
 
+// The orders of the period's requests (`junta` joined to each), read on
+// PostgreSQL apart for each request, laterally, by its key: it would rather
+// hash every order of every year (and every schedule) against the period's
+// requests than look each request's up. The month-first index does not
+// change its mind: the period is of dates, not of a month, so nothing bounds
+// the orders but the join, and the hash reads them all, more each year.
+QString juntaOSDoReq(const db::Connection &c, const QString &colunas, const QString &junta = {})
+{
+    const QString os = tabReq(c, "OS");
+    if (!c.dialect().lateralJoins())
+        return " FROM " + os + " o" + junta + juntaReqDaOS(c);
+    return " FROM " + tabReq(c, "Requerimento") + " r CROSS JOIN LATERAL (SELECT " + colunas + " FROM " + os + " o" +
+           junta + " WHERE o.num_requerimento = r.num_requerimento AND o.data_ref_requerimento = r.data_ref_requerimento" +
+           c.dialect().separateSubquery() + ") o";
+}
+
+QString sqlOrdensDoPeriodo(const db::Connection &c, const Periodo &p)
+{
+    return QString("SELECT ") + kColunasOS + juntaOSDoReq(c, kColunasOS) + " WHERE" + p.sql +
+           " ORDER BY o.ano_os, o.num_os";
+}
+
+QString sqlAgendamentosDoPeriodo(const db::Connection &c, const Periodo &p)
+{
+    // Laterally read, the schedule's state is a column of the request's read.
+    const QString situacao = c.dialect().lateralJoins() ? "o.situacao" : "a.situacao";
+    return "SELECT DISTINCT o.num_requerimento, o.data_ref_requerimento, " + situacao +
+           juntaOSDoReq(c, "o.num_requerimento, o.data_ref_requerimento, a.situacao",
+                        " JOIN " + tabReq(c, "OS_AGENDAMENTO") +
+                            " a ON a.num_os = o.num_os AND a.ano_os = o.ano_os AND a.situacao IN ('A', 'C')") +
+           " WHERE" + p.sql;
+}
+
 QString sqlItensAbertos(const db::Connection &c, const QString &juntaOS, const Periodo &p)
 {
     return "SELECT DISTINCT i.num_os, i.ano_os, o.num_requerimento, o.data_ref_requerimento, i.numarq, i.situacao "
@@ -263,15 +296,9 @@ Conjuntos leConjuntos(db::Connection &c, const ConfigPainel &cfg, const Periodo 
     const QString req = tabReq(c, "Requerimento");
     const QString os = tabReq(c, "OS");
     const QString juntaReq = juntaReqDaOS(c);
-    for (const db::Row &o : c.query(QString("SELECT ") + kColunasOS + " FROM " + os + " o" + juntaReq + " WHERE" +
-                                        p.sql + " ORDER BY o.ano_os, o.num_os",
-                                    p.binds))
+    for (const db::Row &o : c.query(sqlOrdensDoPeriodo(c, p), p.binds))
         k.os[{inteiroEm(o, 11), textoEm(o, 12).trimmed()}] << dadosOS(o);
-    for (const db::Row &a : c.query("SELECT DISTINCT o.num_requerimento, o.data_ref_requerimento, a.situacao FROM " +
-                                        os + " o JOIN " + tabReq(c, "OS_AGENDAMENTO") +
-                                        " a ON a.num_os = o.num_os AND a.ano_os = o.ano_os" + juntaReq + " WHERE" +
-                                        p.sql + " AND a.situacao IN ('A', 'C')",
-                                    p.binds))
+    for (const db::Row &a : c.query(sqlAgendamentosDoPeriodo(c, p), p.binds))
         (textoEm(a, 2).trimmed() == "A" ? k.agendaAtiva : k.agendaCancelada).insert(chaveLida(a));
     for (const db::Row &e :
          c.query("SELECT DISTINCT e.num_requerimento, e.data_ref_requerimento FROM " + tabReq(c, "espelho_conta") +
@@ -636,9 +663,17 @@ void OrdenaLinhas(QVector<LinhaPainel> &linhas, int coluna)
     linhas = std::move(ordenadas);
 }
 
-ConsultaCarga ItensColetorDaCarga(const db::Connection &c, const ConfigPainel &cfg, const FiltroPainel &f)
+ConsultaCarga LeituraDaCarga(const db::Connection &c, const ConfigPainel &cfg, const FiltroPainel &f, LeituraCarga l)
 {
     Periodo p = periodoCarga(f, cfg, true, 0);
+    switch (l) {
+    case LeituraCarga::Ordens:
+        return {sqlOrdensDoPeriodo(c, p), p.binds};
+    case LeituraCarga::Agendamentos:
+        return {sqlAgendamentosDoPeriodo(c, p), p.binds};
+    case LeituraCarga::ItensColetor:
+        break;
+    }
     return {sqlItensAbertos(c, juntaOSDoItem(c, tabReq(c, "OS"), juntaReqDaOS(c)), p), p.binds};
 }
 

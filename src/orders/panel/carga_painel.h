@@ -91,13 +91,14 @@ using ProgressoCarga = std::function<bool(const ResultadoCarga &parcial)>;
 ResultadoCarga Preenche_Grid(db::Connection &c, ConfigPainel cfg, const FiltroPainel &f, bool completa,
                              qint32 ultNum, const QDateTime &agora, const ProgressoCarga &progresso = {});
 
-// The full load's read of the period's open collector items, with its
-// values: what the server's plan is asked of.
+// One of the full load's reads of the period, with its values: what the
+// server's plan is asked of.
 struct ConsultaCarga {
     QString sql;
     db::Binds binds;
 };
-ConsultaCarga ItensColetorDaCarga(const db::Connection &c, const ConfigPainel &cfg, const FiltroPainel &f);
+enum class LeituraCarga { Ordens, Agendamentos, ItensColetor };
+ConsultaCarga LeituraDaCarga(const db::Connection &c, const ConfigPainel &cfg, const FiltroPainel &f, LeituraCarga l);
 
 // Deadline texts of a request: empty prazo when not overdue.
 struct Prazo {

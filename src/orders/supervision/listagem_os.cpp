@@ -117,9 +117,20 @@ ConsultaListagemOS SelecaoListagemOS(db::Connection &req, const FiltrosListagemO
     if (quant)
         q.sql += ", " + en.bairro + " AS nome_bairro, L.cod_bairro, r.end_servico AS cod_logradouro, " + en.rua +
                  " AS nome_logradouro";
-    q.sql += " FROM " + tabReq(req, "OS") + " os JOIN " + tabReq(req, "Requerimento") +
-             " r ON os.num_requerimento = r.num_requerimento AND os.data_ref_requerimento = r.data_ref_requerimento"
-             " JOIN " + tabReq(req, "Tipo_Requerimento") + " t ON r.tipo_requerimento = t.cod_requerimento";
+    const bool periodo = f.porDataEmissao || f.porDataExecucao;
+    const QDate inicio = f.porDataEmissao ? f.emissaoInicial : f.execucaoInicial;
+    const QString porChave =
+        " os.num_requerimento = r.num_requerimento AND os.data_ref_requerimento = r.data_ref_requerimento";
+    // A period's orders look their requests up by key: PostgreSQL would
+    // rather hash every request of every year against them. Read apart,
+    // laterally, each can only go by the key (all its columns: the filters
+    // and the street read name them).
+    if (periodo && !inicio.isNull() && req.dialect().lateralJoins())
+        q.sql += " FROM " + tabReq(req, "OS") + " os CROSS JOIN LATERAL (SELECT * FROM " + tabReq(req, "Requerimento") +
+                 " r WHERE" + porChave + req.dialect().separateSubquery() + ") r";
+    else
+        q.sql += " FROM " + tabReq(req, "OS") + " os JOIN " + tabReq(req, "Requerimento") + " r ON" + porChave;
+    q.sql += " JOIN " + tabReq(req, "Tipo_Requerimento") + " t ON r.tipo_requerimento = t.cod_requerimento";
     if (classif)
         q.sql += " JOIN " + tabReq(req, "OS_Classif") + " c ON c.num_os = os.num_os AND c.ano_os = os.ano_os";
     if (natureza)
@@ -130,11 +141,11 @@ ConsultaListagemOS SelecaoListagemOS(db::Connection &req, const FiltrosListagemO
         q.sql += en.juncoes;
     q.sql += " WHERE r.situacao <> 7 AND os.tipo = 0";
     db::Binds &b = q.binds;
-    if (f.porDataEmissao || f.porDataExecucao) {
+    if (periodo) {
         const bool em = f.porDataEmissao;
-        const QDate i = em ? f.emissaoInicial : f.execucaoInicial, fim = em ? f.emissaoFinal : f.execucaoFinal;
+        const QDate fim = em ? f.emissaoFinal : f.execucaoFinal;
         q.sql += QString(" AND (os.") + (em ? "data_os_emissao" : "data_os_termino") + " BETWEEN ? AND ?)";
-        b << (i.isNull() ? QDate(1900, 1, 1) : i).startOfDay() << QDateTime(fim, QTime(23, 59, 59));
+        b << (inicio.isNull() ? QDate(1900, 1, 1) : inicio).startOfDay() << QDateTime(fim, QTime(23, 59, 59));
     }
     if (f.porSituacao) {
         if (f.situacao == "DEFERIDO/EXECUTADO")
