@@ -67,8 +67,6 @@ const PorNumero kPorNumero[] = {
      "the request group's orders (condicaoGrupoC)"},
     {"orders/panel/cancelamento_painel.cpp", "s ON s.num_os = o.num_os AND s.ano_os = o.ano_os AND s.situacao = 2",
      "the request's order (daLinha)"},
-    {"orders/panel/carga_painel.cpp", "FROM OS o WHERE ORDER BY o.ano_os, o.num_os",
-     "the period's orders, joined to their requests (juntaReq)"},
 };
 
 struct Instrucao {
