@@ -275,10 +275,10 @@ inline void brutoLeituraLote(db::Connection &c, int numArq)
     c.query("SELECT r.num_requerimento, r.data_ref_requerimento, r.nome_requerente, r.Doc_CNPJ, r.Doc_CIC,"
             " r.telefone_celular_requerente, r.end_requerente, r.end_num_requerente, r.end_compl_requerente,"
             " r.end_num_servico, r.end_compl_servico, " +
-                colunasRua + " FROM " + tabReq(c, "requerimento") + " r" +
+                colunasRua + " FROM (SELECT DISTINCT g.Num_guia, g.Data_ref FROM " + g +
+                " g WHERE g.NumArqGuiasComRegistro = ? AND g.Tipo = 5) k CROSS JOIN " + tabReq(c, "requerimento") + " r" +
                 ruas.arg("CASE WHEN r.end_requerente > 0 THEN r.end_requerente ELSE r.end_servico END") +
-                " WHERE (r.num_requerimento, r.data_ref_requerimento) IN (SELECT g.Num_guia, g.Data_ref FROM " + g +
-                " g WHERE g.NumArqGuiasComRegistro = ? AND g.Tipo = 5)",
+                " WHERE r.num_requerimento = k.Num_guia AND r.data_ref_requerimento = k.Data_ref",
             {numArq});
 }
 

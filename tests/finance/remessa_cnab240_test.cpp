@@ -4,6 +4,7 @@
 #include "finance/bank/fila.h"
 #include "remessa_teste.h"
 #include "harness/intercalacao.h"
+#include "harness/plano.h"
 
 #include <algorithm>
 #include <atomic>
@@ -200,6 +201,36 @@ TEST_F(RemessaCNAB240, NothingPendingWritesNothing)
     EXPECT_EQ(r.textos(), QStringList{"Nenhum dado selecionado."});
     EXPECT_TRUE(arquivos().isEmpty());
     EXPECT_EQ(conta("SELECT COUNT(*) FROM ArqGuiasComRegistro"), 0);
+}
+
+// Request numbers start again each month: the batch's slip takes the
+// requester of its own month, read by the whole key.
+TEST_F(RemessaCNAB240, TheBatchsRequesterIsTheOneOfItsOwnMonthReadByTheWholeKey)
+{
+    for (const char *mes : {"202402", "202404"})
+        req().exec("INSERT INTO Requerimento (num_requerimento, data_ref_requerimento, nome_requerente, end_requerente,"
+                   " end_servico, data_requerimento) VALUES (77, ?, 'OUTRO MES', 0, 1, ?)",
+                   {QString(mes), QDateTime(QDate(2024, 2, 5), QTime(9, 0))});
+    {
+        db::Transaction t(contas());
+        ASSERT_EQ(rb::Forma_Lote(contas(), rb::CondicaoPendente({}), {}, opcoes().momento).NumArq, 1);
+        t.commit();
+    }
+    rq::DadosFichaComp g;
+    g.Tipo = 5;
+    g.Indice = 1;
+    g.Num_guia = 77;
+    g.Data_ref = "202403";
+    const std::optional<rb::Pagador> p = rb::Busca_Pagadores(contas(), 1, true).de(g);
+    ASSERT_TRUE(p.has_value());
+    EXPECT_EQ(p->Nome, QString::fromUtf8("Maria \"Zé\" Conceição"));
+    EXPECT_EQ(p->vBairro, "Centro");
+    const QString plano = rqtest::planoDe(contas(), rb::RequerentesDoLote(contas()), {1});
+    const QStringList linhas = plano.split('\n');
+    EXPECT_TRUE(std::any_of(linhas.begin(), linhas.end(), [](const QString &l) {
+        return (l.contains("SEARCH r ") || l.contains("Index Cond")) && l.contains("num_requerimento") &&
+               l.contains("data_ref_requerimento");
+    })) << plano.toStdString();
 }
 
 TEST_F(RemessaCNAB240, AMissingPayerStopsTheBatchAndLeavesTheSlipsPending)

@@ -494,6 +494,20 @@ std::optional<Pagador> Pagadores::de(const DadosFichaComp &g) const
     return g.Tipo == 5 ? doRequerente(requerentes_[*i], complementoRequerente_) : doUsuario(usuarios_[*i]);
 }
 
+QString RequerentesDoLote(db::Connection &c)
+{
+    // From the batch's distinct requests to each by its whole key: EXISTS
+    // would walk every request of every year, and SQLite takes only the
+    // number of a pair IN a list, reading every year of that number.
+    return QString("SELECT r.num_requerimento, r.data_ref_requerimento, r.nome_requerente, r.Doc_CNPJ, r.Doc_CIC,"
+                   " r.telefone_celular_requerente, r.end_requerente, r.end_num_requerente, r.end_compl_requerente,"
+                   " r.end_num_servico, r.end_compl_servico, ") +
+           kColunasRua + " FROM (SELECT DISTINCT g.Num_guia, g.Data_ref FROM " + tabContas(c, "GuiasComRegistro") +
+           " g WHERE g.NumArqGuiasComRegistro = ? AND g.Tipo = 5) k CROSS JOIN " + tabReq(c, "requerimento") + " r" +
+           ruas(c, "CASE WHEN r.end_requerente > 0 THEN r.end_requerente ELSE r.end_servico END") +
+           " WHERE r.num_requerimento = k.Num_guia AND r.data_ref_requerimento = k.Data_ref";
+}
+
 Pagadores Busca_Pagadores(db::Connection &c, int numArq, bool complementoRequerente)
 {
     Pagadores out;
@@ -505,17 +519,7 @@ Pagadores Busca_Pagadores(db::Connection &c, int numArq, bool complementoRequere
                                 " WHERE u.cod_ligacao IN (SELECT Num_guia FROM " + fila +
                                 " WHERE NumArqGuiasComRegistro = ? AND Tipo <> 5)",
                             {numArq});
-    out.requerentes_ = c.query(
-        QString("SELECT r.num_requerimento, r.data_ref_requerimento, r.nome_requerente, r.Doc_CNPJ, r.Doc_CIC,"
-                " r.telefone_celular_requerente, r.end_requerente, r.end_num_requerente, r.end_compl_requerente,"
-                " r.end_num_servico, r.end_compl_servico, ") +
-            kColunasRua + " FROM " + tabReq(c, "requerimento") + " r" +
-            ruas(c, "CASE WHEN r.end_requerente > 0 THEN r.end_requerente ELSE r.end_servico END") +
-            // From the batch's rows to each request by its key: EXISTS would
-            // walk every request of every year.
-            " WHERE (r.num_requerimento, r.data_ref_requerimento) IN (SELECT g.Num_guia, g.Data_ref FROM " + fila +
-            " g WHERE g.NumArqGuiasComRegistro = ? AND g.Tipo = 5)",
-        {numArq});
+    out.requerentes_ = c.query(RequerentesDoLote(c), {numArq});
     out.indice_.reserve(out.usuarios_.size() + out.requerentes_.size());
     for (qsizetype i = 0; i < out.usuarios_.size(); ++i)
         out.indice_.insert(chavePagador(false, out.usuarios_[i].integer("cod_ligacao"), {}), i);

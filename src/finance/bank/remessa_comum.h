@@ -152,6 +152,8 @@ private:
 // the correspondence street when there is one, else the service street).
 // `complementoRequerente`: the request's address carries its complement.
 Pagadores Busca_Pagadores(db::Connection &c, int numArq, bool complementoRequerente);
+// The requesters of a batch's kind-5 slips with their streets; binds the batch's number.
+QString RequerentesDoLote(db::Connection &c);
 // The message for a payer not found.
 QString PagadorAusente(const DadosFichaComp &g);
 
