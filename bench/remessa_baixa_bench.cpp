@@ -7,11 +7,13 @@
 // each run the rebuilt rows, their batch and the files go. At
 // RQ_BENCH_TAMANHO=f each of f - 1 years before holds a December batch of
 // every customer's bill and as many request slips as this month's, all of
-// them paid since (with RQ_BENCH_PLANO the rebuild's plan goes to stderr).
+// them paid since (with RQ_BENCH_PLANO the rebuild's plan and the writer's
+// read of the requesters go to stderr).
 
 #include "guias_registro.h"
 #include "historico.h"
 #include "plano.h"
+#include "finance/bank/remessa_comum.h"
 
 #include <QTemporaryDir>
 
@@ -158,6 +160,10 @@ void bruto()
            {antes, antes});
     brutoArquivo(c, t, "NumArqGuiasComRegistro = 0 AND TipoEnvio IN (0, 1) AND CodGuiasComRegistro > ?", {antes},
                  gAmbiente->pasta.path(), gAmbiente->bytes);
+    if (qEnvironmentVariableIsSet("RQ_BENCH_PLANO")) { // the writer's read of the requesters, on the batch just made
+        const int n = c.scalar("SELECT MAX(NumArqGuiasComRegistro) FROM ArqGuiasComRegistro").toInt();
+        imprimePlanoBench(c, "requerentes", rq::banco::RequerentesDoLote(c), {n});
+    }
 }
 
 } // namespace
