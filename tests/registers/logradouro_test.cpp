@@ -5,6 +5,7 @@
 #include "common/janelas.h"
 #include "registers/frmcadlogradouro.h"
 #include "registers/frmimplogradouro.h"
+#include "registers/logradouro.h"
 #include "registers/registra.h"
 
 #include <QCompleter>
@@ -157,6 +158,25 @@ TEST_F(Logradouro, TypingANameCompletesItFromTheListAndPicksTheStreet)
     emit j->cmbLogradouro->activated(i);
     EXPECT_EQ(j->lblcod->text(), "0000003");
     EXPECT_EQ(j->cmbSituacao->currentText(), "CANCELADO");
+}
+
+// An entry: the name trimmed and in capitals (accents kept), 100 blanks, the
+// code in at least its digits.
+TEST(EntradaLogradouro, NameInCapitalsBlanksThenTheCodeInItsDigits)
+{
+    const struct {
+        QString nome;
+        qint64 codigo;
+        int digitos;
+        QString esperado;
+    } casos[] = {
+        {"  rua josé  ", 42, 7, "RUA JOSÉ" + QString(100, ' ') + "0000042"},
+        {QString::fromUtf8("praça ç"), 7, 4, QString::fromUtf8("PRAÇA Ç") + QString(100, ' ') + "0007"},
+        {"AV", 123456, 4, "AV" + QString(100, ' ') + "123456"},
+        {"", 0, 7, QString(100, ' ') + "0000000"},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(logradouro::entrada(c.nome, c.codigo, c.digitos), c.esperado) << c.nome.toStdString();
 }
 
 TEST_F(Logradouro, NewNamesMayHave44CharactersRenamesOnly34)
