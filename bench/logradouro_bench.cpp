@@ -10,6 +10,7 @@
 #include "common/estado/estado.h"
 #include "registers/frmcadlogradouro.h"
 #include "registers/listagens.h"
+#include "registers/logradouro.h"
 #include "schema/esquema.h"
 
 #include <QApplication>
@@ -152,17 +153,16 @@ const QString kRuasAbertura =
     "SELECT cod_logradouro, nome_logradouro FROM logradouro ORDER BY nome_logradouro, cod_logradouro";
 
 // The yardstick of the opening: the register's two queries, raw, and the
-// entries ("name + 100 blanks + code") built from them.
+// entries ("name + 100 blanks + code") built from them as the register
+// builds them, so the ratio is what the window adds.
 int brutoAbertura(db::Connection &c)
 {
     QStringList ruas, bairros;
     for (const db::Row &r : c.query(kRuasAbertura))
-        ruas << r.at(1).toString().trimmed().toUpper() + QString(100, ' ') +
-                    QString::number(r.at(0).toLongLong()).rightJustified(7, '0');
+        ruas << logradouro::entrada(r.at(1).toString(), r.at(0).toLongLong(), 7);
     for (const db::Row &r : c.query("SELECT cod_bairro, nome_bairro FROM bairro WHERE situacao = 'A'"
                                     " ORDER BY nome_bairro, cod_bairro"))
-        bairros << r.at(1).toString().trimmed().toUpper() + QString(100, ' ') +
-                       QString::number(r.at(0).toLongLong()).rightJustified(4, '0');
+        bairros << logradouro::entrada(r.at(1).toString(), r.at(0).toLongLong(), 4);
     return ruas.size() + bairros.size();
 }
 

@@ -4,6 +4,9 @@
 #include "common/estado/estado.h"
 #include "search/padrao.h"
 
+#include <algorithm>
+#include <charconv>
+
 namespace rq::registers::logradouro {
 
 namespace {
@@ -62,7 +65,18 @@ constexpr int kEspacoEntrada = 100; // keeps the code out of sight
 
 QString entrada(const QString &nome, qint64 codigo, int digitos)
 {
-    return nome.trimmed().toUpper() + QString(kEspacoEntrada, ' ') + QString::number(codigo).rightJustified(digitos, '0');
+    // Grown in place from the upper-cased name: a register lists tens of
+    // thousands of entries, and each temporary was an allocation of its own.
+    QString t = nome.trimmed().toUpper();
+    char cod[24];
+    const qsizetype nCod = std::to_chars(cod, cod + sizeof cod, codigo).ptr - cod;
+    const qsizetype zeros = qMax<qsizetype>(0, digitos - nCod);
+    const qsizetype n = t.size();
+    t.resize(n + kEspacoEntrada + zeros + nCod);
+    QChar *p = std::fill_n(t.data() + n, kEspacoEntrada, QLatin1Char(' '));
+    p = std::fill_n(p, zeros, QLatin1Char('0'));
+    std::copy(cod, cod + nCod, p);
+    return t;
 }
 
 int larguraEntrada(int largura, int digitos) { return largura + kEspacoEntrada + digitos; }

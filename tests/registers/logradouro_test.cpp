@@ -5,14 +5,17 @@
 #include "common/janelas.h"
 #include "registers/frmcadlogradouro.h"
 #include "registers/frmimplogradouro.h"
+#include "registers/logradouro.h"
 #include "registers/registra.h"
 
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 using namespace rq;
 using namespace rq::registers;
@@ -131,6 +134,49 @@ TEST_F(Logradouro, TheNameBoxListsStreetsByNameAndEqualNamesByCode)
     for (int i = 0; i < j->cmbLogradouro->count(); ++i)
         itens << j->cmbLogradouro->itemText(i);
     EXPECT_EQ(itens, (QStringList{entrada("RUA A", 4), entrada("RUA B", 3), entrada("RUA B", 5), entrada("RUA B", 7)}));
+}
+
+// Typing a name completes it from the box's list, in the list's order, and
+// the completed entry is picked with the street's code as any other.
+TEST_F(Logradouro, TypingANameCompletesItFromTheListAndPicksTheStreet)
+{
+    rua(5, "RUA B");
+    rua(3, "RUA B", 2, "C");
+    rua(4, "RUA A");
+    auto *j = abre();
+    ASSERT_TRUE(j);
+    j->cmbLogradouro->setFocus();
+    QTest::keyClicks(j->cmbLogradouro->lineEdit(), "rua b");
+    QCompleter *c = j->cmbLogradouro->completer();
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->completionCount(), 2);
+    EXPECT_EQ(c->currentCompletion(), entrada("RUA B", 3));
+    j->cmbLogradouro->setEditText(c->currentCompletion());
+    const int i = j->cmbLogradouro->findText(c->currentCompletion());
+    ASSERT_GE(i, 0);
+    j->cmbLogradouro->setCurrentIndex(i);
+    emit j->cmbLogradouro->activated(i);
+    EXPECT_EQ(j->lblcod->text(), "0000003");
+    EXPECT_EQ(j->cmbSituacao->currentText(), "CANCELADO");
+}
+
+// An entry: the name trimmed and in capitals (accents kept), 100 blanks, the
+// code in at least its digits.
+TEST(EntradaLogradouro, NameInCapitalsBlanksThenTheCodeInItsDigits)
+{
+    const struct {
+        QString nome;
+        qint64 codigo;
+        int digitos;
+        QString esperado;
+    } casos[] = {
+        {"  rua josé  ", 42, 7, "RUA JOSÉ" + QString(100, ' ') + "0000042"},
+        {QString::fromUtf8("praça ç"), 7, 4, QString::fromUtf8("PRAÇA Ç") + QString(100, ' ') + "0007"},
+        {"AV", 123456, 4, "AV" + QString(100, ' ') + "123456"},
+        {"", 0, 7, QString(100, ' ') + "0000000"},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(logradouro::entrada(c.nome, c.codigo, c.digitos), c.esperado) << c.nome.toStdString();
 }
 
 TEST_F(Logradouro, NewNamesMayHave44CharactersRenamesOnly34)
