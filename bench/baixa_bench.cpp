@@ -91,6 +91,7 @@ void PorNumero(benchmark::State &state)
 {
     rq::FrmOS_Baixa &f = *gJanela;
     f.OptPorOS_Click();
+    ContagemBench conta(state);
     for (auto _ : state) {
         f.MskNum_OS->setText(rq::zeros(proximaOS(), 6) + "20243");
         f.MskNum_OS_LostFocus();
@@ -102,6 +103,7 @@ void PorRequerimento(benchmark::State &state)
 {
     rq::FrmOS_Baixa &f = *gJanela;
     f.OptPorReq_Click();
+    ContagemBench conta(state);
     for (auto _ : state) {
         f.MskNum_OS->setText(rq::zeros(proximaOS(), 6) + "0320245");
         f.MskNum_OS_LostFocus();
