@@ -1,7 +1,9 @@
 // One closing commit (5 service lines, 3 classifications, a team of 4)
 // through the closing window, against the same statements issued directly,
 // on the backend named by RQ_BENCH_BACKEND (sqlite|postgres). The load and
-// the filling of the window before each commit are not timed.
+// the filling of the window before each commit are not timed. With
+// RQ_BENCH_PLANO=analyze on PostgreSQL one commit before the runs prints
+// every statement's plan, rows and pages (plano.h).
 
 #include "common/caixa.h"
 #include "common/digitos.h"
@@ -18,6 +20,7 @@
 #include <QTemporaryDir>
 #include "historico.h"
 #include "parametros.h"
+#include "plano.h"
 
 #include <benchmark/benchmark.h>
 
@@ -183,6 +186,11 @@ int main(int argc, char **argv)
     if (!gJanelaCommit) {
         qWarning("the closing window did not open: %s", qPrintable(semCaixas.textos().join(" | ")));
         return 1;
+    }
+    if (qEnvironmentVariable("RQ_BENCH_PLANO") == "analyze") {
+        preencheCommit(*gJanelaCommit, 1 + gProxima++ % kOSCommit);
+        PlanosDaSessaoBench planos{rq::estado().Conexao_Requerimento.get(), rq::estado().Conexao_Contas.get()};
+        gJanelaCommit->cmdAtualizar_Click();
     }
     benchmark::RunSpecifiedBenchmarks();
     delete gJanelaCommit.data();

@@ -1,11 +1,14 @@
 // The consultation's work-order page of a request in a group of 20 requests
-// with 200 work orders (teams, classifications, supervision, services used)
-// and a picture folder of 10,000 files, against the raw set-based queries
+// with 200 work orders (teams, classifications, supervision, services used,
+// a meter exchange at every tenth, on its request's connection) and a
+// picture folder of 10,000 files, against the raw set-based queries
 // that read the same data plus one listing of the folder, on the backend
 // named by RQ_BENCH_BACKEND (sqlite|postgres). Around the group, a year of
 // other closed requests and their orders with the same kinds of rows, and
 // RQ_BENCH_TAMANHO adds years of them: the order tables hold about ten
-// thousand orders at the default size and ten times as many at 10x.
+// thousand orders at the default size and ten times as many at 10x. With
+// RQ_BENCH_PLANO=analyze on PostgreSQL the first and the seventh reading of
+// each page before the runs print every statement's plan, rows and pages.
 
 #include "common/estado/estado.h"
 #include "common/regras.h"
@@ -20,12 +23,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <optional>
+
 namespace {
 
 constexpr int kRequerimentosGrupo = 20;
 constexpr int kOrdensPorRequerimento = 10;
 const int kArquivos = tamanhoBench(10000);
 constexpr int kOrdensAno = 10000;
+// The group's requests' connections, apart from the history's (1..kOrdensAno).
+constexpr int kLigacaoGrupo = 900000;
 
 // A year's closed orders 1..n (their requests' connection is the order's
 // number, as the history writes it) with what an executed order keeps: two
@@ -71,8 +79,9 @@ struct AmbienteConsulta {
             // A chain: each request follows the one before it.
             r.exec(serie.arg(kRequerimentosGrupo) +
                    "INSERT INTO Requerimento (num_requerimento, data_ref_requerimento, dv_requerimento, "
-                   "tipo_requerimento, situacao, num_requerimento_orig, data_ref_requerimento_orig) "
-                   "SELECT i, '202403', 1, 1, 3, i - 1, CASE WHEN i = 1 THEN '' ELSE '202403' END FROM n");
+                   "tipo_requerimento, situacao, num_requerimento_orig, data_ref_requerimento_orig, cod_ligacao) "
+                   "SELECT i, '202403', 1, 1, 3, i - 1, CASE WHEN i = 1 THEN '' ELSE '202403' END, " +
+                   QString::number(kLigacaoGrupo) + " + i FROM n");
             r.exec(serie.arg(kRequerimentosGrupo * kOrdensPorRequerimento) +
                    "INSERT INTO OS (num_os, ano_os, dv_os, num_requerimento, data_ref_requerimento, situacao, natureza, "
                    "observacao, num_hidrometro, leitura_hidrometro, cod_veiculo) "
@@ -96,6 +105,16 @@ struct AmbienteConsulta {
             r.exec("INSERT INTO Orcamento (num_requerimento, data_ref_requerimento, cod_servico_e_outros, origem, "
                    "num_os, ano_os, qtde, valor) SELECT 1, '202403', 1, 0, num_os, ano_os, 1, 5 FROM OS "
                    "WHERE num_requerimento = 1");
+            t.commit();
+        }
+        {
+            db::Transaction t(k);
+            k.exec(serie.arg(kRequerimentosGrupo * kOrdensPorRequerimento) +
+                       "INSERT INTO DadosAdicionaisUsuario13 (Cod_Ligacao, Num_OS, Ano_OS, HidrometroAnt, LeituraAnt, "
+                       "HidrometroTroca, LeituraTroca, Data_Proc, Data_troca, Situacao) SELECT " +
+                       QString::number(kLigacaoGrupo) + " + 1 + (i - 1) / " + QString::number(kOrdensPorRequerimento) +
+                       ", i, 2024, 'H', 10, 'A1', i, '202403', ?, 'C' FROM n WHERE i % 10 = 0",
+                   {QDateTime(QDate(2024, 3, 10), QTime(0, 0))});
             t.commit();
         }
         {
@@ -152,6 +171,22 @@ void PaginaGrupo(benchmark::State &state)
             imagens += int(porChave.value(o.chaveImagem).size());
         state.counters["ordens"] = double(p.ordens.size());
         state.counters["imagens"] = double(imagens);
+        // The meter exchanges the page found (in each one's observation).
+        state.counters["trocas"] = double(std::count_if(p.ordens.begin(), p.ordens.end(), [](const auto &o) {
+            return o.celulas[11].contains("HOUVE RES");
+        }));
+    }
+}
+
+// The page of a request no other follows (the year before's, one order):
+// what most pages are, the look-up for followers finding none.
+void PaginaIsolada(benchmark::State &state)
+{
+    db::Connection &r = *rq::estado().Conexao_Requerimento;
+    db::Connection &k = *rq::estado().Conexao_Contas;
+    for (auto _ : state) {
+        const rq::consulta::PaginaOS p = rq::consulta::LePaginaOS(r, k, 5, "202312", 4, false);
+        state.counters["ordens"] = double(p.ordens.size());
     }
 }
 
@@ -195,6 +230,7 @@ void SqlDireto(benchmark::State &state)
 } // namespace
 
 BENCHMARK(PaginaGrupo)->Unit(benchmark::kMillisecond);
+BENCHMARK(PaginaIsolada)->Unit(benchmark::kMillisecond);
 BENCHMARK(SqlDireto)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
@@ -202,6 +238,18 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     AmbienteConsulta ambiente;
     gAmbiente = &ambiente;
+    if (qEnvironmentVariable("RQ_BENCH_PLANO") == "analyze") {
+        db::Connection &r = *rq::estado().Conexao_Requerimento;
+        db::Connection &k = *rq::estado().Conexao_Contas;
+        // Past the fifth run the server may keep one plan for every value.
+        for (int i = 0; i < 7; ++i) {
+            std::optional<PlanosDaSessaoBench> planos;
+            if (i == 0 || i == 6)
+                planos.emplace(std::initializer_list<db::Connection *>{&r, &k});
+            rq::consulta::LePaginaOS(r, k, 10, "202403", 3, false);
+            rq::consulta::LePaginaOS(r, k, 5, "202312", 4, false);
+        }
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -11,6 +11,8 @@
 // meters their links (every hundredth, five each). The charge marks of the
 // year's and the years before's requests lie beside every third request's
 // own (MarcasDosPedidos reads each request's as the charge decision does).
+// With RQ_BENCH_PLANO=analyze on PostgreSQL the transfer runs print every
+// statement's plan, rows and pages (plano.h); their times then mean nothing.
 
 #include "common/caixa.h"
 #include "common/estado/estado.h"
@@ -25,6 +27,7 @@
 #include <QTemporaryDir>
 #include "historico.h"
 #include "parametros.h"
+#include "plano.h"
 #include "por_item.h"
 #include "platform/db/lote.h"
 
@@ -199,6 +202,9 @@ void transfere(benchmark::State &state, bool umaTransacao)
         in.SQLString = "SELECT * FROM Requerimento WHERE ArqGeradoContasConsumo = 'N' ORDER BY num_requerimento";
         in.vDesconsideraTransaction = umaTransacao;
         rq::transf::MotorTransf m(in);
+        std::optional<PlanosDaSessaoBench> planos;
+        planos.emplace(std::initializer_list<db::Connection *>{rq::estado().Conexao_Requerimento.get(),
+                                                               rq::estado().Conexao_Contas.get()});
         conta.retoma();
         m.Carrega();
         {
@@ -210,6 +216,7 @@ void transfere(benchmark::State &state, bool umaTransacao)
                 t->commit();
         }
         conta.pausa();
+        planos.reset();
         // Each at its lot's first free sequence.
         const int feitos = rq::estado().Conexao_Contas->scalar("SELECT COUNT(*) FROM usuario WHERE sequencia = 3").toInt();
         m.Fecha_Tab();

@@ -60,6 +60,25 @@ QString linhaServicoC(const db::Row &s, db::Dinheiro qtde, db::Dinheiro valor)
     return nome + FormataNumero(qtde, 2, true).rightJustified(9, ' ') + vl;
 }
 
+// Whether a request still counted follows `num`/`ref`. PostgreSQL keeps
+// one plan for every value after a few runs, made for the many followers an
+// average origin seems to have (most requests follow none, the few roots
+// share them all) and stopping at the first: for a request no other follows,
+// most of them, it reads the whole table. This look-up is planned for its
+// own values: in a transaction of its own, or for the rest of the caller's.
+bool temSeguidorC(db::Connection &req, const QString &tab, qint32 num, const QString &ref)
+{
+    const QString sql = "SELECT 1 FROM " + tab +
+                        " WHERE num_requerimento_orig = ? AND data_ref_requerimento_orig = ? AND situacao <> 7 LIMIT 1";
+    if (!req.dialect().keepsGenericPlans())
+        return !req.query(sql, {num, ref}).isEmpty();
+    db::Transaction t(req);
+    req.write("SELECT set_config(?, ?, true)", {"plan_cache_mode", "force_custom_plan"});
+    const bool tem = !req.query(sql, {num, ref}).isEmpty();
+    t.commit();
+    return tem;
+}
+
 } // namespace
 
 QVector<ChaveReqOS> GrupoRequerimento(db::Connection &req, qint32 num, const QString &ref, bool *isolado)
@@ -74,11 +93,7 @@ QVector<ChaveReqOS> GrupoRequerimento(db::Connection &req, qint32 num, const QSt
         return sozinho;
     const QString seguidores = "SELECT num_requerimento, data_ref_requerimento FROM " + tab +
                                " WHERE num_requerimento_orig = ? AND data_ref_requerimento_orig = ?";
-    const bool temSeguidor =
-        !req.query("SELECT 1 FROM " + tab +
-                       " WHERE num_requerimento_orig = ? AND data_ref_requerimento_orig = ? AND situacao <> 7 LIMIT 1",
-                   {num, ref.trimmed()})
-             .isEmpty();
+    const bool temSeguidor = temSeguidorC(req, tab, num, ref.trimmed());
     ChaveReqOS raiz{num, ref.trimmed()};
     ChaveReqOS origem{qint32(proprio.front().integer("num_requerimento_orig")),
                       proprio.front().text("data_ref_requerimento_orig").trimmed()};

@@ -2,6 +2,7 @@
 #include "common/controletelas.h"
 #include "common/estado/estado.h"
 #include "common/janelas.h"
+#include "common/regras.h"
 #include "common/regras_test.h"
 #include "consult/consulta_os.h"
 #include "consult/frmrequerimentoconsulta.h"
@@ -102,6 +103,31 @@ TEST_F(PaginaOSConsulta, ALoneRequestListsItsOwnAndAGroupListsEveryFollower)
                  {20, {"120"}}};
     for (const auto &c : casos)
         EXPECT_EQ(numeros(LePaginaOS(req(), contas(), c.num, "202403", 3, false)), c.ordens) << c.num;
+}
+
+// A request no other follows, its page read again and again: past the
+// fifth reading the server's kept plan for the look-up for followers still
+// goes by the origin's index, not through every request (most follow none,
+// a few roots share all the followers).
+TEST_F(PaginaOSConsulta, TheLookUpForFollowersStaysOnItsIndexPageAfterPage)
+{
+    if (req().dialect().isSQLite())
+        GTEST_SKIP() << "SQLite plans each run";
+    const QString tab = TabelaRequerimento(req(), "Requerimento");
+    req().exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) INSERT INTO " + tab +
+               " (num_requerimento, data_ref_requerimento, tipo_requerimento, Situacao, dv_requerimento, "
+               "num_requerimento_orig, data_ref_requerimento_orig) SELECT i, '202301', 1, 4, 1, CASE WHEN i > 4980 "
+               "THEN 1 ELSE 0 END, CASE WHEN i > 4980 THEN '202301' ELSE '' END FROM n");
+    reqOS(7, 3);
+    ordem(107, 7);
+    req().exec("ANALYZE " + tab);
+    db::Transaction t(req());
+    for (int i = 0; i < 8; ++i)
+        ASSERT_EQ(numeros(LePaginaOS(req(), contas(), 7, "202403", 3, false)), QStringList{"107"}) << i;
+    EXPECT_EQ(req().scalar("SELECT seq_scan FROM pg_stat_xact_user_tables WHERE relid = CAST(to_regclass(?) AS oid)",
+                           {tab})
+                  .toLongLong(),
+              0);
 }
 
 // The cells of a row from the order and its satellite rows.
