@@ -24,6 +24,9 @@
 # single round gives no verdict. --benchmark_repetitions=3 (an extra
 # argument) repeats each benchmark inside one program instead, over the data
 # set it built once; the table reads those runs the same way.
+# RQ_BENCH_PG_OPCOES="shared_buffers=1GB wal_buffers=16MB" gives the
+# throw-away cluster those server settings (each one -o to pg_virtualenv);
+# without it the cluster keeps pg_virtualenv's defaults.
 # Each program's seconds per size and backend are kept in
 # build/bench/resultados/tempos.
 # A program that fails (or a benchmark that reports an error) does not stop
@@ -49,6 +52,14 @@ if [ "$rondas" -gt 1 ] && [ "$crescimento" = 0 ]; then
   echo "RQ_BENCH_RONDAS goes with --growth" >&2
   exit 2
 fi
+read -r -a pares_pg <<< "${RQ_BENCH_PG_OPCOES:-}"
+opcoes=()
+for o in ${pares_pg[@]+"${pares_pg[@]}"}; do
+  case "$o" in
+    [a-z]*=?*) opcoes+=(-o "$o") ;;
+    *) echo "RQ_BENCH_PG_OPCOES: $o is not name=value" >&2; exit 2 ;;
+  esac
+done
 if [ "$curta" = 1 ]; then set -- --benchmark_min_time=0.001 "$@"; fi
 progs=(busca logradouro pedidoligacao diversos baixa impressao transf_cadastro baixa_commit transf_ligacao painel insercao_diversos altcad coletor revelia painel_geracao altcad_usuario insercao_pedido insercao_revelia consulta fila supervisao carga_pedido listagem_os listagem_corresp reaviso)
 progs+=(altcad_gravacao importacao atualizacao_baixa envio_remoto bda listagem_req protocolo remessa manobra)
@@ -91,7 +102,7 @@ inicio=$(date +%s)
 # default size first, each size's results in a folder of its own (under
 # r<round>/ with more than one round).
 if [ "$crescimento" = 1 ]; then tamanhos="1 $fator"; else tamanhos=${RQ_BENCH_TAMANHO:-1}; fi
-pg_virtualenv -t bash -c "for r in \$(seq $rondas); do
+pg_virtualenv -t "${opcoes[@]}" bash -c "for r in \$(seq $rondas); do
  for b in ${progs[*]}; do
   for t in $tamanhos; do
     d=$out; [ $rondas = 1 ] || d=$out/r\$r
