@@ -60,23 +60,15 @@ QString linhaServicoC(const db::Row &s, db::Dinheiro qtde, db::Dinheiro valor)
     return nome + FormataNumero(qtde, 2, true).rightJustified(9, ' ') + vl;
 }
 
-// Whether a request still counted follows `num`/`ref`. PostgreSQL keeps
-// one plan for every value after a few runs, made for the many followers an
-// average origin seems to have (most requests follow none, the few roots
-// share them all) and stopping at the first: for a request no other follows,
-// most of them, it reads the whole table. This look-up is planned for its
-// own values: in a transaction of its own, or for the rest of the caller's.
+// Whether a request still counted follows `num`/`ref`. Most requests are
+// followed by none and a few roots by all the rest: a plan made for the
+// average origin stops at the first match and, for a request no other
+// follows, reads the whole table.
 bool temSeguidorC(db::Connection &req, const QString &tab, qint32 num, const QString &ref)
 {
     const QString sql = "SELECT 1 FROM " + tab +
                         " WHERE num_requerimento_orig = ? AND data_ref_requerimento_orig = ? AND situacao <> 7 LIMIT 1";
-    if (!req.dialect().keepsGenericPlans())
-        return !req.query(sql, {num, ref}).isEmpty();
-    db::Transaction t(req);
-    req.write("SELECT set_config(?, ?, true)", {"plan_cache_mode", "force_custom_plan"});
-    const bool tem = !req.query(sql, {num, ref}).isEmpty();
-    t.commit();
-    return tem;
+    return !db::queryPlannedForOwnValues(req, sql, {num, ref}).isEmpty();
 }
 
 } // namespace

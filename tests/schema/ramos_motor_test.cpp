@@ -53,8 +53,18 @@ bool ramifica(const QString &linha)
     return re.match(linha).hasMatch();
 }
 
-// For each file of src/ that branches on the engine: the lines that do.
-QMap<QString, QStringList> ramos(const QString &src)
+// How a statement is planned is the database layer's to choose: elsewhere
+// the server's plan mode is asked through db::planForOwnValues, so every such
+// place is one the layer knows.
+bool escolhePlano(const QString &linha)
+{
+    static const QRegularExpression re(R"re(plan_cache_mode|force_custom_plan|force_generic_plan)re");
+    return re.match(linha).hasMatch();
+}
+
+// For each file of src/ with a line `achou` finds (by default, a branch on
+// the engine): those lines.
+QMap<QString, QStringList> ramos(const QString &src, bool (*achou)(const QString &) = ramifica)
 {
     QMap<QString, QStringList> out;
     QDirIterator it(src, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
@@ -66,7 +76,7 @@ QMap<QString, QStringList> ramos(const QString &src)
         const QStringList linhas = QString::fromUtf8(f.readAll()).split('\n');
         for (int i = 0; i < linhas.size(); ++i) {
             const QString codigo = linhas[i].section("//", 0, 0);
-            if (ramifica(codigo))
+            if (achou(codigo))
                 out[QDir(src).relativeFilePath(caminho)] << QString::number(i + 1) + ": " + linhas[i].trimmed();
         }
     }
@@ -106,6 +116,35 @@ TEST(RamosMotor, OnlyTheListedPlacesBranchOnTheEngine)
     const QStringList antigos = listadosSemRamo(r);
     EXPECT_TRUE(antigos.isEmpty()) << "No longer branch on the engine, take them off the list:\n"
                                    << antigos.join("\n").toStdString();
+}
+
+// "file:line: text" of each plan mode set outside the database layer.
+QStringList planosFora(const QString &src)
+{
+    QStringList fora;
+    const QMap<QString, QStringList> r = ramos(src, escolhePlano);
+    for (auto i = r.cbegin(); i != r.cend(); ++i)
+        if (!i.key().startsWith("platform/db/"))
+            for (const QString &l : i.value())
+                fora << i.key() + ":" + l;
+    return fora;
+}
+
+TEST(RamosMotor, OnlyTheDatabaseLayerSetsHowAStatementIsPlanned)
+{
+    const QStringList fora = planosFora(qEnvironmentVariable("RQ_SOURCE_DIR") + "/src");
+    EXPECT_TRUE(fora.isEmpty()) << "Use db::planForOwnValues or db::queryPlannedForOwnValues:\n"
+                                << fora.join("\n").toStdString();
+    const rqtest::ArvorePlantada arvore({
+        {"orders/a.cpp", "c.write(\"SELECT set_config(?, ?, true)\", {\"plan_cache_mode\", \"force_custom_plan\"});\n", true},
+        {"common/b.cpp", "c.exec(\"SET LOCAL plan_cache_mode = force_custom_plan\");\n", true},
+        {"orders/c.cpp", "db::Rows r = db::queryPlannedForOwnValues(c, sql, binds);\n", false},
+        {"platform/db/d.cpp", "c.write(\"SELECT set_config(?, ?, true)\", {\"plan_cache_mode\", \"force_custom_plan\"});\n", false},
+    });
+    QStringList achadas;
+    for (const QString &l : planosFora(arvore.raiz()))
+        achadas << l.section(':', 0, 0);
+    EXPECT_EQ(achadas, arvore.esperadas());
 }
 
 TEST(RamosMotor, APlantedBranchIsFound)

@@ -222,14 +222,10 @@ std::optional<Atualizacao> atualizaUmaVez(db::Connection &c, const QDate &d, con
                                " g WHERE g.situacao = 'D' AND g.dt_pagto = ? AND ";
     const QString requerimento = tabReq(c, "Requerimento");
     db::Transaction t(c);
-    // PostgreSQL: a date's guides number a handful on most days and
-    // thousands on a few; a plan the server fixes for every date after a few
-    // runs estimates the handful, and on the big date looks each guide's
-    // request, lines and type up one by one. Each statement here is planned
-    // for its own date (this transaction alone; sent with the next
-    // statement).
-    if (c.dialect().keepsGenericPlans())
-        c.write("SELECT set_config(?, ?, true)", {"plan_cache_mode", "force_custom_plan"});
+    // A date's guides number a handful on most days and thousands on a few:
+    // a plan made for the handful looks each of the big date's guides'
+    // request, lines and type up one by one.
+    db::planForOwnValues(c);
     // Every request writer holds its request before its lines, slips and
     // covers: the requests to be paid first, by reference then number as
     // every writer of several requests takes them, then their lines, then

@@ -1436,4 +1436,22 @@ void Transaction::commit()
     done_ = true;
 }
 
+void planForOwnValues(Connection &c)
+{
+    // Local to the transaction; sent with the next statement.
+    if (c.dialect().keepsGenericPlans())
+        c.write("SELECT set_config(?, ?, true)", {"plan_cache_mode", "force_custom_plan"});
+}
+
+Rows queryPlannedForOwnValues(Connection &c, const QString &sql, const Binds &binds)
+{
+    if (!c.dialect().keepsGenericPlans())
+        return c.query(sql, binds);
+    Transaction t(c);
+    planForOwnValues(c);
+    Rows rows = c.query(sql, binds);
+    t.commit();
+    return rows;
+}
+
 } // namespace db

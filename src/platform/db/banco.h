@@ -455,4 +455,15 @@ private:
     int level_;
 };
 
+// PostgreSQL keeps one plan for a prepared statement after a few runs, made
+// for an average value; where a column's values are skewed (a prefix that
+// matches thousands, an origin no request follows), the rare value's run
+// then reads the whole table or sorts every match. The statements that
+// follow in the open transaction, to its end, are planned for their own
+// values. Nothing on SQLite, which plans each run.
+void planForOwnValues(Connection &c);
+// One read planned for its own values: in a transaction of its own, or to
+// the end of the caller's.
+Rows queryPlannedForOwnValues(Connection &c, const QString &sql, const Binds &binds = {});
+
 } // namespace db
