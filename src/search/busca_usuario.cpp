@@ -172,11 +172,23 @@ Consulta ConsultaNome(const ContextoBusca &c, const QString &criterio, bool prop
     // PostgreSQL folds an ordering key again for every row that reaches a
     // join, though the index holds it: the customers are read in their order
     // first, their key taken from the index, and their streets joined to
-    // them in that order.
+    // them in that order. The plan it keeps for every prefix after a few
+    // runs guesses a few hundred customers, under the cap: it would join the
+    // streets by hash, which loses the order, and sort all it joined, every
+    // customer of a broad prefix where the cap's first are listed. Each
+    // one's street and district looked up by key, apart from the join
+    // planning, keep the order and stop at the cap.
+    const QString ruas =
+        d.lateralJoins()
+            ? " CROSS JOIN LATERAL (SELECT logradouro.tipo, logradouro.nome_logradouro, logradouro.cod_bairro FROM "
+              "logradouro WHERE logradouro.cod_logradouro = usuario.end_imo" + d.separateSubquery() + ") logradouro "
+              "CROSS JOIN LATERAL (SELECT bairro.nome_bairro FROM bairro WHERE bairro.cod_bairro = logradouro.cod_bairro" +
+              d.separateSubquery() + ") bairro"
+            : kRuas;
     q.sql = "SELECT " + kBase + (proprietario ? ", " + coluna : QString()) + kEndereco + kLote + " FROM (SELECT " +
             kBase + (proprietario ? ", " + coluna : QString()) + ", usuario.num_imo, usuario.compl_imo, usuario.end_imo" +
             kLote + ", " + d.fold(coluna) + " AS chave FROM usuario" + condicao + ordem("chave", coluna) +
-            d.separateSubquery() + ") usuario" + kRuas + ordem("usuario.chave", coluna) + Limite(c.limite);
+            d.separateSubquery() + ") usuario" + ruas + ordem("usuario.chave", coluna) + Limite(c.limite);
     return q;
 }
 

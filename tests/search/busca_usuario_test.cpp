@@ -5,6 +5,7 @@
 #include "search/busca_usuario.h"
 #include "search/linhas.h"
 #include "harness/plano.h"
+#include "platform/db/postgres.h"
 
 #include <algorithm>
 
@@ -350,6 +351,49 @@ TEST_F(BuscaUsuario, TheNameListIsReadFromItsIndexAlone)
         EXPECT_EQ(Codigos(BuscaNome(c, k.texto, false)), k.codigos) << k.texto;
     }
     EXPECT_EQ(Codigos(BuscaNome(c, "maria prop", true)), L{1});
+}
+
+// PostgreSQL keeps, after a few runs of a statement, one plan for every
+// prefix, made for a guessed share of the register: the name list must still
+// come from its index in its order and stop at the cap there, never with
+// every customer the prefix finds joined to the streets and sorted first.
+TEST_F(BuscaUsuario, TheNameListKeepsItsIndexOrderInThePlanKeptForEveryPrefix)
+{
+    if (contas().backend() == db::Backend::SQLite)
+        GTEST_SKIP() << "SQLite plans a statement at each run";
+    // A register of some size, its streets read whole by hash for a guessed
+    // hundred customers look cheaper than their look-ups one by one.
+    contas().exec("INSERT INTO logradouro (cod_logradouro, tipo, nome_logradouro, cod_bairro, cep, situacao) "
+                  "SELECT g, ?, ? || CAST(g AS TEXT), 100, ?, ? FROM generate_series(1000, 1199) g",
+                  {"RUA", "RUA ", "13500000", "A"});
+    contas().exec("INSERT INTO usuario (cod_ligacao, dv_ligacao, nome, situacao, servico, end_imo, num_imo, compl_imo, "
+                  "quadrante_zona, sub_quadrante_rota, setor, quadra, sub_quadra, lote, sub_lote, sequencia) "
+                  "SELECT g, 0, ? || CAST(g AS TEXT), ?, 1, 1000 + g % 200, 1, ?, ?, 1, 0, 0, ?, 0, ?, 1 "
+                  "FROM generate_series(20000, 39999) g",
+                  {"CLIENTE ", "A", "", "A", "0", "0"});
+    // Listed first by its name, were it not on a street the register lacks.
+    rqtest::InsereUsuario(contas(), {{"cod_ligacao", 40000}, {"nome", "CLIENTE 0"}, {"end_imo", 9999}});
+    for (const char *t : {"usuario", "logradouro", "bairro"})
+        contas().exec(QString("VACUUM ANALYZE %1").arg(t));
+    contas().exec("SET plan_cache_mode = force_generic_plan");
+    const Consulta q = ConsultaNome(c, "cliente", false);
+    contas().exec("PREPARE lista_nome AS " + QString::fromUtf8(db::pg::numbered(q.sql)));
+    // A utility statement takes no bound values: the prefix is this test's
+    // own constant, every value the statement binds.
+    ASSERT_EQ(q.binds, db::Binds(q.binds.size(), "cliente"));
+    const QStringList valores(q.binds.size(), "'cliente'");
+    const QString p = rqtest::planoDe(contas(), "EXECUTE lista_nome(" + valores.join(", ") + ")", {},
+                                      rqtest::LeituraInteira::Livre);
+    contas().exec("DEALLOCATE lista_nome");
+    EXPECT_TRUE(p.contains("Index Only Scan using usuario_nome_ordem")) << p.toStdString();
+    EXPECT_FALSE(p.contains("Sort")) << p.toStdString();
+    EXPECT_FALSE(p.contains("Hash")) << p.toStdString();
+    const Resultado r = BuscaNome(c, "cliente", false);
+    contas().exec("RESET plan_cache_mode");
+    EXPECT_FALSE(r.cortado);
+    ASSERT_EQ(r.matriz.size(), 20000);
+    EXPECT_EQ(r.matriz.front()[2], "20000");
+    EXPECT_EQ(r.matriz.back()[2], "39999");
 }
 
 TEST_F(BuscaUsuario, ReleituraPelaLinhaEscolhida)
