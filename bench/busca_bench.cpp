@@ -196,7 +196,7 @@ void Consulta_(benchmark::State &state, bool endereco, const QString &criterio)
     imprimePlanoBench(*c.contas, qPrintable(criterio), q.sql, q.binds);
     qsizetype linhas = 0;
     for (auto _ : state) {
-        linhas = c.contas->query(q.sql, q.binds).size();
+        linhas = LeConsulta(*c.contas, q).size();
         benchmark::DoNotOptimize(linhas);
     }
     state.counters["linhas"] = double(linhas);

@@ -172,24 +172,30 @@ Consulta ConsultaNome(const ContextoBusca &c, const QString &criterio, bool prop
     // PostgreSQL folds an ordering key again for every row that reaches a
     // join, though the index holds it: the customers are read in their order
     // first, their key taken from the index, and their streets joined to
-    // them in that order. The plan it keeps for every prefix after a few
-    // runs guesses a few hundred customers, under the cap: it would join the
-    // streets by hash, which loses the order, and sort all it joined, every
-    // customer of a broad prefix where the cap's first are listed. Each
-    // one's street and district looked up by key, apart from the join
-    // planning, keep the order and stop at the cap.
-    const QString ruas =
-        d.lateralJoins()
-            ? " CROSS JOIN LATERAL (SELECT logradouro.tipo, logradouro.nome_logradouro, logradouro.cod_bairro FROM "
-              "logradouro WHERE logradouro.cod_logradouro = usuario.end_imo" + d.separateSubquery() + ") logradouro "
-              "CROSS JOIN LATERAL (SELECT bairro.nome_bairro FROM bairro WHERE bairro.cod_bairro = logradouro.cod_bairro" +
-              d.separateSubquery() + ") bairro"
-            : kRuas;
+    // them in that order.
     q.sql = "SELECT " + kBase + (proprietario ? ", " + coluna : QString()) + kEndereco + kLote + " FROM (SELECT " +
             kBase + (proprietario ? ", " + coluna : QString()) + ", usuario.num_imo, usuario.compl_imo, usuario.end_imo" +
             kLote + ", " + d.fold(coluna) + " AS chave FROM usuario" + condicao + ordem("chave", coluna) +
-            d.separateSubquery() + ") usuario" + ruas + ordem("usuario.chave", coluna) + Limite(c.limite);
+            d.separateSubquery() + ") usuario" + kRuas + ordem("usuario.chave", coluna) + Limite(c.limite);
+    // The plan PostgreSQL keeps for every prefix after a few runs guesses a
+    // few hundred customers, under the cap: it joins their streets by hash,
+    // which loses the list's order, and sorts all it joined, every customer
+    // of a broad prefix where the cap's first are listed. Planned for its
+    // prefix, a broad one reads the index in order up to the cap.
+    q.planoPorValores = d.keepsGenericPlans();
     return q;
+}
+
+db::Rows LeConsulta(db::Connection &c, const Consulta &q)
+{
+    if (!q.planoPorValores)
+        return c.query(q.sql, q.binds);
+    // This transaction alone; sent with the query.
+    db::Transaction t(c);
+    c.write("SELECT set_config(?, ?, true)", {"plan_cache_mode", "force_custom_plan"});
+    db::Rows rows = c.query(q.sql, q.binds);
+    t.commit();
+    return rows;
 }
 
 Consulta ConsultaEndereco(const ContextoBusca &c, const QString &criterio)
@@ -222,7 +228,7 @@ Resultado BuscaNome(const ContextoBusca &c, const QString &texto, bool proprieta
     std::optional<ColunasEndereco> colunas;
     std::optional<ColunasMatriz> matriz;
     int nome = -1;
-    Lista(r, c.contas->query(q.sql, q.binds), c, [&](const db::Row &u, const QString &n) {
+    Lista(r, LeConsulta(*c.contas, q), c, [&](const db::Row &u, const QString &n) {
         if (!colunas) {
             colunas.emplace(u, c.exibeLote);
             matriz.emplace(u, true);
@@ -294,7 +300,7 @@ Resultado BuscaEndereco(const ContextoBusca &c, const QString &texto)
     const QString coluna3 = "Por logradouro: " + texto;
     std::optional<ColunasEndereco> colunas;
     std::optional<ColunasMatriz> matriz;
-    Lista(r, c.contas->query(q.sql, q.binds), c, [&](const db::Row &u, const QString &n) {
+    Lista(r, LeConsulta(*c.contas, q), c, [&](const db::Row &u, const QString &n) {
         if (!colunas) {
             colunas.emplace(u, c.exibeLote);
             matriz.emplace(u, true);

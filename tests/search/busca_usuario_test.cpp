@@ -5,7 +5,6 @@
 #include "search/busca_usuario.h"
 #include "search/linhas.h"
 #include "harness/plano.h"
-#include "platform/db/postgres.h"
 
 #include <algorithm>
 
@@ -354,10 +353,11 @@ TEST_F(BuscaUsuario, TheNameListIsReadFromItsIndexAlone)
 }
 
 // PostgreSQL keeps, after a few runs of a statement, one plan for every
-// prefix, made for a guessed share of the register: the name list must still
-// come from its index in its order and stop at the cap there, never with
-// every customer the prefix finds joined to the streets and sorted first.
-TEST_F(BuscaUsuario, TheNameListKeepsItsIndexOrderInThePlanKeptForEveryPrefix)
+// value, made for a guessed share of the register: for the name list it
+// would join every customer a broad prefix finds to the streets and sort
+// them all, for the cap's first. The list is planned for its prefix at each
+// run, read from its index in its order up to the cap.
+TEST_F(BuscaUsuario, TheNameListIsPlannedForItsPrefixAtEveryRun)
 {
     if (contas().backend() == db::Backend::SQLite)
         GTEST_SKIP() << "SQLite plans a statement at each run";
@@ -375,25 +375,26 @@ TEST_F(BuscaUsuario, TheNameListKeepsItsIndexOrderInThePlanKeptForEveryPrefix)
     rqtest::InsereUsuario(contas(), {{"cod_ligacao", 40000}, {"nome", "CLIENTE 0"}, {"end_imo", 9999}});
     for (const char *t : {"usuario", "logradouro", "bairro"})
         contas().exec(QString("VACUUM ANALYZE %1").arg(t));
-    contas().exec("SET plan_cache_mode = force_generic_plan");
+    for (int vez = 0; vez < 8; ++vez) {
+        const Resultado r = BuscaNome(c, "cliente", false);
+        ASSERT_FALSE(r.cortado);
+        ASSERT_EQ(r.matriz.size(), 20000);
+        EXPECT_EQ(r.matriz.front()[2], "20000");
+        EXPECT_EQ(r.matriz.back()[2], "39999");
+    }
+    const db::Rows planos = contas().query("SELECT generic_plans, custom_plans FROM pg_prepared_statements "
+                                           "WHERE statement LIKE ?",
+                                           {"%AS chave FROM usuario%"});
+    ASSERT_EQ(planos.size(), 1);
+    EXPECT_EQ(planos.front().integerAt(0), 0);
+    EXPECT_EQ(planos.front().integerAt(1), 8);
+    // The plan of a broad prefix past the cap, with its values.
+    c.limite = 50;
     const Consulta q = ConsultaNome(c, "cliente", false);
-    contas().exec("PREPARE lista_nome AS " + QString::fromUtf8(db::pg::numbered(q.sql)));
-    // A utility statement takes no bound values: the prefix is this test's
-    // own constant, every value the statement binds.
-    ASSERT_EQ(q.binds, db::Binds(q.binds.size(), "cliente"));
-    const QStringList valores(q.binds.size(), "'cliente'");
-    const QString p = rqtest::planoDe(contas(), "EXECUTE lista_nome(" + valores.join(", ") + ")", {},
-                                      rqtest::LeituraInteira::Livre);
-    contas().exec("DEALLOCATE lista_nome");
+    const QString p = rqtest::planoDe(contas(), q.sql, q.binds, rqtest::LeituraInteira::Livre);
     EXPECT_TRUE(p.contains("Index Only Scan using usuario_nome_ordem")) << p.toStdString();
     EXPECT_FALSE(p.contains("Sort")) << p.toStdString();
     EXPECT_FALSE(p.contains("Hash")) << p.toStdString();
-    const Resultado r = BuscaNome(c, "cliente", false);
-    contas().exec("RESET plan_cache_mode");
-    EXPECT_FALSE(r.cortado);
-    ASSERT_EQ(r.matriz.size(), 20000);
-    EXPECT_EQ(r.matriz.front()[2], "20000");
-    EXPECT_EQ(r.matriz.back()[2], "39999");
 }
 
 TEST_F(BuscaUsuario, ReleituraPelaLinhaEscolhida)
