@@ -181,6 +181,7 @@ void Busca(benchmark::State &state, bool endereco, const QString &criterio)
 {
     const ContextoBusca c = Contexto();
     qsizetype linhas = 0;
+    ContagemBench contagem(state);
     for (auto _ : state) {
         const Resultado r = endereco ? BuscaEndereco(c, criterio) : BuscaNome(c, criterio, false);
         linhas = r.linhas.size();
@@ -195,8 +196,9 @@ void Consulta_(benchmark::State &state, bool endereco, const QString &criterio)
     const Consulta q = endereco ? ConsultaEndereco(c, criterio) : ConsultaNome(c, criterio, false);
     imprimePlanoBench(*c.contas, qPrintable(criterio), q.sql, q.binds);
     qsizetype linhas = 0;
+    ContagemBench contagem(state);
     for (auto _ : state) {
-        linhas = c.contas->query(q.sql, q.binds).size();
+        linhas = LeConsulta(*c.contas, q).size();
         benchmark::DoNotOptimize(linhas);
     }
     state.counters["linhas"] = double(linhas);

@@ -177,7 +177,25 @@ Consulta ConsultaNome(const ContextoBusca &c, const QString &criterio, bool prop
             kBase + (proprietario ? ", " + coluna : QString()) + ", usuario.num_imo, usuario.compl_imo, usuario.end_imo" +
             kLote + ", " + d.fold(coluna) + " AS chave FROM usuario" + condicao + ordem("chave", coluna) +
             d.separateSubquery() + ") usuario" + kRuas + ordem("usuario.chave", coluna) + Limite(c.limite);
+    // The plan PostgreSQL keeps for every prefix after a few runs guesses a
+    // few hundred customers, under the cap: it joins their streets by hash,
+    // which loses the list's order, and sorts all it joined, every customer
+    // of a broad prefix where the cap's first are listed. Planned for its
+    // prefix, a broad one reads the index in order up to the cap.
+    q.planoPorValores = d.keepsGenericPlans();
     return q;
+}
+
+db::Rows LeConsulta(db::Connection &c, const Consulta &q)
+{
+    if (!q.planoPorValores)
+        return c.query(q.sql, q.binds);
+    // This transaction alone; sent with the query.
+    db::Transaction t(c);
+    c.write("SELECT set_config(?, ?, true)", {"plan_cache_mode", "force_custom_plan"});
+    db::Rows rows = c.query(q.sql, q.binds);
+    t.commit();
+    return rows;
 }
 
 Consulta ConsultaEndereco(const ContextoBusca &c, const QString &criterio)
@@ -210,7 +228,7 @@ Resultado BuscaNome(const ContextoBusca &c, const QString &texto, bool proprieta
     std::optional<ColunasEndereco> colunas;
     std::optional<ColunasMatriz> matriz;
     int nome = -1;
-    Lista(r, c.contas->query(q.sql, q.binds), c, [&](const db::Row &u, const QString &n) {
+    Lista(r, LeConsulta(*c.contas, q), c, [&](const db::Row &u, const QString &n) {
         if (!colunas) {
             colunas.emplace(u, c.exibeLote);
             matriz.emplace(u, true);
@@ -282,7 +300,7 @@ Resultado BuscaEndereco(const ContextoBusca &c, const QString &texto)
     const QString coluna3 = "Por logradouro: " + texto;
     std::optional<ColunasEndereco> colunas;
     std::optional<ColunasMatriz> matriz;
-    Lista(r, c.contas->query(q.sql, q.binds), c, [&](const db::Row &u, const QString &n) {
+    Lista(r, LeConsulta(*c.contas, q), c, [&](const db::Row &u, const QString &n) {
         if (!colunas) {
             colunas.emplace(u, c.exibeLote);
             matriz.emplace(u, true);

@@ -51,7 +51,12 @@ struct Resultado {
 struct Consulta {
     QString sql;
     db::Binds binds;
+    // Planned at each run for its own values, never by the plan a server
+    // keeps for every value after a few runs.
+    bool planoPorValores = false;
 };
+// Its rows, as its search reads them.
+db::Rows LeConsulta(db::Connection &c, const Consulta &q);
 Consulta ConsultaNome(const ContextoBusca &c, const QString &criterio, bool proprietario);
 Consulta ConsultaEndereco(const ContextoBusca &c, const QString &criterio);
 

@@ -352,6 +352,51 @@ TEST_F(BuscaUsuario, TheNameListIsReadFromItsIndexAlone)
     EXPECT_EQ(Codigos(BuscaNome(c, "maria prop", true)), L{1});
 }
 
+// PostgreSQL keeps, after a few runs of a statement, one plan for every
+// value, made for a guessed share of the register: for the name list it
+// would join every customer a broad prefix finds to the streets and sort
+// them all, for the cap's first. The list is planned for its prefix at each
+// run, read from its index in its order up to the cap.
+TEST_F(BuscaUsuario, TheNameListIsPlannedForItsPrefixAtEveryRun)
+{
+    if (contas().backend() == db::Backend::SQLite)
+        GTEST_SKIP() << "SQLite plans a statement at each run";
+    // A register of some size, its streets read whole by hash for a guessed
+    // hundred customers look cheaper than their look-ups one by one.
+    contas().exec("INSERT INTO logradouro (cod_logradouro, tipo, nome_logradouro, cod_bairro, cep, situacao) "
+                  "SELECT g, ?, ? || CAST(g AS TEXT), 100, ?, ? FROM generate_series(1000, 1199) g",
+                  {"RUA", "RUA ", "13500000", "A"});
+    contas().exec("INSERT INTO usuario (cod_ligacao, dv_ligacao, nome, situacao, servico, end_imo, num_imo, compl_imo, "
+                  "quadrante_zona, sub_quadrante_rota, setor, quadra, sub_quadra, lote, sub_lote, sequencia) "
+                  "SELECT g, 0, ? || CAST(g AS TEXT), ?, 1, 1000 + g % 200, 1, ?, ?, 1, 0, 0, ?, 0, ?, 1 "
+                  "FROM generate_series(20000, 39999) g",
+                  {"CLIENTE ", "A", "", "A", "0", "0"});
+    // Listed first by its name, were it not on a street the register lacks.
+    rqtest::InsereUsuario(contas(), {{"cod_ligacao", 40000}, {"nome", "CLIENTE 0"}, {"end_imo", 9999}});
+    for (const char *t : {"usuario", "logradouro", "bairro"})
+        contas().exec(QString("VACUUM ANALYZE %1").arg(t));
+    for (int vez = 0; vez < 8; ++vez) {
+        const Resultado r = BuscaNome(c, "cliente", false);
+        ASSERT_FALSE(r.cortado);
+        ASSERT_EQ(r.matriz.size(), 20000);
+        EXPECT_EQ(r.matriz.front()[2], "20000");
+        EXPECT_EQ(r.matriz.back()[2], "39999");
+    }
+    const db::Rows planos = contas().query("SELECT generic_plans, custom_plans FROM pg_prepared_statements "
+                                           "WHERE statement LIKE ?",
+                                           {"%AS chave FROM usuario%"});
+    ASSERT_EQ(planos.size(), 1);
+    EXPECT_EQ(planos.front().integerAt(0), 0);
+    EXPECT_EQ(planos.front().integerAt(1), 8);
+    // The plan of a broad prefix past the cap, with its values.
+    c.limite = 50;
+    const Consulta q = ConsultaNome(c, "cliente", false);
+    const QString p = rqtest::planoDe(contas(), q.sql, q.binds, rqtest::LeituraInteira::Livre);
+    EXPECT_TRUE(p.contains("Index Only Scan using usuario_nome_ordem")) << p.toStdString();
+    EXPECT_FALSE(p.contains("Sort")) << p.toStdString();
+    EXPECT_FALSE(p.contains("Hash")) << p.toStdString();
+}
+
 TEST_F(BuscaUsuario, ReleituraPelaLinhaEscolhida)
 {
     c.filtro.ocultaCancelados = false;
