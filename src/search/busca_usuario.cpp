@@ -182,20 +182,13 @@ Consulta ConsultaNome(const ContextoBusca &c, const QString &criterio, bool prop
     // which loses the list's order, and sorts all it joined, every customer
     // of a broad prefix where the cap's first are listed. Planned for its
     // prefix, a broad one reads the index in order up to the cap.
-    q.planoPorValores = d.keepsGenericPlans();
+    q.planoPorValores = true;
     return q;
 }
 
 db::Rows LeConsulta(db::Connection &c, const Consulta &q)
 {
-    if (!q.planoPorValores)
-        return c.query(q.sql, q.binds);
-    // This transaction alone; sent with the query.
-    db::Transaction t(c);
-    c.write("SELECT set_config(?, ?, true)", {"plan_cache_mode", "force_custom_plan"});
-    db::Rows rows = c.query(q.sql, q.binds);
-    t.commit();
-    return rows;
+    return q.planoPorValores ? db::queryPlannedForOwnValues(c, q.sql, q.binds) : c.query(q.sql, q.binds);
 }
 
 Consulta ConsultaEndereco(const ContextoBusca &c, const QString &criterio)

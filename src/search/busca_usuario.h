@@ -51,8 +51,7 @@ struct Resultado {
 struct Consulta {
     QString sql;
     db::Binds binds;
-    // Planned at each run for its own values, never by the plan a server
-    // keeps for every value after a few runs.
+    // Planned at each run for its own values (db::queryPlannedForOwnValues).
     bool planoPorValores = false;
 };
 // Its rows, as its search reads them.
