@@ -12,7 +12,6 @@
 #include <QVariant>
 #include <QVector>
 #include <functional>
-#include <optional>
 
 namespace schema {
 
@@ -116,8 +115,6 @@ struct GatilhoServidor {
 // the rows, which a plain column list cannot say: what follows
 // "ON <table> " is written for each backend. `preparo`, run before it is
 // made, settles the rows a unique one would refuse on an older database.
-// `soEm`: the one engine that has it (its planner needs it there, and it
-// would cost the other more than it saves); none, both have it.
 struct IndiceBusca {
     Banco banco;
     QString nome; // the database's own, lower case
@@ -125,9 +122,7 @@ struct IndiceBusca {
     bool unico = false;
     QString sqlite, postgres;
     QString preparo;
-    std::optional<db::Backend> soEm = {};
     const QString &corpo(db::Backend b) const { return b == db::Backend::SQLite ? sqlite : postgres; }
-    bool em(db::Backend b) const { return !soEm || *soEm == b; }
 };
 // CREATE [UNIQUE] INDEX IF NOT EXISTS <nome> ON <tabela> <corpo>.
 QString sqlIndiceBusca(const IndiceBusca &i, db::Backend backend);

@@ -261,7 +261,7 @@ void indicesBuscaRegistro(Registro &r)
 void indicesBuscaDe(db::Connection &c, Banco banco)
 {
     for (const IndiceBusca &i : registro().indicesBusca()) {
-        if (i.banco != banco || !i.em(c.backend()))
+        if (i.banco != banco)
             continue;
         if (!i.preparo.isEmpty())
             c.exec(i.preparo);

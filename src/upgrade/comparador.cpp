@@ -89,7 +89,7 @@ void comparaTabela(db::Connection &c, const schema::Tabela &t, const QVector<sch
                            false, t.nome});
     }
     for (const schema::IndiceBusca &i : buscas) {
-        if (!mesmoNome(i.tabela, t.nome) || !i.em(c.backend()))
+        if (!mesmoNome(i.tabela, t.nome))
             continue;
         esperados << i.nome.toLower();
         const IndiceLido *achado = nullptr;

@@ -140,8 +140,7 @@ void montaBanco(db::Connection &c, const Modelo &m)
     for (const Gatilho &g : m.gatilhos)
         c.execScript(g.criacao.para(c.backend()));
     for (const schema::IndiceBusca &i : m.indicesBusca)
-        if (i.em(c.backend()))
-            c.exec(schema::sqlIndiceBusca(i, c.backend()));
+        c.exec(schema::sqlIndiceBusca(i, c.backend()));
     for (const Semente &s : m.sementes)
         insereSemente(c, s);
     t.commit();

@@ -1081,29 +1081,13 @@ public:
 
 Op CriaGatilho::inversa() const { return std::make_shared<ApagaGatilho>(g_); }
 
-// The engine a search index is made on, when only one has it.
-QString soEm(const schema::IndiceBusca &i)
-{
-    if (!i.soEm)
-        return {};
-    return *i.soEm == db::Backend::SQLite ? QString(" (SQLite)") : QString(" (PostgreSQL)");
-}
-
 class CriaIndiceBusca final : public Operacao {
 public:
     explicit CriaIndiceBusca(schema::IndiceBusca i) : i_(std::move(i)) {}
-    QString descricao() const override
-    {
-        return QString::fromUtf8("cria índice de busca %1 em %2%3").arg(i_.nome, i_.tabela, soEm(i_));
-    }
-    bool jaFeita(Contexto &ctx) const override
-    {
-        return !i_.em(ctx.c.backend()) || (indiceExiste(ctx.c, i_.nome) && !semIncluidas(ctx));
-    }
+    QString descricao() const override { return QString::fromUtf8("cria índice de busca %1 em %2").arg(i_.nome, i_.tabela); }
+    bool jaFeita(Contexto &ctx) const override { return indiceExiste(ctx.c, i_.nome) && !semIncluidas(ctx); }
     void executa(Contexto &ctx) const override
     {
-        if (!i_.em(ctx.c.backend()))
-            return;
         if (!i_.preparo.isEmpty())
             ctx.c.exec(i_.preparo);
         // The old index stays until the new one is made.
@@ -1131,16 +1115,9 @@ public:
 class ApagaIndiceBusca final : public Operacao {
 public:
     explicit ApagaIndiceBusca(schema::IndiceBusca i) : i_(std::move(i)) {}
-    QString descricao() const override
-    {
-        return QString::fromUtf8("apaga índice de busca %1 de %2%3").arg(i_.nome, i_.tabela, soEm(i_));
-    }
-    bool jaFeita(Contexto &ctx) const override { return !i_.em(ctx.c.backend()) || !indiceExiste(ctx.c, i_.nome); }
-    void executa(Contexto &ctx) const override
-    {
-        if (i_.em(ctx.c.backend()))
-            ctx.c.exec("DROP INDEX " + i_.nome);
-    }
+    QString descricao() const override { return QString::fromUtf8("apaga índice de busca %1 de %2").arg(i_.nome, i_.tabela); }
+    bool jaFeita(Contexto &ctx) const override { return !indiceExiste(ctx.c, i_.nome); }
+    void executa(Contexto &ctx) const override { ctx.c.exec("DROP INDEX " + i_.nome); }
     void noModelo(Modelo &m) const override { tiraDoModelo(m.indicesBusca, i_.nome, "o índice"); }
     Op inversa() const override { return std::make_shared<CriaIndiceBusca>(i_); }
     schema::IndiceBusca i_;

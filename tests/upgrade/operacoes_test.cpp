@@ -204,10 +204,6 @@ TEST_P(BancoVazio, EveryOperationMatchesTheModelAndIsUndoneByItsInverse)
          [&] { EXPECT_EQ(coluna("SELECT DISTINCT leitura1 FROM USUARIO_T"), QStringList{"9"}); }},
         {criaFuncao(dobro), {}},
         {criaGatilho(gatilho), {}},
-        // A search index of one engine: made there, neither made nor missed on the other.
-        {criaIndiceBusca({schema::Banco::Contas, "usuario_t_zona_aberta", "USUARIO_T", false, {},
-                          "(zona, cod_ligacao) WHERE situacao = 'A'", {}, db::Backend::PostgreSQL}),
-         [&] { EXPECT_EQ(c->indexExists("USUARIO_T", "usuario_t_zona_aberta"), pg()); }},
         {removeColuna("USUARIO_T", {"leitura1", schema::VarChar(25), false, {}}, {idxLeitura}), {}},
         {apagaTabela(logLargo), {}},
     };
