@@ -126,6 +126,15 @@ void CargaCompleta(benchmark::State &state)
         const rq::painel::ConsultaCarga q = rq::painel::LeituraDaCarga(r, cfg, f, leitura);
         imprimePlanoBench(r, nome, q.sql, q.binds);
     }
+    // With RQ_BENCH_PLANO=analyze, one whole load's statements with their
+    // rows and pages, as the timed loads run them: after the first few,
+    // with the plans the server keeps for the prepared statements.
+    if (qEnvironmentVariable("RQ_BENCH_PLANO") == "analyze") {
+        for (int i = 0; i < 6; ++i)
+            rq::painel::Preenche_Grid(r, cfg, f, true, 0, kAgora);
+        PlanosDaSessaoBench planos({&r});
+        rq::painel::Preenche_Grid(r, cfg, f, true, 0, kAgora);
+    }
     for (auto _ : state) {
         rq::painel::ModeloPainel modelo;
         auto res = rq::painel::Preenche_Grid(r, cfg, f, true, 0, kAgora);

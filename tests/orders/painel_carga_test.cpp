@@ -397,6 +397,30 @@ TEST_F(CargaPainel, APeriodsOrdersAndSchedulesGoByTheirRequestsKeyNotTheYearsAro
     }
 }
 
+// The streets are read by the codes of the requests listed, in lists of a
+// few sizes: a period with more streets than one list holds, and a last
+// list only partly filled, still gives each row its own street and district.
+TEST_F(CargaPainel, EveryRowHasItsStreetHoweverManyStreetsThePeriodHas)
+{
+    const QString serie = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) ";
+    insere(contas(), "Bairro", {{"cod_bairro", 4}, {"nome_bairro", "VILA NOVA"}, {"cod_localidade", 1}});
+    contas().exec(serie + "INSERT INTO Logradouro (cod_logradouro, nome_logradouro, tipo, cod_bairro) "
+                          "SELECT 1000 + i, 'R' || " + contas().dialect().castText("i") + ", 'AV', 4 FROM n");
+    req().exec(serie + "INSERT INTO Requerimento (num_requerimento, data_ref_requerimento, situacao, tipo_requerimento, "
+                       "OSconfirmada, data_requerimento, end_servico, end_num_servico, end_compl_servico, "
+                       "dv_requerimento, cod_equipe, deferimento) SELECT i, ?, 1, ?, 'S', ?, 1000 + i, i, '', 0, 0, '' "
+                       "FROM n",
+               {kRefPainel, kTipoPainel, antes(1)});
+    requerimento(601, 1, antes(1));
+    QStringList esperadas{"RUA DAS FLORES, 120 - CENTRO"};
+    for (int i = 1; i <= 600; ++i)
+        esperadas << QString("AV R%1, %1 - VILA NOVA").arg(i);
+    QStringList ruas = coluna(carrega(), 6);
+    ruas.sort();
+    esperadas.sort();
+    EXPECT_EQ(ruas, esperadas);
+}
+
 TEST_F(CargaPainel, InspectionOrdersHideOnceTheLastExecutedOrderIsClosed)
 {
     requerimento(60, 1, antes(1));

@@ -290,7 +290,36 @@ QString sqlItensAbertos(const db::Connection &c, const QString &juntaOS, const P
            "FROM " + tabReq(c, "OS_COLETOR_OS") + " i" + juntaOS + " WHERE" + p.sql + " AND i.situacao IN (0, 3)";
 }
 
-Conjuntos leConjuntos(db::Connection &c, const ConfigPainel &cfg, const Periodo &p)
+// The streets of the requests read, by their codes in lists of a few
+// sizes (each size one statement to keep prepared): the period named again
+// would let PostgreSQL walk every request of every year by its street.
+void leRuas(db::Connection &c, const db::Rows &reqs, QHash<qint64, Rua> &ruas)
+{
+    QSet<qint64> vistos;
+    QList<qint64> codigos;
+    for (const db::Row &r : reqs)
+        if (const qint64 cod = inteiroEm(r, 10); !vistos.contains(cod)) {
+            vistos.insert(cod);
+            codigos << cod;
+        }
+    constexpr int kTamanhos[] = {16, 128, 512};
+    const QString sql = "SELECT l.cod_logradouro, l.tipo, l.nome_logradouro, b.nome_bairro FROM " +
+                        tabContas(c, "LOGRADOURO") + " l JOIN " + tabContas(c, "BAIRRO") +
+                        " b ON l.cod_bairro = b.cod_bairro WHERE l.cod_logradouro";
+    for (qsizetype i = 0; i < codigos.size(); i += kTamanhos[2]) {
+        QList<qint64> parte = codigos.mid(i, kTamanhos[2]);
+        const int n = *std::find_if(std::begin(kTamanhos), std::end(kTamanhos),
+                                    [&](int t) { return t >= parte.size(); });
+        while (parte.size() < n)
+            parte << parte.back();
+        db::Binds b;
+        const QString lista = search::ListaIn(parte, b);
+        for (const db::Row &l : c.query(sql + lista, b))
+            ruas.insert(inteiroEm(l, 0), {textoEm(l, 1).trimmed(), textoEm(l, 2).trimmed(), textoEm(l, 3).trimmed()});
+    }
+}
+
+Conjuntos leConjuntos(db::Connection &c, const ConfigPainel &cfg, const Periodo &p, const db::Rows &reqs)
 {
     Conjuntos k;
     const QString req = tabReq(c, "Requerimento");
@@ -308,13 +337,7 @@ Conjuntos leConjuntos(db::Connection &c, const ConfigPainel &cfg, const Periodo 
                      p.sql + " AND (e.situacao = '0' OR e.situacao = 'D') AND e.valor <> 0",
                  p.binds))
         k.contaAberta.insert(chaveLida(e));
-    for (const db::Row &l :
-         c.query("SELECT l.cod_logradouro, l.tipo, l.nome_logradouro, b.nome_bairro FROM " +
-                     tabContas(c, "LOGRADOURO") + " l JOIN " + tabContas(c, "BAIRRO") +
-                     " b ON l.cod_bairro = b.cod_bairro WHERE l.cod_logradouro IN (SELECT r.end_servico FROM " + req +
-                     " r WHERE" + p.sql + ")",
-                 p.binds))
-        k.ruas.insert(inteiroEm(l, 0), {textoEm(l, 1).trimmed(), textoEm(l, 2).trimmed(), textoEm(l, 3).trimmed()});
+    leRuas(c, reqs, k.ruas);
     const QString juntaOS = juntaOSDoItem(c, os, juntaReq);
     const auto dono = [](const db::Row &r, int coluna) {
         return ChaveOSReq{{inteiroEm(r, coluna), inteiroEm(r, coluna + 1)},
@@ -696,7 +719,18 @@ ResultadoCarga Preenche_Grid(db::Connection &c, ConfigPainel cfg, const FiltroPa
         return res;
     if (cfg.leAjustesCarga)
         cfg.leAjustesCarga(cfg);
-    const Conjuntos k = leConjuntos(c, cfg, periodoCarga(f, cfg, completa, ultNum));
+    // Each request's orders and schedules are looked up once by its key:
+    // PostgreSQL, which sees the same request numbers in every month, would
+    // put a cache before each look-up that never hits and costs more than
+    // the look-up (a third of the orders' read at ten years of requests).
+    std::optional<db::Transaction> semCache;
+    if (c.dialect().lateralJoins()) {
+        semCache.emplace(c);
+        c.write("SELECT set_config(?, ?, true)", {"enable_memoize", "off"});
+    }
+    const Conjuntos k = leConjuntos(c, cfg, periodoCarga(f, cfg, completa, ultNum), reqs);
+    if (semCache)
+        semCache->commit();
     res.linhas.reserve(reqs.size() * 2);
     const QDateTime relogio(agora.date(), agora.time(), Qt::UTC);
     Passeio passeio{c, cfg, f, k, relogio, res};
