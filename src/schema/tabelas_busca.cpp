@@ -193,6 +193,13 @@ void indicesBuscaRegistro(Registro &r)
     // reads them all, and must not walk the years of closed ones to find them.
     const QString aEmitir = "(data_ref_requerimento, num_requerimento) WHERE situacao IN (0, 1, 2, 90, 96, 97, 95)";
     r.indiceBusca({Banco::Requerim, "requerimento_a_emitir", "Requerimento", false, aEmitir, aEmitir, {}});
+    // The connection requests a transfer run left without a connection
+    // code, which its closing check lists in this order: few, among the
+    // years of requests transferred with theirs.
+    const QString semLigacao =
+        "(data_ref_requerimento, num_requerimento) WHERE cod_ligacao = 0 AND ArqGeradoContasConsumo = 'S' AND situacao = 5";
+    r.indiceBusca({Banco::Requerim, "requerimento_transferido_sem_ligacao", "Requerimento", false, semLigacao,
+                   semLigacao, {}});
     // A connection request's agreement row has no key: its save clears it
     // and its load reads it by the request, not among every request's rows.
     const QString pedidoAdic03 = "(num_requerimento, data_ref_requerimento)";

@@ -753,6 +753,16 @@ std::optional<LinhaCobrada> LeCondicaoLinhaCobrada(const QString &texto)
     return LinhaCobrada{mt.captured(1).toInt(), mt.captured(2), mt.captured(3).toInt(), mt.captured(4).toInt()};
 }
 
+Leitura LeituraDivergenciasTransf(const QString &requerimento, const QString &tipos)
+{
+    return {"SELECT r.Num_requerimento, r.Data_ref_requerimento, r.dv_requerimento FROM " + requerimento +
+                " r INNER JOIN " + tipos +
+                " t ON r.tipo_requerimento = t.cod_requerimento WHERE r.Cod_ligacao = 0 AND "
+                "r.ArqGeradoContasConsumo = 'S' AND r.Situacao = 5 AND t.tipo = 1 "
+                "ORDER BY r.Data_ref_requerimento, r.Num_requerimento",
+            {}};
+}
+
 Leitura LeituraMarcasCobradas(const db::Dialect &d, const QString &tabela, qint32 num, const QString &dataRef,
                               const QDateTime &desde)
 {

@@ -85,5 +85,9 @@ std::optional<LinhaCobrada> LeCondicaoLinhaCobrada(const QString &texto);
 // part; `desde`, when valid, leaves out the marks made before it.
 Leitura LeituraMarcasCobradas(const db::Dialect &d, const QString &tabela, qint32 num, const QString &dataRef,
                               const QDateTime &desde = {});
+// The connection requests a run has transferred that were left without a
+// connection code (its divergences), in their order, of the request and
+// request-type tables so named.
+Leitura LeituraDivergenciasTransf(const QString &requerimento, const QString &tipos);
 
 } // namespace rq::transf

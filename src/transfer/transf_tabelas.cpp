@@ -2,6 +2,7 @@
 // hold mark and the look-ups the writers share; the two checks on requests
 // already transferred.
 #include "transfer/transferencia.h"
+#include "transfer/transf_cadastro.h"
 
 #include "common/caixa.h"
 #include "common/controletelas.h"
@@ -208,12 +209,8 @@ void MotorTransf::Verifica_DivergenciaTransf()
     db::Rows linhas;
     Protecao p;
     if (!p([&] {
-            linhas = conexao().query(
-                "SELECT r.Num_requerimento, r.Data_ref_requerimento, r.dv_requerimento FROM " + tabReq("Requerimento") +
-                " r INNER JOIN " + tabReq("Tipo_requerimento") +
-                " t ON r.tipo_requerimento = t.cod_requerimento WHERE r.Cod_ligacao = 0 AND "
-                "r.ArqGeradoContasConsumo = 'S' AND r.Situacao = 5 AND t.tipo = 1 "
-                "ORDER BY r.Data_ref_requerimento, r.Num_requerimento");
+            const Leitura l = LeituraDivergenciasTransf(tabReq("Requerimento"), tabReq("Tipo_requerimento"));
+            linhas = conexao().query(l.sql, l.binds);
         }))
         return;
     if (in_.vOrigemForm != 0)

@@ -8,6 +8,7 @@
 #include "shell/servidor.h"
 #include "suite/sistema/sistema.h"
 #include "finance/bank/remessa.h"
+#include "transfer/transf_cadastro.h"
 #include "harness/fixture.h"
 #include "harness/plano.h"
 #include "harness/textos.h"
@@ -105,6 +106,16 @@ protected:
         const bool r = ConverteBancoRequerimento(flag, "REQUERIM", 0);
         req().open();
         return r;
+    }
+    // A database upgraded before the request side's search index `indice`,
+    // through our own last block alone (the program's own step left out).
+    bool reqConverteSemIndice(const char *indice)
+    {
+        removeEtapa("rq0004_CriaIndicesBuscaReq");
+        req().exec(QString("DROP INDEX IF EXISTS %1").arg(indice));
+        versaoReq("6.0.31");
+        int flag = 0;
+        return reqConverte(flag);
     }
     // A step that fails as a step does: its box, then the flag at 2.
     void falha(const QString &nome)
@@ -893,11 +904,7 @@ TEST_F(Conversao, ACheckThatFailedAfterItsBlockIsCheckedAgainByTheNextRun)
 TEST_F(Conversao, TheWriteOffUpdatesReadsGoByTheDatesGuidesNotAlongTheYearsOfPaidOnes)
 {
     const char *indice = "espelho_conta_pagto";
-    removeEtapa("rq0004_CriaIndicesBuscaReq");
-    req().exec(QString("DROP INDEX %1").arg(indice));
-    versaoReq("6.0.31");
-    int flag = 0;
-    ASSERT_TRUE(reqConverte(flag));
+    ASSERT_TRUE(reqConverteSemIndice(indice));
     const bool lite = req().backend() == db::Backend::SQLite;
     // 3,000 guides of earlier years, ten on each of 300 days, each with a
     // paid line; five on the date itself.
@@ -944,6 +951,36 @@ TEST_F(Conversao, TheWriteOffUpdatesReadsGoByTheDatesGuidesNotAlongTheYearsOfPai
     EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Faturamento WHERE situacao = 'B' AND data_ref_requerimento = '202403'").toInt(), 5);
 }
 
+// A transfer run's closing check of the connection requests it left
+// without a code: a database upgraded before its index gets it from our own
+// last block, and over years of requests transferred with their codes the
+// check goes by that index, in its order, never along the requests.
+TEST_F(Conversao, TheTransfersDivergenceCheckGoesByItsIndexNotAlongTheYearsOfRequests)
+{
+    const char *indice = "requerimento_transferido_sem_ligacao";
+    ASSERT_TRUE(reqConverteSemIndice(indice));
+    req().exec("INSERT INTO Tipo_requerimento (Cod_requerimento, Descricao, tipo) VALUES (1, 'LIGACAO', 1)");
+    const QString serie = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) ";
+    req().exec(serie + "INSERT INTO Requerimento (num_requerimento, data_ref_requerimento, dv_requerimento, "
+                       "tipo_requerimento, situacao, cod_ligacao, ArqGeradoContasConsumo) "
+                       "SELECT i, '202012', 1, 1, 5, i, 'S' FROM n");
+    for (int n : {7, 3})
+        req().exec("INSERT INTO Requerimento (num_requerimento, data_ref_requerimento, dv_requerimento, "
+                   "tipo_requerimento, situacao, cod_ligacao, ArqGeradoContasConsumo) VALUES (?, '202403', 1, 1, 5, 0, 'S')",
+                   {n});
+    req().exec(req().backend() == db::Backend::SQLite ? "ANALYZE" : "ANALYZE Requerimento");
+    const db::Read l = rq::transf::LeituraDivergenciasTransf("Requerimento", "Tipo_requerimento");
+    const QString plano = rqtest::planoDe(req(), l.sql, l.binds, rqtest::LeituraInteira::Livre);
+    EXPECT_TRUE(plano.contains(indice)) << plano.toStdString();
+    EXPECT_FALSE(plano.contains(QRegularExpression(R"(SCAN r(?! USING INDEX requerimento_transferido)|Seq Scan on )"
+                                                   R"(requerimento|TEMP B-TREE|Sort)")))
+        << plano.toStdString();
+    QStringList achados;
+    for (const db::Row &r : req().query(l.sql, l.binds))
+        achados << QString::number(r.integer("Num_requerimento"));
+    EXPECT_EQ(achados, QStringList({"3", "7"}));
+}
+
 // A database a later program has upgraded is refused by the entry, named
 // with both versions, before either database is converted.
 TEST_F(Conversao, TheEntryRefusesADatabaseNewerThanTheProgram)
@@ -981,6 +1018,7 @@ TEST_F(Conversao, RequestOwnBlockMakesTheSearchIndexesAFreshInstallationHas)
                                                {"OS", "os_lote_coletor"},
                                                {"OS", "os_emissao"},
                                                {"OS", "os_termino"},
+                                               {"Requerimento", "requerimento_transferido_sem_ligacao"},
                                                {"Requerimento", "requerimento_a_emitir"},
                                                {"Orcamento", "orcamento_ref_num"},
                                                {"OS", "os_ref_num"},
