@@ -341,10 +341,12 @@ void direto(benchmark::State &state, bool umaTransacao)
                     "Cod_ligacao = ?", {cod, cod});
             c.write("UPDATE " + k_("dadosadicionaisusuario08") + " SET cod_ligacao = ? WHERE num_requerimento = ? AND "
                     "data_ref_requerimento = ?", {cod, num, "202403"});
+            // The name the order gives the connection, as the run writes it: it
+            // goes into the name search's index at its place among the town's.
             c.write("INSERT INTO " + k_("usuario") + " (cod_ligacao, nome, quadrante_zona, sub_quadrante_rota, setor, "
                     "quadra, sub_quadra, lote, sub_lote, sequencia, hidrometro, servico, situacao, leitura14) VALUES "
                     "(?, ?, 'A', ?, 1, ?, '1', ?, ' ', ?, ?, 2, 'A', ?)",
-                    {cod, p.text("nome_requerente"), rotaDe(num), quadraDe(num), loteDe(num), sequencia,
+                    {cod, lidas[0].front().text("nome_usuario"), rotaDe(num), quadraDe(num), loteDe(num), sequencia,
                      hidr.isEmpty() ? QString(" ") : hidr, QString(19, '0')});
             const QString rota = hidr.isEmpty() ? "Tot_reg_estim" : "Tot_reg_hidro";
             c.write("UPDATE " + k_("rota_leitura") + " SET " + rota + " = COALESCE(" + rota + ", 0) + 1 WHERE "
