@@ -4,6 +4,7 @@
 #include "common/limites.h"
 
 #include <optional>
+#include <utility>
 
 namespace rq::search {
 
@@ -19,6 +20,14 @@ const QString kEndereco = ", usuario.num_imo, usuario.compl_imo, logradouro.tipo
 const QString kRuas = " INNER JOIN logradouro ON usuario.end_imo = logradouro.cod_logradouro "
                       "INNER JOIN bairro ON logradouro.cod_bairro = bairro.cod_bairro";
 const QString kJuncao = " FROM usuario" + kRuas;
+
+// The lot's columns only where the lines show them: a broad search holds
+// every listed row in memory at once, and past a few tens of thousands of
+// rows each column more costs every row more (the rows outgrow the caches).
+QString Lote(const ContextoBusca &c)
+{
+    return c.exibeLote ? kLote : QString();
+}
 
 QString Limite(int n)
 {
@@ -91,9 +100,12 @@ LinhaMatriz Matriz(const QString &numero, const db::Row &u, const QString &colun
     return Matriz(numero, u, coluna3, c, ColunasMatriz(u, situacao));
 }
 
-// Lists the rows of one query, at most up to the limit of the list.
+// Lists the rows of one query, at most up to the limit of the list. Each
+// row read is let go once its line is made: its memory goes to the lines
+// that follow, and a broad list holds its lines, not its lines and all it
+// read as well.
 template <class F>
-void Lista(Resultado &r, const db::Rows &rows, const ContextoBusca &c, F &&linha)
+void Lista(Resultado &r, db::Rows rows, const ContextoBusca &c, F &&linha)
 {
     if (rows.isEmpty()) {
         r.nadaEncontrado = true;
@@ -102,12 +114,13 @@ void Lista(Resultado &r, const db::Rows &rows, const ContextoBusca &c, F &&linha
     const qsizetype n = qMin(qsizetype(c.limite), r.linhas.size() + rows.size());
     r.linhas.reserve(n);
     r.matriz.reserve(n);
-    for (const db::Row &row : rows) {
+    for (db::Row &row : rows) {
         if (r.linhas.size() >= c.limite) {
             r.cortado = true;
             return;
         }
-        linha(row, Zeros(r.linhas.size() + 1, 10));
+        linha(std::as_const(row), Zeros(r.linhas.size() + 1, 10));
+        row = db::Row();
     }
 }
 
@@ -173,9 +186,10 @@ Consulta ConsultaNome(const ContextoBusca &c, const QString &criterio, bool prop
     // join, though the index holds it: the customers are read in their order
     // first, their key taken from the index, and their streets joined to
     // them in that order.
-    q.sql = "SELECT " + kBase + (proprietario ? ", " + coluna : QString()) + kEndereco + kLote + " FROM (SELECT " +
+    const QString lote = Lote(c);
+    q.sql = "SELECT " + kBase + (proprietario ? ", " + coluna : QString()) + kEndereco + lote + " FROM (SELECT " +
             kBase + (proprietario ? ", " + coluna : QString()) + ", usuario.num_imo, usuario.compl_imo, usuario.end_imo" +
-            kLote + ", " + d.fold(coluna) + " AS chave FROM usuario" + condicao + ordem("chave", coluna) +
+            lote + ", " + d.fold(coluna) + " AS chave FROM usuario" + condicao + ordem("chave", coluna) +
             d.separateSubquery() + ") usuario" + kRuas + ordem("usuario.chave", coluna) + Limite(c.limite);
     // The plan PostgreSQL keeps for every prefix after a few runs guesses a
     // few hundred customers, under the cap: it joins their streets by hash,
@@ -194,7 +208,7 @@ db::Rows LeConsulta(db::Connection &c, const Consulta &q)
 Consulta ConsultaEndereco(const ContextoBusca &c, const QString &criterio)
 {
     Consulta q;
-    q.sql = "SELECT " + kBase + kEndereco + kLote + kJuncao + " WHERE UPPER(logradouro.situacao) = 'A'" +
+    q.sql = "SELECT " + kBase + kEndereco + Lote(c) + kJuncao + " WHERE UPPER(logradouro.situacao) = 'A'" +
             CondicaoLike(c.contas->dialect(), "logradouro.nome_logradouro", PadraoPrefixo(criterio), q.binds) +
             c.filtro.cancelados();
     q.sql += c.filtro.situacao(q.binds) +

@@ -183,6 +183,9 @@ QString LinhaNomeEndereco(const db::Row &r, const ColunasEndereco &c, const QStr
         l += ParteLoteEm(r, c.lote);
     Cauda(l, r, c);
     Final(l, r, c);
+    // Kept in the list as long as it shows: without the room reserved
+    // above (a broad list holds tens of thousands).
+    l.squeeze();
     return l;
 }
 

@@ -352,6 +352,25 @@ TEST_F(BuscaUsuario, TheNameListIsReadFromItsIndexAlone)
     EXPECT_EQ(Codigos(BuscaNome(c, "maria prop", true)), L{1});
 }
 
+// The lot's columns are read only for the lines that show them; shown, the
+// name, owner and street lines carry the customer's lot as before.
+TEST_F(BuscaUsuario, TheNameAndStreetLinesShowTheLotOnlyWhenAsked)
+{
+    const QString lote = "(01.002.A  .003.   )";
+    for (const bool exibe : {false, true}) {
+        c.exibeLote = exibe;
+        const Resultado rs[] = {BuscaNome(c, "jose da", false), BuscaNome(c, "maria prop", true),
+                                BuscaEndereco(c, "sao joao")};
+        for (const Resultado &r : rs) {
+            const auto l = std::find_if(r.linhas.begin(), r.linhas.end(),
+                                        [](const QString &x) { return x.endsWith("00001-7"); });
+            ASSERT_NE(l, r.linhas.end()) << r.linhas.join('\n').toStdString();
+            EXPECT_EQ(l->contains(lote), exibe) << l->toStdString();
+            EXPECT_EQ(l->contains("("), exibe) << l->toStdString();
+        }
+    }
+}
+
 // PostgreSQL keeps, after a few runs of a statement, one plan for every
 // value, made for a guessed share of the register: for the name list it
 // would join every customer a broad prefix finds to the streets and sort
