@@ -87,11 +87,11 @@ Ambiente *gAmbiente = nullptr;
 
 // What a loop of fills leaves per iteration, read around the timed loop
 // (outside it): on PostgreSQL the server process's CPU time (from its
-// scheduler's count, in nanoseconds: the machine's load stretches the wall
-// time, not this), the WAL written per row, and after the loop the work
-// table's and its key's pages and dead rows and the catalog's dead rows
-// (TRUNCATE writes a new file and a new pg_class row each time); on SQLite
-// the file's pages and free pages.
+// scheduler's count, in nanoseconds: waits for the disk or for a processor
+// on a loaded machine stretch the wall time, not this), the WAL written
+// per row, and after the loop the work table's and its key's pages and
+// dead rows and the catalog's dead rows (TRUNCATE writes a new file and a
+// new pg_class row each time); on SQLite the file's pages and free pages.
 class PorIteracao {
 public:
     explicit PorIteracao(db::Connection &c) : c_(c)
