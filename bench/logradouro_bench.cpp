@@ -2,7 +2,9 @@
 // RQ_BENCH_BACKEND (sqlite|postgres):
 // - the street listing's work table: TEMPORARIO filled (alphabetical,
 //   numeric, and with the ctrl_temporario lock taken and given up around
-//   it), against one raw INSERT ... SELECT of the same rows;
+//   it), against one raw INSERT ... SELECT of the same rows, with what
+//   each fill costs the server beside the time (its CPU, WAL per row, the
+//   work table's pages and dead rows);
 // - opening the street register (both boxes filled, the window shown),
 //   against its two raw queries plus building the entries; Abertura/Razao
 //   reports the ratio, which must stay within 2.
@@ -16,6 +18,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 #include "parametros.h"
@@ -82,6 +85,67 @@ struct Ambiente {
 
 Ambiente *gAmbiente = nullptr;
 
+// What a loop of fills leaves per iteration, read around the timed loop
+// (outside it): on PostgreSQL the server process's CPU time (from its
+// scheduler's count, in nanoseconds: waits for the disk or for a processor
+// on a loaded machine stretch the wall time, not this), the WAL written
+// per row, and after the loop the work table's and its key's pages and
+// dead rows and the catalog's dead rows (TRUNCATE writes a new file and a
+// new pg_class row each time); on SQLite the file's pages and free pages.
+class PorIteracao {
+public:
+    explicit PorIteracao(db::Connection &c) : c_(c)
+    {
+        if (!c.dialect().isSQLite())
+            sched_ = QString("/proc/%1/schedstat").arg(c.scalar("SELECT pg_backend_pid()").toLongLong());
+    }
+    void comeca()
+    {
+        if (sched_.isEmpty())
+            return;
+        wal_ = lsn();
+        cpu_ = cpuNs();
+    }
+    void anota(benchmark::State &state, int linhas)
+    {
+        const auto media = benchmark::Counter::kAvgIterations;
+        if (sched_.isEmpty()) {
+            const db::Row r = c_.query("SELECT (SELECT page_count FROM pragma_page_count()), "
+                                       "(SELECT freelist_count FROM pragma_freelist_count())").at(0);
+            state.counters["paginas"] = double(r.at(0).toLongLong());
+            state.counters["livres"] = double(r.at(1).toLongLong());
+            return;
+        }
+        const double cpu = double(cpuNs() - cpu_) / 1e6;
+        const double wal = double(lsn() - wal_);
+        state.counters["cpu_servidor_ms"] = benchmark::Counter(cpu, media);
+        if (linhas > 0) {
+            state.counters["cpu_us_linha"] = benchmark::Counter(cpu * 1000.0 / linhas, media);
+            state.counters["wal_b_linha"] = benchmark::Counter(wal / linhas, media);
+        }
+        c_.exec("SELECT pg_stat_force_next_flush()");
+        const db::Row r = c_.query("SELECT pg_relation_size('temporario') / 8192, pg_indexes_size('temporario') / 8192, "
+                                   "pg_stat_get_dead_tuples('temporario'::regclass), "
+                                   "pg_stat_get_dead_tuples('pg_class'::regclass)").at(0);
+        state.counters["paginas"] = double(r.at(0).toLongLong());
+        state.counters["paginas_chave"] = double(r.at(1).toLongLong());
+        state.counters["mortas"] = double(r.at(2).toLongLong());
+        state.counters["mortas_pg_class"] = double(r.at(3).toLongLong());
+    }
+
+private:
+    qint64 lsn() { return c_.scalar("SELECT CAST(pg_current_wal_lsn() - '0/0' AS BIGINT)").toLongLong(); }
+    // The first field: nanoseconds on a processor.
+    qint64 cpuNs() const
+    {
+        QFile f(sched_);
+        return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toLongLong() : 0;
+    }
+    db::Connection &c_;
+    QString sched_;
+    qint64 wal_ = 0, cpu_ = 0;
+};
+
 // The plan of a copy into the work table as the fill runs it (under its
 // planner settings, into the emptied table), in a transaction rolled back:
 // with RQ_BENCH_PLANO=analyze the statement runs.
@@ -105,9 +169,12 @@ void Preenche(benchmark::State &state, bool alfabetica, bool subdivide)
     planoCopia(alfabetica ? (subdivide ? "AlfabeticaPorBairro" : "Alfabetica") : "Numerica", escrita.sql, escrita.binds,
                alfabetica);
     int n = 0;
+    PorIteracao medida(*gAmbiente->contas);
+    medida.comeca();
     for (auto _ : state)
         n = preencheTemporarioLogradouros(*gAmbiente->contas, o);
     state.counters["linhas"] = n;
+    medida.anota(state, n);
 }
 
 void ComBloqueio(benchmark::State &state)
@@ -139,6 +206,8 @@ void Bruto(benchmark::State &state, bool ordenado)
     OpcoesLogradouros o;
     o.alfabetica = ordenado;
     int n = 0;
+    PorIteracao medida(c);
+    medida.comeca();
     for (auto _ : state) {
         db::Transaction t(c);
         planoTemporarioLogradouros(c, o);
@@ -147,6 +216,7 @@ void Bruto(benchmark::State &state, bool ordenado)
         t.commit();
     }
     state.counters["linhas"] = n;
+    medida.anota(state, n);
 }
 
 const QString kRuasAbertura =
