@@ -172,6 +172,9 @@ void indicesBuscaRegistro(Registro &r)
     for (const auto &[nome, tabela] : {std::pair{"orcamento_ref_num", "Orcamento"},
                                        std::pair{"espelho_conta_ref_num", "espelho_conta"}})
         r.indiceBusca({Banco::Requerim, nome, tabela, false, mesNum, mesNum, {}});
+    // The write-off's date update reaches its guides' billing lines from
+    // the guides' earliest month on, not among the lines of every year.
+    r.indiceBusca({Banco::Requerim, "faturamento_ref_num", "FATURAMENTO", false, mesNum, mesNum, {}});
     // The panel reads the orders of a period's requests (and their
     // schedules) by the request, month first for the same reason.
     r.indiceBusca({Banco::Requerim, "os_ref_num", "OS", false, mesNum, mesNum, {}});

@@ -568,6 +568,29 @@ TEST_F(Atualizacao_, OnlyTheLinesOfTheDatesGuidesArePaid)
     EXPECT_EQ(estadoGeral(), "B,B,B,B,D|B,X,b,E,B,1|2,2,2|1,1");
 }
 
+// The date's guides of requests of several months: the lines of each are
+// paid, the earliest month's too, and those of the same numbers in other
+// months, whose guides were paid on no date, stay open.
+TEST_F(Atualizacao_, TheLinesOfTheDatesGuidesOfEveryMonthArePaidAndNoOthers)
+{
+    const Lote l7 = lote(7, 2);
+    const char *meses[] = {"202312", "202402", "202404"};
+    for (const char *ref : meses) {
+        requerimento(9, 1, 10, 77, ref);
+        guia(9, 1, "10.00", 7, "0", ref);
+        insere(req(), "Faturamento",
+               {{"num_requerimento", 9}, {"data_ref_requerimento", ref}, {"Tipo", 5}, {"Indice", 1},
+                {"cod_servico", 10}, {"valor", "10.00"}, {"situacao", "1"}});
+    }
+    for (const char *ref : {meses[0], meses[2]})
+        ASSERT_TRUE(InsereGuia(req(), l7, ChaveGuia{5, 1, 9, ref, 7}, 2, db::Dinheiro::deTexto("20.00")).gravou);
+    const Atualizacao a = AtualizaData(req(), l7.dtPagto, Preenche_Grade(req(), l7.dtPagto), false, false);
+    ASSERT_EQ(a.fim, Atualizacao::Ok);
+    EXPECT_EQ(a.pagos, (QStringList{"000009202312", "000009202404"}));
+    EXPECT_EQ(situacoes("SELECT situacao FROM Faturamento WHERE num_requerimento = 9 ORDER BY data_ref_requerimento"),
+              "B,1,B");
+}
+
 // PostgreSQL keeps the update's statements prepared and, after a few runs,
 // would fix one plan for them whatever the date: one made for a date of a
 // few guides goes guide by guide on a date of thousands. Every run plans

@@ -109,10 +109,11 @@ protected:
     }
     // A database upgraded before the request side's search index `indice`,
     // through our own last block alone (the program's own step left out).
-    bool reqConverteSemIndice(const char *indice)
+    bool reqConverteSemIndice(std::initializer_list<const char *> indices)
     {
         removeEtapa("rq0004_CriaIndicesBuscaReq");
-        req().exec(QString("DROP INDEX IF EXISTS %1").arg(indice));
+        for (const char *i : indices)
+            req().exec(QString("DROP INDEX IF EXISTS %1").arg(i));
         versaoReq("6.0.31");
         int flag = 0;
         return reqConverte(flag);
@@ -897,14 +898,17 @@ TEST_F(Conversao, ACheckThatFailedAfterItsBlockIsCheckedAgainByTheNextRun)
 }
 
 // The write-off date update's reads of one payment date's guides and the
-// update of their billing lines: a database upgraded before the guides'
-// date index gets it from our own last block, and over years of guides paid
-// on other dates each statement, written as the update writes it, goes by
-// that index and to the lines by their key, never along either table.
+// lock and update of their billing lines: a database upgraded before the
+// guides' date index and the lines' month index gets them from our own last
+// block, and over years of guides paid on other dates each statement,
+// written as the update writes it, goes by the date's index or (the lines'
+// on PostgreSQL, which would hash the guides against every line) by the
+// lines' month's, never along either table.
 TEST_F(Conversao, TheWriteOffUpdatesReadsGoByTheDatesGuidesNotAlongTheYearsOfPaidOnes)
 {
-    const char *indice = "espelho_conta_pagto";
-    ASSERT_TRUE(reqConverteSemIndice(indice));
+    const char *indice = "espelho_conta_pagto", *linhasDoMes = "faturamento_ref_num";
+    ASSERT_TRUE(reqConverteSemIndice({indice, linhasDoMes}));
+    ASSERT_TRUE(req().indexExists("FATURAMENTO", linhasDoMes));
     const bool lite = req().backend() == db::Backend::SQLite;
     // 3,000 guides of earlier years, ten on each of 300 days, each with a
     // paid line; five on the date itself.
@@ -928,26 +932,44 @@ TEST_F(Conversao, TheWriteOffUpdatesReadsGoByTheDatesGuidesNotAlongTheYearsOfPai
     if (!lite)
         req().exec("ANALYZE faturamento");
     const QString lotes = "g.dt_pagto = ? AND ((g.cod_banco = ? AND g.cod_agencia = ? AND g.lote = ?))";
-    const db::Binds binds{hoje, 1, 1, 2};
-    const QString sqls[] = {
-        "SELECT cod_banco, cod_agencia, lote, COUNT(num_requerimento) AS qtde, ROUND(SUM(valor), 4) AS valor FROM "
-        "espelho_conta g WHERE g.dt_pagto = ? GROUP BY cod_banco, cod_agencia, lote",
-        "SELECT COUNT(*) FROM espelho_conta g WHERE g.situacao = 'D' AND " + lotes,
-        "UPDATE faturamento AS f SET situacao = CASE f.situacao WHEN '1' THEN 'B' WHEN 'I' THEN 'X' ELSE 'b' END FROM "
-        "espelho_conta g WHERE f.situacao IN ('1', 'I', '2') AND g.situacao = 'D' AND " + lotes +
-            " AND f.num_requerimento = g.num_requerimento AND f.data_ref_requerimento = g.data_ref_requerimento AND "
-            "f.tipo = g.tipo AND f.indice = g.indice",
+    const QString chave = " AND f.num_requerimento = g.num_requerimento AND f.data_ref_requerimento = "
+                          "g.data_ref_requerimento AND f.tipo = g.tipo AND f.indice = g.indice";
+    const db::Binds binds{hoje, 1, 1, 2}, linhas{hoje, 1, 1, 2, QString("202403")};
+    const struct {
+        QString sql;
+        db::Binds binds;
+        bool mes;
+    } casos[] = {
+        {"SELECT cod_banco, cod_agencia, lote, COUNT(num_requerimento) AS qtde, ROUND(SUM(valor), 4) AS valor FROM "
+         "espelho_conta g WHERE g.dt_pagto = ? GROUP BY cod_banco, cod_agencia, lote",
+         {hoje}, false},
+        {"SELECT COUNT(*), MIN(g.data_ref_requerimento) FROM espelho_conta g WHERE g.situacao = 'D' AND " + lotes, binds,
+         false},
+        {"SELECT COUNT(*), MIN(data_ref_requerimento) FROM espelho_conta g WHERE situacao = 'D' AND dt_pagto = ?", {hoje},
+         false},
+        {"UPDATE faturamento AS f SET situacao = CASE f.situacao WHEN '1' THEN 'B' WHEN 'I' THEN 'X' ELSE 'b' END FROM "
+         "espelho_conta g WHERE f.situacao IN ('1', 'I', '2') AND g.situacao = 'D' AND " + lotes +
+             " AND f.data_ref_requerimento >= ?" + chave,
+         linhas, true},
     };
-    for (const QString &sql : sqls) {
-        const bool linhas = sql.startsWith("UPDATE");
-        const QString plano = rqtest::planoDe(req(), sql, linhas ? binds : sql.contains("lote = ?") ? binds : db::Binds{hoje},
-                                              rqtest::LeituraInteira::Livre);
-        EXPECT_TRUE(plano.contains(indice)) << plano.toStdString();
+    for (const auto &k : casos) {
+        const QString plano = rqtest::planoDe(req(), k.sql, k.binds, rqtest::LeituraInteira::Livre);
+        EXPECT_TRUE(plano.contains(k.mes && !lite ? linhasDoMes : indice)) << plano.toStdString();
         for (const char *inteira : {"SCAN g", "SCAN f", "Seq Scan"})
             EXPECT_FALSE(plano.contains(inteira)) << plano.toStdString();
     }
+    // The lines' lock, PostgreSQL's alone (SQLite's write transaction holds
+    // the file already).
+    if (!lite) {
+        const QString plano = rqtest::planoDe(
+            req(), "SELECT 1 FROM faturamento f WHERE f.situacao IN ('1', 'I', '2') AND f.data_ref_requerimento >= ? AND "
+                   "EXISTS (SELECT 1 FROM espelho_conta g WHERE g.situacao = 'D' AND g.dt_pagto = ?" + chave + ") FOR UPDATE",
+            {QString("202403"), hoje}, rqtest::LeituraInteira::Livre);
+        EXPECT_TRUE(plano.contains(linhasDoMes)) << plano.toStdString();
+        EXPECT_FALSE(plano.contains("Seq Scan")) << plano.toStdString();
+    }
     // The update pays the date's lines alone.
-    req().exec(sqls[2], binds);
+    req().exec(casos[3].sql, linhas);
     EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Faturamento WHERE situacao = 'B' AND data_ref_requerimento = '202403'").toInt(), 5);
 }
 
@@ -958,7 +980,7 @@ TEST_F(Conversao, TheWriteOffUpdatesReadsGoByTheDatesGuidesNotAlongTheYearsOfPai
 TEST_F(Conversao, TheTransfersDivergenceCheckGoesByItsIndexNotAlongTheYearsOfRequests)
 {
     const char *indice = "requerimento_transferido_sem_ligacao";
-    ASSERT_TRUE(reqConverteSemIndice(indice));
+    ASSERT_TRUE(reqConverteSemIndice({indice}));
     req().exec("INSERT INTO Tipo_requerimento (Cod_requerimento, Descricao, tipo) VALUES (1, 'LIGACAO', 1)");
     const QString serie = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) ";
     req().exec(serie + "INSERT INTO Requerimento (num_requerimento, data_ref_requerimento, dv_requerimento, "
@@ -1025,7 +1047,8 @@ TEST_F(Conversao, RequestOwnBlockMakesTheSearchIndexesAFreshInstallationHas)
                                                {"espelho_conta", "espelho_conta_ref_num"},
                                                {"espelho_conta", "espelho_conta_pagto"},
                                                {"Pedido_LigacaoDadosAdic03", "pedido_ligacaodadosadic03_requerimento"},
-                                               {"espelho_conta", "espelho_conta_req_nao_baixada"}};
+                                               {"espelho_conta", "espelho_conta_req_nao_baixada"},
+                                               {"FATURAMENTO", "faturamento_ref_num"}};
     for (const auto &[tabela, indice] : indices) {
         ASSERT_TRUE(req().indexExists(tabela, indice)) << indice.toStdString();
         req().exec("DROP INDEX " + indice);

@@ -245,10 +245,24 @@ std::optional<Atualizacao> atualizaUmaVez(db::Connection &c, const QDate &d, con
                                                             ConexaoRequerimento().ownDb(), nullptr,
                                                             "num_requerimento, data_ref_requerimento"))
             seguros.insert(chaveLida(r));
+    // The lines from the earliest month of the date's guides' requests on
+    // (their index leads with the month; a line has its guide's month):
+    // the server would otherwise hash the date's guides against the lines
+    // of every year. Counted too: for the earliest month alone the server
+    // walks the guides' month index from the earliest of every year's.
+    // SQLite locks nothing here, so reads no month.
+    const QString desdeMes = " AND f.data_ref_requerimento >= ?";
+    const QVariant mesLinhas =
+        todaTravada ? QVariant()
+                    : c.query("SELECT COUNT(*), MIN(data_ref_requerimento) FROM " + tabReq(c, "espelho_conta") +
+                                  " WHERE situacao = 'D' AND dt_pagto = ?",
+                              {diaSql(d)})
+                          .front()
+                          .at(1);
     db::lockRows(c,
-                 "SELECT 1 FROM " + tabReq(c, "faturamento") + " f WHERE f.situacao IN ('1', 'I', '2') AND EXISTS (" +
-                     guiasDoDia + chave.arg("f") + " AND f.tipo = g.tipo AND f.indice = g.indice)",
-                 {diaSql(d)});
+                 "SELECT 1 FROM " + tabReq(c, "faturamento") + " f WHERE f.situacao IN ('1', 'I', '2')" + desdeMes +
+                     " AND EXISTS (" + guiasDoDia + chave.arg("f") + " AND f.tipo = g.tipo AND f.indice = g.indice)",
+                 {mesLinhas, diaSql(d)});
     // No guide joins or leaves these batches until this commits.
     const GradeCapas capas = leCapas(c, d, true);
     // The clerk pays what the grid showed, or nothing.
@@ -269,38 +283,45 @@ std::optional<Atualizacao> atualizaUmaVez(db::Connection &c, const QDate &d, con
     }
     const Lotes g = lotesTravados(c, d, capas, "g.");
     const Lotes lotes = lotesTravados(c, d, capas, QString());
-    // Both looks in one round trip (PostgreSQL). The first counts rather
-    // than stops at one: the server, taking the locked batches for a few of
-    // the date's guides, would look for one along the whole table, years of
-    // paid guides before the date's.
-    const std::vector<db::Rows> achados = c.reads(
-        {{"SELECT COUNT(*) FROM " + tabReq(c, "espelho_conta") + " g WHERE g.situacao = 'D' AND " + g.cond, g.binds},
-         {"SELECT 1 FROM " + tabReq(c, "espelho_conta") + " g WHERE g.situacao = 'D' AND " + g.cond +
-              " AND NOT EXISTS (SELECT 1 FROM " + requerimento + " r WHERE " + chave.arg("r") + ") LIMIT 1",
-          g.binds}});
-    if (achados[0].isEmpty() || achados[0].front().integerAt(0) == 0) {
+    // The first counts rather than stops at one: the server, taking the
+    // locked batches for a few of the date's guides, would look for one
+    // along the whole table, years of paid guides before the date's. Its
+    // earliest month bounds the reads of the guides' requests and lines.
+    const db::Rows contagem = c.query("SELECT COUNT(*), MIN(g.data_ref_requerimento) FROM " +
+                                          tabReq(c, "espelho_conta") + " g WHERE g.situacao = 'D' AND " + g.cond,
+                                      g.binds);
+    if (contagem.isEmpty() || contagem.front().integerAt(0) == 0) {
         a.fim = Atualizacao::NenhumRegistro;
         return a;
     }
-    if (!achados[1].isEmpty()) {
+    db::Binds desde = g.binds;
+    desde << contagem.front().at(1);
+    const QString rowid = c.dialect().rowId();
+    // Both reads in one round trip (PostgreSQL); the paid requests are read
+    // for nothing only when a guide's request is missing. An engine with a
+    // row id (SQLite) sorts the rows dearer than it finds them: they are
+    // sorted here. Every column read costs there as much as a row's
+    // look-up: the notices take the type's description from the type, the
+    // connection from the request's row (rq_rowid).
+    std::vector<db::Rows> achados = c.reads(
+        {{"SELECT 1 FROM " + tabReq(c, "espelho_conta") + " g WHERE g.situacao = 'D' AND " + g.cond +
+              " AND NOT EXISTS (SELECT 1 FROM " + requerimento + " r WHERE r.data_ref_requerimento >= ? AND " +
+              chave.arg("r") + ") LIMIT 1",
+          desde},
+         {"SELECT r.num_requerimento, r.data_ref_requerimento, r.dv_requerimento, r.data_requerimento, "
+          "r.tipo_requerimento, r.telefone_celular_requerente, r.EmailRequerente" +
+              (!rowid.isEmpty()
+                   ? QString(", r." + rowid + " AS rq_rowid FROM " + requerimento + " r")
+                   : QString(", r.cod_ligacao, t.descricao FROM " + requerimento + " r LEFT JOIN " +
+                             tabReq(c, "Tipo_Requerimento") + " t ON t.cod_requerimento = r.tipo_requerimento")) +
+              " WHERE r.situacao IN (0, 1) AND EXISTS (" + guiasDosLotes(c, g, "r", chave) + ")" +
+              (!rowid.isEmpty() ? QString() : QString(" ORDER BY r.data_ref_requerimento, r.num_requerimento")),
+          g.binds}});
+    if (!achados[0].isEmpty()) {
         a.fim = Atualizacao::RequerimentoAusente;
         return a;
     }
-    // An engine with a row id (SQLite) sorts the rows dearer than it finds
-    // them: they are sorted here. Every column read costs there as much as
-    // a row's look-up: the notices take the type's description from the
-    // type, the connection from the request's row (rq_rowid).
-    const QString rowid = c.dialect().rowId();
-    db::Rows pagos =
-        c.query("SELECT r.num_requerimento, r.data_ref_requerimento, r.dv_requerimento, r.data_requerimento, "
-                "r.tipo_requerimento, r.telefone_celular_requerente, r.EmailRequerente" +
-                    (!rowid.isEmpty()
-                         ? QString(", r." + rowid + " AS rq_rowid FROM " + requerimento + " r")
-                         : QString(", r.cod_ligacao, t.descricao FROM " + requerimento + " r LEFT JOIN " +
-                                   tabReq(c, "Tipo_Requerimento") + " t ON t.cod_requerimento = r.tipo_requerimento")) +
-                    " WHERE r.situacao IN (0, 1) AND EXISTS (" + guiasDosLotes(c, g, "r", chave) + ")" +
-                    (!rowid.isEmpty() ? QString() : QString(" ORDER BY r.data_ref_requerimento, r.num_requerimento")),
-                g.binds);
+    db::Rows pagos = std::move(achados[1]);
     if (!rowid.isEmpty())
         ordenaPorReferencia(pagos);
     if (!todaTravada)
@@ -309,13 +330,14 @@ std::optional<Atualizacao> atualizaUmaVez(db::Connection &c, const QDate &d, con
                 return std::nullopt;
     // Nobody reads their counts: on PostgreSQL they go without waiting.
     c.write("UPDATE " + tabReq(c, "capa_lote") + " SET situacao = 1 WHERE " + lotes.cond, lotes.binds);
-    // From the guides to their lines: the engine would otherwise walk the
-    // lines of every year, each one looked up among the guides.
+    // From the guides to their lines, from the guides' earliest month on:
+    // the engine would otherwise walk the lines of every year, each one
+    // looked up among the guides.
     c.write("UPDATE " + tabReq(c, "faturamento") +
                 " AS f SET situacao = CASE f.situacao WHEN '1' THEN 'B' WHEN 'I' THEN 'X' ELSE 'b' END FROM " +
                 tabReq(c, "espelho_conta") + " g WHERE f.situacao IN ('1', 'I', '2') AND g.situacao = 'D' AND " +
-                g.cond + " AND " + chave.arg("f") + " AND f.tipo = g.tipo AND f.indice = g.indice",
-            g.binds);
+                g.cond + desdeMes + " AND " + chave.arg("f") + " AND f.tipo = g.tipo AND f.indice = g.indice",
+            desde);
     estados::pagaRequerimentos(c, requerimento, "EXISTS (" + guiasDosLotes(c, g, requerimento, chave) + ")", g.binds);
     c.write("UPDATE " + tabReq(c, "espelho_conta") + " SET situacao = 'B' WHERE situacao = 'D' AND " + lotes.cond,
             lotes.binds);
