@@ -54,11 +54,12 @@ bool ramifica(const QString &linha)
 }
 
 // How a statement is planned is the database layer's to choose: elsewhere
-// the server's plan mode is asked through db::planForOwnValues, so every such
-// place is one the layer knows.
+// the server's plan mode or a planner switch is asked through the layer
+// (db::planForOwnValues, db::planWithoutLookUpCache), so every such place is
+// one the layer knows.
 bool escolhePlano(const QString &linha)
 {
-    static const QRegularExpression re(R"re(plan_cache_mode|force_custom_plan|force_generic_plan)re");
+    static const QRegularExpression re(R"re(plan_cache_mode|force_custom_plan|force_generic_plan|\benable_[a-z]+\b)re");
     return re.match(linha).hasMatch();
 }
 
@@ -133,11 +134,13 @@ QStringList planosFora(const QString &src)
 TEST(RamosMotor, OnlyTheDatabaseLayerSetsHowAStatementIsPlanned)
 {
     const QStringList fora = planosFora(qEnvironmentVariable("RQ_SOURCE_DIR") + "/src");
-    EXPECT_TRUE(fora.isEmpty()) << "Use db::planForOwnValues or db::queryPlannedForOwnValues:\n"
+    EXPECT_TRUE(fora.isEmpty()) << "Use db::planForOwnValues, db::queryPlannedForOwnValues or db::planWithoutLookUpCache:\n"
                                 << fora.join("\n").toStdString();
     const rqtest::ArvorePlantada arvore({
         {"orders/a.cpp", "c.write(\"SELECT set_config(?, ?, true)\", {\"plan_cache_mode\", \"force_custom_plan\"});\n", true},
         {"common/b.cpp", "c.exec(\"SET LOCAL plan_cache_mode = force_custom_plan\");\n", true},
+        {"orders/e.cpp", "c.write(\"SELECT set_config(?, ?, true)\", {\"enable_memoize\", \"off\"});\n", true},
+        {"orders/f.cpp", "db::planWithoutLookUpCache(c);\n", false},
         {"orders/c.cpp", "db::Rows r = db::queryPlannedForOwnValues(c, sql, binds);\n", false},
         {"platform/db/d.cpp", "c.write(\"SELECT set_config(?, ?, true)\", {\"plan_cache_mode\", \"force_custom_plan\"});\n", false},
     });

@@ -723,14 +723,10 @@ ResultadoCarga Preenche_Grid(db::Connection &c, ConfigPainel cfg, const FiltroPa
     // PostgreSQL, which sees the same request numbers in every month, would
     // put a cache before each look-up that never hits and costs more than
     // the look-up (a third of the orders' read at ten years of requests).
-    std::optional<db::Transaction> semCache;
-    if (c.dialect().lateralJoins()) {
-        semCache.emplace(c);
-        c.write("SELECT set_config(?, ?, true)", {"enable_memoize", "off"});
-    }
+    db::Transaction semCache(c);
+    db::planWithoutLookUpCache(c);
     const Conjuntos k = leConjuntos(c, cfg, periodoCarga(f, cfg, completa, ultNum), reqs);
-    if (semCache)
-        semCache->commit();
+    semCache.commit();
     res.linhas.reserve(reqs.size() * 2);
     const QDateTime relogio(agora.date(), agora.time(), Qt::UTC);
     Passeio passeio{c, cfg, f, k, relogio, res};

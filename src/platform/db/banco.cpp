@@ -1443,6 +1443,12 @@ void planForOwnValues(Connection &c)
         c.write("SELECT set_config(?, ?, true)", {"plan_cache_mode", "force_custom_plan"});
 }
 
+void planWithoutLookUpCache(Connection &c)
+{
+    if (c.dialect().cachesInnerLookUps())
+        c.write("SELECT set_config(?, ?, true)", {"enable_memoize", "off"});
+}
+
 Rows queryPlannedForOwnValues(Connection &c, const QString &sql, const Binds &binds)
 {
     if (!c.dialect().keepsGenericPlans())

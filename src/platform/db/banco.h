@@ -465,5 +465,11 @@ void planForOwnValues(Connection &c);
 // One read planned for its own values: in a transaction of its own, or to
 // the end of the caller's.
 Rows queryPlannedForOwnValues(Connection &c, const QString &sql, const Binds &binds = {});
+// PostgreSQL puts a cache before an inner look-up by key where it expects
+// the keys to repeat; a set read whose keys recur across the years but not
+// within the read never hits it and pays more than the look-ups. The
+// statements that follow in the open transaction, to its end, are planned
+// without it. Nothing on SQLite.
+void planWithoutLookUpCache(Connection &c);
 
 } // namespace db

@@ -42,6 +42,8 @@ public:
     // The server keeps one plan for a prepared statement after a few runs,
     // whatever its values (SQLite plans each run).
     virtual bool keepsGenericPlans() const = 0;
+    // The planner may put a cache of results before an inner look-up by key.
+    virtual bool cachesInnerLookUps() const = 0;
     // A FROM item may read the columns of the items before it (LATERAL).
     virtual bool lateralJoins() const = 0;
     virtual QString identityColumn(bool primaryKey) const = 0;
