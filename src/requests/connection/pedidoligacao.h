@@ -75,8 +75,11 @@ extern const QStringList kItensCondominio;
 QStringList ItensTipoCobranca(const QString &emiteConta, const QString &informaContas);
 // The charging type's text by its code; empty for an unknown code.
 QString TextoTipoCobranca(int codigo);
-// Meter diameters in use by customers.
+// Meter diameters in use by customers, once each in the server's order; a
+// blank entry when some customer has none.
 QStringList Diametros(db::Connection &contas);
+// Its statement.
+QString LeituraDiametros();
 
 // Reservoirs registered; two or more switch the look-up on.
 int ContaReservatorios(db::Connection &contas);
