@@ -9,7 +9,6 @@
 #include "schema/esquema.h"
 
 #include <QApplication>
-#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include "parametros.h"
 #include "ruas.h"

@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
-#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include "historico.h"
 #include "parametros.h"
@@ -27,6 +26,23 @@ namespace {
 
 const int kRuasPL = dadosBench(20000);
 
+// A utility's customers, as many as it has streets to one per street
+// (they grow with it), each at a street with a meter of one of a few
+// diameters, some without one: the opening lists the diameters in use.
+void clientesBench(db::Connection &c)
+{
+    db::Transaction t(c);
+    c.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+           "INSERT INTO usuario (cod_ligacao, dv_ligacao, situacao, nome, end_imo, num_imo, hidrometro, "
+           "diametro_hidr, leitura1, leitura2, leitura3) "
+           "SELECT i, i % 10, 'A', 'CLIENTE ' || " + c.dialect().castText("i") + ", 1 + i % ?, '10', 'H' || " +
+               c.dialect().castText("i") + ", CASE i % 6 WHEN 0 THEN NULL WHEN 1 THEN '1/2' WHEN 2 THEN '3/4' "
+               "WHEN 3 THEN '1' WHEN 4 THEN '1 1/2' ELSE '2' END, '0000012340120012024', '0000012340120012024', "
+               "'0000012340120012024' FROM n",
+           {kRuasPL, kRuasPL});
+    t.commit();
+}
+
 struct AmbientePedido {
     QTemporaryDir dir;
     db::Params p;
@@ -37,6 +53,7 @@ struct AmbientePedido {
         abreBancosBench(p);
         rq::Estado &e = rq::estado();
         historicoBench(*e.Conexao_Contas, *e.Conexao_Requerimento, 20000, 20000);
+        clientesBench(*e.Conexao_Contas);
         preencheRuasBench(*e.Conexao_Contas, kRuasPL);
     }
 
@@ -44,9 +61,11 @@ struct AmbientePedido {
     { fechaBancosBench(p); }
 };
 
-// The opening reads no street: the lists are filled on their first use.
+// The opening reads no street (the lists are filled on their first use)
+// and of the customers only the diameters in use, from their index.
 void AbreJanela(benchmark::State &state)
 {
+    ContagemBench contagem(state);
     for (auto _ : state) {
         auto *j = rq::FrmPedidoLigacao::instancia();
         j->Carrega();
@@ -62,6 +81,7 @@ void AbreJanela(benchmark::State &state)
 // whole register: it grows with the streets it shows, as a listing.
 void PrimeiraLista(benchmark::State &state)
 {
+    ContagemBench contagem(state);
     int n = 0;
     for (auto _ : state) {
         auto *j = rq::FrmPedidoLigacao::instancia();

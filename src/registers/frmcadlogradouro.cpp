@@ -8,11 +8,11 @@
 #include "common/caixa.h"
 #include "common/erros.h"
 #include "common/mascaras.h"
+#include "common/modelo_entradas.h"
 #include "common/estado/estado.h"
 #include "common/janelas.h"
 #include "common/limites.h"
 
-#include <QAbstractListModel>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -47,80 +47,9 @@ QLineEdit *caixaLog(QWidget *pai, const char *nome)
     return e;
 }
 
-// The entries in one array, each its text and its code: a standard item per
-// street costs its own handful of allocations, and across a register of
-// tens of thousands the opening grew faster than the register itself (the
-// heap it spread over fell out of the caches). Handed to the box at once:
-// added one by one, each would signal the box and its completer.
-class ModeloEntradas : public QAbstractListModel {
-public:
-    ModeloEntradas(QVector<logradouro::Entrada> entradas, QObject *pai)
-        : QAbstractListModel(pai), entradas_(std::move(entradas))
-    {
-    }
-
-    int rowCount(const QModelIndex &pai = {}) const override { return pai.isValid() ? 0 : int(entradas_.size()); }
-
-    QVariant data(const QModelIndex &i, int papel) const override
-    {
-        if (!i.isValid() || i.row() >= entradas_.size())
-            return {};
-        const logradouro::Entrada &e = entradas_.at(i.row());
-        if (papel == Qt::DisplayRole || papel == Qt::EditRole)
-            return e.texto;
-        if (papel == Qt::UserRole)
-            return e.codigo;
-        return {};
-    }
-
-    // The box's own addItem writes an entry's text and code here.
-    bool setData(const QModelIndex &i, const QVariant &valor, int papel) override
-    {
-        if (!i.isValid() || i.row() >= entradas_.size())
-            return false;
-        logradouro::Entrada &e = entradas_[i.row()];
-        if (papel == Qt::DisplayRole || papel == Qt::EditRole)
-            e.texto = valor.toString();
-        else if (papel == Qt::UserRole)
-            e.codigo = valor.toLongLong();
-        else
-            return false;
-        emit dataChanged(i, i, {papel});
-        return true;
-    }
-
-    Qt::ItemFlags flags(const QModelIndex &i) const override
-    {
-        return i.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags;
-    }
-
-    bool insertRows(int linha, int n, const QModelIndex &pai = {}) override
-    {
-        if (pai.isValid() || linha < 0 || linha > entradas_.size() || n < 1)
-            return false;
-        beginInsertRows(pai, linha, linha + n - 1);
-        entradas_.insert(linha, n, logradouro::Entrada{});
-        endInsertRows();
-        return true;
-    }
-
-    bool removeRows(int linha, int n, const QModelIndex &pai = {}) override
-    {
-        if (pai.isValid() || linha < 0 || n < 1 || linha + n > entradas_.size())
-            return false;
-        beginRemoveRows(pai, linha, linha + n - 1);
-        entradas_.remove(linha, n);
-        endRemoveRows();
-        return true;
-    }
-
-private:
-    QVector<logradouro::Entrada> entradas_;
-};
-
 void encheCaixaLog(QComboBox *caixa, QVector<logradouro::Entrada> entradas)
 {
-    caixa->setModel(new ModeloEntradas(std::move(entradas), caixa)); // the box deletes the model it owned
+    caixa->setModel(new ModeloEntradas(caixa, std::move(entradas))); // the box deletes the model it owned
     caixa->setCurrentIndex(-1);
 }
 

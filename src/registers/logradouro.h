@@ -4,6 +4,7 @@
 // request windows list, and the active connections that block a
 // cancellation. Writes go through the register routines (cadastro.h).
 
+#include "common/modelo_entradas.h"
 #include "registers/cadastro.h"
 
 #include <QVector>
@@ -15,10 +16,7 @@ const Definicao &definicao();
 
 // A box entry: the name, 100 blanks and the code ("0000000" for streets,
 // "0000" for districts); the code also travels in the item data.
-struct Entrada {
-    QString texto;
-    qint64 codigo = 0;
-};
+using Entrada = EntradaLista;
 QString entrada(const QString &nome, qint64 codigo, int digitos);
 // The widest entry of a name `largura` long whose code has at most `digitos`.
 int larguraEntrada(int largura, int digitos);

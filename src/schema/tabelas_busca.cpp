@@ -144,6 +144,9 @@ void indicesBuscaRegistro(Registro &r)
     // the whole register at each opening.
     const QString nomeCodigo = "(nome_logradouro, cod_logradouro)";
     r.indiceBusca({Banco::Contas, "logradouro_nome_codigo", "Logradouro", false, nomeCodigo, nomeCodigo, {}});
+    // The connection request's opening lists the meter diameters in use:
+    // one step of this index per diameter, not a read of every customer.
+    r.indiceBusca({Banco::Contas, "usuario_diametro_hidr", "Usuario", false, "(diametro_hidr)", "(diametro_hidr)", {}});
     // The monitoring panel reads a period's requests by their date, its
     // refresh tick the month's numbers past the last one it showed, and the
     // request listing a period's requests in their order: none may read the

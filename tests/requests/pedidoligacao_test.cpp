@@ -27,6 +27,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -233,6 +234,37 @@ TEST_F(PedidoLigacaoBanco, TheStreetListReadsTheStreetsInTheirOwnOrderNotDistric
             EXPECT_TRUE(plano.startsWith("SEARCH Logradouro USING INTEGER PRIMARY KEY")) << texto;
         EXPECT_EQ(ligacao::Logradouros(contas(), restringe, "10").size(), 2000);
     }
+}
+
+// The window's opening lists the meter diameters in use: each once, in the
+// order the plain DISTINCT gives on this server (the blank of customers
+// without one included), read from the diameters' index, not from every
+// customer of the register.
+TEST_F(PedidoLigacaoBanco, TheDiametersInUseAreListedOnceEachFromTheirIndex)
+{
+    const char *diametros[] = {"3/4", "1/2", nullptr, "1", "3/4", "", "1 1/2", nullptr, "1/2", "2"};
+    int cod = 0;
+    for (const char *d : diametros)
+        insere(contas(), "usuario", {{"cod_ligacao", ++cod}, {"diametro_hidr", d ? QVariant(QString(d)) : QVariant()}});
+    const auto distintos = [&] {
+        QStringList d;
+        for (const db::Row &r : contas().query("SELECT DISTINCT diametro_hidr FROM usuario ORDER BY diametro_hidr"))
+            d << r.text("diametro_hidr");
+        return d;
+    };
+    // With customers without one, with the stored blank alone, with none.
+    for (const auto &[apaga, quantos] : {std::pair{"", 7}, {"DELETE FROM usuario WHERE diametro_hidr IS NULL", 6},
+                                        {"DELETE FROM usuario", 0}}) {
+        if (*apaga)
+            contas().exec(apaga);
+        const QStringList esperados = distintos();
+        EXPECT_EQ(esperados.size(), quantos);
+        EXPECT_EQ(ligacao::Diametros(contas()), esperados) << apaga;
+    }
+    const QString plano = rqtest::planoDe(contas(), ligacao::LeituraDiametros());
+    EXPECT_TRUE(plano.contains("usuario_diametro_hidr", Qt::CaseInsensitive)) << plano.toStdString();
+    const QRegularExpression inteira("SCAN usuario( |$)|Seq Scan on usuario", QRegularExpression::MultilineOption);
+    EXPECT_FALSE(plano.contains(inteira)) << plano.toStdString();
 }
 
 TEST_F(PedidoLigacaoBanco, AMeterOfACustomerOrOfAnotherRequestIsInUse)

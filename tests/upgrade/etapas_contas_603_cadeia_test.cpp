@@ -7,6 +7,7 @@
 #include "harness/plano.h"
 #include "registers/listagens.h"
 #include "registers/logradouro.h"
+#include "requests/connection/pedidoligacao.h"
 #include "schema/tabelas.h"
 #include "search/busca_usuario.h"
 #include "transfer/transf_cadastro.h"
@@ -316,6 +317,20 @@ TEST_F(BlocoProprio, TheTransfersLookupsGetTheirIndexesAndGoByThem)
         const QString plano = rqtest::planoDe(contas(), k.sql, k.binds);
         EXPECT_TRUE(plano.contains(k.indice, Qt::CaseInsensitive)) << k.indice << ":\n" << plano.toStdString();
     }
+}
+
+// The connection request's opening lists the meter diameters in use: a
+// database upgraded before their index gets it from our own last block, and
+// the window's statement goes by it, not through every customer.
+TEST_F(BlocoProprio, TheDiametersListGetsItsIndexAndGoesByIt)
+{
+    contas().exec("DROP INDEX IF EXISTS usuario_diametro_hidr");
+    versao("6.0.31");
+    int flag = 0;
+    EXPECT_TRUE(converte(flag));
+    EXPECT_EQ(flag, 0);
+    const QString plano = rqtest::planoDe(contas(), rq::ligacao::LeituraDiametros());
+    EXPECT_TRUE(plano.contains("usuario_diametro_hidr", Qt::CaseInsensitive)) << plano.toStdString();
 }
 
 // The customer name search's list index: a database upgraded before it

@@ -46,7 +46,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -160,7 +159,7 @@ void FrmOs_Revelia::monta()
         paginas[i]->setObjectName(QString("tabela_%1").arg(i));
         tabela->addTab(paginas[i], u(abas[i]));
     }
-    logradouros_ = new QStandardItemModel(this);
+    logradouros_ = new ModeloEntradas(this);
     montaRequerimento(paginas[0]);
     montaDadosOS(paginas[1]);
     montaOrcamento(paginas[2]);
@@ -513,15 +512,7 @@ void FrmOs_Revelia::Enche_combo()
     // One model for the four street boxes: 20,000 streets are built once.
     QVector<ligacao::Item> ruas;
     p([&] { ruas = ligacao::Logradouros(ConexaoContas(), e.RestringeMunicipio, e.MunicipiosOperador); });
-    QList<QStandardItem *> itens;
-    itens.reserve(ruas.size());
-    for (const ligacao::Item &r : ruas) {
-        auto *it = new QStandardItem(r.texto);
-        it->setData(r.codigo, Qt::UserRole);
-        itens << it;
-    }
-    if (!itens.isEmpty())
-        logradouros_->appendColumn(itens);
+    logradouros_->defineEntradas(std::move(ruas));
     for (QComboBox *c : {CmbEnd_requerente, Cmbend_servico, Cmbend_servico_lado_direito, Cmbend_servico_lado_esquerdo})
         c->setCurrentIndex(-1);
 }
@@ -976,9 +967,7 @@ QString FrmOs_Revelia::Busca_Logradouro(qint64 vCod_logradouro, int vCombo)
     if (i < 0) {
         // A street outside the operator's list joins the lists so it can be
         // shown.
-        auto *it = new QStandardItem(*linha);
-        it->setData(vCod_logradouro, Qt::UserRole);
-        logradouros_->appendRow(it);
+        logradouros_->acrescenta({*linha, vCod_logradouro});
         i = c->findText(*linha);
     }
     c->setCurrentIndex(i);

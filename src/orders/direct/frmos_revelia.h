@@ -13,6 +13,7 @@
 // Button places are kept in twips, as the old screens gave them (15 to a
 // pixel), so the layout rules read as they were written.
 
+#include "common/modelo_entradas.h"
 #include "orders/gravacao_os.h"
 #include "platform/db/banco.h"
 #include "platform/db/dinheiro.h"
@@ -34,7 +35,6 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class QStandardItemModel;
 class QTabWidget;
 
 namespace db {
@@ -189,7 +189,7 @@ public:
     void SaiDoCampo(QWidget *campo);
     // The street code of a street box (0 for none).
     static qint64 CodigoLogradouro(const QComboBox *caixa);
-    QStandardItemModel *modeloLogradouros() const { return logradouros_; }
+    ModeloEntradas *modeloLogradouros() const { return logradouros_; }
     // Twips of the old window's width (9120; 9465 with the GIS option).
     int larguraTwips() const { return larguraTwips_; }
     // A control's top in twips.
@@ -310,7 +310,7 @@ private:
     bool carregada_ = false, fechada_ = false, emRegra_ = false, avisandoCobranca_ = false;
     int larguraTwips_ = 9120;
     QHash<QObject *, std::function<void()>> regrasSaida_;
-    QStandardItemModel *logradouros_ = nullptr;
+    ModeloEntradas *logradouros_ = nullptr;
 };
 
 } // namespace rq

@@ -42,7 +42,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -145,7 +144,7 @@ void FrmPedidoLigacao::monta()
         paginas[i]->setObjectName(QString("tabela_%1").arg(i));
         tabela->addTab(paginas[i], u(abas[i]));
     }
-    logradouros_ = new QStandardItemModel(this);
+    logradouros_ = new ModeloEntradas(this);
     montaAbaReq(paginas[0]);
     montaAbaLocal(paginas[1]);
     montaAbaCad1(paginas[2]);
@@ -828,14 +827,7 @@ void FrmPedidoLigacao::garanteRuas()
     // One model for the five street lists: the streets are built once. A
     // street another window added meanwhile is in the register read.
     Estado &e = estado();
-    const QVector<ligacao::Item> ruas = ligacao::Logradouros(ConexaoContas(), e.RestringeMunicipio, e.MunicipiosOperador);
-    QList<QStandardItem *> itens(ruas.size());
-    for (int i = 0; i < ruas.size(); ++i) {
-        itens[i] = new QStandardItem(ruas[i].texto);
-        itens[i]->setData(ruas[i].codigo, Qt::UserRole);
-    }
-    logradouros_->clear();
-    logradouros_->appendColumn(itens);
+    logradouros_->defineEntradas(ligacao::Logradouros(ConexaoContas(), e.RestringeMunicipio, e.MunicipiosOperador));
     for (QComboBox *c : {CmbEnd_requerente, Cmbend_servico, Cmbend_servico_lado_direito, Cmbend_servico_lado_esquerdo,
                          CmbEnd_Corr})
         c->setCurrentIndex(-1);

@@ -11,6 +11,7 @@
 // focus back does not start the rule of the field the clerk went to.
 
 #include "common/chavestipo.h"
+#include "common/modelo_entradas.h"
 #include "consult/aba_anexos.h"
 #include "platform/db/dinheiro.h"
 #include "platform/report/relatorio.h"
@@ -34,7 +35,6 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QSpinBox;
-class QStandardItemModel;
 class QTabWidget;
 class QTimer;
 
@@ -293,7 +293,7 @@ public:
                                   int vDestination, bool vvUploadLink, qint32 vvNumSolicitacao);
 
     // The street model the five street lists share, read in full.
-    QStandardItemModel *modeloLogradouros()
+    ModeloEntradas *modeloLogradouros()
     {
         garanteRuas();
         return logradouros_;
@@ -402,7 +402,7 @@ private:
     bool carregada_ = false;
     bool emRegra_ = false;
     QPointer<QWidget> devolvido_;
-    QStandardItemModel *logradouros_ = nullptr;
+    ModeloEntradas *logradouros_ = nullptr;
     bool ruasLidas_ = false;
     QHash<QWidget *, std::function<void()>> regrasSaida_;
 };

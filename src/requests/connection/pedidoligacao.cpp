@@ -206,10 +206,23 @@ QStringList ItensTipoCobranca(const QString &emiteConta, const QString &informaC
     return out;
 }
 
+QString LeituraDiametros()
+{
+    // The diameters in use, each found from the last one by the index, a
+    // step per diameter: a DISTINCT read every customer of the register at
+    // each opening of the window. A customer without one gives the blank
+    // entry, where the server orders it.
+    return "WITH RECURSIVE d(v) AS (SELECT MIN(diametro_hidr) FROM usuario UNION ALL "
+           "SELECT (SELECT MIN(u.diametro_hidr) FROM usuario u WHERE u.diametro_hidr > d.v) FROM d "
+           "WHERE d.v IS NOT NULL) "
+           "SELECT v AS diametro_hidr FROM d WHERE v IS NOT NULL UNION ALL "
+           "SELECT NULL WHERE EXISTS (SELECT 1 FROM usuario WHERE diametro_hidr IS NULL) ORDER BY 1";
+}
+
 QStringList Diametros(db::Connection &contas)
 {
     QStringList out;
-    for (const db::Row &l : contas.query("SELECT DISTINCT diametro_hidr FROM usuario ORDER BY diametro_hidr"))
+    for (const db::Row &l : contas.query(LeituraDiametros()))
         out << l.text("diametro_hidr");
     return out;
 }

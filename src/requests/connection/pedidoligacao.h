@@ -7,6 +7,7 @@
 // shows the result.
 
 #include "common/camposfixos.h"
+#include "common/modelo_entradas.h"
 #include "platform/db/banco.h"
 
 #include <QString>
@@ -39,11 +40,9 @@ QString DataProc(const QString &dataUltFech);
 // Service 3 charges water but no sewer: its connections pay ICMS.
 bool IcmsPadraoServico(db::Connection &contas);
 
-// One list item: its text and the code the text carries.
-struct Item {
-    QString texto;
-    qint64 codigo = 0;
-};
+// One list item: its text and the code the text carries; the street list
+// goes to the boxes' model as it is read.
+using Item = EntradaLista;
 
 // Street item, 95 characters for a four-digit code: name (cut to 20),
 // type (8), district as stored (26), trimmed locality (25), code "0000",
@@ -76,8 +75,11 @@ extern const QStringList kItensCondominio;
 QStringList ItensTipoCobranca(const QString &emiteConta, const QString &informaContas);
 // The charging type's text by its code; empty for an unknown code.
 QString TextoTipoCobranca(int codigo);
-// Meter diameters in use by customers.
+// Meter diameters in use by customers, once each in the server's order; a
+// blank entry when some customer has none.
 QStringList Diametros(db::Connection &contas);
+// Its statement.
+QString LeituraDiametros();
 
 // Reservoirs registered; two or more switch the look-up on.
 int ContaReservatorios(db::Connection &contas);

@@ -50,7 +50,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
-#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -176,7 +175,7 @@ void FrmRequerimentosDiversos::monta()
         paginas[i]->setObjectName(QString("tabela_%1").arg(i));
         tabela->addTab(paginas[i], u(abas[i]));
     }
-    logradouros_ = new QStandardItemModel(this);
+    logradouros_ = new ModeloEntradas(this);
     montaRequerente(paginas[0]);
     montaServicos(paginas[1]);
     montaLocal(paginas[2]);
@@ -598,15 +597,7 @@ void FrmRequerimentosDiversos::Enche_combo()
     // One model for the four street boxes: 20,000 streets are built once.
     QVector<ligacao::Item> ruas;
     p([&] { ruas = ligacao::Logradouros(ConexaoContas(), e.RestringeMunicipio, e.MunicipiosOperador); });
-    QList<QStandardItem *> itens;
-    itens.reserve(ruas.size());
-    for (const ligacao::Item &r : ruas) {
-        auto *it = new QStandardItem(r.texto);
-        it->setData(r.codigo, Qt::UserRole);
-        itens << it;
-    }
-    if (!itens.isEmpty())
-        logradouros_->appendColumn(itens);
+    logradouros_->defineEntradas(std::move(ruas));
     for (QComboBox *c : {CmbEnd_requerente, Cmbend_servico, Cmbend_servico_lado_direito, Cmbend_servico_lado_esquerdo})
         c->setCurrentIndex(-1);
     for (QComboBox *c : {cmbCobranca_no_principal, cmbExecutarOrdem}) {
@@ -1680,9 +1671,7 @@ QString FrmRequerimentosDiversos::Busca_Logradouro(qint64 vCod_logradouro, int v
     if (i < 0) {
         // A street outside the operator's list (another municipality, an
         // inactive one) joins the lists so it can be shown.
-        auto *it = new QStandardItem(*linha);
-        it->setData(vCod_logradouro, Qt::UserRole);
-        logradouros_->appendRow(it);
+        logradouros_->acrescenta({*linha, vCod_logradouro});
         i = c->findText(*linha);
     }
     c->setCurrentIndex(i);

@@ -11,6 +11,7 @@
 // "A&tualizar" (a loaded request); after "&Consulta" or the edit time-out it
 // is disabled and the screen only shows the request.
 
+#include "common/modelo_entradas.h"
 #include "common/relogioedicao.h"
 #include "platform/report/relatorio.h"
 #include "requests/misc/gravacao.h"
@@ -31,7 +32,6 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class QStandardItemModel;
 class QTabWidget;
 class QTimer;
 
@@ -162,7 +162,7 @@ public:
 
     // The street code of a street box's choice; 0 for none.
     static qint64 CodigoLogradouro(const QComboBox *caixa);
-    QStandardItemModel *modeloLogradouros() const { return logradouros_; }
+    ModeloEntradas *modeloLogradouros() const { return logradouros_; }
     const diversos::Orcamento &orcamento() const { return orcamento_; }
 
     // Controls under their names.
@@ -313,7 +313,7 @@ private:
     bool carregada_ = false, fechada_ = false, emRegra_ = false;
     QHash<QObject *, std::function<void()>> regrasSaida_;
     diversos::Orcamento orcamento_;
-    QStandardItemModel *logradouros_ = nullptr;
+    ModeloEntradas *logradouros_ = nullptr;
     std::unique_ptr<db::Reserva> bloqueioReq5_;
     // The shown request's row, held from its load until it is saved,
     // consulted, timed out, cleared or the window closes.

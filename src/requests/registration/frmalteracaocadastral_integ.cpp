@@ -41,7 +41,6 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
-#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -166,7 +165,7 @@ void FrmAlteracaoCadastral_Integ::monta()
         paginas[i]->setObjectName(QString("tabela_%1").arg(i));
         tabela->addTab(paginas[i], u(abas[i]));
     }
-    logradouros_ = new QStandardItemModel(this);
+    logradouros_ = new ModeloEntradas(this);
     montaRequerente(paginas[0]);
     montaIdentidade(paginas[1]);
     montaImovel(paginas[2]);
@@ -816,15 +815,7 @@ void FrmAlteracaoCadastral_Integ::Enche_combo()
     logradouros_->clear();
     QVector<ligacao::Item> ruas;
     p([&] { ruas = ligacao::Logradouros(ConexaoContas(), e.RestringeMunicipio, e.MunicipiosOperador); });
-    QList<QStandardItem *> itens;
-    itens.reserve(ruas.size());
-    for (const ligacao::Item &r : ruas) {
-        auto *it = new QStandardItem(r.texto);
-        it->setData(r.codigo, Qt::UserRole);
-        itens << it;
-    }
-    if (!itens.isEmpty())
-        logradouros_->appendColumn(itens);
+    logradouros_->defineEntradas(std::move(ruas));
     for (QComboBox *c : {CmbEnd_requerente, CmbEnd_imo, CmbEnd_corr, Cmbend_servico})
         c->setCurrentIndex(-1);
     Cmb_AltTipo_Cobranca->clear();

@@ -13,6 +13,7 @@
 // row (requests/registration/altcad.h); the street register, the address
 // dialogs and the hand-over lists of Estado write into its controls by name.
 
+#include "common/modelo_entradas.h"
 #include "platform/db/banco.h"
 #include "platform/report/relatorio.h"
 #include "requests/common/falhas_adiadas.h"
@@ -41,7 +42,6 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
-class QStandardItemModel;
 class QTabWidget;
 class QTableWidget;
 
@@ -256,7 +256,7 @@ public:
     // Runs the leave-field rule of a control now.
     void SaiDoCampo(QWidget *campo);
     // The street lists' shared model.
-    QStandardItemModel *modeloLogradouros() const { return logradouros_; }
+    ModeloEntradas *modeloLogradouros() const { return logradouros_; }
     // Controls a permission code makes available.
     QList<QWidget *> controlesDoItem(int codigo) const { return controlesItem_.value(codigo); }
     // Every tick box of the change items.
@@ -493,7 +493,7 @@ private:
     mutable QList<QCheckBox *> caixasItens_;
     // Additional-data fields (upper case) and whether the table has them.
     QHash<QString, bool> colunasDA_;
-    QStandardItemModel *logradouros_ = nullptr;
+    ModeloEntradas *logradouros_ = nullptr;
     QGridLayout *gradeImovel_ = nullptr;
     int linhaConvenio_ = 0;
     // Additional-data editors: the row an editor covers, the memo cell,

@@ -31,7 +31,6 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -234,10 +233,8 @@ void FrmAlteracaoCadastral_Integ::Busca_Logradouro(qint64 vCod_logradouro, int v
         return;
     QComboBox *c = caixas[vTipo - 1];
     // A street of the lists is shown without reading it again.
-    const QModelIndexList achadas =
-        logradouros_->match(logradouros_->index(0, 0), Qt::UserRole, vCod_logradouro, 1, Qt::MatchExactly);
-    if (!achadas.isEmpty()) {
-        c->setCurrentIndex(achadas.front().row());
+    if (const int achada = logradouros_->linhaDoCodigo(vCod_logradouro); achada >= 0) {
+        c->setCurrentIndex(achada);
         return;
     }
     std::optional<QString> linha;
@@ -247,9 +244,7 @@ void FrmAlteracaoCadastral_Integ::Busca_Logradouro(qint64 vCod_logradouro, int v
     int i = c->findText(*linha);
     if (i < 0) {
         // A street outside the operator's list joins the lists so it shows.
-        auto *it = new QStandardItem(*linha);
-        it->setData(vCod_logradouro, Qt::UserRole);
-        logradouros_->appendRow(it);
+        logradouros_->acrescenta({*linha, vCod_logradouro});
         i = c->findText(*linha);
     }
     c->setCurrentIndex(i);

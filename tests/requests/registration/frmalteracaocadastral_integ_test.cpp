@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QStandardItemModel>
 #include <QCoreApplication>
 #include <QDir>
@@ -154,6 +155,51 @@ TEST_F(AlteracaoCadastral, OpensWithItsListsFilled)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(JanelaAC::aberta(), nullptr);
     EXPECT_TRUE(estado().TelaAbertaAlteracaoCadastral.isNull());
+}
+
+// A street is picked in the shared list by its code, or by typing its
+// start in an editable box (the completer runs over the same list); a
+// stored request's street the list leaves out (cancelled) joins the list
+// once and is then found there by its code too.
+TEST_F(AlteracaoCadastral, AStreetIsPickedByItsCodeOrByTypingAndOneOutsideTheListJoinsIt)
+{
+    controle();
+    tipo(1, "MUDANCA DE NOME");
+    insere(contas(), "localidade", {{"cod_localidade", 1}, {"Nome_Localidade", "SEDE"}, {"cod_municipio", 1}});
+    insere(contas(), "bairro", {{"cod_bairro", 1}, {"nome_bairro", "CENTRO"}, {"cod_localidade", 1}});
+    for (const auto &[cod, nome, sit] : {std::tuple{41, "BECO DAS FLORES", "A"}, {42, "AVENIDA BRASIL", "A"},
+                                         {43, "TRAVESSA VELHA", "C"}})
+        insere(contas(), "logradouro",
+               {{"cod_logradouro", cod}, {"tipo", "RUA"}, {"nome_logradouro", nome}, {"cod_bairro", 1},
+                {"situacao", sit}});
+    caixa::Roteiro r;
+    JanelaAC *j = abre();
+    ASSERT_TRUE(j);
+    ASSERT_EQ(j->modeloLogradouros()->rowCount(), 2);
+    j->Busca_Logradouro(42, 2);
+    EXPECT_EQ(j->CmbEnd_imo->currentData().toLongLong(), 42);
+    EXPECT_TRUE(j->CmbEnd_imo->currentText().startsWith("AVENIDA BRASIL"));
+    EXPECT_EQ(j->CmbEnd_requerente->currentIndex(), -1);
+    j->Busca_Logradouro(43, 4);
+    EXPECT_EQ(j->Cmbend_servico->currentData().toLongLong(), 43);
+    EXPECT_TRUE(j->Cmbend_servico->currentText().endsWith(" - 0043"));
+    EXPECT_EQ(j->modeloLogradouros()->rowCount(), 3);
+    j->Busca_Logradouro(43, 1);
+    EXPECT_EQ(j->CmbEnd_requerente->currentData().toLongLong(), 43);
+    EXPECT_EQ(j->modeloLogradouros()->rowCount(), 3);
+    EXPECT_EQ(j->CmbEnd_imo->currentData().toLongLong(), 42);
+    // What the box's completer offers for a typed start, whatever its case,
+    // is the entry the box then finds by its text.
+    QComboBox *c = j->Cmbend_servico;
+    ASSERT_TRUE(c->completer());
+    for (const auto &[digitado, cod] : {std::pair{"AVEN", 42}, {"beco", 41}}) {
+        c->completer()->setCompletionPrefix(digitado);
+        const QString oferecido = c->completer()->currentCompletion();
+        EXPECT_TRUE(oferecido.startsWith(QString(digitado).toUpper())) << digitado;
+        c->setCurrentIndex(c->findText(oferecido));
+        EXPECT_EQ(c->currentData().toLongLong(), cod) << digitado;
+    }
+    EXPECT_EQ(r.quantas(), 0);
 }
 
 // What each setting changes at opening, one case a row.
