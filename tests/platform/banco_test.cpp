@@ -71,8 +71,9 @@ TEST_F(Banco, BoundStatementsReadAndWriteValuesAsTheDriverDoes)
         "CAST(? AS TIMESTAMP) AS mf, CAST(? AS TIMESTAMPTZ) AS z, CAST(? AS DATE) AS d, CAST(? AS TIME) AS h, "
         "CAST(? AS BYTEA) AS y, CAST(? AS INTEGER) AS arredonda, CAST(? AS INTEGER) AS arredondaNeg, "
         "? AS solto, CAST(? AS BIGINT) AS negativo, CAST(? AS NUMERIC) AS grande";
-    const db::Binds binds = {7, qint64(1) << 40, QString("12.3456"), 0.1, QString("t"), QString::fromUtf8("Conceição 'x'"),
-                             QVariant(), QString(), QDateTime(QDate(2024, 2, 29), QTime(13, 45, 7)),
+    const db::Binds binds = {7, qint64(1) << 40, QString("12.3456"), 0.1, QString("t"),
+                             QString::fromUtf8("Conceição 'x' \\y"), QVariant(), QString(),
+                             QDateTime(QDate(2024, 2, 29), QTime(13, 45, 7)),
                              QString("2024-02-29 13:45:07.25"), QString("2024-02-29 13:45:07+03"), QDate(2023, 12, 31),
                              QString("08:30:00"), bytes, 2.5, -2.5, 42, qint64(-5), QString("123456789012.5")};
     QSqlQuery q(contas().qt());
