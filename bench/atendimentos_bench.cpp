@@ -56,8 +56,8 @@ struct AmbienteAtendimentos {
                    momento(c) + ", 'AT' || (i % " + QString::number(kAtendentes) + ") FROM n");
             t.commit();
         }
-        r.exec("ANALYZE");
-        c.exec("ANALYZE");
+        analisaBench(r);
+        analisaBench(c);
     }
     ~AmbienteAtendimentos() { fechaBancosBench(p); }
 };

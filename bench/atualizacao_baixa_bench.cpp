@@ -98,8 +98,8 @@ struct AmbienteAtualizacao {
         rq::LeGrava_ControleTelas(true, e.Sistema_Contas, rq::kTelaSMSEmail, 9, "S");
         historicoBench(*e.Conexao_Contas, r, 2000, 2000);
         historicoGuias(r);
-        r.exec("ANALYZE");
-        e.Conexao_Contas->exec("ANALYZE");
+        analisaBench(r);
+        analisaBench(*e.Conexao_Contas);
     }
     ~AmbienteAtualizacao() { fechaBancosBench(p); }
 };
@@ -218,7 +218,7 @@ void AtualizaDataComHistorico(benchmark::State &state)
                rq::tabContas(r, "MENSAGEMCONTEUDO") +
                " (Assunto, ConteudoMsg) SELECT '', 'SEU REQUERIMENTO ' || i || ' FOI CONCLUIDO' FROM n",
            {anteriores});
-    r.exec("ANALYZE");
+    analisaBench(r);
     const qint64 manter = r.scalar("SELECT MAX(MensagemConteudoId) FROM " + rq::tabContas(r, "MENSAGEMCONTEUDO")).toLongLong();
     for (auto _ : state) {
         state.PauseTiming();

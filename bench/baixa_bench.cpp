@@ -73,8 +73,8 @@ struct AmbienteBaixa {
         }
         historicoBench(k, r, 50000, 100000);
         historicoOrdensBench(k, r, 50000, 100000, 1);
-        k.exec("ANALYZE");
-        r.exec("ANALYZE");
+        analisaBench(k);
+        analisaBench(r);
     }
 
     ~AmbienteBaixa()

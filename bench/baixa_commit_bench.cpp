@@ -77,8 +77,8 @@ struct AmbienteCommit {
                    {s, QString("SERV %1").arg(s)});
         t.commit();
         historicoBench(k, r, 20000, 20000);
-        k.exec("ANALYZE");
-        r.exec("ANALYZE");
+        analisaBench(k);
+        analisaBench(r);
     }
 
     ~AmbienteCommit() { fechaBancosBench(p); }

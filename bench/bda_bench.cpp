@@ -57,7 +57,7 @@ struct AmbienteBda {
                        "situacao, valor) SELECT i, '202403', 1 + (i + ?) % 20, 5, 1, 'B', 2.5 FROM n",
                    {s * 7});
         t.commit();
-        r.exec("ANALYZE");
+        analisaBench(r);
     }
     ~AmbienteBda() { fechaBancosBench(p); }
 };

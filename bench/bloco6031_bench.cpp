@@ -46,7 +46,7 @@ struct Ambiente {
             ops << opsContas6030(n) << opsContas6031(n);
         // The block once, so whatever a fresh pair leaves for it is done.
         rodaEtapaBench(*e.Conexao_Contas, etapas);
-        e.Conexao_Contas->exec("ANALYZE");
+        analisaBench(*e.Conexao_Contas);
     }
     ~Ambiente() { fechaBancosBench(p); }
 };

@@ -110,6 +110,7 @@ struct Ambiente {
 
     ~Ambiente()
     {
+        listaPlanosGenericosBench({contas.get()});
         contas.reset();
         if (p.backend == db::Backend::PostgreSQL) {
             schema::apagaBanco(p, "CONTAS");
@@ -162,7 +163,7 @@ struct Ambiente {
         // vacuum): its pages marked all visible, as a list read from an
         // index alone needs them. Left to the server, it comes at some
         // moment of the run or none.
-        contas->exec(contas->dialect().isSQLite() ? "ANALYZE" : "VACUUM ANALYZE");
+        analisaBench(*contas);
     }
 };
 

@@ -105,8 +105,8 @@ struct AmbienteColetor {
                    {q, q});
         r.exec(serie.arg(kOrdens) + "INSERT INTO OS_Adicional01 (num_os, ano_os) SELECT i, 2024 FROM n");
         t.commit();
-        k.exec("ANALYZE");
-        r.exec("ANALYZE");
+        analisaBench(k);
+        analisaBench(r);
     }
     ~AmbienteColetor() { fechaBancosBench(p); }
 };

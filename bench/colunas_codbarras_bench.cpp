@@ -72,7 +72,7 @@ struct Ambiente {
             enche(c, *schema::registro().busca(schema::Banco::Contas, n));
         t.commit();
         limpa();
-        c.exec("ANALYZE");
+        analisaBench(c);
     }
     ~Ambiente() { fechaBancosBench(p); }
 

@@ -138,8 +138,8 @@ struct AmbienteConsulta {
         historicoBench(k, r, kOrdensAno, kOrdensAno);
         cadaAnoHistoricoBench(kOrdensAno, kOrdensAno,
                               [&](const AnoHistoricoBench &a) { ordensFechadas(k, r, a.ano, a.ordens); });
-        k.exec("ANALYZE");
-        r.exec("ANALYZE");
+        analisaBench(k);
+        analisaBench(r);
         pasta = dir.filePath("fotos");
         QDir().mkpath(pasta);
         for (int i = 0; i < kArquivos; ++i) {

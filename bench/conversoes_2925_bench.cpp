@@ -83,7 +83,7 @@ struct Ambiente {
               {{"Num_requerimento", "i"}, {"Data_ref_requerimento", "'201101'"}, {"Tipo", "1"}, {"Indice", "1"}, {"situacao", "'B'"},
                {"valor", "10.125"}, {"dt_venc", "'2011-03-01 00:00:00'"}, {"Dt_pagto", "'2011-03-04 00:00:00'"}});
         t.commit();
-        r.exec("ANALYZE");
+        analisaBench(r);
         return r;
     }
 };

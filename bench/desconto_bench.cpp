@@ -47,7 +47,7 @@ struct Ambiente {
                    {lig, kRef});
         }
         t.commit();
-        c.exec("ANALYZE");
+        analisaBench(c);
     }
     ~Ambiente() { fechaBancosBench(p); }
 };

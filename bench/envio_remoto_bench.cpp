@@ -66,8 +66,8 @@ struct AmbienteRemoto {
         r.exec(serie.arg(kPedidos) + "INSERT INTO TempReqRemoto (Num_requerimento, data_ref, situacao, Memo01, Memo02) "
                                      "SELECT i, '202405', '0', ' ', ' ' FROM n");
         tr.commit();
-        k.exec("ANALYZE");
-        r.exec("ANALYZE");
+        analisaBench(k);
+        analisaBench(r);
     }
     ~AmbienteRemoto()
     {

@@ -31,6 +31,7 @@ struct AmbienteEtapa {
     }
     ~AmbienteEtapa()
     {
+        listaPlanosGenericosBench({rq::estado().Conexao_Contas.get()});
         rq::estado().Conexao_Contas.reset();
         schema::apagaBanco(p, "CONTAS");
     }
@@ -50,7 +51,7 @@ struct AmbienteEtapa {
     // The filled database becomes the accounts connection.
     db::Connection &entrega(std::unique_ptr<db::Connection> c)
     {
-        c->exec("ANALYZE");
+        analisaBench(*c);
         rq::estado().Conexao_Contas = std::move(c);
         return *rq::estado().Conexao_Contas;
     }

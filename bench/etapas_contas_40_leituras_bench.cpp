@@ -47,7 +47,7 @@ void tabelas(db::Connection &c, const QString &mes)
                .arg(mes, data));
     c.exec("INSERT INTO ROTA_LEITURA (quadrante_zona, sub_quadrante_rota, setor, quadra, cod_leiturista) VALUES ('A', 1, 2, 3, 7)");
     t.commit();
-    c.exec("ANALYZE");
+    analisaBench(c);
 }
 
 struct Ambiente {
@@ -79,6 +79,7 @@ struct Ambiente {
 
     ~Ambiente()
     {
+        listaPlanosGenericosBench({rq::estado().Conexao_Contas.get()});
         rq::estado().Conexao_Contas.reset();
         schema::apagaBanco(p, "CONTAS");
         for (int k = 1; k < 4; ++k)

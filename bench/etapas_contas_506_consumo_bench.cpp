@@ -38,7 +38,7 @@ struct Ambiente {
                        "SELECT Cod_ligacao, Data_Ref, ?, Cod_ligacao % 50 + 1, Cod_ligacao % 40 + 1 FROM LEITURAS",
                        {servico});
             c.exec("INSERT INTO Controle (cod_controle, Data_ult_fech) VALUES (1, '201912')");
-            c.exec("ANALYZE");
+            analisaBench(c);
         }
         rq::estado().Conexao_Contas = std::make_unique<db::Connection>(p, "CONTAS", QString());
         rq::estado().Conexao_Contas->open();

@@ -53,7 +53,7 @@ struct Ambiente {
             c.exec(QString("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
                            "INSERT INTO USUARIO (cod_ligacao) SELECT i FROM n")
                        .arg(kLigacoes));
-            c.exec("ANALYZE");
+            analisaBench(c);
         }
         rq::estado().Conexao_Contas = std::make_unique<db::Connection>(p, "CONTAS", QString());
         rq::estado().Conexao_Contas->open();

@@ -36,7 +36,7 @@ struct Ambiente {
                            "Vl_atual, Vl_inclusao) VALUES (1, 'H', ?, ?, 'A', ?, ?, ?)",
                            {QString("ABCDO").mid(cat, 1), sub, lim, QString::number(1 + lim % 7) + ".25", "1"});
         t.commit();
-        c.exec("ANALYZE");
+        analisaBench(c);
     }
     ~Ambiente() { fechaBancosBench(p); }
 };

@@ -38,8 +38,8 @@ struct AmbienteFila {
                "SELECT 0, '', i, '202402', ?, '11999998888', 'a@b.com', i % 3, 0, 1 + i % 50, 0, 0 FROM n",
                {QDateTime(QDate(2024, 2, 1), QTime(8, 0))});
         t.commit();
-        k.exec("ANALYZE");
-        r.exec("ANALYZE");
+        analisaBench(k);
+        analisaBench(r);
     }
     ~AmbienteFila() { fechaBancosBench(p); }
 };

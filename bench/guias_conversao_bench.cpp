@@ -49,11 +49,12 @@ struct Ambiente {
                        {}, linhas);
         t.commit();
         contas->exec("CREATE VIEW VW_BUSCA_GUIA_CONVERSAO AS SELECT * FROM guia_antiga");
-        contas->exec("ANALYZE");
+        analisaBench(*contas);
     }
 
     ~Ambiente()
     {
+        listaPlanosGenericosBench({contas.get()});
         contas.reset();
         if (p.backend == db::Backend::PostgreSQL) {
             schema::apagaBanco(p, "CONTAS");

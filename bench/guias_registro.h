@@ -104,8 +104,8 @@ inline void enfileira(int ligacoes, int requerimentos, int numArq)
 
 inline void analisa()
 {
-    rq::estado().Conexao_Contas->exec("ANALYZE");
-    rq::estado().Conexao_Requerimento->exec("ANALYZE");
+    analisaBench(*rq::estado().Conexao_Contas);
+    analisaBench(*rq::estado().Conexao_Requerimento);
 }
 
 inline void esvaziaPasta(const QString &pasta)

@@ -58,8 +58,8 @@ struct Ambiente {
                        "Tipo, Indice, Num_guia, Data_ref, GuiaCodBarras, Data_registro, ValorGuia", {}, hist);
         db::insertRows(c, "GuiasComRegistroDePara", "Sequencial, GuiaCodBarras", {}, pares);
         t.commit();
-        c.exec("ANALYZE");
-        estado().Conexao_Requerimento->exec("ANALYZE");
+        analisaBench(c);
+        analisaBench(*estado().Conexao_Requerimento);
     }
     ~Ambiente() { fechaBancosBench(p); }
 };

@@ -126,7 +126,7 @@ struct AmbienteImportacao {
         }
         historicoBench(*es.Conexao_Contas, r, 1000, 1000);
         historicoRetornoBench(*es.Conexao_Contas, r);
-        r.exec("ANALYZE");
+        analisaBench(r);
         QStringList linhas;
         for (int n = 1; n <= kOrdens; ++n)
             linhas << linhaBench(n);

@@ -60,8 +60,8 @@ struct AmbienteImpressao {
         t.commit();
         rq::IndexaTabelaImpressaoOS(r, "TEMPORARIOREQ4");
         historicoBench(c, r, 2000, 2000);
-        c.exec("ANALYZE");
-        r.exec("ANALYZE");
+        analisaBench(c);
+        analisaBench(r);
     }
 
     ~AmbienteImpressao() { fechaBancosBench(p); }

@@ -48,6 +48,7 @@ struct AmbienteInsercao {
 
     ~AmbienteInsercao()
     {
+        listaPlanosGenericosBench({rq::estado().Conexao_Contas.get(), rq::estado().Conexao_Requerimento.get()});
         rq::resetEstado();
         if (p.backend == db::Backend::PostgreSQL) {
             schema::apagaBanco(p, "CONTAS");

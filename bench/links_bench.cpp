@@ -34,7 +34,7 @@ struct Ambiente {
                        "VALUES (?, ?, ?, 10, ?)",
                        {lig, ref, QString(ref) == "202404" ? "1" : "0", QDate(2024, 5, 10).startOfDay()});
         t.commit();
-        c.exec("ANALYZE");
+        analisaBench(c);
     }
     ~Ambiente() { fechaBancosBench(p); }
 };

@@ -61,7 +61,7 @@ struct AmbienteListagem {
                        "situacao, dt_venc) SELECT i, '202403', 5, 1, 25, '0', ? FROM n",
                {dia});
         t.commit();
-        r.exec("ANALYZE");
+        analisaBench(r);
     }
     ~AmbienteListagem() { fechaBancosBench(p); }
 };

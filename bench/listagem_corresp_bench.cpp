@@ -38,7 +38,7 @@ struct AmbienteListagem {
                "1 + i % 50, 0, 1 FROM n",
                {QDateTime(QDate(2024, 2, 10), QTime(8, 0))});
         t.commit();
-        k.exec("ANALYZE");
+        analisaBench(k);
     }
     ~AmbienteListagem() { fechaBancosBench(p); }
 };

@@ -78,7 +78,7 @@ struct AmbienteListagem {
         // A server gathers statistics of a table so loaded by itself
         // (autovacuum), only not within the seconds the run starts in.
         if (p.backend == db::Backend::PostgreSQL)
-            r.exec("ANALYZE");
+            analisaBench(r);
         tabela = rq::Trata_TabelaTemp(false, true, {});
     }
 

@@ -66,7 +66,7 @@ struct Ambiente {
         t.commit();
         // A register in use has its pages all visible (autovacuum's work on
         // a table seldom written): PostgreSQL reads an index alone only then.
-        contas->exec(p.backend == db::Backend::PostgreSQL ? "VACUUM ANALYZE" : "ANALYZE");
+        analisaBench(*contas);
         // The register reads through the program's own connection.
         rq::estado().Conexao_Contas = std::make_unique<db::Connection>(p, "CONTAS", "REQUERIM");
         rq::estado().Conexao_Contas->open();
@@ -74,6 +74,7 @@ struct Ambiente {
 
     ~Ambiente()
     {
+        listaPlanosGenericosBench({contas.get(), rq::estado().Conexao_Contas.get()});
         rq::estado().Conexao_Contas.reset();
         contas.reset();
         if (p.backend == db::Backend::PostgreSQL) {

@@ -44,11 +44,12 @@ struct Ambiente {
                              "VALUES (?, ?, ?, ?)",
                              {QString::number(z), r, r % 10, r % 7});
         t.commit();
-        contas->exec("ANALYZE");
+        analisaBench(*contas);
     }
 
     ~Ambiente()
     {
+        listaPlanosGenericosBench({contas.get()});
         contas.reset();
         if (p.backend == db::Backend::PostgreSQL) {
             schema::apagaBanco(p, "CONTAS");

@@ -46,11 +46,12 @@ struct Ambiente {
                        "DtFimExec, Situacao, Observacao, DtCadastro, Operador",
                        {}, linhas);
         t.commit();
-        req->exec("ANALYZE");
+        analisaBench(*req);
     }
 
     ~Ambiente()
     {
+        listaPlanosGenericosBench({req.get()});
         req.reset();
         if (p.backend == db::Backend::PostgreSQL) {
             schema::apagaBanco(p, "CONTAS");

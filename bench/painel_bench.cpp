@@ -93,8 +93,8 @@ struct AmbientePainel {
                                            "WHERE i % 2 = 0",
                    {a.ano});
         });
-        k.exec("ANALYZE");
-        r.exec("ANALYZE");
+        analisaBench(k);
+        analisaBench(r);
     }
     ~AmbientePainel() { fechaBancosBench(p); }
 };

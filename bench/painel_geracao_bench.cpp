@@ -57,7 +57,7 @@ struct AmbienteGeracao {
                    "SELECT i, '202403', i % 10, 7, 0, 'S', ?, 10, i, '', 0, '', ?, '', 0 FROM n",
                {kAgoraGeracao.addSecs(-3600), kAgoraGeracao.addDays(-1)});
         t.commit();
-        r.exec("ANALYZE");
+        analisaBench(r);
     }
     ~AmbienteGeracao() { fechaBancosBench(p); }
 };

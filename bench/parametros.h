@@ -8,6 +8,8 @@
 #include "platform/db/memoria.h"
 #include "schema/esquema.h"
 
+#include "plano.h"
+
 #include <QElapsedTimer>
 #include <QString>
 #include <benchmark/benchmark.h>
@@ -114,9 +116,28 @@ inline void abreBancosBench(const db::Params &p)
     e.Conexao_Requerimento->open();
 }
 
+// Once a program has built its data: the planner's statistics of its
+// tables, and on PostgreSQL those tables vacuumed too (outside any
+// transaction), as autovacuum leaves a running installation's: the pages
+// marked all-visible, so an index-only read need not visit the table, and
+// the dead rows of the build gone. Both suite databases of the connection.
+inline void analisaBench(db::Connection &c)
+{
+    if (c.dialect().isSQLite() || c.transactionDepth() > 0) {
+        c.exec("ANALYZE");
+        return;
+    }
+    const QString tabelas =
+        c.scalar("SELECT string_agg(format('%I.%I', schemaname, tablename), ', ') FROM pg_tables "
+                 "WHERE schemaname = ANY (current_schemas(false)) AND schemaname <> 'public'")
+            .toString();
+    c.exec(tabelas.isEmpty() ? QString("ANALYZE") : "VACUUM (ANALYZE) " + tabelas);
+}
+
 // Closes them and drops the PostgreSQL schemas.
 inline void fechaBancosBench(const db::Params &p)
 {
+    listaPlanosGenericosBench({rq::estado().Conexao_Contas.get(), rq::estado().Conexao_Requerimento.get()});
     rq::resetEstado();
     if (p.backend == db::Backend::PostgreSQL) {
         schema::apagaBanco(p, "CONTAS");

@@ -100,8 +100,8 @@ struct AmbientePartida {
             t.commit();
         }
         historicoBench(contas, req, 20000, 8000);
-        contas.exec("ANALYZE");
-        req.exec("ANALYZE");
+        analisaBench(contas);
+        analisaBench(req);
         pronto = true;
     }
 };

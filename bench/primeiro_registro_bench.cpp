@@ -38,7 +38,7 @@ struct Ambiente {
                        "SELECT i, '202401', '0', 10 + i % 50, '2024-01-20 00:00:00', '2024-01-10 00:00:00' FROM n")
                    .arg(kContas));
         t.commit();
-        c.exec("ANALYZE");
+        analisaBench(c);
     }
     ~Ambiente() { fechaBancosBench(p); }
 

@@ -59,8 +59,8 @@ struct AmbienteReaviso {
         r.exec(serie.arg(n) + "INSERT INTO OS (num_os, ano_os, dv_os, num_requerimento, data_ref_requerimento, situacao) "
                               "SELECT i, 2024, 3, i, '202403', '0' FROM n");
         t.commit();
-        k.exec("ANALYZE");
-        r.exec("ANALYZE");
+        analisaBench(k);
+        analisaBench(r);
     }
     ~AmbienteReaviso() { fechaBancosBench(p); }
 };

@@ -90,7 +90,7 @@ struct AmbienteRecad {
                "CASE WHEN " + par + " THEN 7 ELSE 1 END, 'A', 1, 1, 1, CASE WHEN " + par +
                " THEN i + 1 ELSE i END" + brancos.valores + " FROM n");
         t.commit();
-        k.exec("ANALYZE");
+        analisaBench(k);
     }
     ~AmbienteRecad() { fechaBancosBench(p); }
 };

@@ -90,7 +90,7 @@ struct AmbienteCombinado {
         k.exec(serie.arg(kLinhas) + "INSERT INTO RECAD_DADOS (" + levantadas + brancos.colunas + ") SELECT " +
                valores + brancos.valores + " FROM n");
         t.commit();
-        k.exec("ANALYZE");
+        analisaBench(k);
     }
     ~AmbienteCombinado() { fechaBancosBench(p); }
 };

@@ -99,7 +99,7 @@ struct AmbienteGrupos {
         k.exec(serie.arg(kLinhas) + "INSERT INTO RECAD_DADOS (" + levantadas + brancos.colunas +
                ") SELECT 1, 2024, 2, i, 1, " + valores.join(", ") + brancos.valores + " FROM n");
         t.commit();
-        k.exec("ANALYZE");
+        analisaBench(k);
     }
     ~AmbienteGrupos() { fechaBancosBench(p); }
 };

@@ -55,11 +55,12 @@ struct Ambiente {
                     .arg(kLinhas)
                     .arg(colunas.join(", "), valores.join(", ")));
         t.commit();
-        c->exec("ANALYZE");
+        analisaBench(*c);
     }
 
     ~Ambiente()
     {
+        listaPlanosGenericosBench({c.get()});
         c.reset();
         schema::apagaBanco(p, "CONTAS");
     }

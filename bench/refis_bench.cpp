@@ -49,7 +49,7 @@ struct Ambiente {
             }
         }
         t.commit();
-        c.exec("ANALYZE");
+        analisaBench(c);
     }
     ~Ambiente() { fechaBancosBench(p); }
 };

@@ -3,6 +3,7 @@
 // locality, 200 districts and `n` active streets, written in one
 // transaction on the accounts connection.
 
+#include "parametros.h"
 #include "platform/db/banco.h"
 
 #include <QString>
@@ -20,5 +21,5 @@ inline void preencheRuasBench(db::Connection &c, int n)
                "VALUES (?, ?, 'RUA', ?, 'A')",
                {i, QString::fromUtf8("RUA JOSÉ DE ALENCAR %1").arg(i), 1 + i % 200});
     t.commit();
-    c.exec("ANALYZE");
+    analisaBench(c);
 }

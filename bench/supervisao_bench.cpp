@@ -47,8 +47,8 @@ struct AmbienteSupervisao {
                "?, 0, i % 3 FROM n",
                {QDateTime(QDate(2024, 3, 12), QTime(10, 0))});
         t.commit();
-        k.exec("ANALYZE");
-        r.exec("ANALYZE");
+        analisaBench(k);
+        analisaBench(r);
     }
     ~AmbienteSupervisao() { fechaBancosBench(p); }
 };

@@ -60,7 +60,7 @@ struct AmbienteTecnico {
                    ", '0', CASE WHEN i % 2 = 0 THEN ? ELSE 'VISTORIA PREVIA' END FROM n",
                {QString::fromUtf8("ORÇAMENTO: REDE")});
         t.commit();
-        r.exec("ANALYZE");
+        analisaBench(r);
     }
     ~AmbienteTecnico() { fechaBancosBench(p); }
 };

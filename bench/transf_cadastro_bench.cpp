@@ -164,12 +164,13 @@ struct AmbienteTransf {
                    {dia});
             t.commit();
         });
-        k.exec("ANALYZE");
-        r.exec("ANALYZE");
+        analisaBench(k);
+        analisaBench(r);
     }
 
     ~AmbienteTransf()
     {
+        listaPlanosGenericosBench({rq::estado().Conexao_Contas.get(), rq::estado().Conexao_Requerimento.get()});
         rq::resetEstado();
         if (p.backend == db::Backend::PostgreSQL) {
             schema::apagaBanco(p, "CONTAS");

@@ -167,12 +167,13 @@ struct AmbienteLigacao {
                        " WHERE i % 3 = 0",
                    {QDateTime(QDate(a.ano, 12, 20), QTime(10, 0))});
         });
-        k.exec("ANALYZE");
-        r.exec("ANALYZE");
+        analisaBench(k);
+        analisaBench(r);
     }
 
     ~AmbienteLigacao()
     {
+        listaPlanosGenericosBench({rq::estado().Conexao_Contas.get(), rq::estado().Conexao_Requerimento.get()});
         rq::resetEstado();
         if (p.backend == db::Backend::PostgreSQL) {
             schema::apagaBanco(p, "CONTAS");

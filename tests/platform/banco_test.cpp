@@ -71,8 +71,9 @@ TEST_F(Banco, BoundStatementsReadAndWriteValuesAsTheDriverDoes)
         "CAST(? AS TIMESTAMP) AS mf, CAST(? AS TIMESTAMPTZ) AS z, CAST(? AS DATE) AS d, CAST(? AS TIME) AS h, "
         "CAST(? AS BYTEA) AS y, CAST(? AS INTEGER) AS arredonda, CAST(? AS INTEGER) AS arredondaNeg, "
         "? AS solto, CAST(? AS BIGINT) AS negativo, CAST(? AS NUMERIC) AS grande";
-    const db::Binds binds = {7, qint64(1) << 40, QString("12.3456"), 0.1, QString("t"), QString::fromUtf8("Conceição 'x'"),
-                             QVariant(), QString(), QDateTime(QDate(2024, 2, 29), QTime(13, 45, 7)),
+    const db::Binds binds = {7, qint64(1) << 40, QString("12.3456"), 0.1, QString("t"),
+                             QString::fromUtf8("Conceição 'x' \\y"), QVariant(), QString(),
+                             QDateTime(QDate(2024, 2, 29), QTime(13, 45, 7)),
                              QString("2024-02-29 13:45:07.25"), QString("2024-02-29 13:45:07+03"), QDate(2023, 12, 31),
                              QString("08:30:00"), bytes, 2.5, -2.5, 42, qint64(-5), QString("123456789012.5")};
     QSqlQuery q(contas().qt());
@@ -82,8 +83,9 @@ TEST_F(Banco, BoundStatementsReadAndWriteValuesAsTheDriverDoes)
         q.bindValue(i, db::normaliseBind(binds[i]));
     ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
     ASSERT_TRUE(q.next());
-    for (int vez = 0; vez < 2; ++vez) { // prepared, then reused
-        const db::Rows r = contas().query(sql, binds);
+    // Prepared, then reused; then as a read planned for its own values.
+    for (int vez = 0; vez < 3; ++vez) {
+        const db::Rows r = vez < 2 ? contas().query(sql, binds) : db::queryPlannedForOwnValues(contas(), sql, binds);
         ASSERT_EQ(r.size(), 1);
         ASSERT_EQ(r[0].size(), q.record().count());
         for (int i = 0; i < r[0].size(); ++i) {
@@ -1003,6 +1005,67 @@ TEST_F(Banco, AKeptLookupUsesTheKeyOnceItsTableHasFilled)
               1);
     EXPECT_TRUE(contas().scalar("EXPLAIN EXECUTE " + nome + "(5)").toString().startsWith("Index"))
         << contas().scalar("EXPLAIN EXECUTE " + nome + "(5)").toString().toStdString();
+}
+
+// Most rows share one key and five keys have a row each: the plan made for
+// an average key reads the table until a match, so a key without rows has
+// it read whole. A read planned for its own values goes by the index at
+// every run, in the one round trip a plain read costs, and inside a
+// transaction it runs in that transaction.
+TEST_F(Banco, AReadPlannedForItsOwnValuesGoesByTheIndexAtEveryRunInOneRoundTrip)
+{
+    if (!usaPostgres())
+        GTEST_SKIP() << "SQLite plans each run";
+    contas().exec("CREATE TABLE enviesada (k INTEGER, v VARCHAR(10))");
+    contas().exec("INSERT INTO enviesada (k, v) SELECT CASE WHEN g % 4000 = 0 THEN g / 4000 ELSE 0 END, 'x' "
+                  "FROM generate_series(1, 20000) g");
+    contas().exec("CREATE INDEX enviesada_k ON enviesada (k)");
+    contas().exec("VACUUM ANALYZE enviesada");
+    const QString le = "SELECT v FROM enviesada WHERE k = ? LIMIT 1";
+    auto varreduras = [&](const std::function<db::Rows()> &f) {
+        auto lidas = [&] {
+            contas().query("SELECT pg_stat_force_next_flush()");
+            return contas().scalar("SELECT seq_scan FROM pg_stat_user_tables WHERE relid = CAST(to_regclass(?) AS oid)",
+                                   {"enviesada"}).toLongLong();
+        };
+        const qint64 antes = lidas();
+        for (int vez = 0; vez < 10; ++vez)
+            EXPECT_TRUE(f().isEmpty());
+        return lidas() - antes;
+    };
+    EXPECT_GT(varreduras([&] { return contas().query(le, {99}); }), 0) << "the fixture shows no kept generic plan";
+    const QString outra = le + " OFFSET 0";
+    db::setCounting(true);
+    quint64 trips = 0;
+    EXPECT_EQ(varreduras([&] {
+                  db::Rows r;
+                  trips += idas([&] { r = db::queryPlannedForOwnValues(contas(), outra, {99}); });
+                  return r;
+              }),
+              0);
+    EXPECT_EQ(trips, 10u);
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM pg_prepared_statements WHERE statement LIKE ?", {"%OFFSET 0%"}).toInt(), 0);
+    // Inside a transaction: its own uncommitted row, and its end undoes it.
+    {
+        db::Transaction t(contas());
+        contas().exec("INSERT INTO enviesada (k, v) VALUES (?, ?)", {99, QString("nova")});
+        const db::Rows r = db::queryPlannedForOwnValues(contas(), outra, {99});
+        ASSERT_EQ(r.size(), 1);
+        EXPECT_EQ(r.front().text("v"), "nova");
+    }
+    trips = idas([&] { EXPECT_TRUE(db::queryPlannedForOwnValues(contas(), outra, {99}).isEmpty()); });
+    EXPECT_EQ(trips, 1u);
+    // A failure is the statement's, in the driver's words, and the session goes on.
+    try {
+        db::queryPlannedForOwnValues(contas(), outra, {QString("um")});
+        FAIL() << "a text is no number";
+    } catch (const db::Error &e) {
+        EXPECT_EQ(e.nativeCode(), "22P02");
+        EXPECT_TRUE(e.description().contains("invalid input syntax for type integer")) << e.description().toStdString();
+    }
+    EXPECT_EQ(db::queryPlannedForOwnValues(contas(), outra, {1}).size(), 1);
+    db::setCounting(false);
+    contas().exec("DROP TABLE enviesada");
 }
 
 // A rolled-back transaction and a lost session leave no statement behind that

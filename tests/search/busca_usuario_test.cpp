@@ -404,9 +404,7 @@ TEST_F(BuscaUsuario, TheNameListIsPlannedForItsPrefixAtEveryRun)
     const db::Rows planos = contas().query("SELECT generic_plans, custom_plans FROM pg_prepared_statements "
                                            "WHERE statement LIKE ?",
                                            {"%AS chave FROM usuario%"});
-    ASSERT_EQ(planos.size(), 1);
-    EXPECT_EQ(planos.front().integerAt(0), 0);
-    EXPECT_EQ(planos.front().integerAt(1), 8);
+    EXPECT_TRUE(planos.isEmpty()) << "sent unnamed, planned for its prefix at each run, nothing kept";
     // The plan of a broad prefix past the cap, with its values.
     c.limite = 50;
     const Consulta q = ConsultaNome(c, "cliente", false);

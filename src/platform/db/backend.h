@@ -35,6 +35,12 @@ public:
     virtual int run(const QString &sql, const Binds &binds, Rows *out, bool &lost) = 0;
     // A statement the connection keeps prepared (see Connection::keeps).
     virtual int runKept(const QString &sql, const Binds &binds, Rows *out, bool &lost) = 0;
+    // A read planned for its own values, outside a transaction (see
+    // queryPlannedForOwnValues); only where the dialect keeps generic plans.
+    virtual int runPlannedForValues(const QString &sql, const Binds &binds, Rows *out, bool &lost)
+    {
+        return runKept(sql, binds, out, lost);
+    }
     // Connection::reads.
     virtual std::vector<Rows> reads(const std::vector<Read> &statements) = 0;
     // A write with values, inside a transaction, whose answer is only its

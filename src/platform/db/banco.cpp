@@ -528,6 +528,29 @@ int Connection::run(const QString &sql, const Binds &binds, Rows *out)
     }
 }
 
+// As run, with nothing owed or unanswered outside a transaction; the
+// session does not keep the statement.
+Rows Connection::queryPlannedOutsideTransaction(const QString &sql, const Binds &binds)
+{
+    ready();
+    settle(true);
+    countStatement();
+    if (LockNotices *n = lockNotices())
+        n->sent(*this, sql, binds);
+    Rows rows;
+    bool lost = false;
+    try {
+        Observed seen(*this, sql);
+        refuseNul(binds);
+        session_->runPlannedForValues(sql, binds, &rows, lost);
+    } catch (const Error &e) {
+        if (!lost)
+            throw;
+        throw reopen(e.description());
+    }
+    return rows;
+}
+
 namespace {
 // Prepared statements a connection keeps; the least used of late goes first.
 constexpr size_t kMaxPrepared = 128;
@@ -1453,6 +1476,8 @@ Rows queryPlannedForOwnValues(Connection &c, const QString &sql, const Binds &bi
 {
     if (!c.dialect().keepsGenericPlans())
         return c.query(sql, binds);
+    if (c.transactionDepth() == 0)
+        return c.queryPlannedOutsideTransaction(sql, binds);
     Transaction t(c);
     planForOwnValues(c);
     Rows rows = c.query(sql, binds);

@@ -255,6 +255,8 @@ private:
                           const QString &);
     struct Prepared;
     int run(const QString &sql, const Binds &binds, Rows *out);
+    Rows queryPlannedOutsideTransaction(const QString &sql, const Binds &binds);
+    friend Rows queryPlannedForOwnValues(Connection &, const QString &, const Binds &);
     int execute(const QString &sql, const Binds &binds, Rows *out, bool &lost);
     Error failed(const QString &sql, const class QSqlError &err, bool &lost);
     bool pipelines() const;
@@ -462,8 +464,9 @@ private:
 // follow in the open transaction, to its end, are planned for their own
 // values. Nothing on SQLite, which plans each run.
 void planForOwnValues(Connection &c);
-// One read planned for its own values: in a transaction of its own, or to
-// the end of the caller's.
+// One read planned for its own values: outside a transaction, alone (one
+// round trip, as a plain read); inside one, in it, and what follows it
+// there is planned so too, to its end.
 Rows queryPlannedForOwnValues(Connection &c, const QString &sql, const Binds &binds = {});
 // PostgreSQL puts a cache before an inner look-up by key where it expects
 // the keys to repeat; a set read whose keys recur across the years but not

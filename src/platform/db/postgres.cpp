@@ -276,14 +276,10 @@ void rowsOf(PGresult *r, Rows &out)
     }
 }
 
-} // namespace
-
-Outcome run(void *c, const QByteArray &name, const Binds &binds, const std::vector<quint32> *types, Rows *out)
+// A statement's answer, its result freed.
+Outcome outcome(PGconn *conn, PGresult *r, Rows *out)
 {
-    PGconn *conn = static_cast<PGconn *>(c);
-    const Bound b = bound(binds, types);
     Outcome o;
-    PGresult *r = PQexecPrepared(conn, name.constData(), b.n, b.values.data(), b.lengths.data(), b.formats.data(), 0);
     const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
     if (st == PGRES_TUPLES_OK) {
         o.ok = o.select = true;
@@ -298,6 +294,27 @@ Outcome run(void *c, const QByteArray &name, const Binds &binds, const std::vect
     }
     PQclear(r);
     return o;
+}
+
+} // namespace
+
+Outcome run(void *c, const QByteArray &name, const Binds &binds, const std::vector<quint32> *types, Rows *out)
+{
+    PGconn *conn = static_cast<PGconn *>(c);
+    const Bound b = bound(binds, types);
+    return outcome(conn,
+                   PQexecPrepared(conn, name.constData(), b.n, b.values.data(), b.lengths.data(), b.formats.data(), 0),
+                   out);
+}
+
+Outcome runOnce(void *c, const QString &sql, const Binds &binds, Rows *out)
+{
+    PGconn *conn = static_cast<PGconn *>(c);
+    const Bound b = bound(binds, nullptr);
+    return outcome(conn,
+                   PQexecParams(conn, numbered(sql).constData(), b.n, nullptr, b.values.data(), b.lengths.data(),
+                                b.formats.data(), 0),
+                   out);
 }
 
 void drop(void *c, const QByteArray &name)

@@ -37,6 +37,12 @@ struct Outcome {
 // literal would be.
 Outcome run(void *conn, const QByteArray &name, const Binds &binds, const std::vector<quint32> *types, Rows *out);
 
+// Runs `sql` as the unnamed statement, parsed, bound and run in one round
+// trip: each parse is a plan source of its own, so the server plans it for
+// these values every time. Values and rows as run gives them; a number with
+// a fraction needs the types run takes (prepare the unnamed statement, "").
+Outcome runOnce(void *conn, const QString &sql, const Binds &binds, Rows *out);
+
 // Whether a number with a fraction is among the values (see run).
 bool needsTypes(const Binds &binds);
 

@@ -226,6 +226,42 @@ int PgSession::runKept(const QString &sql, const Binds &binds, Rows *out, bool &
 }
 
 
+// The unnamed statement: a new plan source at each parse, so planned for
+// these values, in the one round trip a kept read costs. A number with a
+// fraction is rounded to an integer parameter as a kept statement rounds
+// it, by the types the unnamed statement's parse gives (two trips more).
+int PgSession::runPlannedForValues(const QString &sql, const Binds &binds, Rows *out, bool &lost)
+{
+    Binds values;
+    values.reserve(binds.size());
+    for (const QVariant &b : binds)
+        values << normaliseBind(b);
+    QSqlError err;
+    if (void *h = pg::handle(c_.qdb_)) {
+        std::optional<pg::Outcome> o;
+        if (!pg::needsTypes(values)) {
+            c_.trip();
+            o = pg::runOnce(h, sql, values, out);
+        } else {
+            c_.trip();
+            if (pg::prepare(h, {}, sql, err)) {
+                c_.trip();
+                const std::vector<quint32> types = pg::parameterTypes(h, {});
+                c_.trip();
+                o = pg::run(h, {}, values, &types, out);
+            }
+        }
+        c_.parsed();
+        if (o && o->ok)
+            return o->affected;
+        if (o)
+            err = o->error;
+    } else {
+        err = QSqlError("QPSQL: Unable to create query", "no connection", QSqlError::ConnectionError);
+    }
+    throw c_.failed(sql, err, lost);
+}
+
 // What a level's begin owes, into the pipeline ahead of the statement that
 // follows (alone when the pipeline cannot be entered).
 void PgSession::pipeOwed(void *h)

@@ -17,6 +17,7 @@ public:
 
     int run(const QString &sql, const Binds &binds, Rows *out, bool &lost) override;
     int runKept(const QString &sql, const Binds &binds, Rows *out, bool &lost) override;
+    int runPlannedForValues(const QString &sql, const Binds &binds, Rows *out, bool &lost) override;
     std::vector<Rows> reads(const std::vector<Read> &statements) override;
     void sendWrite(const QString &sql, const Binds &binds) override;
     void collect() override;
