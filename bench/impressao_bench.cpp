@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include "historico.h"
 #include "parametros.h"
+#include "plano.h"
 #include "platform/db/lote.h"
 
 #include <benchmark/benchmark.h>
@@ -19,6 +20,7 @@
 namespace {
 
 const int kRequerimentosImp = tamanhoBench(2000);
+const int kClientesImp = dadosBench(2000);
 const QString kRefBenchImp = "202403";
 
 struct AmbienteImpressao {
@@ -37,10 +39,12 @@ struct AmbienteImpressao {
             c.exec("INSERT INTO Controle (cod_controle, Data_ult_fech_Requerimento) VALUES (1, '202402')");
             c.exec("INSERT INTO DadosAdicionaisUsuarioLayout (Indice, Campo, TipoDados) VALUES (1, 'finalidade_imo', "
                    "'Texto')");
-            for (int i = 1; i <= kRequerimentosImp; ++i)
-                c.exec("INSERT INTO usuario (cod_ligacao, dv_ligacao, leitura9, leitura14, hidrometro) "
-                       "VALUES (?, 1, '0000001000120010124', '0000001100120010224', 'A1')",
-                       {i});
+            // The register grows with the utility; the month's requests
+            // are of its first customers.
+            c.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                   "INSERT INTO usuario (cod_ligacao, dv_ligacao, leitura9, leitura14, hidrometro) "
+                   "SELECT i, 1, '0000001000120010124', '0000001100120010224', 'A1' FROM n",
+                   {kClientesImp});
             t.commit();
         }
         db::Transaction t(r);
@@ -84,6 +88,16 @@ void reiniciaImp()
     c.exec("DELETE FROM DadosAdicionaisUsuario");
 }
 
+// One issue as the benchmark runs it.
+rq::ExecucaoOS emiteImp()
+{
+    rq::ExecucaoOS e;
+    e.ctx.vRefAtual = kRefBenchImp;
+    e.ctx.impressao.nome = "TEMPORARIOREQ4";
+    rq::OS_Impressao(*rq::estado().Conexao_Requerimento, e);
+    return e;
+}
+
 void PrimeiraEmissao(benchmark::State &state)
 {
     int n = 0;
@@ -92,10 +106,7 @@ void PrimeiraEmissao(benchmark::State &state)
         conta.pausa();
         reiniciaImp();
         conta.retoma();
-        rq::ExecucaoOS e;
-        e.ctx.vRefAtual = kRefBenchImp;
-        e.ctx.impressao.nome = "TEMPORARIOREQ4";
-        rq::OS_Impressao(*rq::estado().Conexao_Requerimento, e);
+        const rq::ExecucaoOS e = emiteImp();
         if (e.ctx.vInterrompido)
             state.SkipWithError(e.ctx.falha.toStdString().c_str());
         n = e.vOSEmitidaFinal - e.vOSEmitidaInicial + 1;
@@ -116,10 +127,7 @@ void leCodigosImp()
 {
     db::Connection &r = *rq::estado().Conexao_Requerimento;
     reiniciaImp();
-    rq::ExecucaoOS e;
-    e.ctx.vRefAtual = kRefBenchImp;
-    e.ctx.impressao.nome = "TEMPORARIOREQ4";
-    rq::OS_Impressao(r, e);
+    const rq::ExecucaoOS e = emiteImp();
     if (e.ctx.vInterrompido)
         qFatal("issue failed: %s", qPrintable(e.ctx.falha));
     for (const db::Row &l : r.query("SELECT campo01, campo02, campo03, valor06 FROM TEMPORARIOREQ4 WHERE valor15 = 2 "
@@ -309,6 +317,13 @@ int main(int argc, char **argv)
     {
         AmbienteImpressao a;
         leCodigosImp();
+        // The plans of one issue, every statement with the rows and pages
+        // it read: the same at each size, or the history is read.
+        if (qEnvironmentVariable("RQ_BENCH_PLANO") == "analyze") {
+            reiniciaImp();
+            PlanosDaSessaoBench planos{rq::estado().Conexao_Requerimento.get(), rq::estado().Conexao_Contas.get()};
+            emiteImp();
+        }
         benchmark::RunSpecifiedBenchmarks();
     }
     benchmark::Shutdown();

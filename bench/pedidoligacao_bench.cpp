@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include "historico.h"
 #include "parametros.h"
+#include "plano.h"
 #include "ruas.h"
 
 #include <benchmark/benchmark.h>
@@ -81,6 +82,8 @@ void AbreJanela(benchmark::State &state)
 // whole register: it grows with the streets it shows, as a listing.
 void PrimeiraLista(benchmark::State &state)
 {
+    const db::Read leitura = rq::ligacao::LeituraLogradouros(false, {});
+    imprimePlanoBench(*rq::estado().Conexao_Contas, "ruas da janela", leitura.sql, leitura.binds);
     ContagemBench contagem(state);
     int n = 0;
     for (auto _ : state) {
