@@ -3,8 +3,8 @@
 // - the street listing's work table: TEMPORARIO filled (alphabetical,
 //   numeric, and with the ctrl_temporario lock taken and given up around
 //   it), against one raw INSERT ... SELECT of the same rows, with what
-//   each fill costs the server beside the time (its CPU, WAL per row, the
-//   work table's pages and dead rows);
+//   each fill costs the server beside the time (its CPU, WAL per row, new
+//   WAL segments, the work table's pages and dead rows);
 // - opening the street register (both boxes filled, the window shown),
 //   against its two raw queries plus building the entries; Abertura/Razao
 //   reports the ratio, which must stay within 2.
@@ -105,6 +105,7 @@ public:
         if (sched_.isEmpty())
             return;
         wal_ = lsn();
+        arquivosWal_ = arquivosWal();
         cpu_ = cpuNs();
     }
     void anota(benchmark::State &state, int linhas)
@@ -120,6 +121,9 @@ public:
         const double cpu = double(cpuNs() - cpu_) / 1e6;
         const double wal = double(lsn() - wal_);
         state.counters["cpu_servidor_ms"] = benchmark::Counter(cpu, media);
+        // Segments the loop made rather than reused: a commit that waited
+        // for each to be zero-filled.
+        state.counters["wal_novos"] = double(arquivosWal() - arquivosWal_);
         if (linhas > 0) {
             state.counters["cpu_us_linha"] = benchmark::Counter(cpu * 1000.0 / linhas, media);
             state.counters["wal_b_linha"] = benchmark::Counter(wal / linhas, media);
@@ -135,6 +139,7 @@ public:
     }
 
 private:
+    qint64 arquivosWal() { return c_.scalar("SELECT count(*) FROM pg_ls_waldir()").toLongLong(); }
     qint64 lsn() { return c_.scalar("SELECT CAST(pg_current_wal_lsn() - '0/0' AS BIGINT)").toLongLong(); }
     // The first field: nanoseconds on a processor.
     qint64 cpuNs() const
@@ -144,7 +149,7 @@ private:
     }
     db::Connection &c_;
     QString sched_;
-    qint64 wal_ = 0, cpu_ = 0;
+    qint64 wal_ = 0, arquivosWal_ = 0, cpu_ = 0;
 };
 
 // The plan of a copy into the work table as the fill runs it (under its

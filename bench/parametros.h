@@ -132,6 +132,14 @@ inline void analisaBench(db::Connection &c)
                  "WHERE schemaname = ANY (current_schemas(false)) AND schemaname <> 'public'")
             .toString();
     c.exec(tabelas.isEmpty() ? QString("ANALYZE") : "VACUUM (ANALYZE) " + tabelas);
+    // A running server has checkpointed and keeps the WAL segments behind
+    // the checkpoint for reuse; a fresh cluster under an hour's checkpoint
+    // interval has none, and a timed commit now and then waits for a new
+    // 16 MB segment to be zero-filled. The data build's become the reused.
+    if (c.scalar("SELECT rolsuper OR EXISTS (SELECT 1 FROM pg_roles r WHERE r.rolname = 'pg_checkpoint' "
+                 "AND pg_has_role(current_user, r.oid, 'MEMBER')) FROM pg_roles WHERE rolname = current_user")
+            .toBool())
+        c.exec("CHECKPOINT");
 }
 
 // Closes them and drops the PostgreSQL schemas.

@@ -26,7 +26,13 @@
 # set it built once; the table reads those runs the same way.
 # RQ_BENCH_PG_OPCOES="shared_buffers=1GB wal_buffers=16MB" gives the
 # throw-away cluster those server settings (each one -o to pg_virtualenv);
-# without it the cluster keeps pg_virtualenv's defaults.
+# without it the cluster keeps pg_virtualenv's defaults but one:
+# wal_init_zero=off. A running server reuses the WAL segments behind its
+# checkpoints; this cluster has only the few its one checkpoint after the
+# data build keeps, and a commit that runs out of them would wait for a new
+# 16 MB segment to be zero-filled (atualizacao_baixa: up to 22 commits over
+# 25 ms a run with the checkpoint alone, none with this). A setting named in
+# RQ_BENCH_PG_OPCOES comes after it and wins.
 # Each program's seconds per size and backend are kept in
 # build/bench/resultados/tempos.
 # A program that fails (or a benchmark that reports an error) does not stop
@@ -53,7 +59,7 @@ if [ "$rondas" -gt 1 ] && [ "$crescimento" = 0 ]; then
   exit 2
 fi
 read -r -a pares_pg <<< "${RQ_BENCH_PG_OPCOES:-}"
-opcoes=()
+opcoes=(-o wal_init_zero=off)
 for o in ${pares_pg[@]+"${pares_pg[@]}"}; do
   case "$o" in
     [a-z]*=?*) opcoes+=(-o "$o") ;;
