@@ -38,6 +38,8 @@ struct AmbienteEtapa {
     // An empty database with the tables named, as they stood before the steps.
     std::unique_ptr<db::Connection> novoBanco(std::initializer_list<const char *> tabelas)
     {
+        // The round before may have run what the last one does not.
+        listaPlanosGenericosBench({rq::estado().Conexao_Contas.get()});
         rq::estado().Conexao_Contas.reset();
         schema::criaBancoVazio(p, "CONTAS");
         auto c = std::make_unique<db::Connection>(p, "CONTAS", QString());

@@ -34,14 +34,7 @@ struct AmbienteRuas {
         preencheRuasBench(*e.Conexao_Contas, tamanhoBench(20000));
     }
 
-    ~AmbienteRuas()
-    {
-        rq::resetEstado();
-        if (p.backend == db::Backend::PostgreSQL) {
-            schema::apagaBanco(p, "CONTAS");
-            schema::apagaBanco(p, "REQUERIM");
-        }
-    }
+    ~AmbienteRuas() { fechaBancosBench(p); }
 };
 
 template <class Janela>

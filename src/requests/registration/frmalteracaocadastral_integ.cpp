@@ -53,6 +53,26 @@ namespace {
 const char *kJanelaAC = "FrmAlteracaoCadastral_Integ";
 const char *kDadosAC = "Controle de Dados";
 
+// A typed street is a line of the list or none: the box's own Enter would
+// add the text to the model the four boxes share, as a street of code 0.
+// An unknown text stays for the clerk to mend, with no street behind it,
+// and the save refuses it.
+void ligaRuaDigitada(QComboBox *c)
+{
+    c->setInsertPolicy(QComboBox::NoInsert);
+    QObject::connect(c->lineEdit(), &QLineEdit::editingFinished, c, [c] {
+        const QString texto = c->currentText().trimmed();
+        const int i = texto.isEmpty() ? -1 : c->findText(texto, Qt::MatchFixedString);
+        if (i >= 0) {
+            c->setCurrentIndex(i);
+            c->setEditText(c->itemText(i));
+        } else if (c->currentIndex() >= 0) {
+            c->setCurrentIndex(-1);
+            c->setEditText(texto);
+        }
+    });
+}
+
 const QStringList &simNaoAC()
 {
     static const QStringList l{"SIM", u("NÃO")};
@@ -183,6 +203,8 @@ void FrmAlteracaoCadastral_Integ::monta()
         c->setModel(logradouros_);
         c->setMinimumContentsLength(95);
     }
+    for (QComboBox *c : {CmbEnd_requerente, Cmbend_servico})
+        ligaRuaDigitada(c);
     const QFont fixa = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     for (QWidget *w : std::initializer_list<QWidget *>{CmbEnd_requerente, CmbEnd_imo, CmbEnd_corr, Cmbend_servico,
                                                        lstservico_aux, cmbBanco_Agencia, LstServicos_e_Materiais})

@@ -41,6 +41,13 @@ bool vazioVerif(const QLineEdit *t)
     return t->inputMask().isEmpty() ? t->text().trimmed().isEmpty() : Somente_Numeros(t->text()).isEmpty();
 }
 bool vazioVerif(const QComboBox *c) { return c->currentText().trimmed().isEmpty(); }
+// A street box's text that is none of its lines: the save would store the
+// street as code 0.
+bool ruaDesconhecida(const QComboBox *c)
+{
+    const QString t = c->currentText().trimmed();
+    return !t.isEmpty() && c->findText(t, Qt::MatchFixedString) < 0;
+}
 
 // Texts compare trimmed and case-sensitively; a null stored value reads as
 // empty text (the row reader gives "" for it).
@@ -163,6 +170,9 @@ bool FrmAlteracaoCadastral_Integ::Verificacao_inicial()
     if (vazioVerif(CmbEnd_requerente) && vazioVerif(txtArray_EndRequerente))
         return recusa("É necessário informar o endereço do requerente. Verifique...!", pgRequerente,
                       CmbEnd_requerente);
+    if (vazioVerif(txtArray_EndRequerente) && ruaDesconhecida(CmbEnd_requerente))
+        return recusa("O endereço do requerente informado não está cadastrado. Verifique...!", pgRequerente,
+                      CmbEnd_requerente);
     if (vazioVerif(MskEnd_num_requerente))
         MskEnd_num_requerente->setText("0");
     if (vUsoObrigDocRequerido.contains('S')) {
@@ -183,6 +193,8 @@ bool FrmAlteracaoCadastral_Integ::Verificacao_inicial()
         if (vazioVerif(Mskend_num_servico))
             Mskend_num_servico->setText("0");
     }
+    if (ruaDesconhecida(Cmbend_servico))
+        return recusa("O endereço do serviço informado não está cadastrado. Verifique...!", pgLocal, Cmbend_servico);
     if (vazioVerif(CmbTipo_Cobranca))
         return recusa("É necessário informar a forma de pagto. Verifique...!", pgPagto);
     if (CmbDeferimento->currentIndex() >= 0 && vazioVerif(Mskdeferimento_data))

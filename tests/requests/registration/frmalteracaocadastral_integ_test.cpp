@@ -202,6 +202,53 @@ TEST_F(AlteracaoCadastral, AStreetIsPickedByItsCodeOrByTypingAndOneOutsideTheLis
     EXPECT_EQ(r.quantas(), 0);
 }
 
+// A text typed into an editable street box and confirmed picks the line it
+// matches (whatever its case); any other text joins no list (the model is
+// the four boxes' own) and leaves the box with no street behind it.
+TEST_F(AlteracaoCadastral, ATypedStreetPicksItsLineAndAnUnknownOneJoinsNoList)
+{
+    controle();
+    tipo(1, "MUDANCA DE NOME");
+    insere(contas(), "localidade", {{"cod_localidade", 1}, {"Nome_Localidade", "SEDE"}, {"cod_municipio", 1}});
+    insere(contas(), "bairro", {{"cod_bairro", 1}, {"nome_bairro", "CENTRO"}, {"cod_localidade", 1}});
+    for (const auto &[cod, nome] : {std::pair{41, "BECO DAS FLORES"}, {42, "AVENIDA BRASIL"}})
+        insere(contas(), "logradouro",
+               {{"cod_logradouro", cod}, {"tipo", "RUA"}, {"nome_logradouro", nome}, {"cod_bairro", 1},
+                {"situacao", "A"}});
+    caixa::Roteiro r;
+    JanelaAC *j = abre();
+    ASSERT_TRUE(j);
+    ASSERT_EQ(j->modeloLogradouros()->rowCount(), 2);
+    const QString avenida = j->modeloLogradouros()->index(j->modeloLogradouros()->linhaDoCodigo(42)).data().toString();
+    struct Caso {
+        const char *nome;
+        QString digitado;
+        qint64 codigo; // -1: no street chosen
+    };
+    const Caso casos[] = {{"a whole line in lower case", avenida.toLower(), 42},
+                          {"no street of the register", "RUA QUE NAO EXISTE", -1},
+                          {"a street's code alone", "0041", -1}};
+    for (QComboBox *c : {j->CmbEnd_requerente, j->Cmbend_servico})
+        for (const Caso &k : casos) {
+            SCOPED_TRACE(c->objectName().toStdString() + ": " + k.nome);
+            j->Busca_Logradouro(41, c == j->CmbEnd_requerente ? 1 : 4); // an earlier pick
+            c->clearEditText();
+            QTest::keyClicks(c->lineEdit(), k.digitado);
+            QTest::keyClick(c->lineEdit(), Qt::Key_Return);
+            EXPECT_EQ(j->modeloLogradouros()->rowCount(), 2);
+            for (QComboBox *outra : {j->CmbEnd_requerente, j->CmbEnd_imo, j->CmbEnd_corr, j->Cmbend_servico})
+                EXPECT_EQ(outra->count(), 2) << outra->objectName().toStdString();
+            if (k.codigo < 0) {
+                EXPECT_EQ(c->currentIndex(), -1);
+                EXPECT_EQ(c->currentText(), k.digitado); // left for the clerk to mend
+            } else {
+                EXPECT_EQ(c->currentData().toLongLong(), k.codigo);
+                EXPECT_EQ(c->currentText(), avenida);
+            }
+        }
+    EXPECT_EQ(r.quantas(), 0);
+}
+
 // What each setting changes at opening, one case a row.
 TEST_F(AlteracaoCadastral, OpeningFollowsTheSettings)
 {

@@ -215,6 +215,12 @@ TEST_F(PedidoAltCad, RefusalsComeInOrderWithTheirPageAndFocus)
         {"service address when the type issues an order",
          [](PedidoAltCad &, JanelaVerif *j) { j->vEmiteOS = "S"; },
          "É necessário informar o endereço do serviço. Verifique...!", 5, "Cmbend_servico"},
+        {"requester street typed that is none of the list",
+         [](PedidoAltCad &, JanelaVerif *j) { j->CmbEnd_requerente->setEditText("RUA INVENTADA - 0001"); },
+         "O endereço do requerente informado não está cadastrado. Verifique...!", 0, "CmbEnd_requerente"},
+        {"service street typed that is none of the list, whatever the type",
+         [](PedidoAltCad &, JanelaVerif *j) { j->Cmbend_servico->setEditText("RUA INVENTADA"); },
+         "O endereço do serviço informado não está cadastrado. Verifique...!", 5, "Cmbend_servico"},
         {"deferment without its date",
          [](PedidoAltCad &, JanelaVerif *j) {
              j->CmbDeferimento->setCurrentIndex(0);
