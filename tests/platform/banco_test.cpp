@@ -794,6 +794,33 @@ TEST_F(Banco, AnEndedSessionIsReopenedAndItsOpenTransactionIsGone)
     EXPECT_EQ(req().scalar("SELECT 1").toInt(), 1); // the other connection never noticed
 }
 
+// A read planned for its own values outside a transaction fails as any read
+// does: a NUL refused in words, a lost session reopened for the next one.
+TEST_F(Banco, AReadPlannedForItsValuesRefusesANulAndReopensALostSession)
+{
+    const QString sql = "SELECT COUNT(*) AS n FROM auditoria WHERE AltCad_Antigo = ?";
+    try {
+        db::queryPlannedForOwnValues(contas(), sql, {QString("a") + QChar(0) + "b"});
+        ADD_FAILURE() << "no failure";
+    } catch (const db::Error &e) {
+        EXPECT_EQ(e.description(), QString::fromUtf8("Texto com caractere nulo (código 0): não pode ser gravado no "
+                                                     "banco de dados."));
+    }
+    EXPECT_EQ(db::queryPlannedForOwnValues(contas(), sql, {"a"}).front().integer("n"), 0);
+    if (!usaPostgres())
+        return;
+    auto outra = outraConexao("CONTAS", {});
+    encerraSessao(contas(), *outra);
+    try {
+        db::queryPlannedForOwnValues(contas(), sql, {"a"});
+        ADD_FAILURE() << "the lost session went unnoticed";
+    } catch (const db::Error &e) {
+        EXPECT_EQ(e.kind(), db::ErrorKind::Connection);
+        EXPECT_TRUE(e.description().contains("foi interrompida")) << e.description().toStdString();
+    }
+    EXPECT_EQ(db::queryPlannedForOwnValues(contas(), sql, {"a"}).front().integer("n"), 0);
+}
+
 // A listing's statement costs enough for the server to compile it just in
 // time on every run, which takes longer than the read itself: no session of
 // ours does, a second connection and one reopened after a loss included.

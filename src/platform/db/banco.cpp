@@ -508,7 +508,7 @@ Error Connection::reopen(const QString &cause)
 
 using detail::plainRead;
 
-int Connection::run(const QString &sql, const Binds &binds, Rows *out)
+int Connection::run(const QString &sql, const Binds &binds, Rows *out, bool plannedForValues)
 {
     ready();
     payOwed();
@@ -520,7 +520,12 @@ int Connection::run(const QString &sql, const Binds &binds, Rows *out)
         n->sent(*this, sql, binds);
     bool lost = false;
     try {
-        return session_->run(sql, binds, out, lost);
+        if (!plannedForValues)
+            return session_->run(sql, binds, out, lost);
+        // Not through execute, which watches and checks the others.
+        Observed seen(*this, sql);
+        refuseNul(binds);
+        return session_->runPlannedForValues(sql, binds, out, lost);
     } catch (const Error &e) {
         if (!lost)
             throw;
@@ -528,26 +533,12 @@ int Connection::run(const QString &sql, const Binds &binds, Rows *out)
     }
 }
 
-// As run, with nothing owed or unanswered outside a transaction; the
-// session does not keep the statement.
+// Outside a transaction nothing is owed or batched: run's path, the
+// session's own call for values.
 Rows Connection::queryPlannedOutsideTransaction(const QString &sql, const Binds &binds)
 {
-    ready();
-    settle(true);
-    countStatement();
-    if (LockNotices *n = lockNotices())
-        n->sent(*this, sql, binds);
     Rows rows;
-    bool lost = false;
-    try {
-        Observed seen(*this, sql);
-        refuseNul(binds);
-        session_->runPlannedForValues(sql, binds, &rows, lost);
-    } catch (const Error &e) {
-        if (!lost)
-            throw;
-        throw reopen(e.description());
-    }
+    run(sql, binds, &rows, true);
     return rows;
 }
 

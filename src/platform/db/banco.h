@@ -254,7 +254,7 @@ private:
     friend void updateRow(Connection &, const QString &, const QStringList &, const QStringList &, const Binds &,
                           const QString &);
     struct Prepared;
-    int run(const QString &sql, const Binds &binds, Rows *out);
+    int run(const QString &sql, const Binds &binds, Rows *out, bool plannedForValues = false);
     Rows queryPlannedOutsideTransaction(const QString &sql, const Binds &binds);
     friend Rows queryPlannedForOwnValues(Connection &, const QString &, const Binds &);
     int execute(const QString &sql, const Binds &binds, Rows *out, bool &lost);
