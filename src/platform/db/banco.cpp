@@ -535,10 +535,17 @@ int Connection::run(const QString &sql, const Binds &binds, Rows *out, bool plan
 
 // Outside a transaction nothing is owed or batched: run's path, the
 // session's own call for values.
-Rows Connection::queryPlannedOutsideTransaction(const QString &sql, const Binds &binds)
+Rows Connection::queryPlannedOutsideTransaction(const QString &sql, const Binds &binds, const RowSink *each)
 {
     Rows rows;
-    run(sql, binds, &rows, true);
+    const RowSink *before = std::exchange(each_, each);
+    try {
+        run(sql, binds, &rows, true);
+    } catch (...) {
+        each_ = before;
+        throw;
+    }
+    each_ = before;
     return rows;
 }
 
@@ -1474,6 +1481,18 @@ Rows queryPlannedForOwnValues(Connection &c, const QString &sql, const Binds &bi
     Rows rows = c.query(sql, binds);
     t.commit();
     return rows;
+}
+
+void queryPlannedForOwnValues(Connection &c, const QString &sql, const Binds &binds, const RowSink &each)
+{
+    // Those the session did not hand as they came.
+    Rows rows = c.dialect().keepsGenericPlans() && c.transactionDepth() == 0
+                    ? c.queryPlannedOutsideTransaction(sql, binds, &each)
+                    : queryPlannedForOwnValues(c, sql, binds);
+    for (Row &r : rows) {
+        each(std::as_const(r));
+        r = Row();
+    }
 }
 
 } // namespace db
