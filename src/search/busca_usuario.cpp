@@ -100,6 +100,18 @@ LinhaMatriz Matriz(const QString &numero, const db::Row &u, const QString &colun
     return Matriz(numero, u, coluna3, c, ColunasMatriz(u, situacao));
 }
 
+// One row more of a list, numbered; past the limit the list is cut (false).
+template <class F>
+bool UmaLinha(Resultado &r, const db::Row &row, const ContextoBusca &c, F &linha)
+{
+    if (r.linhas.size() >= c.limite) {
+        r.cortado = true;
+        return false;
+    }
+    linha(row, Zeros(r.linhas.size() + 1, 10));
+    return true;
+}
+
 // Lists the rows of one query, at most up to the limit of the list. Each
 // row read is let go once its line is made: its memory goes to the lines
 // that follow, and a broad list holds its lines, not its lines and all it
@@ -115,13 +127,18 @@ void Lista(Resultado &r, db::Rows rows, const ContextoBusca &c, F &&linha)
     r.linhas.reserve(n);
     r.matriz.reserve(n);
     for (db::Row &row : rows) {
-        if (r.linhas.size() >= c.limite) {
-            r.cortado = true;
+        if (!UmaLinha(r, std::as_const(row), c, linha))
             return;
-        }
-        linha(std::as_const(row), Zeros(r.linhas.size() + 1, 10));
         row = db::Row();
     }
+}
+
+// Lists a query's rows as the read hands them, none held but the lines.
+template <class F>
+void ListaAoVir(Resultado &r, db::Connection &conn, const Consulta &q, const ContextoBusca &c, F &&linha)
+{
+    LeConsulta(conn, q, [&](const db::Row &row) { UmaLinha(r, row, c, linha); });
+    r.nadaEncontrado = r.linhas.isEmpty() && !r.cortado;
 }
 
 } // namespace
@@ -205,6 +222,14 @@ db::Rows LeConsulta(db::Connection &c, const Consulta &q)
     return q.planoPorValores ? db::queryPlannedForOwnValues(c, q.sql, q.binds) : c.query(q.sql, q.binds);
 }
 
+void LeConsulta(db::Connection &c, const Consulta &q, const db::RowSink &cada)
+{
+    if (q.planoPorValores)
+        return db::queryPlannedForOwnValues(c, q.sql, q.binds, cada);
+    for (const db::Row &u : c.query(q.sql, q.binds))
+        cada(u);
+}
+
 Consulta ConsultaEndereco(const ContextoBusca &c, const QString &criterio)
 {
     Consulta q;
@@ -235,7 +260,7 @@ Resultado BuscaNome(const ContextoBusca &c, const QString &texto, bool proprieta
     std::optional<ColunasEndereco> colunas;
     std::optional<ColunasMatriz> matriz;
     int nome = -1;
-    Lista(r, LeConsulta(*c.contas, q), c, [&](const db::Row &u, const QString &n) {
+    ListaAoVir(r, *c.contas, q, c, [&](const db::Row &u, const QString &n) {
         if (!colunas) {
             colunas.emplace(u, c.exibeLote);
             matriz.emplace(u, true);

@@ -56,6 +56,8 @@ struct Consulta {
 };
 // Its rows, as its search reads them.
 db::Rows LeConsulta(db::Connection &c, const Consulta &q);
+// The same, each row handed to `cada` as the read gives it.
+void LeConsulta(db::Connection &c, const Consulta &q, const db::RowSink &cada);
 Consulta ConsultaNome(const ContextoBusca &c, const QString &criterio, bool proprietario);
 Consulta ConsultaEndereco(const ContextoBusca &c, const QString &criterio);
 

@@ -83,9 +83,23 @@ TEST_F(Banco, BoundStatementsReadAndWriteValuesAsTheDriverDoes)
         q.bindValue(i, db::normaliseBind(binds[i]));
     ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
     ASSERT_TRUE(q.next());
-    // Prepared, then reused; then as a read planned for its own values.
-    for (int vez = 0; vez < 3; ++vez) {
-        const db::Rows r = vez < 2 ? contas().query(sql, binds) : db::queryPlannedForOwnValues(contas(), sql, binds);
+    // Whole numbers in place of the fractions: the values handed as they
+    // come (a fraction asks for the parameters' types, and those rows are
+    // read whole).
+    db::Binds inteiros = binds;
+    inteiros[14] = 3;
+    inteiros[15] = -3;
+    // Prepared, then reused; then as a read planned for its own values,
+    // whole and handed row by row.
+    for (int vez = 0; vez < 5; ++vez) {
+        db::Rows r;
+        if (vez < 2)
+            r = contas().query(sql, binds);
+        else if (vez == 2)
+            r = db::queryPlannedForOwnValues(contas(), sql, binds);
+        else
+            db::queryPlannedForOwnValues(contas(), sql, vez == 3 ? binds : inteiros,
+                                         [&](const db::Row &u) { r << u; });
         ASSERT_EQ(r.size(), 1);
         ASSERT_EQ(r[0].size(), q.record().count());
         for (int i = 0; i < r[0].size(); ++i) {
@@ -792,6 +806,76 @@ TEST_F(Banco, AnEndedSessionIsReopenedAndItsOpenTransactionIsGone)
         EXPECT_EQ(auditorias(*outra, op), 0) << op;
     EXPECT_EQ(auditorias(*outra, 4), 1);
     EXPECT_EQ(req().scalar("SELECT 1").toInt(), 1); // the other connection never noticed
+}
+
+// Rows handed as they come: an empty read hands none; a failure midway
+// throws after the rows before it where they go as they come (PostgreSQL
+// outside a transaction), after none where the read is whole; a taker that
+// throws ends the read. The session goes on after each.
+TEST_F(Banco, AReadHandedRowByRowEndsCleanlyOnAnEmptyResultAFailureAndAThrowingTaker)
+{
+    contas().exec("CREATE TABLE fluxo_teste (k INTEGER)");
+    for (int k = 1; k <= 4; ++k)
+        contas().exec("INSERT INTO fluxo_teste (k) VALUES (?)", {k});
+    // The third row's value overflows on both engines.
+    const QString falha = "SELECT CASE WHEN k = ? THEN abs(k - 3 - 9223372036854775807 - 1) ELSE k END AS v "
+                          "FROM fluxo_teste";
+    std::vector<qint64> vistos;
+    const db::RowSink guarda = [&](const db::Row &u) { vistos.push_back(u.integerAt(0)); };
+    for (const bool emTransacao : {false, true}) {
+        SCOPED_TRACE(emTransacao ? "inside a transaction" : "outside");
+        const bool aoVir = usaPostgres() && !emTransacao;
+        std::optional<db::Transaction> t;
+        if (emTransacao)
+            t.emplace(contas());
+        vistos.clear();
+        db::queryPlannedForOwnValues(contas(), "SELECT k FROM fluxo_teste WHERE k > ?", {9}, guarda);
+        EXPECT_TRUE(vistos.empty());
+        db::queryPlannedForOwnValues(contas(), falha, {0}, guarda);
+        EXPECT_EQ(vistos, (std::vector<qint64>{1, 2, 3, 4}));
+        int vezes = 0;
+        EXPECT_THROW(db::queryPlannedForOwnValues(contas(), falha, {0},
+                                                  [&](const db::Row &) {
+                                                      ++vezes;
+                                                      throw std::runtime_error("basta");
+                                                  }),
+                     std::runtime_error);
+        EXPECT_EQ(vezes, 1);
+        EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM fluxo_teste").toInt(), 4);
+        vistos.clear();
+        EXPECT_THROW(db::queryPlannedForOwnValues(contas(), falha, {3}, guarda), db::Error);
+        EXPECT_EQ(vistos, (aoVir ? std::vector<qint64>{1, 2} : std::vector<qint64>{}));
+        t.reset();
+        EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM fluxo_teste").toInt(), 4);
+    }
+    contas().exec("DROP TABLE fluxo_teste");
+}
+
+// A read planned for its own values outside a transaction fails as any read
+// does: a NUL refused in words, a lost session reopened for the next one.
+TEST_F(Banco, AReadPlannedForItsValuesRefusesANulAndReopensALostSession)
+{
+    const QString sql = "SELECT COUNT(*) AS n FROM auditoria WHERE AltCad_Antigo = ?";
+    try {
+        db::queryPlannedForOwnValues(contas(), sql, {QString("a") + QChar(0) + "b"});
+        ADD_FAILURE() << "no failure";
+    } catch (const db::Error &e) {
+        EXPECT_EQ(e.description(), QString::fromUtf8("Texto com caractere nulo (código 0): não pode ser gravado no "
+                                                     "banco de dados."));
+    }
+    EXPECT_EQ(db::queryPlannedForOwnValues(contas(), sql, {"a"}).front().integer("n"), 0);
+    if (!usaPostgres())
+        return;
+    auto outra = outraConexao("CONTAS", {});
+    encerraSessao(contas(), *outra);
+    try {
+        db::queryPlannedForOwnValues(contas(), sql, {"a"});
+        ADD_FAILURE() << "the lost session went unnoticed";
+    } catch (const db::Error &e) {
+        EXPECT_EQ(e.kind(), db::ErrorKind::Connection);
+        EXPECT_TRUE(e.description().contains("foi interrompida")) << e.description().toStdString();
+    }
+    EXPECT_EQ(db::queryPlannedForOwnValues(contas(), sql, {"a"}).front().integer("n"), 0);
 }
 
 // A listing's statement costs enough for the server to compile it just in

@@ -508,7 +508,7 @@ Error Connection::reopen(const QString &cause)
 
 using detail::plainRead;
 
-int Connection::run(const QString &sql, const Binds &binds, Rows *out)
+int Connection::run(const QString &sql, const Binds &binds, Rows *out, bool plannedForValues)
 {
     ready();
     payOwed();
@@ -520,7 +520,12 @@ int Connection::run(const QString &sql, const Binds &binds, Rows *out)
         n->sent(*this, sql, binds);
     bool lost = false;
     try {
-        return session_->run(sql, binds, out, lost);
+        if (!plannedForValues)
+            return session_->run(sql, binds, out, lost);
+        // Not through execute, which watches and checks the others.
+        Observed seen(*this, sql);
+        refuseNul(binds);
+        return session_->runPlannedForValues(sql, binds, out, lost);
     } catch (const Error &e) {
         if (!lost)
             throw;
@@ -528,26 +533,19 @@ int Connection::run(const QString &sql, const Binds &binds, Rows *out)
     }
 }
 
-// As run, with nothing owed or unanswered outside a transaction; the
-// session does not keep the statement.
-Rows Connection::queryPlannedOutsideTransaction(const QString &sql, const Binds &binds)
+// Outside a transaction nothing is owed or batched: run's path, the
+// session's own call for values.
+Rows Connection::queryPlannedOutsideTransaction(const QString &sql, const Binds &binds, const RowSink *each)
 {
-    ready();
-    settle(true);
-    countStatement();
-    if (LockNotices *n = lockNotices())
-        n->sent(*this, sql, binds);
     Rows rows;
-    bool lost = false;
+    const RowSink *before = std::exchange(each_, each);
     try {
-        Observed seen(*this, sql);
-        refuseNul(binds);
-        session_->runPlannedForValues(sql, binds, &rows, lost);
-    } catch (const Error &e) {
-        if (!lost)
-            throw;
-        throw reopen(e.description());
+        run(sql, binds, &rows, true);
+    } catch (...) {
+        each_ = before;
+        throw;
     }
+    each_ = before;
     return rows;
 }
 
@@ -1483,6 +1481,18 @@ Rows queryPlannedForOwnValues(Connection &c, const QString &sql, const Binds &bi
     Rows rows = c.query(sql, binds);
     t.commit();
     return rows;
+}
+
+void queryPlannedForOwnValues(Connection &c, const QString &sql, const Binds &binds, const RowSink &each)
+{
+    // Those the session did not hand as they came.
+    Rows rows = c.dialect().keepsGenericPlans() && c.transactionDepth() == 0
+                    ? c.queryPlannedOutsideTransaction(sql, binds, &each)
+                    : queryPlannedForOwnValues(c, sql, binds);
+    for (Row &r : rows) {
+        each(std::as_const(r));
+        r = Row();
+    }
 }
 
 } // namespace db

@@ -119,6 +119,8 @@ private:
 };
 
 using Rows = QVector<Row>;
+// Takes the rows of a read one at a time.
+using RowSink = std::function<void(const Row &)>;
 using Binds = QVariantList;
 // A statement returning rows, with its values.
 struct Read {
@@ -254,9 +256,10 @@ private:
     friend void updateRow(Connection &, const QString &, const QStringList &, const QStringList &, const Binds &,
                           const QString &);
     struct Prepared;
-    int run(const QString &sql, const Binds &binds, Rows *out);
-    Rows queryPlannedOutsideTransaction(const QString &sql, const Binds &binds);
+    int run(const QString &sql, const Binds &binds, Rows *out, bool plannedForValues = false);
+    Rows queryPlannedOutsideTransaction(const QString &sql, const Binds &binds, const RowSink *each = nullptr);
     friend Rows queryPlannedForOwnValues(Connection &, const QString &, const Binds &);
+    friend void queryPlannedForOwnValues(Connection &, const QString &, const Binds &, const RowSink &);
     int execute(const QString &sql, const Binds &binds, Rows *out, bool &lost);
     Error failed(const QString &sql, const class QSqlError &err, bool &lost);
     bool pipelines() const;
@@ -408,6 +411,9 @@ private:
     QString marker_;
     QString searchPath_;
     std::shared_ptr<Connection *> self_;
+    // The taker of the rows of the read running now, when they go to it as
+    // they come (PgSession::runPlannedForValues).
+    const RowSink *each_ = nullptr;
     Counts counts_;
 };
 
@@ -468,6 +474,13 @@ void planForOwnValues(Connection &c);
 // round trip, as a plain read); inside one, in it, and what follows it
 // there is planned so too, to its end.
 Rows queryPlannedForOwnValues(Connection &c, const QString &sql, const Binds &binds = {});
+// The same read, its rows handed to `each` in order. On PostgreSQL outside
+// a transaction they go as they come, none kept: a list of tens of
+// thousands of rows is then the only copy held, and is built while the
+// server still reads. Elsewhere the rows are read whole first. A failure
+// midway throws after the rows before it were handed; when `each` throws,
+// the read is ended first and the session goes on.
+void queryPlannedForOwnValues(Connection &c, const QString &sql, const Binds &binds, const RowSink &each);
 // PostgreSQL puts a cache before an inner look-up by key where it expects
 // the keys to repeat; a set read whose keys recur across the years but not
 // within the read never hits it and pays more than the look-ups. The

@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QSqlDriver>
 #include <cmath>
+#include <exception>
+#include <optional>
 #include <libpq-fe.h>
 
 namespace db::pg {
@@ -256,24 +258,38 @@ Bound bound(const Binds &binds, const std::vector<quint32> *types)
     return o;
 }
 
+// A result's columns: their names and the types their values take.
+struct Columns {
+    QStringList names;
+    std::vector<QMetaType::Type> kinds;
+    explicit Columns(PGresult *r)
+    {
+        for (int j = 0; j < PQnfields(r); ++j) {
+            names << QString::fromUtf8(PQfname(r, j));
+            kinds.push_back(qtType(PQftype(r, j)));
+        }
+    }
+};
+
+// Row i of a result as Qt's driver gives it.
+Row rowOf(PGresult *r, int i, const Columns &k)
+{
+    const int cols = int(k.kinds.size());
+    QVector<QVariant> vals(cols);
+    for (int j = 0; j < cols; ++j)
+        vals[j] = PQgetisnull(r, i, j) ? QVariant(QMetaType(k.kinds[size_t(j)]), nullptr)
+                                       : value(PQgetvalue(r, i, j), PQgetlength(r, i, j), k.kinds[size_t(j)]);
+    return Row(k.names, std::move(vals));
+}
+
 // A result's rows as Qt's driver gives them.
 void rowsOf(PGresult *r, Rows &out)
 {
-    const int cols = PQnfields(r), rows = PQntuples(r);
-    QStringList names;
-    std::vector<QMetaType::Type> kinds;
-    for (int j = 0; j < cols; ++j) {
-        names << QString::fromUtf8(PQfname(r, j));
-        kinds.push_back(qtType(PQftype(r, j)));
-    }
+    const Columns k(r);
+    const int rows = PQntuples(r);
     out.reserve(out.size() + rows);
-    for (int i = 0; i < rows; ++i) {
-        QVector<QVariant> vals(cols);
-        for (int j = 0; j < cols; ++j)
-            vals[j] = PQgetisnull(r, i, j) ? QVariant(QMetaType(kinds[size_t(j)]), nullptr)
-                                           : value(PQgetvalue(r, i, j), PQgetlength(r, i, j), kinds[size_t(j)]);
-        out.push_back(Row(names, vals));
-    }
+    for (int i = 0; i < rows; ++i)
+        out.push_back(rowOf(r, i, k));
 }
 
 // A statement's answer, its result freed.
@@ -307,10 +323,58 @@ Outcome run(void *c, const QByteArray &name, const Binds &binds, const std::vect
                    out);
 }
 
-Outcome runOnce(void *c, const QString &sql, const Binds &binds, Rows *out)
+namespace {
+
+// The answer of a statement sent in single-row mode, each row to `each`.
+Outcome handed(PGconn *conn, const RowSink &each)
+{
+    Outcome o;
+    o.ok = o.select = true;
+    std::optional<Columns> k;
+    std::exception_ptr thrown;
+    while (PGresult *r = PQgetResult(conn)) {
+        const ExecStatusType st = PQresultStatus(r);
+        if (st == PGRES_SINGLE_TUPLE) {
+            if (!k)
+                k.emplace(r);
+            ++o.affected;
+            if (!thrown) {
+                try {
+                    each(rowOf(r, 0, *k));
+                } catch (...) {
+                    thrown = std::current_exception(); // the answer is read to its end first
+                }
+            }
+        } else if (st == PGRES_COMMAND_OK) {
+            o.select = false;
+            o.affected = QByteArray(PQcmdTuples(r)).toInt();
+        } else if (st != PGRES_TUPLES_OK && o.ok) {
+            o.ok = false;
+            o.error = error(conn, r, "Unable to create query");
+        }
+        PQclear(r);
+    }
+    if (thrown)
+        std::rethrow_exception(thrown);
+    return o;
+}
+
+} // namespace
+
+Outcome runOnce(void *c, const QString &sql, const Binds &binds, Rows *out, const RowSink *each)
 {
     PGconn *conn = static_cast<PGconn *>(c);
     const Bound b = bound(binds, nullptr);
+    if (each) {
+        if (PQsendQueryParams(conn, numbered(sql).constData(), b.n, nullptr, b.values.data(), b.lengths.data(),
+                              b.formats.data(), 0) != 1) {
+            Outcome o;
+            o.error = error(conn, nullptr, "Unable to create query");
+            return o;
+        }
+        PQsetSingleRowMode(conn);
+        return handed(conn, *each);
+    }
     return outcome(conn,
                    PQexecParams(conn, numbered(sql).constData(), b.n, nullptr, b.values.data(), b.lengths.data(),
                                 b.formats.data(), 0),

@@ -41,7 +41,10 @@ Outcome run(void *conn, const QByteArray &name, const Binds &binds, const std::v
 // trip: each parse is a plan source of its own, so the server plans it for
 // these values every time. Values and rows as run gives them; a number with
 // a fraction needs the types run takes (prepare the unnamed statement, "").
-Outcome runOnce(void *conn, const QString &sql, const Binds &binds, Rows *out);
+// With `each`, the rows go to it one at a time as they come (libpq's
+// single-row mode), none to `out`; a failure after some is the outcome's,
+// and when `each` throws the rest of the answer is read before it goes on.
+Outcome runOnce(void *conn, const QString &sql, const Binds &binds, Rows *out, const RowSink *each = nullptr);
 
 // Whether a number with a fraction is among the values (see run).
 bool needsTypes(const Binds &binds);

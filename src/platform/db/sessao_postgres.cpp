@@ -241,7 +241,7 @@ int PgSession::runPlannedForValues(const QString &sql, const Binds &binds, Rows 
         std::optional<pg::Outcome> o;
         if (!pg::needsTypes(values)) {
             c_.trip();
-            o = pg::runOnce(h, sql, values, out);
+            o = pg::runOnce(h, sql, values, out, c_.each_);
         } else {
             c_.trip();
             if (pg::prepare(h, {}, sql, err)) {
