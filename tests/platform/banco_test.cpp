@@ -1,5 +1,6 @@
 #include "common/caixa.h"
 #include "common/erros.h"
+#include "platform/db/alcance.h"
 #include "platform/db/dinheiro.h"
 #include "platform/db/lote.h"
 #include "platform/db/sessoes.h"
@@ -891,6 +892,22 @@ TEST_F(Banco, NoSessionCompilesItsStatementsJustInTime)
     encerraSessao(contas(), *outra);
     EXPECT_THROW(contas().scalar("SELECT 1"), db::Error);
     EXPECT_EQ(contas().scalar("SHOW jit").toString(), "off");
+}
+
+// A batch's dirty index pages stay in the cache until its commit: every
+// file a session opens, the attached one and one reached later, gets the
+// larger cache, not only the first.
+TEST_F(Banco, EveryFileOfASessionKeepsTheLargerPageCache)
+{
+    if (usaPostgres())
+        GTEST_SKIP() << "the server keeps the pages";
+    auto alcancando = db::openReaching(params, "CONTAS", "", {"REQUERIM"});
+    const struct {
+        db::Connection *c;
+        const char *arquivo;
+    } casos[] = {{&contas(), "main"}, {&contas(), "REQUERIM"}, {alcancando.get(), "main"}, {alcancando.get(), "REQUERIM"}};
+    for (const auto &k : casos)
+        EXPECT_EQ(k.c->scalar(QString("PRAGMA %1.cache_size").arg(k.arquivo)).toInt(), -16384) << k.arquivo;
 }
 
 TEST_F(Banco, RetryAfterALostSessionRunsTheStepOnTheNewOne)

@@ -18,6 +18,9 @@ using detail::kTempoEsgotado;
 using detail::pidAlive;
 using detail::sessionsDir;
 
+// Negative: KiB rather than pages.
+constexpr int kCacheKiB = -16384;
+
 // SQLite: one file per suite database, the other ATTACHed under its name; a
 // transaction takes the files for writing, and a marker file per connection
 // tells the other sessions.
@@ -51,6 +54,7 @@ public:
         s.setBusyTimeout(c.params_.lockTimeoutMs);
         setSqliteBusyHandler(c.qdb_, &SqliteSession::busy, &s);
         c.exec("PRAGMA journal_mode=DELETE");
+        cacheFor(c, "main");
         attachOther(c);
         registerSession(c);
     }
@@ -66,6 +70,7 @@ public:
         // sqliteFile() refuses a name unfit for the statement.
         const QString arquivo = c.params_.sqliteFile(dbName);
         c.exec("ATTACH DATABASE ? AS " + dbName.toUpper(), {arquivo});
+        cacheFor(c, dbName.toUpper());
     }
 
     QString schemaOf(const Connection &c, const QString &n) const override
@@ -210,6 +215,16 @@ private:
             throw Error(ErrorKind::Connection, "O banco de dados " + c.otherDb_ + " não foi localizado (" + file + ").");
         }
         c.exec("ATTACH DATABASE ? AS " + checkedName(c.otherDb_), {file});
+        cacheFor(c, checkedName(c.otherDb_));
+    }
+
+    // The library's 2 MiB cache fills with a batch's dirty index pages and
+    // spills them to the file mid-transaction (a journal sync and a second
+    // write of each page at the commit). The cache is per file, an ATTACHed
+    // one starts at the default; 16 MiB is a cap, not a reservation.
+    static void cacheFor(Connection &c, const QString &schema)
+    {
+        c.exec("PRAGMA " + schema + ".cache_size = " + QString::number(kCacheKiB));
     }
 
     static void registerSession(Connection &c)
