@@ -6,7 +6,8 @@
 // starts from the same written-off date. RQ_BENCH_TAMANHO adds years of
 // closed requests with their guides paid on other dates, their covers
 // updated and their billing lines paid (with RQ_BENCH_PLANO=analyze the
-// plans of one update go to the PostgreSQL server's log).
+// plans of one update, with their pages, WAL and each statement's time,
+// the commit's too, go to the PostgreSQL server's log).
 
 #include "common/controletelas.h"
 #include "common/estado/estado.h"
@@ -303,10 +304,12 @@ void planosNoLog()
     volta(r);
     r.exec("LOAD 'auto_explain'");
     for (const char *s : {"auto_explain.log_min_duration = 0", "auto_explain.log_analyze = on",
-                          "auto_explain.log_buffers = on", "auto_explain.log_nested_statements = on"})
+                          "auto_explain.log_buffers = on", "auto_explain.log_wal = on",
+                          "auto_explain.log_nested_statements = on", "log_min_duration_statement = 0"})
         r.exec(QString("SET ") + s);
     rq::baixa::AtualizaData(r, kDia, grade(r), true, true);
     r.exec("SET auto_explain.log_min_duration = -1");
+    r.exec("SET log_min_duration_statement = -1");
 }
 
 int main(int argc, char **argv)

@@ -973,6 +973,51 @@ TEST_F(Conversao, TheWriteOffUpdatesReadsGoByTheDatesGuidesNotAlongTheYearsOfPai
     EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Faturamento WHERE situacao = 'B' AND data_ref_requerimento = '202403'").toInt(), 5);
 }
 
+// The update's check that every guide of the locked batches has its
+// request, on statistics taken before the date's guides were written off
+// (they see the written-off ones of one other date awaiting its update, so
+// the planner expects a few of the date's): the check reads the date's
+// guides by their date's index, never along the years of paid guides.
+TEST_F(Conversao, TheWriteOffUpdatesRequestCheckGoesByTheDateOnStatisticsFromBeforeItsWriteOff)
+{
+    const bool lite = req().backend() == db::Backend::SQLite;
+    // Years of paid guides; as many of the day before awaiting their update
+    // as the date's, which were paid when the statistics were taken. Issued
+    // in turn, so the date's lie on every page, as a day's payments bring in
+    // guides issued over the months before.
+    const QVariant hoje = QDateTime(QDate(2024, 3, 15), QTime(0, 0)), antes = QDateTime(QDate(2024, 3, 14), QTime(0, 0));
+    const QString serie = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3600) ";
+    const QString ref = "CASE i % 9 WHEN 0 THEN '202403' WHEN 1 THEN '202402' ELSE '202012' END";
+    req().exec(serie + "INSERT INTO espelho_conta (num_requerimento, data_ref_requerimento, tipo, indice, situacao, "
+                       "dt_pagto, cod_banco, cod_agencia, lote) SELECT i, " + ref + ", 5, 1, CASE i % 9 WHEN 1 THEN 'D' "
+                       "ELSE 'B' END, CASE i % 9 WHEN 0 THEN " + req().dialect().dateLiteral("?") + " WHEN 1 THEN " +
+                   req().dialect().dateLiteral("?") + " ELSE " +
+                   req().dialect().addDays(req().dialect().dateLiteral("?"), "i % 300") + " END, 1, 1, 1 + i % 5 FROM n",
+               {hoje, antes, QString("2020-01-02 00:00:00")});
+    req().exec(serie + "INSERT INTO Requerimento (num_requerimento, data_ref_requerimento, dv_requerimento, "
+                       "tipo_requerimento, situacao, cod_ligacao) SELECT i, " + ref + ", 1, 1, CASE WHEN i % 9 < 2 "
+                       "THEN 1 ELSE 4 END, i FROM n");
+    req().exec(lite ? "ANALYZE" : "ANALYZE espelho_conta");
+    if (!lite)
+        req().exec("ANALYZE requerimento");
+    req().exec("UPDATE espelho_conta SET situacao = 'D' WHERE dt_pagto = ?", {hoje});
+    const QString lotesDoDia = "g.dt_pagto = ? AND ((g.cod_banco = ? AND g.cod_agencia = ? AND g.lote = ?) OR "
+                               "(g.cod_banco = ? AND g.cod_agencia = ? AND g.lote = ?) OR (g.cod_banco = ? AND "
+                               "g.cod_agencia = ? AND g.lote = ?) OR (g.cod_banco = ? AND g.cod_agencia = ? AND "
+                               "g.lote = ?) OR (g.cod_banco = ? AND g.cod_agencia = ? AND g.lote = ?))";
+    const QString sql = "SELECT COUNT(*) FROM espelho_conta g WHERE g.situacao = 'D' AND " + lotesDoDia +
+                        " AND NOT EXISTS (SELECT 1 FROM Requerimento r WHERE r.data_ref_requerimento >= ? AND "
+                        "r.num_requerimento = g.num_requerimento AND r.data_ref_requerimento = g.data_ref_requerimento)";
+    db::Binds binds{hoje};
+    for (int lote = 0; lote < 5; ++lote)
+        binds << 1 << 1 << lote;
+    binds << QString("202403");
+    const QString plano = rqtest::planoDe(req(), sql, binds, rqtest::LeituraInteira::Livre);
+    EXPECT_TRUE(plano.contains("espelho_conta_pagto")) << plano.toStdString();
+    EXPECT_FALSE(plano.contains(QRegularExpression("SCAN g|Seq Scan on espelho_conta"))) << plano.toStdString();
+    EXPECT_EQ(req().query(sql, binds).front().integerAt(0), 0);
+}
+
 // A transfer run's closing check of the connection requests it left
 // without a code: a database upgraded before its index gets it from our own
 // last block, and over years of requests transferred with their codes the

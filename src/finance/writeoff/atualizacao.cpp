@@ -298,15 +298,18 @@ std::optional<Atualizacao> atualizaUmaVez(db::Connection &c, const QDate &d, con
     desde << contagem.front().at(1);
     const QString rowid = c.dialect().rowId();
     // Both reads in one round trip (PostgreSQL); the paid requests are read
-    // for nothing only when a guide's request is missing. An engine with a
+    // for nothing only when a guide's request is missing. The missing ones
+    // are counted, not the first sought: statistics taken before the date's
+    // guides were written off promise a few of them, and the server would
+    // look for the first along the whole table of guides. An engine with a
     // row id (SQLite) sorts the rows dearer than it finds them: they are
     // sorted here. Every column read costs there as much as a row's
     // look-up: the notices take the type's description from the type, the
     // connection from the request's row (rq_rowid).
     std::vector<db::Rows> achados = c.reads(
-        {{"SELECT 1 FROM " + tabReq(c, "espelho_conta") + " g WHERE g.situacao = 'D' AND " + g.cond +
+        {{"SELECT COUNT(*) FROM " + tabReq(c, "espelho_conta") + " g WHERE g.situacao = 'D' AND " + g.cond +
               " AND NOT EXISTS (SELECT 1 FROM " + requerimento + " r WHERE r.data_ref_requerimento >= ? AND " +
-              chave.arg("r") + ") LIMIT 1",
+              chave.arg("r") + ")",
           desde},
          {"SELECT r.num_requerimento, r.data_ref_requerimento, r.dv_requerimento, r.data_requerimento, "
           "r.tipo_requerimento, r.telefone_celular_requerente, r.EmailRequerente" +
@@ -317,7 +320,7 @@ std::optional<Atualizacao> atualizaUmaVez(db::Connection &c, const QDate &d, con
               " WHERE r.situacao IN (0, 1) AND EXISTS (" + guiasDosLotes(c, g, "r", chave) + ")" +
               (!rowid.isEmpty() ? QString() : QString(" ORDER BY r.data_ref_requerimento, r.num_requerimento")),
           g.binds}});
-    if (!achados[0].isEmpty()) {
+    if (achados[0].front().integerAt(0) > 0) {
         a.fim = Atualizacao::RequerimentoAusente;
         return a;
     }
