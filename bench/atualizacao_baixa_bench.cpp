@@ -239,9 +239,11 @@ void sqlDireto(db::Connection &r)
                           "%1.data_ref_requerimento";
     const QString conteudo = rq::tabContas(r, "MENSAGEMCONTEUDO"), fila = rq::tabContas(r, "MensagemLog");
     db::Transaction t(r);
-    // As the update: each statement planned for the date it is given.
+    // As the update: each statement planned for the date it is given, its
+    // thousands of guides joined by sets, whatever the statistics say.
     if (!r.dialect().isSQLite())
         r.write("SELECT set_config(?, ?, true)", {"plan_cache_mode", "force_custom_plan"});
+    rq::baixa::JuncoesPorConjuntos(r, true);
     r.exec("UPDATE capa_lote SET situacao = 1 WHERE dt_pagto = ?", {dia()});
     // The lines from the date's guides, as the update reaches them: not each
     // line of every year looked up among the guides.

@@ -10,14 +10,18 @@
 #include "platform/db/reserva.h"
 #include "requests/common/guias_requerimento.h"
 #include "harness/intercalacao.h"
+#include "harness/plano.h"
 #include "support/tools/cancela_periodo.h"
 #include "harness/textos.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <memory>
+#include <tuple>
 
 using namespace rq;
 using namespace rq::baixa;
@@ -764,4 +768,93 @@ TEST_F(Atualizacao_, AnUpdateAfterTheDateWasUpdatedElsewhereSaysSoAndShowsIt)
         u("Os lotes desta data já foram atualizados em outra estação. Nada foi atualizado aqui e a grade foi "
           "recarregada."),
         {"Atualizado", "Atualizado"});
+}
+
+// A date of many guides whose statistics were taken before its write-off,
+// its guides and requests already paid then (the statistics promise none
+// of them): the update's joins of the guides with their requests and lines
+// go by sets, not by one look-up of the requests' or lines' index per
+// guide; SQLite's stay on the date's index.
+TEST_F(Atualizacao_, TheJoinsOfAManyGuidesDateGoBySetsOnStatisticsFromBeforeItsWriteOff)
+{
+    const bool lite = req().dialect().isSQLite();
+    const QVariant hoje = QDateTime(QDate(2024, 3, 15), QTime(0, 0));
+    // Years of paid guides, ten a day over 300 days, and the date's 600,
+    // each with its request and one billing line.
+    const QString serie = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ";
+    const QString dia = req().dialect().addDays(req().dialect().dateLiteral("?"), "i % 300");
+    for (const auto &[ref, quantas, data] : {std::tuple{QString("202012"), 3000, dia},
+                                             std::tuple{QString("202403"), 600, req().dialect().dateLiteral("?")}}) {
+        const QVariant de = ref == "202012" ? QVariant("2020-01-02 00:00:00") : hoje;
+        req().exec(serie.arg(quantas) + "INSERT INTO espelho_conta (num_requerimento, data_ref_requerimento, tipo, indice, "
+                                        "valor, situacao, dt_pagto, cod_banco, cod_agencia, lote) SELECT 1000 + i, ?, 5, 1, "
+                                        "10, 'B', " + data + ", 1, 1, 1 + i % 5 FROM n",
+                   {ref, de});
+        req().exec(serie.arg(quantas) + "INSERT INTO Requerimento (num_requerimento, data_ref_requerimento, "
+                                        "dv_requerimento, tipo_requerimento, situacao, cod_ligacao) SELECT 1000 + i, ?, 1, "
+                                        "10, 2, i FROM n",
+                   {ref});
+        req().exec(serie.arg(quantas) + "INSERT INTO Faturamento (num_requerimento, data_ref_requerimento, cod_servico, "
+                                        "tipo, indice, situacao, valor) SELECT 1000 + i, ?, 1, 5, 1, 'B', 1 FROM n",
+                   {ref});
+    }
+    for (const char *tabela : {"espelho_conta", "requerimento", "faturamento"})
+        req().exec(QString("ANALYZE ") + (lite ? "" : tabela));
+    req().exec("UPDATE espelho_conta SET situacao = 'D' WHERE dt_pagto = ?", {hoje});
+    req().exec("UPDATE Requerimento SET situacao = 1 WHERE data_ref_requerimento = '202403' AND num_requerimento > 1000");
+    req().exec("UPDATE Faturamento SET situacao = '1' WHERE data_ref_requerimento = '202403' AND num_requerimento > 1000");
+    QString lotes = "g.dt_pagto = ? AND (";
+    db::Binds binds{hoje};
+    for (int lote = 1; lote <= 5; ++lote) {
+        lotes += QString(lote > 1 ? " OR " : "") + "(g.cod_banco = ? AND g.cod_agencia = ? AND g.lote = ?)";
+        binds << 1 << 1 << lote;
+    }
+    lotes += ")";
+    db::Binds desde = binds;
+    desde << QString("202403");
+    const QString chave = "%1.num_requerimento = g.num_requerimento AND %1.data_ref_requerimento = g.data_ref_requerimento";
+    const QString guias = "SELECT 1 FROM espelho_conta g WHERE g.situacao = 'D' AND " + lotes + " AND ";
+    const QString linhas = " AND f.tipo = g.tipo AND f.indice = g.indice";
+    const struct {
+        QString sql;
+        db::Binds binds;
+    } casos[] = {
+        {"SELECT r.num_requerimento FROM Requerimento r WHERE r.situacao IN (0, 1) AND EXISTS (" + guias + chave.arg("r") +
+             ") ORDER BY r.data_ref_requerimento, r.num_requerimento",
+         binds},
+        {"SELECT 1 FROM Faturamento f WHERE f.situacao IN ('1', 'I', '2') AND EXISTS (" + guias + chave.arg("f") + linhas +
+             ") AND f.data_ref_requerimento >= ?",
+         desde},
+        {"SELECT COUNT(*) FROM espelho_conta g WHERE g.situacao = 'D' AND " + lotes +
+             " AND NOT EXISTS (SELECT 1 FROM Requerimento r WHERE r.data_ref_requerimento >= ? AND " + chave.arg("r") + ")",
+         desde},
+        {"UPDATE Faturamento AS f SET situacao = 'B' FROM espelho_conta g WHERE f.situacao IN ('1', 'I', '2') AND "
+         "g.situacao = 'D' AND " + lotes + " AND f.data_ref_requerimento >= ? AND " + chave.arg("f") + linhas,
+         desde},
+        {"UPDATE Requerimento SET situacao = 2 WHERE situacao IN (0, 1) AND EXISTS (" + guias + chave.arg("Requerimento") +
+             ")",
+         binds},
+    };
+    {
+        db::Transaction t(req());
+        JuncoesPorConjuntos(req(), true);
+        for (const auto &k : casos) {
+            const QString plano = planoDe(req(), k.sql, k.binds, LeituraInteira::Livre);
+            // SQLite: each table by an index (the requests by that of the
+            // open ones), none read whole.
+            EXPECT_TRUE(lite || plano.contains("Join")) << plano.toStdString();
+            EXPECT_FALSE(plano.contains(QRegularExpression(
+                "Nested Loop|Seq Scan on (espelho_conta|faturamento|requerimento)|(^|\\n)SCAN \\w+(\\n|$)")))
+                << plano.toStdString();
+        }
+        // The notices that follow look their texts up one by one again.
+        JuncoesPorConjuntos(req(), false);
+        if (!lite) {
+            EXPECT_EQ(req().scalar("SHOW enable_nestloop").toString(), "on");
+        }
+        req().exec(casos[3].sql, casos[3].binds);
+        EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Faturamento WHERE situacao = 'B' AND data_ref_requerimento = '202403'")
+                      .toInt(),
+                  600);
+    }
 }

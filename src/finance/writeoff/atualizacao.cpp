@@ -210,6 +210,10 @@ void ordenaPorReferencia(db::Rows &pagos)
     pagos = std::move(ordenados);
 }
 
+// From this many of a date's guides on, hashing them against their
+// requests and lines costs less than looking each one up.
+constexpr qint64 kGuiasPorConjuntos = 200;
+
 // One run of the update; nullopt when a request it would pay was not among
 // those it held first.
 std::optional<Atualizacao> atualizaUmaVez(db::Connection &c, const QDate &d, const GradeCapas &mostrada, bool sms,
@@ -226,6 +230,22 @@ std::optional<Atualizacao> atualizaUmaVez(db::Connection &c, const QDate &d, con
     // a plan made for the handful looks each of the big date's guides'
     // request, lines and type up one by one.
     db::planForOwnValues(c);
+    // The lines are read from the earliest month of the date's guides'
+    // requests on (their index leads with the month; a line has its guide's
+    // month): the server would otherwise hash the date's guides against the
+    // lines of every year. Counted too: for the earliest month alone the
+    // server walks the guides' month index from the earliest of every year's.
+    // SQLite locks nothing here, so reads no month. Read before the
+    // requests are held: how many they are decides how every statement
+    // after it joins them.
+    const db::Rows doDia = todaTravada ? db::Rows()
+                                       : c.query("SELECT COUNT(*), MIN(data_ref_requerimento) FROM " +
+                                                     tabReq(c, "espelho_conta") + " WHERE situacao = 'D' AND dt_pagto = ?",
+                                                 {diaSql(d)});
+    const QVariant mesLinhas = doDia.isEmpty() ? QVariant() : doDia.front().at(1);
+    const bool porConjuntos = !doDia.isEmpty() && doDia.front().integerAt(0) >= kGuiasPorConjuntos;
+    if (porConjuntos)
+        JuncoesPorConjuntos(c, true);
     // Every request writer holds its request before its lines, slips and
     // covers: the requests to be paid first, by reference then number as
     // every writer of several requests takes them, then their lines, then
@@ -245,20 +265,7 @@ std::optional<Atualizacao> atualizaUmaVez(db::Connection &c, const QDate &d, con
                                                             ConexaoRequerimento().ownDb(), nullptr,
                                                             "num_requerimento, data_ref_requerimento"))
             seguros.insert(chaveLida(r));
-    // The lines from the earliest month of the date's guides' requests on
-    // (their index leads with the month; a line has its guide's month):
-    // the server would otherwise hash the date's guides against the lines
-    // of every year. Counted too: for the earliest month alone the server
-    // walks the guides' month index from the earliest of every year's.
-    // SQLite locks nothing here, so reads no month.
     const QString desdeMes = " AND f.data_ref_requerimento >= ?";
-    const QVariant mesLinhas =
-        todaTravada ? QVariant()
-                    : c.query("SELECT COUNT(*), MIN(data_ref_requerimento) FROM " + tabReq(c, "espelho_conta") +
-                                  " WHERE situacao = 'D' AND dt_pagto = ?",
-                              {diaSql(d)})
-                          .front()
-                          .at(1);
     db::lockRows(c,
                  "SELECT 1 FROM " + tabReq(c, "faturamento") + " f WHERE f.situacao IN ('1', 'I', '2')" + desdeMes +
                      " AND EXISTS (" + guiasDoDia + chave.arg("f") + " AND f.tipo = g.tipo AND f.indice = g.indice)",
@@ -344,6 +351,9 @@ std::optional<Atualizacao> atualizaUmaVez(db::Connection &c, const QDate &d, con
     estados::pagaRequerimentos(c, requerimento, "EXISTS (" + guiasDosLotes(c, g, requerimento, chave) + ")", g.binds);
     c.write("UPDATE " + tabReq(c, "espelho_conta") + " SET situacao = 'B' WHERE situacao = 'D' AND " + lotes.cond,
             lotes.binds);
+    // Each notice's text is looked up among those of every earlier notice.
+    if (porConjuntos)
+        JuncoesPorConjuntos(c, false);
     EnfileiraAvisosPagos(c, pagos, sms, email);
     for (const db::Row &r : pagos)
         a.pagos << chaveDe(r);
@@ -356,6 +366,14 @@ std::optional<Atualizacao> atualizaUmaVez(db::Connection &c, const QDate &d, con
 }
 
 } // namespace
+
+void JuncoesPorConjuntos(db::Connection &c, bool ligadas)
+{
+    // Local to the transaction, sent with the next statement, as the
+    // layer's own plan settings.
+    if (c.dialect().keepsGenericPlans())
+        c.write("SELECT set_config(?, ?, true)", {"enable_nestloop", ligadas ? "off" : "on"});
+}
 
 Atualizacao AtualizaData(db::Connection &c, const QDate &d, const GradeCapas &mostrada, bool sms, bool email)
 {
