@@ -837,7 +837,7 @@ TEST_F(Atualizacao_, TheJoinsOfAManyGuidesDateGoBySetsOnStatisticsFromBeforeItsW
     };
     {
         db::Transaction t(req());
-        JuncoesPorConjuntos(req(), true);
+        db::planJoinsBySets(req(), true);
         for (const auto &k : casos) {
             const QString plano = planoDe(req(), k.sql, k.binds, LeituraInteira::Livre);
             // SQLite: each table by an index (the requests by that of the
@@ -848,7 +848,7 @@ TEST_F(Atualizacao_, TheJoinsOfAManyGuidesDateGoBySetsOnStatisticsFromBeforeItsW
                 << plano.toStdString();
         }
         // The notices that follow look their texts up one by one again.
-        JuncoesPorConjuntos(req(), false);
+        db::planJoinsBySets(req(), false);
         if (!lite) {
             EXPECT_EQ(req().scalar("SHOW enable_nestloop").toString(), "on");
         }

@@ -245,7 +245,7 @@ std::optional<Atualizacao> atualizaUmaVez(db::Connection &c, const QDate &d, con
     const QVariant mesLinhas = doDia.isEmpty() ? QVariant() : doDia.front().at(1);
     const bool porConjuntos = !doDia.isEmpty() && doDia.front().integerAt(0) >= kGuiasPorConjuntos;
     if (porConjuntos)
-        JuncoesPorConjuntos(c, true);
+        db::planJoinsBySets(c, true);
     // Every request writer holds its request before its lines, slips and
     // covers: the requests to be paid first, by reference then number as
     // every writer of several requests takes them, then their lines, then
@@ -353,7 +353,7 @@ std::optional<Atualizacao> atualizaUmaVez(db::Connection &c, const QDate &d, con
             lotes.binds);
     // Each notice's text is looked up among those of every earlier notice.
     if (porConjuntos)
-        JuncoesPorConjuntos(c, false);
+        db::planJoinsBySets(c, false);
     EnfileiraAvisosPagos(c, pagos, sms, email);
     for (const db::Row &r : pagos)
         a.pagos << chaveDe(r);
@@ -366,14 +366,6 @@ std::optional<Atualizacao> atualizaUmaVez(db::Connection &c, const QDate &d, con
 }
 
 } // namespace
-
-void JuncoesPorConjuntos(db::Connection &c, bool ligadas)
-{
-    // Local to the transaction, sent with the next statement, as the
-    // layer's own plan settings.
-    if (c.dialect().keepsGenericPlans())
-        c.write("SELECT set_config(?, ?, true)", {"enable_nestloop", ligadas ? "off" : "on"});
-}
 
 Atualizacao AtualizaData(db::Connection &c, const QDate &d, const GradeCapas &mostrada, bool sms, bool email)
 {

@@ -57,16 +57,6 @@ struct Atualizacao {
 // the covers read again under lock. `sms`, `email`: the channels in use.
 Atualizacao AtualizaData(db::Connection &c, const QDate &data, const GradeCapas &mostrada, bool sms, bool email);
 
-// PostgreSQL: the joins of the statements that follow in the open
-// transaction (to its end, or to the call with `ligadas` false) go by
-// hashing or merging their sets, never by one inner look-up per row. The
-// update takes them for a date of many guides: its statistics are often
-// taken while the date's guides are not yet written off (or its requests
-// not yet open), and then promise one of them, and the server would look
-// each of the thousands of guides' request and lines up by their indexes.
-// Nothing on SQLite.
-void JuncoesPorConjuntos(db::Connection &c, bool ligadas);
-
 // The key of a request: number in six digits, then the reference.
 QString ChaveRequerimento(qint32 num, const QString &ref);
 

@@ -1470,6 +1470,12 @@ void planWithoutLookUpCache(Connection &c)
         c.write("SELECT set_config(?, ?, true)", {"enable_memoize", "off"});
 }
 
+void planJoinsBySets(Connection &c, bool on)
+{
+    if (c.dialect().keepsGenericPlans())
+        c.write("SELECT set_config(?, ?, true)", {"enable_nestloop", on ? "off" : "on"});
+}
+
 Rows queryPlannedForOwnValues(Connection &c, const QString &sql, const Binds &binds)
 {
     if (!c.dialect().keepsGenericPlans())

@@ -487,5 +487,11 @@ void queryPlannedForOwnValues(Connection &c, const QString &sql, const Binds &bi
 // statements that follow in the open transaction, to its end, are planned
 // without it. Nothing on SQLite.
 void planWithoutLookUpCache(Connection &c);
+// The joins of the statements that follow in the open transaction (to its
+// end, or to the call with `on` false) go by hashing or merging their sets,
+// never by one inner look-up per row: for a set read whose statistics were
+// taken while its rows were in another state, and promise one of them.
+// Nothing on SQLite.
+void planJoinsBySets(Connection &c, bool on);
 
 } // namespace db
