@@ -124,10 +124,11 @@ bool GeraRemessaBaixa_CNAB240(const QString &Pasta, int &NumArq, QString &NomeAr
                            g + ".Data_ref)",
                        {antes, antes});
             }
-            const Lote l = antes < 0 ? Lote() : Forma_Lote(c, construidas, {antes}, a.momento);
-            if (l.NumArq != 0)
-                c.exec("UPDATE " + g + " SET TipoEnvio = TipoEnvio - ? WHERE NumArqGuiasComRegistro = ? AND TipoEnvio >= ?",
-                       {kEmConstrucao, l.NumArq, kEmConstrucao});
+            // The mark goes in the update that moves the rows: a second pass
+            // would write every row of the batch again.
+            const Lote l = antes < 0 ? Lote()
+                                     : Forma_Lote(c, construidas, {antes}, a.momento,
+                                                  "TipoEnvio = TipoEnvio - " + QString::number(kEmConstrucao));
             if (l.NumArq == 0) {
                 t.commit();
                 d.mensagem = "Nenhum dado selecionado.";
