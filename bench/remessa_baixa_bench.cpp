@@ -8,7 +8,11 @@
 // RQ_BENCH_TAMANHO=f each of f - 1 years before holds a December batch of
 // every customer's bill and as many request slips as this month's, all of
 // them paid since (with RQ_BENCH_PLANO the rebuild's plan and the writer's
-// read of the requesters go to stderr).
+// read of the requesters go to stderr; with RQ_BENCH_PLANO=analyze on
+// PostgreSQL also every statement of the writer's first run, with the rows
+// and pages it read). The yardstick's rebuild is the writer's statement
+// text, the marks aside; it writes the bytes the writer made, so building
+// the records is the writer's own work.
 
 #include "guias_registro.h"
 #include "historico.h"
@@ -18,6 +22,8 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 #include <benchmark/benchmark.h>
 
@@ -111,6 +117,12 @@ void devolve(bool)
 
 int baixa()
 {
+    // With RQ_BENCH_PLANO=analyze the first run (the one that makes the
+    // bytes) prints each statement's plan with its rows and pages.
+    static bool primeira = true;
+    std::optional<PlanosDaSessaoBench> planos;
+    if (std::exchange(primeira, false))
+        planos.emplace(std::initializer_list<db::Connection *>{rq::estado().Conexao_Contas.get()});
     int numArq = 0;
     QString nome;
     if (!rq::banco::GeraRemessaBaixa_CNAB240(gAmbiente->pasta.path(), numArq, nome, "FrmEnvioFichaComRegistro", false, 0))
@@ -135,19 +147,13 @@ void bruto()
     brutoCedente(c);
     db::Transaction t(c);
     const qint64 antes = c.scalar("SELECT COALESCE(MAX(CodGuiasComRegistro), 0) FROM " + g).toLongLong();
-    // The sent copies of the open source rows, each kind from its own.
-    QStringList abertas;
-    for (const rq::banco::FonteGuia &f : rq::banco::FontesGuia(c, "a"))
-        abertas << "SELECT a.CodGuiasComRegistro FROM " + f.tabela + " s CROSS JOIN " + g + " a WHERE " + f.chave +
-                       " AND (s.situacao IS NULL OR s.situacao NOT IN ('B', 'C')) AND COALESCE(" + f.valor + ", 0) <> 0 AND " +
-                       f.tipos + " AND a.NumArqGuiasComRegistro <> 0";
     const QString reconstroi =
         "SELECT Tipo, Indice, Num_guia, Data_ref, 0, 0, DataEmissao, DataVencimento,"
         " GuiaCodBarras, vValorGuia FROM (SELECT e.Tipo, e.Indice, e.Num_guia, e.Data_ref, e.DataEmissao,"
         " e.DataVencimento, e.GuiaCodBarras, COALESCE(" +
         daFonte(c, [](const rq::banco::FonteGuia &) { return QString("s.situacao"); }) + ", '0') AS vSituacao, COALESCE(" +
         daFonte(c, [](const rq::banco::FonteGuia &f) { return f.valor; }) + ", 0) AS vValorGuia FROM " + g +
-        " e WHERE e.NumArqGuiasComRegistro <> 0 AND e.CodGuiasComRegistro IN (" + abertas.join(" UNION ALL ") +
+        " e WHERE e.NumArqGuiasComRegistro <> 0 AND e.CodGuiasComRegistro IN (" + rq::banco::EnviadasEmAberto(c) +
         ") GROUP BY e.Tipo, e.Indice, e.Num_guia, e.Data_ref,"
         " e.DataEmissao, e.DataVencimento, e.GuiaCodBarras) x WHERE vSituacao NOT IN ('B', 'C') AND vValorGuia <> 0";
     imprimePlanoBench(c, "reconstrucao", reconstroi, {});

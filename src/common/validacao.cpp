@@ -166,8 +166,15 @@ QString Remove_Acentos(const QString &texto, bool apostrofo, bool aspas)
 {
     static const QString com = QString::fromUtf8("ÀÁÂÃÄÅÇÈÉÊËÌÍÎÏÒÓÔÕÖÙÚÛÜàáâãäåçèéêëìíîïòóôõöùúûü");
     static const QString sem = QString::fromUtf8("AAAAAACEEEEIIIIOOOOOUUUUaaaaaaceeeeiiiiooooouuuu");
+    // Every accented letter above is from U+00C0 up. A plain text (most
+    // names and streets of a remittance file) is given back as it is.
+    const auto muda = [&](QChar c) { return c.unicode() >= 0xC0 || (aspas && c == u'"') || (apostrofo && c == u'\''); };
+    if (std::none_of(texto.begin(), texto.end(), muda))
+        return texto;
     QString out = texto;
     for (QChar &c : out) {
+        if (c.unicode() < 0xC0)
+            continue;
         int i = com.indexOf(c);
         if (i >= 0)
             c = sem[i];

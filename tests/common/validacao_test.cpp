@@ -206,6 +206,26 @@ TEST_F(Validacao, Dates)
     EXPECT_TRUE(Valida_Data(branco, true, true, true));
 }
 
+// Quotes go only when asked; the letters next to the accented ones stay.
+TEST_F(Validacao, AccentsOffKeepWhatIsNotAskedFor)
+{
+    const struct {
+        const char *texto;
+        bool apostrofo, aspas;
+        const char *esperado;
+    } casos[] = {
+        {"RUA DAS ACACIAS, 45", true, true, "RUA DAS ACACIAS, 45"},
+        {"D'Avila \"X\"", false, false, "D'Avila \"X\""},
+        {"D'Avila \"X\"", true, false, "D Avila \"X\""},
+        {"D'Avila \"X\"", false, true, "D'Avila  X "},
+        {"\xc2\xbf\xc3\x80\xc3\xbc\xc3\xbd\xc3\x91", true, true, "\xc2\xbf" "Au\xc3\xbd\xc3\x91"},
+        {"", true, true, ""},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(Remove_Acentos(QString::fromUtf8(c.texto), c.apostrofo, c.aspas), QString::fromUtf8(c.esperado))
+            << c.texto;
+}
+
 TEST_F(Validacao, TextHelpers)
 {
     QString doc = "12.345.678/0001-90";

@@ -2,6 +2,9 @@
 #include "finance/bank/fila.h"
 #include "remessa_teste.h"
 #include "harness/intercalacao.h"
+#include "harness/plano.h"
+
+#include <QRegularExpression>
 
 namespace rb = rq::banco;
 
@@ -216,4 +219,36 @@ TEST_F(RemessaBaixa, TwoWriteOffsAtOnceEachGiveTheRebuiltSlipsOnce)
         EXPECT_EQ(conta("SELECT COUNT(*) FROM GuiasComRegistro WHERE NumArqGuiasComRegistro = ?", {n}), 2);
     EXPECT_EQ(conta("SELECT COUNT(*) FROM GuiasComRegistro WHERE NumArqGuiasComRegistro = 0"), 0);
     EXPECT_EQ(conta("SELECT COUNT(*) FROM GuiasComRegistro WHERE TipoEnvio NOT IN (0, 1)"), 0);
+}
+
+// With years of sent copies of paid bills, the rebuild's start reads the
+// open bills and each one's own copies, not every copy (on PostgreSQL the
+// planner would rather hash them all, and more each year).
+TEST_F(RemessaBaixa, TheRebuildLooksUpEachOpenBillsCopiesAndNotTheYearsOfPaidOnes)
+{
+    db::Connection &c = contas();
+    const QString serie = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ";
+    for (const QString ref : {"202012", "202112", "202212", "202312"}) {
+        c.exec(serie.arg(2000) +
+                   "INSERT INTO Espelho_conta (cod_ligacao, data_ref, valor_conta, situacao, GuiaCodBarras) SELECT 10000 + i,"
+                   " ?, 90, 'B', 'P' || " + c.dialect().castText("i") + " || ? FROM n",
+               {ref, ref});
+        c.exec(serie.arg(2000) +
+                   "INSERT INTO GuiasComRegistro (Tipo, Indice, Num_guia, Data_ref, NumArqGuiasComRegistro, TipoEnvio,"
+                   " ValorGuia, GuiaCodBarras) SELECT 0, 0, 10000 + i, ?, 1, 0, 90, 'P' || " +
+                   c.dialect().castText("i") + " || ? FROM n",
+               {ref, ref});
+    }
+    c.exec(serie.arg(300) +
+               "INSERT INTO Espelho_conta (cod_ligacao, data_ref, valor_conta, situacao, GuiaCodBarras) SELECT 20000 + i,"
+               " '202403', 90, '0', 'A' || " + c.dialect().castText("i") + " FROM n");
+    c.exec(serie.arg(300) +
+           "INSERT INTO GuiasComRegistro (Tipo, Indice, Num_guia, Data_ref, NumArqGuiasComRegistro, TipoEnvio, ValorGuia,"
+           " GuiaCodBarras) SELECT 0, 0, 20000 + i, '202403', 1, 0, 90, 'A' || " + c.dialect().castText("i") + " FROM n");
+    c.exec("ANALYZE");
+    const QString plano = rqtest::planoDe(c, rb::EnviadasEmAberto(c), {}, rqtest::LeituraInteira::Livre);
+    EXPECT_TRUE(plano.contains("guiascomregistro_idxguiacomregistroguia", Qt::CaseInsensitive)) << plano.toStdString();
+    EXPECT_FALSE(plano.contains(QRegularExpression("Seq Scan on guiascomregistro|SCAN a\\b",
+                                                   QRegularExpression::CaseInsensitiveOption)))
+        << plano.toStdString();
 }

@@ -299,7 +299,8 @@ bool Prepara_GuiasComRegistro(const QString &nomeFormulario, ProgressoEnvio *pro
     return true;
 }
 
-Lote Forma_Lote(db::Connection &c, const QString &condicao, const db::Binds &binds, const QDateTime &momentoDado)
+Lote Forma_Lote(db::Connection &c, const QString &condicao, const db::Binds &binds, const QDateTime &momentoDado,
+                const QString &ajuste)
 {
     // The workstation's clock, as the file's header: the server's clock or
     // time zone would count an evening's batch as the next day's lot.
@@ -324,7 +325,9 @@ Lote Forma_Lote(db::Connection &c, const QString &condicao, const db::Binds &bin
                    .toInt();
     db::Binds mover{l.NumArq};
     mover << binds;
-    c.exec("UPDATE " + g + " SET NumArqGuiasComRegistro = ? WHERE " + condicao, mover);
+    c.exec("UPDATE " + g + " SET NumArqGuiasComRegistro = ?" + (ajuste.isEmpty() ? QString() : ", " + ajuste) + " WHERE " +
+               condicao,
+           mover);
     // Summed here, not by SQL: each value rounded as the file carries it.
     qint64 quantas = 0;
     db::Dinheiro total;

@@ -100,8 +100,10 @@ inline db::Dinheiro ValorDoArquivo(db::Dinheiro valor) { return valor.arredondad
 // `condicao` selects the pending rows (SQL over GuiasComRegistro columns);
 // NumArq 0 when none is pending (nothing is written then). `momento` is the
 // file's (its header's) moment, now when not given: the batch's date and
-// its day for the lot count.
-Lote Forma_Lote(db::Connection &c, const QString &condicao, const db::Binds &binds, const QDateTime &momento = {});
+// its day for the lot count. `ajuste`, when given, are assignments (SQL,
+// no binds) made on the rows in the same update that moves them.
+Lote Forma_Lote(db::Connection &c, const QString &condicao, const db::Binds &binds, const QDateTime &momento = {},
+                const QString &ajuste = {});
 // The pending condition with the filter: batch 0, states 0 and 1.
 QString CondicaoPendente(const Filtro &f);
 // What the preparation lets through, over GuiasComRegistro's columns: a

@@ -39,16 +39,25 @@ QString naoBaixada(const QString &s)
 
 // Read from the open rows' indexes: the years of copies of paid bills are
 // never read (CROSS JOIN keeps SQLite from starting at the copies when a
-// kind's table is small or new). A superset of what the rebuild keeps (its
-// own test of the source row follows).
+// kind's table is small or new; PostgreSQL reorders it, and would hash
+// every sent copy of a kind, so there each open row looks up its own
+// copies, OFFSET 0 keeping the lookup from being merged back into a join).
+// A superset of what the rebuild keeps (its own test of the source row
+// follows).
 QString EnviadasEmAberto(db::Connection &c)
 {
     const QString g = tabContas(c, "GuiasComRegistro");
+    const bool porLinha = !c.dialect().isSQLite();
     QStringList partes;
-    for (const FonteGuia &f : FontesGuia(c, "a"))
-        partes << "SELECT a.CodGuiasComRegistro FROM " + f.tabela + " s CROSS JOIN " + g + " a WHERE " + f.chave + " AND " +
-                      naoBaixada("s") + " AND COALESCE(" + f.valor + ", 0) <> 0 AND " + f.tipos +
-                      " AND a.NumArqGuiasComRegistro <> 0";
+    for (const FonteGuia &f : FontesGuia(c, "a")) {
+        const QString copias = f.tipos + " AND a.NumArqGuiasComRegistro <> 0";
+        const QString abertas = naoBaixada("s") + " AND COALESCE(" + f.valor + ", 0) <> 0";
+        partes << (porLinha ? "SELECT a.CodGuiasComRegistro FROM " + f.tabela + " s CROSS JOIN LATERAL (SELECT"
+                                  " a.CodGuiasComRegistro FROM " + g + " a WHERE " + f.chave + " AND " + copias +
+                                  " OFFSET 0) a WHERE " + abertas
+                            : "SELECT a.CodGuiasComRegistro FROM " + f.tabela + " s CROSS JOIN " + g + " a WHERE " +
+                                  f.chave + " AND " + abertas + " AND " + copias);
+    }
     return partes.join(" UNION ALL ");
 }
 
@@ -124,10 +133,11 @@ bool GeraRemessaBaixa_CNAB240(const QString &Pasta, int &NumArq, QString &NomeAr
                            g + ".Data_ref)",
                        {antes, antes});
             }
-            const Lote l = antes < 0 ? Lote() : Forma_Lote(c, construidas, {antes}, a.momento);
-            if (l.NumArq != 0)
-                c.exec("UPDATE " + g + " SET TipoEnvio = TipoEnvio - ? WHERE NumArqGuiasComRegistro = ? AND TipoEnvio >= ?",
-                       {kEmConstrucao, l.NumArq, kEmConstrucao});
+            // The mark goes in the update that moves the rows: a second pass
+            // would write every row of the batch again.
+            const Lote l = antes < 0 ? Lote()
+                                     : Forma_Lote(c, construidas, {antes}, a.momento,
+                                                  "TipoEnvio = TipoEnvio - " + QString::number(kEmConstrucao));
             if (l.NumArq == 0) {
                 t.commit();
                 d.mensagem = "Nenhum dado selecionado.";

@@ -395,16 +395,6 @@ QVector<DadosFichaComp> GuiasDoLote(db::Connection &c, int numArq)
     return out;
 }
 
-namespace {
-
-// "U" connection, or "R" request "|" reference.
-QString chavePagador(bool requerimento, qint64 numero, const QString &referencia)
-{
-    return requerimento ? "R" + QString::number(numero) + "|" + referencia : "U" + QString::number(numero);
-}
-
-} // namespace
-
 QString PagadorAusente(const DadosFichaComp &g)
 {
     if (g.Tipo == 5)
@@ -415,11 +405,14 @@ QString PagadorAusente(const DadosFichaComp &g)
 
 namespace {
 
+// The columns of kColunasRua, from where they start in a payer's row.
+enum { cRuaCodigo, cRuaTipo, cRuaNome, cRuaCep, cRuaBairro, cRuaMunicipio, cRuaUF };
+
 // Street type, name, ", " and the number when there is one, " - " and the
 // complement when there is one.
-QString endereco(const db::Row &r, const QString &numero, const QString &complemento)
+QString endereco(const db::Row &r, int rua, const QString &numero, const QString &complemento)
 {
-    QString e = (r.text("tipo_logr").trimmed() + " " + r.text("nome_logradouro").trimmed()).trimmed();
+    QString e = (r.textAt(rua + cRuaTipo).trimmed() + " " + r.textAt(rua + cRuaNome).trimmed()).trimmed();
     if (!numero.trimmed().isEmpty())
         e += ", " + numero.trimmed();
     if (!complemento.trimmed().isEmpty())
@@ -427,17 +420,18 @@ QString endereco(const db::Row &r, const QString &numero, const QString &complem
     return e;
 }
 
-void enderecoDaRua(Pagador &p, const db::Row &r, const QString &numero, const QString &complemento)
+// The street read from position `rua` of `r`.
+void enderecoDaRua(Pagador &p, const db::Row &r, int rua, const QString &numero, const QString &complemento)
 {
-    if (r.isNull("cod_logradouro"))
+    if (r.at(rua + cRuaCodigo).isNull())
         return;
-    p.vEndereco = endereco(r, numero, complemento);
-    const QString cep = r.text("cep");
+    p.vEndereco = endereco(r, rua, numero, complemento);
+    const QString cep = r.textAt(rua + cRuaCep);
     p.vCep1 = cep.left(5);
     p.vCep2 = cep.right(3);
-    p.vBairro = r.text("nome_bairro");
-    p.vCidade = r.text("nome_municipio");
-    p.vUF = r.text("uf");
+    p.vBairro = r.textAt(rua + cRuaBairro);
+    p.vCidade = r.textAt(rua + cRuaMunicipio);
+    p.vUF = r.textAt(rua + cRuaUF);
 }
 
 QString ruas(db::Connection &c, const QString &chave)
@@ -451,36 +445,50 @@ QString ruas(db::Connection &c, const QString &chave)
 const char *const kColunasRua = "l.cod_logradouro, l.tipo AS tipo_logr, l.nome_logradouro, l.cep, b.nome_bairro,"
                                 " m.nome_municipio, m.uf";
 
-} // namespace
-
-namespace {
+// The columns of the two reads below, in their order: a payer is made per
+// slip, and a lookup by name per column and slip is most of that.
+enum { cUsuLigacao, cUsuNome, cUsuCNPJ, cUsuCIC, cUsuCelular, cUsuNumero, cUsuComplemento, cUsuRua };
+enum {
+    cReqNumero,
+    cReqReferencia,
+    cReqNome,
+    cReqCNPJ,
+    cReqCIC,
+    cReqCelular,
+    cReqCorrespondencia,
+    cReqNumCorrespondencia,
+    cReqComplCorrespondencia,
+    cReqNumServico,
+    cReqComplServico,
+    cReqRua
+};
 
 Pagador doUsuario(const db::Row &r)
 {
     Pagador p;
-    p.Nome = r.text("nome");
-    p.Doc_CNPJ = r.text("Doc_CNPJ");
-    p.Doc_CIC = r.text("Doc_CIC");
-    p.telefone_celular = r.text("telefone_celular");
-    enderecoDaRua(p, r, r.text("num_imo"), r.text("compl_imo"));
+    p.Nome = r.textAt(cUsuNome);
+    p.Doc_CNPJ = r.textAt(cUsuCNPJ);
+    p.Doc_CIC = r.textAt(cUsuCIC);
+    p.telefone_celular = r.textAt(cUsuCelular);
+    enderecoDaRua(p, r, cUsuRua, r.textAt(cUsuNumero), r.textAt(cUsuComplemento));
     return p;
 }
 
 Pagador doRequerente(const db::Row &r, bool complementoRequerente)
 {
     Pagador p;
-    p.Nome = r.text("nome_requerente");
-    p.Doc_CNPJ = r.text("Doc_CNPJ");
-    p.Doc_CIC = r.text("Doc_CIC");
-    p.telefone_celular = r.text("telefone_celular_requerente");
-    const bool correspondencia = r.integer("end_requerente") > 0;
-    const QString numCol = correspondencia ? "end_num_requerente" : "end_num_servico";
+    p.Nome = r.textAt(cReqNome);
+    p.Doc_CNPJ = r.textAt(cReqCNPJ);
+    p.Doc_CIC = r.textAt(cReqCIC);
+    p.telefone_celular = r.textAt(cReqCelular);
+    const bool correspondencia = r.integerAt(cReqCorrespondencia) > 0;
+    const qint64 num = r.integerAt(correspondencia ? cReqNumCorrespondencia : cReqNumServico);
     // A request without a number keeps 0 or nothing there.
-    const QString numero = r.integer(numCol) > 0 ? QString::number(r.integer(numCol)) : QString();
+    const QString numero = num > 0 ? QString::number(num) : QString();
     const QString complemento = complementoRequerente
-                              ? r.text(correspondencia ? "end_compl_requerente" : "end_compl_servico")
+                              ? r.textAt(correspondencia ? cReqComplCorrespondencia : cReqComplServico)
                               : QString();
-    enderecoDaRua(p, r, numero, complemento);
+    enderecoDaRua(p, r, cReqRua, numero, complemento);
     return p;
 }
 
@@ -488,10 +496,13 @@ Pagador doRequerente(const db::Row &r, bool complementoRequerente)
 
 std::optional<Pagador> Pagadores::de(const DadosFichaComp &g) const
 {
-    const auto i = indice_.constFind(chavePagador(g.Tipo == 5, g.Num_guia, g.Data_ref));
-    if (i == indice_.constEnd())
-        return std::nullopt;
-    return g.Tipo == 5 ? doRequerente(requerentes_[*i], complementoRequerente_) : doUsuario(usuarios_[*i]);
+    if (g.Tipo == 5) {
+        const auto i = requerimentos_.constFind({g.Num_guia, g.Data_ref});
+        return i == requerimentos_.constEnd() ? std::nullopt
+                                              : std::optional(doRequerente(requerentes_[*i], complementoRequerente_));
+    }
+    const auto i = ligacoes_.constFind(g.Num_guia);
+    return i == ligacoes_.constEnd() ? std::nullopt : std::optional(doUsuario(usuarios_[*i]));
 }
 
 QString RequerentesDoLote(db::Connection &c)
@@ -520,12 +531,13 @@ Pagadores Busca_Pagadores(db::Connection &c, int numArq, bool complementoRequere
                                 " WHERE NumArqGuiasComRegistro = ? AND Tipo <> 5)",
                             {numArq});
     out.requerentes_ = c.query(RequerentesDoLote(c), {numArq});
-    out.indice_.reserve(out.usuarios_.size() + out.requerentes_.size());
+    out.ligacoes_.reserve(out.usuarios_.size());
     for (qsizetype i = 0; i < out.usuarios_.size(); ++i)
-        out.indice_.insert(chavePagador(false, out.usuarios_[i].integer("cod_ligacao"), {}), i);
+        out.ligacoes_.insert(out.usuarios_[i].integerAt(cUsuLigacao), i);
+    out.requerimentos_.reserve(out.requerentes_.size());
     for (qsizetype i = 0; i < out.requerentes_.size(); ++i) {
         const db::Row &r = out.requerentes_[i];
-        out.indice_.insert(chavePagador(true, r.integer("num_requerimento"), r.text("data_ref_requerimento").trimmed()), i);
+        out.requerimentos_.insert({r.integerAt(cReqNumero), r.textAt(cReqReferencia).trimmed()}, i);
     }
     return out;
 }

@@ -145,7 +145,9 @@ public:
 private:
     friend Pagadores Busca_Pagadores(db::Connection &, int, bool);
     db::Rows usuarios_, requerentes_;
-    QHash<QString, qsizetype> indice_; // position in usuarios_ or requerentes_
+    // Positions in usuarios_ by connection, in requerentes_ by request and reference.
+    QHash<qint64, qsizetype> ligacoes_;
+    QHash<std::pair<qint64, QString>, qsizetype> requerimentos_;
     bool complementoRequerente_ = false;
 };
 // The connection's customer (kinds other than 5), or the requester (kind 5;
