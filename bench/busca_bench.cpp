@@ -10,6 +10,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHash>
+#include <QSet>
 #include <QTemporaryDir>
 #include "parametros.h"
 #include "plano.h"
@@ -191,11 +193,28 @@ void Busca(benchmark::State &state, bool endereco, const QString &criterio)
     state.counters["linhas"] = double(linhas);
 }
 
+// The distinct streets of a list, each a look-up the list's rows cannot
+// share: a capped broad list spreads over more of them as the register
+// grows, and its server's part follows them rather than its rows. Counted
+// once per query (outside the timing; a read without its index is long).
+int RuasDaLista(const ContextoBusca &c, const Consulta &q)
+{
+    static QHash<QString, int> contadas;
+    const QString chave = q.sql + QChar(0) + QVariant(q.binds).toStringList().join(QChar(0));
+    if (const auto i = contadas.constFind(chave); i != contadas.cend())
+        return *i;
+    QSet<QString> ruas;
+    for (const db::Row &u : LeConsulta(*c.contas, q))
+        ruas.insert(u.text("nome_logradouro"));
+    return contadas[chave] = int(ruas.size());
+}
+
 void Consulta_(benchmark::State &state, bool endereco, const QString &criterio)
 {
     const ContextoBusca c = Contexto();
     const Consulta q = endereco ? ConsultaEndereco(c, criterio) : ConsultaNome(c, criterio, false);
     imprimePlanoBench(*c.contas, qPrintable(criterio), q.sql, q.binds);
+    state.counters["ruas"] = double(RuasDaLista(c, q));
     qsizetype linhas = 0;
     ContagemBench contagem(state);
     for (auto _ : state) {
