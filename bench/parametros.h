@@ -150,6 +150,11 @@ inline void analisaBench(db::Connection &c)
         c.scalar("SELECT string_agg(format('%I.%I', schemaname, tablename), ', ') FROM pg_tables "
                  "WHERE schemaname = ANY (current_schemas(false)) AND schemaname <> 'public'")
             .toString();
+    // The build's row counts reach the server's statistics when the session
+    // next flushes them, at times after this vacuum: autovacuum then takes
+    // them for new changes and analyzes the tables again inside a timed loop.
+    if (c.scalar("SELECT current_setting('server_version_num')::int >= 150000").toBool())
+        c.scalar("SELECT pg_stat_force_next_flush()");
     c.exec(tabelas.isEmpty() ? QString("ANALYZE") : "VACUUM (ANALYZE) " + tabelas);
     // Creating and dropping a program's schemas (hundreds of tables each)
     // leaves the catalogs with dead rows past autovacuum's threshold: left
