@@ -2,7 +2,8 @@
 // orders: states, texts, counters and the grid's rows) against the raw SQL
 // that reads the same data set-based, and a refresh tick with nothing new,
 // on the backend named by RQ_BENCH_BACKEND (sqlite|postgres). RQ_BENCH_TAMANHO
-// adds years of closed requests and orders, half of those scheduled.
+// adds years of closed requests and orders, half of those scheduled and the
+// other half's collector items closed.
 
 #include "common/estado/estado.h"
 #include "orders/panel/carga_painel.h"
@@ -92,6 +93,11 @@ struct AmbientePainel {
                                            "SELECT i, ?, CASE WHEN i % 20 = 0 THEN 'C' ELSE 'B' END, 1 FROM n "
                                            "WHERE i % 2 = 0",
                    {a.ano});
+            // The other half went out to the collectors in the year's files
+            // and came back closed: their items stay, a utility's most.
+            r.exec(a.serie.arg(a.ordens) + "INSERT INTO OS_COLETOR_OS (numarq, dataprocarq, num_os, ano_os, situacao) "
+                                           "SELECT 1 + i % 40, ?, i, ?, 2 FROM n WHERE i % 2 = 1",
+                   {QString::number(a.ano) + "12", a.ano});
         });
         analisaBench(k);
         analisaBench(r);

@@ -116,6 +116,25 @@ inline void abreBancosBench(const db::Params &p)
     e.Conexao_Requerimento->open();
 }
 
+// Until no autovacuum worker runs on the server (a minute at most: a
+// worker still busy by then is printed and the measure goes on).
+inline void esperaAutovacuumBench(db::Connection &c)
+{
+    QElapsedTimer t;
+    t.start();
+    QString ativos;
+    while (!(ativos = c.scalar("SELECT string_agg(coalesce(query, '?'), '; ') FROM pg_stat_activity "
+                                "WHERE backend_type = 'autovacuum worker'")
+                          .toString())
+                .isEmpty()) {
+        if (t.elapsed() > 60000) {
+            qWarning("autovacuum still at work as the measure starts: %s", qPrintable(ativos));
+            return;
+        }
+        usleep(100000);
+    }
+}
+
 // Once a program has built its data: the planner's statistics of its
 // tables, and on PostgreSQL those tables vacuumed too (outside any
 // transaction), as autovacuum leaves a running installation's: the pages
@@ -131,7 +150,25 @@ inline void analisaBench(db::Connection &c)
         c.scalar("SELECT string_agg(format('%I.%I', schemaname, tablename), ', ') FROM pg_tables "
                  "WHERE schemaname = ANY (current_schemas(false)) AND schemaname <> 'public'")
             .toString();
+    // The build's row counts reach the server's statistics when the session
+    // next flushes them, at times after this vacuum: autovacuum then takes
+    // them for new changes and analyzes the tables again inside a timed loop.
+    if (c.scalar("SELECT current_setting('server_version_num')::int >= 150000").toBool())
+        c.scalar("SELECT pg_stat_force_next_flush()");
     c.exec(tabelas.isEmpty() ? QString("ANALYZE") : "VACUUM (ANALYZE) " + tabelas);
+    // Creating and dropping a program's schemas (hundreds of tables each)
+    // leaves the catalogs with dead rows past autovacuum's threshold: left
+    // alone, a worker vacuums pg_attribute and pg_depend within its next
+    // minute, inside some timed loop. Vacuumed here, and any worker already
+    // at it let finish, the measure starts on a quiet server; autovacuum
+    // stays on for what the timed part itself writes.
+    if (c.scalar("SELECT rolsuper FROM pg_roles WHERE rolname = current_user").toBool()) {
+        c.exec("VACUUM (ANALYZE) " +
+               c.scalar("SELECT string_agg(format('%I.%I', schemaname, tablename), ', ') FROM pg_tables "
+                        "WHERE schemaname = 'pg_catalog'")
+                   .toString());
+        esperaAutovacuumBench(c);
+    }
     // A running server has checkpointed and keeps the WAL segments behind
     // the checkpoint for reuse; a fresh cluster under an hour's checkpoint
     // interval has none, and a timed commit now and then waits for a new

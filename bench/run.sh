@@ -21,9 +21,11 @@
 # its own) and the table gives the median time at each size, the growth of
 # the medians, the spread of one round's growth and the CPU growth: one idle
 # run of the same code moves by up to 2.8x (the disk's commit waits), so a
-# single round gives no verdict. --benchmark_repetitions=3 (an extra
-# argument) repeats each benchmark inside one program instead, over the data
-# set it built once; the table reads those runs the same way.
+# single round gives no verdict. Each benchmark runs three times in a
+# program (--benchmark_repetitions=3, over the data set it built once,
+# interleaved with the others; another count as an extra argument): a
+# round's figure is the median of those, and with one round the table
+# reads the repetitions as it reads rounds.
 # RQ_BENCH_PG_OPCOES="shared_buffers=1GB wal_buffers=16MB" gives the
 # throw-away cluster those server settings (each one -o to pg_virtualenv);
 # without it the cluster keeps pg_virtualenv's defaults but one:
@@ -67,6 +69,14 @@ for o in ${pares_pg[@]+"${pares_pg[@]}"}; do
   esac
 done
 if [ "$curta" = 1 ]; then set -- --benchmark_min_time=0.001 "$@"; fi
+# A growth figure is each benchmark's median of three repetitions, taken in
+# turn with the program's other benchmarks: the machine's speed changes by
+# the minute (one idle round's CPU times move by up to 1.4x together), and
+# one repetition alone carries a minute's slowness into its growth. An
+# explicit --benchmark_repetitions wins.
+if [ "$curta" = 0 ] && [ "$crescimento" = 1 ] && [[ " $* " != *" --benchmark_repetitions="* ]]; then
+  set -- --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true "$@"
+fi
 progs=(busca logradouro pedidoligacao diversos baixa impressao transf_cadastro baixa_commit transf_ligacao painel insercao_diversos altcad coletor revelia painel_geracao altcad_usuario insercao_pedido insercao_revelia consulta fila supervisao carga_pedido listagem_os listagem_corresp reaviso)
 progs+=(altcad_gravacao importacao atualizacao_baixa envio_remoto bda listagem_req protocolo remessa manobra)
 progs+=(download_link lancamento_link ultimas_leituras)

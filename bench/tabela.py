@@ -7,8 +7,9 @@ and its growth, per backend. Several SMALL LARGE pairs (the rounds of
 bench/run.sh --growth with RQ_BENCH_RONDAS), or files that hold a
 benchmark's repetitions (--benchmark_repetitions), print the median time at
 each size, the growth of the medians, the least and greatest growth of one
-run (a round's or repetition's larger size over the same one's smaller) and
-the growth of the median CPU time. --self-check runs its own check."""
+round (the median of its repetitions at the larger size over that at the
+smaller; with one round, of one repetition) and the growth of the median
+CPU time. --self-check runs its own check."""
 import json
 import pathlib
 import statistics
@@ -125,6 +126,22 @@ def runs(path):
                 for i, b in r.items()} for n, r in out.items()}
 
 
+def crescimentos(juntos):
+    """The growth of one run: {(round, repetition): (smaller, larger)}. With
+    several rounds a round's figure at each size is the median of its
+    repetitions (a moment's load on the machine hits one repetition, not the
+    round); with one round each repetition's larger over its smaller."""
+    rondas = {r for r, _ in juntos}
+    if len(rondas) < 2:
+        return [l[0] / s[0] for s, l in juntos.values() if s and l and s[0]]
+    out = []
+    for r in sorted(rondas):
+        lados = [[v[lado][0] for (q, _), v in juntos.items() if q == r and v[lado]] for lado in (0, 1)]
+        if all(lados) and statistics.median(lados[0]):
+            out.append(statistics.median(lados[1]) / statistics.median(lados[0]))
+    return out
+
+
 def growth_runs(pairs):
     """The growth table over several runs per size: `pairs` is a list of
     (smaller folder, larger folder), one per round."""
@@ -164,7 +181,7 @@ def growth_runs(pairs):
                 tb = statistics.median(v[0] for v in b) if b else None
                 ca = statistics.median(v[1] for v in a) if a else None
                 cb = statistics.median(v[1] for v in b) if b else None
-                cada = [l[0] / s[0] for s, l in juntos.values() if s and l and s[0]]
+                cada = crescimentos(juntos)
                 row += [fmt_ms(ta) if ta is not None else "-", fmt_ms(tb) if tb is not None else "-",
                         f"{tb / ta:.2f}x" if ta and tb is not None else "-",
                         f"{min(cada):.2f}-{max(cada):.2f}" if len(cada) > 1 else "-",
@@ -176,7 +193,8 @@ def growth_runs(pairs):
         head += [f"{label} {sizes[0]}x", f"{label} {sizes[1]}x", f"{label} growth", f"{label} spread",
                  f"{label} CPU growth"]
     n = "/".join(str(v) for v in sorted(vezes)) or "0"
-    print(f"Medians of {n} runs per size; spread: the least and greatest growth of one run; "
+    print(f"Medians of {n} runs per size; spread: the least and greatest growth of one round "
+          "(of one repetition with a single round); "
           "CPU: this process's, not the server's.")
     imprime(tuple(head), rows)
 
@@ -226,6 +244,16 @@ def self_check():
         assert repetidos([(t / "rep" / "1x", t / "rep" / "10x")])
         linha = saida(growth_runs, [(t / "rep" / "1x", t / "rep" / "10x")]).splitlines()[-1].split()
         assert linha == esperado, linha
+        # Two rounds of three repetitions: a round's growth is that of its
+        # medians (4 -> 5 ms and 2 -> 8: 1.25 and 4.00), not of one
+        # repetition's pair; the medians are of all six runs.
+        for r, vezes in enumerate([[(4, 5), (3, 2), (5, 6)], [(2, 8), (1, 1), (3, 9)]]):
+            for lado, tam, i in (("1x", "1", 0), ("10x", "10", 1)):
+                for be in ("sqlite", "postgres"):
+                    escreve(t / f"rr{r}" / lado, "p", be, tam, {"A": [(x[i], x[i]) for x in vezes]})
+        rr = [(t / f"rr{r}" / "1x", t / f"rr{r}" / "10x") for r in range(2)]
+        linha = saida(growth_runs, rr).splitlines()[-1].split()
+        assert linha == ["p", "A"] + ["3.0", "ms", "5.5", "ms", "1.83x", "1.25-4.00", "1.83x"] * 2, linha
         # One round, one run: today's table.
         assert not repetidos(pares[:1])
         um = saida(growth, *pares[0]).splitlines()

@@ -154,6 +154,10 @@ void indicesBuscaRegistro(Registro &r)
     for (const auto &[nome, corpo] : {std::pair{"requerimento_data", "(data_requerimento)"},
                                       std::pair{"requerimento_ref_num", "(data_ref_requerimento, num_requerimento)"}})
         r.indiceBusca({Banco::Requerim, nome, "Requerimento", false, corpo, corpo, {}});
+    // The panel reads the open collector items (in 0 or 3): a few beside the
+    // years of closed ones every batch leaves, theirs alone in this index.
+    const QString itensAbertos = "(num_os, ano_os) WHERE situacao IN (0, 3)";
+    r.indiceBusca({Banco::Requerim, "os_coletor_os_aberto", "OS_COLETOR_OS", false, itensAbertos, itensAbertos, {}});
     // The work-order listing of a period, by the orders' issue or their end:
     // that period's orders, not the years of closed ones around them.
     for (const auto &[nome, corpo] : {std::pair{"os_emissao", "(data_os_emissao)"},

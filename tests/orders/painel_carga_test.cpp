@@ -291,7 +291,8 @@ TEST_F(CargaPainel, ACollectorItemIsTheOrdersOfItsBatchForANumberIssuedTwice)
 }
 
 // The few open items of a period look their orders up by key: the years of
-// orders around them (and the items their batches left open) are not read.
+// orders around them (and the items their batches left open) are not read,
+// nor the items every batch closed over the years.
 TEST_F(CargaPainel, APeriodsOpenItemsGoByTheirOrdersKeyNotTheYearsAround)
 {
     cfg.vColetorAtivo = true;
@@ -301,7 +302,7 @@ TEST_F(CargaPainel, APeriodsOpenItemsGoByTheirOrdersKeyNotTheYearsAround)
                                     {"situacao", 0}});
     // The month's other requests (of a type the panel leaves out), each with
     // an order in a batch; three years of orders before, a few
-    // left open in old batches.
+    // left open in old batches, the rest of them closed.
     const QString serie = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ";
     tipo(8, "SEGUNDA VIA", "N", "D001");
     req().exec(serie.arg(300) + "INSERT INTO Requerimento (num_requerimento, data_ref_requerimento, dv_requerimento, "
@@ -318,7 +319,7 @@ TEST_F(CargaPainel, APeriodsOpenItemsGoByTheirOrdersKeyNotTheYearsAround)
                                      "natureza, tipo, situacao) SELECT i, ?, 1, i, ?, 'CONSERTO', 0, '4' FROM n",
                    {ano, ref});
         req().exec(serie.arg(3000) + "INSERT INTO OS_COLETOR_OS (numarq, dataprocarq, num_os, ano_os, situacao) "
-                                     "SELECT 1, ?, i, ?, 0 FROM n WHERE i % 30 = 0",
+                                     "SELECT 1, ?, i, ?, CASE WHEN i % 30 = 0 THEN 0 ELSE 2 END FROM n",
                    {ref, ano});
     }
     req().exec("ANALYZE");
@@ -329,6 +330,8 @@ TEST_F(CargaPainel, APeriodsOpenItemsGoByTheirOrdersKeyNotTheYearsAround)
     const ConsultaCarga q = LeituraDaCarga(req(), cfg, filtro, LeituraCarga::ItensColetor);
     const QString plano = planoDe(req(), q.sql, q.binds, LeituraInteira::Livre);
     EXPECT_FALSE(plano.contains(QRegularExpression(R"(\b(Seq Scan on os|SCAN) [ox]\b)"))) << plano.toStdString();
+    EXPECT_FALSE(plano.contains(QRegularExpression(R"(\bSeq Scan on os_coletor_os i\b|\bSCAN i(\n|$))")))
+        << plano.toStdString();
 }
 
 // The period's orders and their schedules are read by the period's

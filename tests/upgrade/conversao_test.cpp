@@ -1083,6 +1083,7 @@ TEST_F(Conversao, RequestOwnBlockMakesTheSearchIndexesAFreshInstallationHas)
                                                {"Requerimento", "requerimento_em_aberto"},
                                                {"OS_SUPERVISAO", "os_supervisao_os"},
                                                {"OS", "os_lote_coletor"},
+                                               {"OS_COLETOR_OS", "os_coletor_os_aberto"},
                                                {"OS", "os_emissao"},
                                                {"OS", "os_termino"},
                                                {"Requerimento", "requerimento_transferido_sem_ligacao"},
