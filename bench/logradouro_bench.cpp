@@ -230,12 +230,14 @@ const QString kRuasAbertura =
 
 // The yardstick of the opening: the register's two queries, raw, and the
 // entries ("name + 100 blanks + code") built from them as the register
-// builds them, so the ratio is what the window adds.
+// builds them (the streets as their rows arrive), so the ratio is what the
+// window adds.
 int brutoAbertura(db::Connection &c)
 {
     QStringList ruas, bairros;
-    for (const db::Row &r : c.query(kRuasAbertura))
+    db::queryPlannedForOwnValues(c, kRuasAbertura, {}, [&](const db::Row &r) {
         ruas << logradouro::entrada(r.at(1).toString(), r.at(0).toLongLong(), 7);
+    });
     for (const db::Row &r : c.query("SELECT cod_bairro, nome_bairro FROM bairro WHERE situacao = 'A'"
                                     " ORDER BY nome_bairro, cod_bairro"))
         bairros << logradouro::entrada(r.at(1).toString(), r.at(0).toLongLong(), 4);

@@ -100,12 +100,14 @@ QVector<Entrada> logradouros(db::Connection &c)
 {
     const db::Read leitura = leituraLogradouros();
     QVector<Entrada> out;
-    const db::Rows rows = c.query(leitura.sql, leitura.binds);
-    out.reserve(rows.size());
-    for (const db::Row &r : rows) {
+    // The register's every street: on PostgreSQL each entry is built as its
+    // row arrives, while the server still reads, and no copy of the rows is
+    // held beside the entries. The statement has no value but the
+    // municipalities', so planning it for its own values costs nothing more.
+    db::queryPlannedForOwnValues(c, leitura.sql, leitura.binds, [&](const db::Row &r) {
         const qint64 cod = r.at(0).toLongLong();
         out.push_back({entrada(r.at(1).toString(), cod, 7), cod});
-    }
+    });
     return out;
 }
 

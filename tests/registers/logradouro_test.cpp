@@ -136,6 +136,44 @@ TEST_F(Logradouro, TheNameBoxListsStreetsByNameAndEqualNamesByCode)
     EXPECT_EQ(itens, (QStringList{entrada("RUA A", 4), entrada("RUA B", 3), entrada("RUA B", 5), entrada("RUA B", 7)}));
 }
 
+// An operator restricted to his municipalities lists only their streets
+// and active districts, still by name and code; of a list that is not
+// numbers only its numbers are bound.
+TEST_F(Logradouro, ARestrictedOperatorsBoxesListOnlyTheStreetsAndDistrictsOfHisMunicipalities)
+{
+    contas().exec("INSERT INTO municipio (cod_municipio, nome_municipio, uf) VALUES (2, 'OUTRA', 'SP')");
+    contas().exec("INSERT INTO localidade (cod_localidade, nome_localidade, cod_municipio) VALUES (2, 'VILA', 2)");
+    contas().exec("INSERT INTO bairro (cod_bairro, nome_bairro, cod_localidade, situacao) VALUES (3, 'ALTO', 2, 'A')");
+    rua(5, "RUA B");
+    rua(6, "RUA A", 3);
+    rua(7, "RUA B", 2, "C");
+    rua(8, "RUA C", 3);
+    estado().RestringeMunicipio = true;
+    const struct {
+        QString municipios;
+        QStringList ruas, bairros;
+    } casos[] = {
+        {"1", {entrada("RUA B", 5), entrada("RUA B", 7)}, {"CENTRO" + QString(100, ' ') + "0001"}},
+        {"2", {entrada("RUA A", 6), entrada("RUA C", 8)}, {"ALTO" + QString(100, ' ') + "0003"}},
+        {"1) OR (1=1", {entrada("RUA B", 5), entrada("RUA B", 7)}, {"CENTRO" + QString(100, ' ') + "0001"}},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.municipios.toStdString());
+        estado().MunicipiosOperador = caso.municipios;
+        auto *j = abre();
+        ASSERT_TRUE(j);
+        QStringList ruas, bairros;
+        for (int i = 0; i < j->cmbLogradouro->count(); ++i)
+            ruas << j->cmbLogradouro->itemText(i);
+        for (int i = 0; i < j->cmbBairro->count(); ++i)
+            bairros << j->cmbBairro->itemText(i);
+        EXPECT_EQ(ruas, caso.ruas);
+        EXPECT_EQ(bairros, caso.bairros);
+        j->cmdFinalizar_Click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 // Typing a name completes it from the box's list, in the list's order, and
 // the completed entry is picked with the street's code as any other.
 TEST_F(Logradouro, TypingANameCompletesItFromTheListAndPicksTheStreet)
