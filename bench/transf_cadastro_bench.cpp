@@ -2,7 +2,7 @@
 // a meter exchange, a third with a charge on the bill), against the
 // statements such a run issues per request sent directly, on the backend
 // named by RQ_BENCH_BACKEND (sqlite|postgres). Each case runs on a fresh pair
-// of databases, once: a run marks its requests.
+// of databases each time: a run marks its requests.
 // The accounts side holds what an installation holds before the run: 50,000
 // connections over many map places, two months of readings and lines each,
 // a meter movement each, and the year's earlier charge marks. Empty tables
@@ -368,11 +368,15 @@ void direto(benchmark::State &state, bool umaTransacao)
 void Direto(benchmark::State &state) { direto(state, false); }
 void DiretoUmaTransacao(benchmark::State &state) { direto(state, true); }
 
+// One run's time moves by up to twice itself with the machine's load and
+// the disk's commit waits: the table takes the median of these runs.
+const int kRepeticoes = iteracoesBench(5);
+
 } // namespace
 
-BENCHMARK(Direto)->Unit(benchmark::kMillisecond)->Iterations(iteracoesBench(1));
-BENCHMARK(DiretoUmaTransacao)->Unit(benchmark::kMillisecond)->Iterations(iteracoesBench(1));
-BENCHMARK(TelaDeTransferencia)->Unit(benchmark::kMillisecond)->Iterations(iteracoesBench(1));
+BENCHMARK(Direto)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepeticoes);
+BENCHMARK(DiretoUmaTransacao)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepeticoes);
+BENCHMARK(TelaDeTransferencia)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepeticoes);
 
 int main(int argc, char **argv)
 {

@@ -2,7 +2,7 @@
 // a new connection (water and sewer; half with a meter and its first
 // reading), against the statements such a run issues per request sent
 // directly, on the backend named by RQ_BENCH_BACKEND (sqlite|postgres). Each
-// case runs on a fresh pair of databases, once: a run marks its requests.
+// case runs on a fresh pair of databases each time: a run marks its requests.
 // The town has 20,000 connections over 20 reading routes of 50 blocks, two
 // at each lot; the requests are spread over the blocks, each at a lot
 // already built. A tenth of the requests bring a direct debit and a fifth a
@@ -408,12 +408,16 @@ void MarcasDosPedidos(benchmark::State &state)
 void Direto(benchmark::State &state) { direto(state, false); }
 void DiretoUmaTransacao(benchmark::State &state) { direto(state, true); }
 
+// One run's time moves by up to twice itself with the machine's load and
+// the disk's commit waits: the table takes the median of these runs.
+const int kRepeticoes = iteracoesBench(5);
+
 } // namespace
 
-BENCHMARK(Direto)->Unit(benchmark::kMillisecond)->Iterations(iteracoesBench(1));
-BENCHMARK(DiretoUmaTransacao)->Unit(benchmark::kMillisecond)->Iterations(iteracoesBench(1));
-BENCHMARK(TransferenciaDeLigacoes)->Unit(benchmark::kMillisecond)->Iterations(iteracoesBench(1));
-BENCHMARK(TransferenciaDeLigacoesUmaTransacao)->Unit(benchmark::kMillisecond)->Iterations(iteracoesBench(1));
+BENCHMARK(Direto)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepeticoes);
+BENCHMARK(DiretoUmaTransacao)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepeticoes);
+BENCHMARK(TransferenciaDeLigacoes)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepeticoes);
+BENCHMARK(TransferenciaDeLigacoesUmaTransacao)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepeticoes);
 BENCHMARK(MarcasDosPedidos)->Unit(benchmark::kMillisecond)->Iterations(iteracoesBench(1));
 
 int main(int argc, char **argv)
