@@ -158,6 +158,10 @@ void indicesBuscaRegistro(Registro &r)
     // years of closed ones every batch leaves, theirs alone in this index.
     const QString itensAbertos = "(num_os, ano_os) WHERE situacao IN (0, 3)";
     r.indiceBusca({Banco::Requerim, "os_coletor_os_aberto", "OS_COLETOR_OS", false, itensAbertos, itensAbertos, {}});
+    // The closing of an order marks its collector items by the order alone
+    // (the key leads with the batch): one order's, not every batch's items.
+    const QString itensDaOS = "(num_os, ano_os)";
+    r.indiceBusca({Banco::Requerim, "os_coletor_os_os", "OS_COLETOR_OS", false, itensDaOS, itensDaOS, {}});
     // The work-order listing of a period, by the orders' issue or their end:
     // that period's orders, not the years of closed ones around them.
     for (const auto &[nome, corpo] : {std::pair{"os_emissao", "(data_os_emissao)"},

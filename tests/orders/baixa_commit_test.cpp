@@ -24,6 +24,7 @@
 #include "harness/chave_os.h"
 #include "harness/duas_estacoes.h"
 #include "harness/intercalacao.h"
+#include "harness/plano.h"
 #include "harness/textos.h"
 
 #include <QCheckBox>
@@ -33,6 +34,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTabWidget>
 
 #include <QThread>
@@ -963,6 +965,42 @@ public:
 };
 
 } // namespace
+
+// The closing marks its order's collector items by the order alone: years
+// of other batches' items are not read for it (the statement as the
+// window sends it).
+TEST_F(BaixaNoLote, TheClosingFindsItsOrdersCollectorItemsByTheOrderNotAmongEveryBatchs)
+{
+    req().exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+               "INSERT INTO OS_COLETOR_OS (numarq, dataprocarq, num_os, ano_os, situacao, baixada, tipo) "
+               "SELECT 100 + i / 50, ?, 1000 + i, ?, 2, 1, 0 FROM n",
+               {kRef, kAno});
+    req().exec("ANALYZE");
+    struct Guarda : db::Observer {
+        QString sql;
+        void before(db::Connection &, const QString &s) override
+        {
+            static const QRegularExpression re("^UPDATE \\S*os_coletor_os SET situacao = 2 WHERE num_os",
+                                               QRegularExpression::CaseInsensitiveOption);
+            if (re.match(s).hasMatch())
+                sql = s;
+        }
+        void after(db::Connection &) override {}
+        void waiting(db::Connection &) override {}
+    } guarda;
+    caixa::Roteiro roteiro;
+    abre();
+    preenche(12, false);
+    db::setObserver(&guarda);
+    const auto solta = qScopeGuard([] { db::setObserver(nullptr); });
+    janela->cmdAtualizar_Click();
+    db::setObserver(nullptr);
+    ASSERT_FALSE(guarda.sql.isEmpty());
+    EXPECT_EQ(abertasNoLote(), 1); // order 13's, the other order of the batch
+    const QString plano = planoDe(req(), guarda.sql, {12, kAno, 100, kRef}, LeituraInteira::Livre);
+    EXPECT_FALSE(plano.contains(QRegularExpression(R"(Seq Scan on os_coletor_os|(^|\n)SCAN os_coletor_os(\n|$))")))
+        << plano.toStdString();
+}
 
 // An order of a collector batch closed by hand through the window while
 // another workstation closes the batch for good, the batch's closing run as

@@ -1084,6 +1084,7 @@ TEST_F(Conversao, RequestOwnBlockMakesTheSearchIndexesAFreshInstallationHas)
                                                {"OS_SUPERVISAO", "os_supervisao_os"},
                                                {"OS", "os_lote_coletor"},
                                                {"OS_COLETOR_OS", "os_coletor_os_aberto"},
+                                               {"OS_COLETOR_OS", "os_coletor_os_os"},
                                                {"OS", "os_emissao"},
                                                {"OS", "os_termino"},
                                                {"Requerimento", "requerimento_transferido_sem_ligacao"},
