@@ -47,7 +47,7 @@ QString naoBaixada(const QString &s)
 QString EnviadasEmAberto(db::Connection &c)
 {
     const QString g = tabContas(c, "GuiasComRegistro");
-    const bool porLinha = !c.dialect().isSQLite();
+    const bool porLinha = c.dialect().lateralJoins();
     QStringList partes;
     for (const FonteGuia &f : FontesGuia(c, "a")) {
         const QString copias = f.tipos + " AND a.NumArqGuiasComRegistro <> 0";
