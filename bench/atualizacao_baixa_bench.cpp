@@ -243,7 +243,7 @@ void sqlDireto(db::Connection &r)
     // thousands of guides joined by sets, whatever the statistics say.
     if (!r.dialect().isSQLite())
         r.write("SELECT set_config(?, ?, true)", {"plan_cache_mode", "force_custom_plan"});
-    rq::db::planJoinsBySets(r, true);
+    db::planJoinsBySets(r, true);
     r.exec("UPDATE capa_lote SET situacao = 1 WHERE dt_pagto = ?", {dia()});
     // The lines from the date's guides, as the update reaches them: not each
     // line of every year looked up among the guides.
