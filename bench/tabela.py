@@ -25,17 +25,22 @@ def load(path):
         data = json.loads(path.read_text())
     except (OSError, ValueError):
         return out
+    medians = {}
     for b in data.get("benchmarks", []):
-        if b.get("run_type") == "aggregate" or b.get("error_occurred"):
+        aggregate = b.get("run_type") == "aggregate"
+        if (aggregate and b.get("aggregate_name") != "median") or b.get("error_occurred"):
             continue
         # A run's own settings ("iterations:2") are no part of its name: a
         # check of a ratio ("X/Razao") is a row of its own, not X's time.
-        name = "/".join(p for p in b["name"].split("/") if ":" not in p)
+        name = "/".join(p for p in b.get("run_name", b["name"]).split("/") if ":" not in p)
         if "razao" in b:
-            out[name] = (None, b["razao"], None)
-            continue
-        ms = b["real_time"] * UNIT.get(b.get("time_unit", "ns"), 1e-6)
-        out[name] = (ms, b.get("stmts"), b.get("trips"))
+            fig = (None, b["razao"], None)
+        else:
+            ms = b["real_time"] * UNIT.get(b.get("time_unit", "ns"), 1e-6)
+            fig = (ms, b.get("stmts"), b.get("trips"))
+        # A repeated benchmark is its median, not its last repetition.
+        (medians if aggregate else out)[name] = fig
+    out.update(medians)
     return out
 
 
@@ -260,6 +265,16 @@ def self_check():
         assert um[0].split() == ["benchmark", "SQLite", "1x", "SQLite", "10x", "SQLite", "growth",
                                  "PostgreSQL", "1x", "PostgreSQL", "10x", "PostgreSQL", "growth"], um[0]
         assert um[1].split() == ["p", "A", "4.0", "ms", "6.0", "ms", "1.50x", "4.0", "ms", "6.0", "ms", "1.50x"], um[1]
+        # The plain table of a benchmark repeated in its program: its median
+        # (4 ms), not its last repetition (5 ms).
+        d = t / "plano"
+        escreve(d, "p", "sqlite", "1", {"A/repeats:3": [(4, 2), (2, 1), (5, 3)]})
+        f = d / "p.sqlite.json"
+        data = json.loads(f.read_text())
+        data["benchmarks"].append({"name": "A/repeats:3_median", "run_name": "A/repeats:3", "run_type": "aggregate",
+                                   "aggregate_name": "median", "real_time": 4, "cpu_time": 2, "time_unit": "ms"})
+        f.write_text(json.dumps(data))
+        assert load(f)["A"][0] == 4, load(f)
     print("tabela.py self-check passed")
 
 
