@@ -77,6 +77,10 @@ struct AmbienteCommit {
                    {s, QString("SERV %1").arg(s)});
         t.commit();
         historicoBench(k, r, 20000, 20000);
+        // Half of each year's orders went out to the collectors: the commit
+        // marks its order's items among theirs.
+        cadaAnoHistoricoBench(20000, 20000,
+                              [&](const AnoHistoricoBench &a) { itensColetorFechadosBench(r, a, "i % 2 = 1"); });
         analisaBench(k);
         analisaBench(r);
     }

@@ -78,6 +78,16 @@ inline void historicoBench(db::Connection &contas, db::Connection &requerim, int
     });
 }
 
+// The year's orders that `quais` keeps (SQL over `i`) went out to the
+// collectors in the year's files and came back closed: their items stay,
+// a utility's most.
+inline void itensColetorFechadosBench(db::Connection &requerim, const AnoHistoricoBench &a, const QString &quais)
+{
+    requerim.exec(a.serie.arg(a.ordens) + "INSERT INTO OS_COLETOR_OS (numarq, dataprocarq, num_os, ano_os, situacao) "
+                                          "SELECT 1 + i % 40, ?, i, ?, 2 FROM n WHERE " + quais,
+                  {QString::number(a.ano) + "12", a.ano});
+}
+
 // What the years leave beside those orders (historicoBench's, same `ligacoes`
 // and `ordens`): a classification for each, the building data of every
 // fourth, the meter exchange record of every tenth at its connection. The

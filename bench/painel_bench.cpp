@@ -93,11 +93,8 @@ struct AmbientePainel {
                                            "SELECT i, ?, CASE WHEN i % 20 = 0 THEN 'C' ELSE 'B' END, 1 FROM n "
                                            "WHERE i % 2 = 0",
                    {a.ano});
-            // The other half went out to the collectors in the year's files
-            // and came back closed: their items stay, a utility's most.
-            r.exec(a.serie.arg(a.ordens) + "INSERT INTO OS_COLETOR_OS (numarq, dataprocarq, num_os, ano_os, situacao) "
-                                           "SELECT 1 + i % 40, ?, i, ?, 2 FROM n WHERE i % 2 = 1",
-                   {QString::number(a.ano) + "12", a.ano});
+            // The other half went out to the collectors.
+            itensColetorFechadosBench(r, a, "i % 2 = 1");
         });
         analisaBench(k);
         analisaBench(r);

@@ -23,7 +23,7 @@
 # run of the same code moves by up to 2.8x (the disk's commit waits), so a
 # single round gives no verdict. Each benchmark runs three times in a
 # program (--benchmark_repetitions=3, over the data set it built once,
-# interleaved with the others; another count as an extra argument): a
+# in the program's order; another count as an extra argument): a
 # round's figure is the median of those, and with one round the table
 # reads the repetitions as it reads rounds.
 # RQ_BENCH_PG_OPCOES="shared_buffers=1GB wal_buffers=16MB" gives the
@@ -69,13 +69,13 @@ for o in ${pares_pg[@]+"${pares_pg[@]}"}; do
   esac
 done
 if [ "$curta" = 1 ]; then set -- --benchmark_min_time=0.001 "$@"; fi
-# A growth figure is each benchmark's median of three repetitions, taken in
-# turn with the program's other benchmarks: the machine's speed changes by
-# the minute (one idle round's CPU times move by up to 1.4x together), and
-# one repetition alone carries a minute's slowness into its growth. An
-# explicit --benchmark_repetitions wins.
+# A growth figure is each benchmark's median of three repetitions: one
+# repetition alone carries a moment's slowness into its growth. They run in
+# the program's order, one after the other: a program's later benchmarks
+# can rely on what an earlier one did (the search's without its indexes).
+# An explicit --benchmark_repetitions wins.
 if [ "$curta" = 0 ] && [ "$crescimento" = 1 ] && [[ " $* " != *" --benchmark_repetitions="* ]]; then
-  set -- --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true "$@"
+  set -- --benchmark_repetitions=3 "$@"
 fi
 progs=(busca logradouro pedidoligacao diversos baixa impressao transf_cadastro baixa_commit transf_ligacao painel insercao_diversos altcad coletor revelia painel_geracao altcad_usuario insercao_pedido insercao_revelia consulta fila supervisao carga_pedido listagem_os listagem_corresp reaviso)
 progs+=(altcad_gravacao importacao atualizacao_baixa envio_remoto bda listagem_req protocolo remessa manobra)
