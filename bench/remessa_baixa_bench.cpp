@@ -21,7 +21,6 @@
 
 #include <QTemporaryDir>
 
-#include <functional>
 #include <optional>
 #include <utility>
 
@@ -130,15 +129,6 @@ int baixa()
     return numArq;
 }
 
-// A column of the slip's source row by its kind.
-QString daFonte(db::Connection &c, const std::function<QString(const rq::banco::FonteGuia &)> &coluna)
-{
-    QString caso = "CASE";
-    for (const rq::banco::FonteGuia &f : rq::banco::FontesGuia(c, "e"))
-        caso += " WHEN " + f.tipos + " THEN (SELECT " + coluna(f) + " FROM " + f.tabela + " s WHERE " + f.chave + " LIMIT 1)";
-    return caso + " END";
-}
-
 // The statements of the run with the values at hand, then the bytes.
 void bruto()
 {
@@ -147,15 +137,7 @@ void bruto()
     brutoCedente(c);
     db::Transaction t(c);
     const qint64 antes = c.scalar("SELECT COALESCE(MAX(CodGuiasComRegistro), 0) FROM " + g).toLongLong();
-    const QString reconstroi =
-        "SELECT Tipo, Indice, Num_guia, Data_ref, 0, 0, DataEmissao, DataVencimento,"
-        " GuiaCodBarras, vValorGuia FROM (SELECT e.Tipo, e.Indice, e.Num_guia, e.Data_ref, e.DataEmissao,"
-        " e.DataVencimento, e.GuiaCodBarras, COALESCE(" +
-        daFonte(c, [](const rq::banco::FonteGuia &) { return QString("s.situacao"); }) + ", '0') AS vSituacao, COALESCE(" +
-        daFonte(c, [](const rq::banco::FonteGuia &f) { return f.valor; }) + ", 0) AS vValorGuia FROM " + g +
-        " e WHERE e.NumArqGuiasComRegistro <> 0 AND e.CodGuiasComRegistro IN (" + rq::banco::EnviadasEmAberto(c) +
-        ") GROUP BY e.Tipo, e.Indice, e.Num_guia, e.Data_ref,"
-        " e.DataEmissao, e.DataVencimento, e.GuiaCodBarras) x WHERE vSituacao NOT IN ('B', 'C') AND vValorGuia <> 0";
+    const QString reconstroi = rq::banco::ReconstrucaoDosEnviados(c, 0);
     imprimePlanoBench(c, "reconstrucao", reconstroi, {});
     c.exec("INSERT INTO " + g +
            " (Tipo, Indice, Num_guia, Data_ref, NumArqGuiasComRegistro, TipoEnvio, DataEmissao, DataVencimento,"

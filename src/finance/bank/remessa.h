@@ -44,9 +44,15 @@ bool GeraRemessa_CNAB240(const QString &Pasta, int NumArqRegerar, int &NumArq, Q
 bool GeraRemessaBaixa_CNAB240(const QString &Pasta, int &NumArq, QString &NomeArquivo, const QString &NomeFormulario,
                               bool RestauraCopia, int CodigoMovimento, const OpcoesRemessa &opcoes = {});
 // The identities of the sent copies whose source row of their own kind is
-// neither paid nor cancelled and has a value: the statement the write-off's
-// rebuild from the sent slips starts from.
+// neither paid nor cancelled and has a value, with that value
+// (CodGuiasComRegistro, vValorGuia): the statement the write-off's rebuild
+// from the sent slips starts from.
 QString EnviadasEmAberto(db::Connection &c);
+// The rebuild's rows from the sent slips (EnviadasEmAberto), in the order
+// of the queue's columns Tipo, Indice, Num_guia, Data_ref,
+// NumArqGuiasComRegistro (0), TipoEnvio (`tipoEnvio`), DataEmissao,
+// DataVencimento, GuiaCodBarras, ValorGuia.
+QString ReconstrucaoDosEnviados(db::Connection &c, int tipoEnvio);
 
 // Bank 756 (SICOOB): segments P, Q, R (fine) and S (instructions); file
 // "CB" + ddmm + batch (at least two digits) + ".REM". With SolicitaBaixa,

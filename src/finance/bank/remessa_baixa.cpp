@@ -3,21 +3,9 @@
 #include "common/regras.h"
 #include "finance/bank/cnab240.h"
 
-#include <functional>
-
 namespace rq::banco {
 
 namespace {
-
-// A column of a slip's source row now (`coluna` of its kind of source);
-// NULL when it has none. `g` names the queue row.
-QString daFonte(db::Connection &c, const QString &g, const std::function<QString(const FonteGuia &)> &coluna)
-{
-    QString caso = "CASE";
-    for (const FonteGuia &f : FontesGuia(c, g))
-        caso += " WHEN " + f.tipos + " THEN (SELECT " + coluna(f) + " FROM " + f.tabela + " s WHERE " + f.chave + " LIMIT 1)";
-    return caso + " END";
-}
 
 // The rows a run rebuilds or restores carry their state plus this until
 // they are in its batch: a pending copy of the same slip and number may
@@ -42,8 +30,7 @@ QString naoBaixada(const QString &s)
 // kind's table is small or new; PostgreSQL reorders it, and would hash
 // every sent copy of a kind, so there each open row looks up its own
 // copies, OFFSET 0 keeping the lookup from being merged back into a join).
-// A superset of what the rebuild keeps (its own test of the source row
-// follows).
+// A copy's key names one row of its kind's source, so each copy comes once.
 QString EnviadasEmAberto(db::Connection &c)
 {
     const QString g = tabContas(c, "GuiasComRegistro");
@@ -52,35 +39,38 @@ QString EnviadasEmAberto(db::Connection &c)
     for (const FonteGuia &f : FontesGuia(c, "a")) {
         const QString copias = f.tipos + " AND a.NumArqGuiasComRegistro <> 0";
         const QString abertas = naoBaixada("s") + " AND COALESCE(" + f.valor + ", 0) <> 0";
-        partes << (porLinha ? "SELECT a.CodGuiasComRegistro FROM " + f.tabela + " s CROSS JOIN LATERAL (SELECT"
+        const QString colunas = "SELECT a.CodGuiasComRegistro, " + f.valor + " AS vValorGuia FROM " + f.tabela + " s";
+        partes << (porLinha ? colunas + " CROSS JOIN LATERAL (SELECT"
                                   " a.CodGuiasComRegistro FROM " + g + " a WHERE " + f.chave + " AND " + copias +
                                   " OFFSET 0) a WHERE " + abertas
-                            : "SELECT a.CodGuiasComRegistro FROM " + f.tabela + " s CROSS JOIN " + g + " a WHERE " +
+                            : colunas + " CROSS JOIN " + g + " a WHERE " +
                                   f.chave + " AND " + abertas + " AND " + copias);
     }
     return partes.join(" UNION ALL ");
 }
 
+// One copy per distinct sent copy of an open bill, with the value of the
+// open row that found it: looked up again per copy, that row would cost a
+// descent of its kind's index per rebuilt slip, for each column read.
+QString ReconstrucaoDosEnviados(db::Connection &c, int tipoEnvio)
+{
+    return "SELECT e.Tipo, e.Indice, e.Num_guia, e.Data_ref, 0, " + QString::number(tipoEnvio) +
+           ", e.DataEmissao, e.DataVencimento, e.GuiaCodBarras, MAX(o.vValorGuia) FROM " + tabContas(c, "GuiasComRegistro") +
+           " e JOIN (" + EnviadasEmAberto(c) + ") o ON o.CodGuiasComRegistro = e.CodGuiasComRegistro"
+           " GROUP BY e.Tipo, e.Indice, e.Num_guia, e.Data_ref, e.DataEmissao, e.DataVencimento, e.GuiaCodBarras";
+}
+
 namespace {
 
-// Rebuilds pending copies of the sent slips whose bills are still open,
-// one per distinct sent copy, with the bill's value now. Gives the highest
-// identity before the rebuild: the new rows lie above it.
+// Rebuilds pending copies of the sent slips whose bills are still open.
+// Gives the highest identity before the rebuild: the new rows lie above it.
 qint64 reconstroiDosEnviados(db::Connection &c)
 {
     const QString g = tabContas(c, "GuiasComRegistro");
     const qint64 antes = c.scalar("SELECT COALESCE(MAX(CodGuiasComRegistro), 0) FROM " + g).toLongLong();
-    const QString situacao = "COALESCE(" + daFonte(c, "e", [](const FonteGuia &) { return QString("s.situacao"); }) + ", '0')";
-    const QString valor = "COALESCE(" + daFonte(c, "e", [](const FonteGuia &f) { return f.valor; }) + ", 0)";
     c.exec("INSERT INTO " + g +
            " (Tipo, Indice, Num_guia, Data_ref, NumArqGuiasComRegistro, TipoEnvio, DataEmissao, DataVencimento,"
-           " GuiaCodBarras, ValorGuia) SELECT Tipo, Indice, Num_guia, Data_ref, 0, " + QString::number(kEmConstrucao) +
-           ", DataEmissao, DataVencimento, GuiaCodBarras, vValorGuia FROM (SELECT e.Tipo, e.Indice, e.Num_guia, e.Data_ref, e.DataEmissao,"
-           " e.DataVencimento, e.GuiaCodBarras, " +
-           situacao + " AS vSituacao, " + valor + " AS vValorGuia FROM " + g +
-           " e WHERE e.NumArqGuiasComRegistro <> 0 AND e.CodGuiasComRegistro IN (" + EnviadasEmAberto(c) +
-           ") GROUP BY e.Tipo, e.Indice, e.Num_guia, e.Data_ref,"
-           " e.DataEmissao, e.DataVencimento, e.GuiaCodBarras) x WHERE vSituacao NOT IN ('B', 'C') AND vValorGuia <> 0");
+           " GuiaCodBarras, ValorGuia) " + ReconstrucaoDosEnviados(c, kEmConstrucao));
     return antes;
 }
 
