@@ -24,17 +24,6 @@ protected:
     {
         return rb::GeraRemessaBaixa_CNAB240(pasta.path(), numArq, nome, "FrmEnvioFichaComRegistro", copia, 0, opcoes());
     }
-    // 300 open March bills, each with one sent copy.
-    void enviadasAbertas()
-    {
-        db::Connection &c = contas();
-        const QString serie = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) ";
-        c.exec(serie + "INSERT INTO Espelho_conta (cod_ligacao, data_ref, valor_conta, situacao, GuiaCodBarras) SELECT"
-                       " 20000 + i, '202403', 90, '0', 'A' || " + c.dialect().castText("i") + " FROM n");
-        c.exec(serie + "INSERT INTO GuiasComRegistro (Tipo, Indice, Num_guia, Data_ref, NumArqGuiasComRegistro, TipoEnvio,"
-                       " ValorGuia, GuiaCodBarras) SELECT 0, 0, 20000 + i, '202403', 1, 0, 90, 'A' || " +
-                       c.dialect().castText("i") + " FROM n");
-    }
 };
 
 } // namespace
@@ -250,26 +239,23 @@ TEST_F(RemessaBaixa, TheRebuildLooksUpEachOpenBillsCopiesAndNotTheYearsOfPaidOne
                    c.dialect().castText("i") + " || ? FROM n",
                {ref, ref});
     }
-    enviadasAbertas();
+    c.exec(serie.arg(300) +
+               "INSERT INTO Espelho_conta (cod_ligacao, data_ref, valor_conta, situacao, GuiaCodBarras) SELECT 20000 + i,"
+               " '202403', 90, '0', 'A' || " + c.dialect().castText("i") + " FROM n");
+    c.exec(serie.arg(300) +
+           "INSERT INTO GuiasComRegistro (Tipo, Indice, Num_guia, Data_ref, NumArqGuiasComRegistro, TipoEnvio, ValorGuia,"
+           " GuiaCodBarras) SELECT 0, 0, 20000 + i, '202403', 1, 0, 90, 'A' || " + c.dialect().castText("i") + " FROM n");
     c.exec("ANALYZE");
-    const QString plano = rqtest::planoDe(c, rb::EnviadasEmAberto(c), {}, rqtest::LeituraInteira::Livre);
-    EXPECT_TRUE(plano.contains("guiascomregistro_idxguiacomregistroguia", Qt::CaseInsensitive)) << plano.toStdString();
-    EXPECT_FALSE(plano.contains(QRegularExpression("Seq Scan on guiascomregistro|SCAN a\\b",
-                                                   QRegularExpression::CaseInsensitiveOption)))
-        << plano.toStdString();
-}
-
-// The open source row that finds a sent copy gives the copy its value: a
-// second look-up of that row per copy (more than one per column, as the
-// grouping and its test each read the value) costs descents of the
-// source's index for every rebuilt slip, deeper as the years fill it.
-TEST_F(RemessaBaixa, TheRebuildTakesEachCopysValueFromTheOpenRowThatFoundIt)
-{
-    db::Connection &c = contas();
-    enviadasAbertas();
-    c.exec("ANALYZE");
-    const QString plano = rqtest::planoDe(c, rb::ReconstrucaoDosEnviados(c, 0), {}, rqtest::LeituraInteira::Livre);
-    EXPECT_FALSE(plano.contains(QRegularExpression("CORRELATED SCALAR SUBQUERY|SubPlan",
-                                                   QRegularExpression::CaseInsensitiveOption)))
-        << plano.toStdString();
+    // The rebuild too: each copy's columns and value from the look-up that
+    // found it, not that row or the copy looked up again per slip (a
+    // correlated subquery), nor the copies joined again by their identity
+    // (PostgreSQL would hash or merge every sent copy of the years).
+    for (const QString &sql : {rb::EnviadasEmAberto(c), rb::ReconstrucaoDosEnviados(c, 0)}) {
+        const QString plano = rqtest::planoDe(c, sql, {}, rqtest::LeituraInteira::Livre);
+        EXPECT_TRUE(plano.contains("guiascomregistro_idxguiacomregistroguia", Qt::CaseInsensitive)) << plano.toStdString();
+        EXPECT_FALSE(plano.contains(QRegularExpression("Seq Scan on guiascomregistro|guiascomregistro_pkey|SCAN [ae]\\b|"
+                                                       "PRIMARY KEY|CORRELATED SCALAR SUBQUERY|SubPlan",
+                                                       QRegularExpression::CaseInsensitiveOption)))
+            << plano.toStdString();
+    }
 }

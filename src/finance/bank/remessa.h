@@ -44,9 +44,10 @@ bool GeraRemessa_CNAB240(const QString &Pasta, int NumArqRegerar, int &NumArq, Q
 bool GeraRemessaBaixa_CNAB240(const QString &Pasta, int &NumArq, QString &NomeArquivo, const QString &NomeFormulario,
                               bool RestauraCopia, int CodigoMovimento, const OpcoesRemessa &opcoes = {});
 // The identities of the sent copies whose source row of their own kind is
-// neither paid nor cancelled and has a value, with that value
-// (CodGuiasComRegistro, vValorGuia): the statement the write-off's rebuild
-// from the sent slips starts from.
+// neither paid nor cancelled and has a value, with the copy's columns and
+// that value (CodGuiasComRegistro, Tipo, Indice, Num_guia, Data_ref,
+// DataEmissao, DataVencimento, GuiaCodBarras, vValorGuia): the statement the
+// write-off's rebuild from the sent slips starts from.
 QString EnviadasEmAberto(db::Connection &c);
 // The rebuild's rows from the sent slips (EnviadasEmAberto), in the order
 // of the queue's columns Tipo, Indice, Num_guia, Data_ref,

@@ -35,29 +35,33 @@ QString EnviadasEmAberto(db::Connection &c)
 {
     const QString g = tabContas(c, "GuiasComRegistro");
     const bool porLinha = c.dialect().lateralJoins();
+    const QString doEnvio = "a.CodGuiasComRegistro, a.Tipo, a.Indice, a.Num_guia, a.Data_ref, a.DataEmissao,"
+                            " a.DataVencimento, a.GuiaCodBarras";
     QStringList partes;
     for (const FonteGuia &f : FontesGuia(c, "a")) {
         const QString copias = f.tipos + " AND a.NumArqGuiasComRegistro <> 0";
         const QString abertas = naoBaixada("s") + " AND COALESCE(" + f.valor + ", 0) <> 0";
-        const QString colunas = "SELECT a.CodGuiasComRegistro, " + f.valor + " AS vValorGuia FROM " + f.tabela + " s";
-        partes << (porLinha ? colunas + " CROSS JOIN LATERAL (SELECT"
-                                  " a.CodGuiasComRegistro FROM " + g + " a WHERE " + f.chave + " AND " + copias +
-                                  " OFFSET 0) a WHERE " + abertas
-                            : colunas + " CROSS JOIN " + g + " a WHERE " +
-                                  f.chave + " AND " + abertas + " AND " + copias);
+        const QString valor = f.valor + " AS vValorGuia FROM " + f.tabela + " s";
+        partes << (porLinha ? "SELECT a.*, " + valor + " CROSS JOIN LATERAL (SELECT " + doEnvio + " FROM " + g +
+                                  " a WHERE " + f.chave + " AND " + copias + " OFFSET 0) a WHERE " + abertas
+                            : "SELECT " + doEnvio + ", " + valor + " CROSS JOIN " + g + " a WHERE " + f.chave + " AND " +
+                                  abertas + " AND " + copias);
     }
     return partes.join(" UNION ALL ");
 }
 
 // One copy per distinct sent copy of an open bill, with the value of the
-// open row that found it: looked up again per copy, that row would cost a
-// descent of its kind's index per rebuilt slip, for each column read.
+// open row that found it: looked up again per copy, that row would cost
+// descents of its kind's index per rebuilt slip for each column read. The
+// copy's columns come from the look-up that found it: joined again by its
+// identity, PostgreSQL would read every sent copy of the years to hash or
+// merge them.
 QString ReconstrucaoDosEnviados(db::Connection &c, int tipoEnvio)
 {
-    return "SELECT e.Tipo, e.Indice, e.Num_guia, e.Data_ref, 0, " + QString::number(tipoEnvio) +
-           ", e.DataEmissao, e.DataVencimento, e.GuiaCodBarras, MAX(o.vValorGuia) FROM " + tabContas(c, "GuiasComRegistro") +
-           " e JOIN (" + EnviadasEmAberto(c) + ") o ON o.CodGuiasComRegistro = e.CodGuiasComRegistro"
-           " GROUP BY e.Tipo, e.Indice, e.Num_guia, e.Data_ref, e.DataEmissao, e.DataVencimento, e.GuiaCodBarras";
+    const QString slip = "Tipo, Indice, Num_guia, Data_ref, DataEmissao, DataVencimento, GuiaCodBarras";
+    return "SELECT Tipo, Indice, Num_guia, Data_ref, 0, " + QString::number(tipoEnvio) +
+           ", DataEmissao, DataVencimento, GuiaCodBarras, MAX(vValorGuia) FROM (" + EnviadasEmAberto(c) +
+           ") o GROUP BY " + slip;
 }
 
 namespace {
