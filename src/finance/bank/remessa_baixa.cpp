@@ -55,13 +55,15 @@ QString EnviadasEmAberto(db::Connection &c)
 // descents of its kind's index per rebuilt slip for each column read. The
 // copy's columns come from the look-up that found it: joined again by its
 // identity, PostgreSQL would read every sent copy of the years to hash or
-// merge them.
+// merge them. In the slips' order, as the batch's move and its file read
+// them: the server would otherwise write the rows, and their index
+// entries, in the order its hash of the groups gives.
 QString ReconstrucaoDosEnviados(db::Connection &c, int tipoEnvio)
 {
     const QString slip = "Tipo, Indice, Num_guia, Data_ref, DataEmissao, DataVencimento, GuiaCodBarras";
     return "SELECT Tipo, Indice, Num_guia, Data_ref, 0, " + QString::number(tipoEnvio) +
            ", DataEmissao, DataVencimento, GuiaCodBarras, MAX(vValorGuia) FROM (" + EnviadasEmAberto(c) +
-           ") o GROUP BY " + slip;
+           ") o GROUP BY " + slip + " ORDER BY " + slip;
 }
 
 namespace {
