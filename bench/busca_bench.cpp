@@ -3,7 +3,10 @@
 // it runs alone, on the backend named by RQ_BENCH_BACKEND (sqlite|postgres).
 // RQ_BENCH_TAMANHO grows the register with customers of other surnames on
 // other streets: a keystroke's prefix ("maria sil", "santos du") finds the
-// same customers at every size, a broad one ("m") ever more.
+// same customers at every size, a broad one ("m") ever more. Each query's
+// counters say what it touched: its rows, the distinct streets they look up,
+// and on SQLite the engine's steps and pages (on PostgreSQL its buffers come
+// with RQ_BENCH_PLANO=analyze).
 
 #include "schema/esquema.h"
 #include "search/busca_usuario.h"
@@ -12,14 +15,17 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
+#include <QSqlDriver>
 #include <QTemporaryDir>
 #include "parametros.h"
 #include "plano.h"
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <unistd.h>
 
 using namespace rq::search;
@@ -170,6 +176,7 @@ struct Ambiente {
 };
 
 Ambiente *gAmbiente = nullptr;
+bool gSemIndices = false; // the folded-text indexes dropped (SemIndices)
 
 ContextoBusca Contexto()
 {
@@ -193,6 +200,12 @@ void Busca(benchmark::State &state, bool endereco, const QString &criterio)
     state.counters["linhas"] = double(linhas);
 }
 
+// A query and its values: what a count made once per query is kept by.
+QString ChaveDaConsulta(const Consulta &q)
+{
+    return q.sql + QChar(0) + QVariant(q.binds).toStringList().join(QChar(0));
+}
+
 // The distinct streets of a list, each a look-up the list's rows cannot
 // share: a capped broad list spreads over more of them as the register
 // grows, and its server's part follows them rather than its rows. Counted
@@ -200,7 +213,7 @@ void Busca(benchmark::State &state, bool endereco, const QString &criterio)
 int RuasDaLista(const ContextoBusca &c, const Consulta &q)
 {
     static QHash<QString, int> contadas;
-    const QString chave = q.sql + QChar(0) + QVariant(q.binds).toStringList().join(QChar(0));
+    const QString chave = ChaveDaConsulta(q);
     if (const auto i = contadas.constFind(chave); i != contadas.cend())
         return *i;
     QSet<QString> ruas;
@@ -209,12 +222,60 @@ int RuasDaLista(const ContextoBusca &c, const Consulta &q)
     return contadas[chave] = int(ruas.size());
 }
 
+// On SQLite, the engine's work for one run of the query: its virtual
+// machine's steps and the pages it asked of the cache (hits and misses), the
+// cache warm from the street count's run just before, as in the timed loop.
+// Whether the engine's work per listed row stays the same at every size is
+// read from these, not from a time on a shared machine. Counted once per
+// query and state of the indexes (the same query runs again once its index
+// is gone), outside the timing.
+struct ObraMotor {
+    qint64 passos = 0, paginas = 0;
+};
+
+ObraMotor ObraDaConsulta(db::Connection &c, const Consulta &q)
+{
+    static QHash<QString, ObraMotor> contadas;
+    const QString chave = QString::number(gSemIndices) + ChaveDaConsulta(q);
+    if (const auto i = contadas.constFind(chave); i != contadas.cend())
+        return *i;
+    sqlite3 *h = *static_cast<sqlite3 *const *>(c.qt().driver()->handle().constData());
+    const QByteArray sql = q.sql.toUtf8();
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(h));
+    for (int i = 0; i < q.binds.size(); ++i) {
+        const QVariant &v = q.binds.at(i);
+        if (v.typeId() == QMetaType::QString) {
+            const QByteArray t = v.toString().toUtf8();
+            sqlite3_bind_text(st, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        } else {
+            sqlite3_bind_int64(st, i + 1, v.toLongLong());
+        }
+    }
+    int atual = 0, pico = 0, acertos = 0, faltas = 0;
+    sqlite3_db_status(h, SQLITE_DBSTATUS_CACHE_HIT, &atual, &pico, 1);
+    sqlite3_db_status(h, SQLITE_DBSTATUS_CACHE_MISS, &atual, &pico, 1);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+    }
+    sqlite3_db_status(h, SQLITE_DBSTATUS_CACHE_HIT, &acertos, &pico, 1);
+    sqlite3_db_status(h, SQLITE_DBSTATUS_CACHE_MISS, &faltas, &pico, 1);
+    const ObraMotor o{sqlite3_stmt_status(st, SQLITE_STMTSTATUS_VM_STEP, 0), qint64(acertos) + faltas};
+    sqlite3_finalize(st);
+    return contadas[chave] = o;
+}
+
 void Consulta_(benchmark::State &state, bool endereco, const QString &criterio)
 {
     const ContextoBusca c = Contexto();
     const Consulta q = endereco ? ConsultaEndereco(c, criterio) : ConsultaNome(c, criterio, false);
     imprimePlanoBench(*c.contas, qPrintable(criterio), q.sql, q.binds);
     state.counters["ruas"] = double(RuasDaLista(c, q));
+    if (c.contas->dialect().isSQLite()) {
+        const ObraMotor o = ObraDaConsulta(*c.contas, q);
+        state.counters["passos"] = double(o.passos);
+        state.counters["paginas"] = double(o.paginas);
+    }
     qsizetype linhas = 0;
     ContagemBench contagem(state);
     for (auto _ : state) {
@@ -228,6 +289,7 @@ void SemIndices(benchmark::State &state)
 {
     for (const char *i : {"usuario_nome_ordem", "logradouro_nome_logradouro_dobrado"})
         gAmbiente->contas->exec(QString("DROP INDEX IF EXISTS %1").arg(i));
+    gSemIndices = true;
     for (auto _ : state) {
     }
 }
