@@ -24,6 +24,7 @@
 #include <QDateTime>
 #include <QTemporaryDir>
 #include "historico.h"
+#include "paginas_sqlite.h"
 #include "parametros.h"
 #include "por_item.h"
 #include "platform/db/lote.h"
@@ -31,6 +32,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -199,10 +201,14 @@ void TelaDeTransferencia(benchmark::State &state)
         in.vArrayIndice = 1;
         in.SQLString = "SELECT * FROM Requerimento WHERE ArqGeradoContasConsumo = 'N' ORDER BY num_requerimento";
         rq::transf::MotorTransf m(in);
+        std::optional<PaginasSqliteBench> paginas;
+        paginas.emplace(std::initializer_list<db::Connection *>{rq::estado().Conexao_Requerimento.get(),
+                                                                rq::estado().Conexao_Contas.get()});
         conta.retoma();
         m.Carrega();
         m.InicioAtualizacao();
         conta.pausa();
+        paginas.reset();
         const int feitos = rq::estado().Conexao_Requerimento->scalar(
             "SELECT COUNT(*) FROM Requerimento WHERE ArqGeradoContasConsumo = 'S'").toInt();
         m.Fecha_Tab();
@@ -214,6 +220,7 @@ void TelaDeTransferencia(benchmark::State &state)
         conta.retoma();
     }
     porPedido(state);
+    PaginasSqliteBench::contadores(state, kPedidos);
 }
 
 // The yardstick: per request, the reads and writes of its transfer issued
@@ -231,6 +238,8 @@ void direto(benchmark::State &state, bool umaTransacao)
         auto k_ = [&](const char *t) { return rq::TabelaContas(c, t); };
         auto juntas = [&](const std::vector<db::Read> &l) { return c.reads(l); };
         leasesAsInARun(c);
+        std::optional<PaginasSqliteBench> paginas;
+        paginas.emplace(std::initializer_list<db::Connection *>{&c, rq::estado().Conexao_Contas.get()});
         conta.retoma();
         rq::estado().Conexao_Contas->query("SELECT * FROM Controle WHERE cod_controle = 1");
         TransacoesPorItem t(c, rq::transf::MotorTransf::kGrupoMs, umaTransacao);
@@ -359,10 +368,12 @@ void direto(benchmark::State &state, bool umaTransacao)
         });
         t.fim();
         conta.pausa();
+        paginas.reset();
         a.reset();
         conta.retoma();
     }
     porPedido(state);
+    PaginasSqliteBench::contadores(state, kPedidos);
 }
 
 void Direto(benchmark::State &state) { direto(state, false); }

@@ -1,8 +1,10 @@
-// A transfer-screen run over 1,000 finished connection requests, each making
+// Transfer-screen runs over 1,000 finished connection requests, each making
 // a new connection (water and sewer; half with a meter and its first
-// reading), against the statements such a run issues per request sent
-// directly, on the backend named by RQ_BENCH_BACKEND (sqlite|postgres). Each
-// case runs on a fresh pair of databases each time: a run marks its requests.
+// reading), in a clerk's clicks and in one click, against the statements
+// such a run issues per request sent directly, on the backend named by
+// RQ_BENCH_BACKEND (sqlite|postgres). Each case runs on a fresh pair of
+// databases each time: a run marks its requests. On SQLite the counters
+// give the pages written and read, steps and commits per request.
 // The town has 20,000 connections over 20 reading routes of 50 blocks, two
 // at each lot; the requests are spread over the blocks, each at a lot
 // already built. A tenth of the requests bring a direct debit and a fifth a
@@ -27,6 +29,7 @@
 #include <QTemporaryDir>
 #include "historico.h"
 #include "parametros.h"
+#include "paginas_sqlite.h"
 #include "plano.h"
 #include "por_item.h"
 #include "platform/db/lote.h"
@@ -191,36 +194,51 @@ void porLigacao(benchmark::State &state)
 // `umaTransacao`: the whole run inside one transaction of the caller's,
 // each request a savepoint of it (how a screen run was written before each
 // request committed on its own), the yardstick of the per-request commits.
+// The requests go in clicks of `range(0)`: a clerk's click moves a few days'
+// pending ones, a handful (the town closes about a thousand requests a year,
+// see historico.h), while a click of the year's thousand new names at the
+// default size shares the name index's few hundred leaves in each commit
+// group, which a larger town no longer does: that row is no per-record cost.
 void transfere(benchmark::State &state, bool umaTransacao)
 {
+    const int clique = int(state.range(0));
     ContagemBench conta(state);
     for (auto _ : state) {
         conta.pausa();
         auto a = std::make_unique<AmbienteLigacao>();
-        rq::transf::InicioTransf in;
-        in.vOrigemForm = 0;
-        in.vArrayIndice = 1;
-        in.SQLString = "SELECT * FROM Requerimento WHERE ArqGeradoContasConsumo = 'N' ORDER BY num_requerimento";
-        in.vDesconsideraTransaction = umaTransacao;
-        rq::transf::MotorTransf m(in);
         std::optional<PlanosDaSessaoBench> planos;
         planos.emplace(std::initializer_list<db::Connection *>{rq::estado().Conexao_Requerimento.get(),
                                                                rq::estado().Conexao_Contas.get()});
+        std::optional<PaginasSqliteBench> paginas;
+        paginas.emplace(std::initializer_list<db::Connection *>{rq::estado().Conexao_Requerimento.get(),
+                                                                rq::estado().Conexao_Contas.get()});
         conta.retoma();
-        m.Carrega();
-        {
-            std::optional<db::Transaction> t;
-            if (umaTransacao)
-                t.emplace(*rq::estado().Conexao_Requerimento);
-            m.InicioAtualizacao();
-            if (t)
-                t->commit();
+        for (int de = 1; de <= kLigacoes; de += clique) {
+            rq::transf::InicioTransf in;
+            in.vOrigemForm = 0;
+            in.vArrayIndice = 1;
+            in.SQLString = QString("SELECT * FROM Requerimento WHERE ArqGeradoContasConsumo = 'N' AND "
+                                   "num_requerimento BETWEEN %1 AND %2 ORDER BY num_requerimento")
+                               .arg(de)
+                               .arg(de + clique - 1);
+            in.vDesconsideraTransaction = umaTransacao;
+            rq::transf::MotorTransf m(in);
+            m.Carrega();
+            {
+                std::optional<db::Transaction> t;
+                if (umaTransacao)
+                    t.emplace(*rq::estado().Conexao_Requerimento);
+                m.InicioAtualizacao();
+                if (t)
+                    t->commit();
+            }
+            m.Fecha_Tab();
         }
         conta.pausa();
+        paginas.reset();
         planos.reset();
         // Each at its lot's first free sequence.
         const int feitos = rq::estado().Conexao_Contas->scalar("SELECT COUNT(*) FROM usuario WHERE sequencia = 3").toInt();
-        m.Fecha_Tab();
         a.reset();
         if (feitos != kLigacoes) {
             state.SkipWithError(qPrintable(QString("%1 connections made of %2").arg(feitos).arg(kLigacoes)));
@@ -229,6 +247,7 @@ void transfere(benchmark::State &state, bool umaTransacao)
         conta.retoma();
     }
     porLigacao(state);
+    PaginasSqliteBench::contadores(state, kLigacoes);
 }
 
 // Each request committed on its own.
@@ -251,6 +270,8 @@ void direto(benchmark::State &state, bool umaTransacao)
         auto k_ = [&](const char *t) { return rq::TabelaContas(c, t); };
         auto juntas = [&](const std::vector<db::Read> &l) { return c.reads(l); };
         leasesAsInARun(c);
+        std::optional<PaginasSqliteBench> paginas;
+        paginas.emplace(std::initializer_list<db::Connection *>{&c, rq::estado().Conexao_Contas.get()});
         conta.retoma();
         rq::estado().Conexao_Contas->query("SELECT * FROM Controle WHERE cod_controle = 1");
         TransacoesPorItem t(c, rq::transf::MotorTransf::kGrupoMs, umaTransacao);
@@ -371,10 +392,12 @@ void direto(benchmark::State &state, bool umaTransacao)
         if (!std::exchange(arquivos, true))
             rq::estado().Conexao_Contas->query("SELECT valor FROM ControleTelas WHERE Indice = 1");
         conta.pausa();
+        paginas.reset();
         a.reset();
         conta.retoma();
     }
     porLigacao(state);
+    PaginasSqliteBench::contadores(state, kLigacoes);
 }
 
 // The charge decision's read of a request's marks (a connection's orders
@@ -411,13 +434,26 @@ void DiretoUmaTransacao(benchmark::State &state) { direto(state, true); }
 // One run's time moves by up to twice itself with the machine's load and
 // the disk's commit waits: the table takes the median of these runs.
 const int kRepeticoes = iteracoesBench(5);
+// A clerk's click; RQ_BENCH_CLIQUE measures another size.
+const int kClique = qMax(1, qEnvironmentVariableIntValue("RQ_BENCH_CLIQUE") > 0
+                                ? qEnvironmentVariableIntValue("RQ_BENCH_CLIQUE")
+                                : qMin(10, kLigacoes));
 
 } // namespace
 
 BENCHMARK(Direto)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepeticoes);
 BENCHMARK(DiretoUmaTransacao)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepeticoes);
-BENCHMARK(TransferenciaDeLigacoes)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepeticoes);
-BENCHMARK(TransferenciaDeLigacoesUmaTransacao)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepeticoes);
+BENCHMARK(TransferenciaDeLigacoes)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(kRepeticoes)
+    ->Arg(kClique)
+    ->Arg(kLigacoes);
+BENCHMARK(TransferenciaDeLigacoesUmaTransacao)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(kRepeticoes)
+    ->Arg(kLigacoes);
 BENCHMARK(MarcasDosPedidos)->Unit(benchmark::kMillisecond)->Iterations(iteracoesBench(1));
 
 int main(int argc, char **argv)
@@ -429,7 +465,11 @@ int main(int argc, char **argv)
     caixa::Roteiro semCaixas; // the run's closing message is answered here
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (semCaixas.quantas() > 0)
-        qWarning("boxes shown: %s", qPrintable(semCaixas.textos().join(" | ")));
+    // A run of clicks shows each click's closing message: the kinds, counted.
+    if (semCaixas.quantas() > 0) {
+        QStringList textos = semCaixas.textos();
+        textos.removeDuplicates();
+        qWarning("boxes shown: %d: %s", semCaixas.quantas(), qPrintable(textos.join(" | ")));
+    }
     return 0;
 }
