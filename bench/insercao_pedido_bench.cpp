@@ -3,7 +3,9 @@
 // connection order, budget, connection type, 12 registered slips with
 // their codes), against the same statements issued directly in one
 // transaction, on the backend named by RQ_BENCH_BACKEND (sqlite|postgres).
-// Goal: within 1.5 times the yardstick.
+// Goal: within 1.5 times the yardstick. With RQ_BENCH_PLANO=analyze on
+// PostgreSQL one save before the runs prints every statement's plan, rows
+// and pages.
 
 #include "common/estado/estado.h"
 #include "requests/connection/insercao_pedido.h"
@@ -18,12 +20,39 @@
 #include "guias_registro.h"
 #include "historico.h"
 #include "parametros.h"
+#include "plano.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
 constexpr int kLinhasIP = 6, kParcelasIP = 12;
+constexpr int kPedidosAnoIP = 2000;
+
+// A year's closed connection requests 1..n paid in instalments: each
+// instalment's registered slip, its code's number and its registry
+// history, as the save writes them. The look-ups by slip and by code read
+// these tables, which grow with the utility.
+void guiasRegistradasAnoIP(db::Connection &c, int ano, int n)
+{
+    const QString serie = QString("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1), "
+                                  "p(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM p WHERE k < %2) ")
+                              .arg(n)
+                              .arg(kParcelasIP);
+    const QString ref = QString::number(ano) + "12";
+    const QString codigo = QString("'%1' || CAST(100000000 + i * 100 + k AS TEXT) || '000000000000000'").arg(ano);
+    const QDateTime dia(QDate(ano, 12, 10), QTime(0, 0));
+    db::Transaction t(c);
+    c.exec(serie + "INSERT INTO GuiasComRegistro (Tipo, Indice, Num_guia, Data_ref, NumArqGuiasComRegistro, TipoEnvio, "
+                   "DataEmissao, DataVencimento, ValorGuia, GuiaCodBarras) SELECT 5, k, i, ?, 1, 1, ?, ?, 100, " +
+               codigo + " FROM n, p",
+           {ref, dia, dia});
+    c.exec(serie + "INSERT INTO GuiasComRegistroDePara (GuiaCodBarras) SELECT " + codigo + " FROM n, p");
+    c.exec(serie + "INSERT INTO GuiasComRegistro_Hist (GuiaCodBarras, Tipo, Indice, Num_guia, Data_ref, Data_registro, "
+                   "ValorGuia) SELECT " + codigo + ", 5, k, i, ?, ?, 100 FROM n, p",
+           {ref, dia});
+    t.commit();
+}
 
 struct AmbientePedido {
     QTemporaryDir dir;
@@ -49,9 +78,17 @@ struct AmbientePedido {
                        "Data_final) SELECT i, ?, 1, ? FROM n",
                    {QString::number(a.ano) + "12", QDateTime(QDate(a.ano, 12, 31), QTime(0, 0))});
         });
+        // The year before's slips at every size, the history's years' beside them.
+        guiasRegistradasAnoIP(c, 2023, tamanhoBench(kPedidosAnoIP));
+        cadaAnoHistoricoBench(2000, kPedidosAnoIP,
+                              [&c](const AnoHistoricoBench &a) { guiasRegistradasAnoIP(c, a.ano, a.ordens); });
         registraTipoBench(*rq::estado().Conexao_Requerimento, 40, "LIGACAO DE AGUA");
         for (int i = 0; i < kLinhasIP; ++i)
             registraServicoBench(*rq::estado().Conexao_Requerimento, 10 + i, QString("SERVICO %1").arg(i));
+        // Left to autovacuum, the built tables and the catalogs a program's
+        // schemas leave are vacuumed inside the timed saves.
+        analisaBench(c);
+        analisaBench(r);
     }
 
     ~AmbientePedido() { fechaBancosBench(p); }
@@ -88,14 +125,20 @@ rq::ligacao::DadosPedido dadosIP()
     return d;
 }
 
-void InserePedidoBench(benchmark::State &state)
+rq::ligacao::ContextoPedido contextoIP()
 {
-    const auto d = dadosIP();
     rq::ligacao::ContextoPedido ctx;
     ctx.dataProc = "202401";
     ctx.operador = "BENCH";
     ctx.conta.emiteConta = "B";
     ctx.conta.vencimento = QDate::currentDate().addDays(10).toString("ddMMyyyy");
+    return ctx;
+}
+
+void InserePedidoBench(benchmark::State &state)
+{
+    const auto d = dadosIP();
+    const auto ctx = contextoIP();
     int guias = 0;
     ContagemBench conta(state);
     for (auto _ : state) {
@@ -258,6 +301,13 @@ int main(int argc, char **argv)
         return 1;
     {
         AmbientePedido a;
+        // One save's statements with the rows and pages each read, to
+        // compare between sizes: the same, or a look-up left its index.
+        if (qEnvironmentVariable("RQ_BENCH_PLANO") == "analyze") {
+            db::Connection &r = *rq::estado().Conexao_Requerimento;
+            PlanosDaSessaoBench planos{&r, rq::estado().Conexao_Contas.get()};
+            rq::ligacao::InserePedido(r, dadosIP(), contextoIP());
+        }
         benchmark::RunSpecifiedBenchmarks();
     }
     benchmark::Shutdown();
