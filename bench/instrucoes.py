@@ -59,7 +59,7 @@ def por_benchmark(relatorio, resultados, contagens):
     for b in resultados.get("benchmarks", []):
         if b.get("run_type", "iteration") == "iteration" and not b.get("error_occurred"):
             corridas[b["name"]] = corridas.get(b["name"], 0) + 1
-            linhas[b["name"]] = b.get("linhas")
+            linhas[b["name"]] = b.get("linhas", b.get("ruas"))
     pendentes, despejos = [], {}
     for linha in relatorio.splitlines():
         m = MARCA.match(linha)
@@ -137,7 +137,7 @@ def autoteste():
     ])
     resultados = {"benchmarks": [
         {"name": "Busca/Nome", "run_type": "iteration", "iterations": 10, "linhas": 7},
-        {"name": "Bruto", "run_type": "iteration", "iterations": 10},
+        {"name": "Bruto", "run_type": "iteration", "iterations": 10, "ruas": 3},
     ] + [{"name": "Grava/iterations:2/repeats:3", "run_type": "iteration", "iterations": 2}] * 3 + [
         {"name": "Grava/iterations:2/repeats:3_mean", "run_type": "aggregate", "iterations": 2}]}
     with tempfile.TemporaryDirectory() as d:

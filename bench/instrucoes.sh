@@ -16,10 +16,12 @@
 # the table. One repetition. Extra arguments go to the programs.
 # RQ_BENCH_PG_OPCOES="name=value ..." as in bench/run.sh.
 # Each program's seconds per size and backend (valgrind slows the data
-# build as well, several times over) are kept in build/bench/instrucoes/tempos.
+# build as well, several times over) are kept in build/bench/instrucoes/tempos
+# (RQ_INSTR_PASTA="build/bench/outra": another folder, for a second run
+# beside the first: the counts do not mind the load).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-out=build/bench/instrucoes
+out=${RQ_INSTR_PASTA:-build/bench/instrucoes}
 fator=${RQ_BENCH_TAMANHO:-10}
 if [ "${1:-}" = --dentro ]; then
   # Inside the cluster's environment: every program at both sizes.
