@@ -80,6 +80,7 @@ void Listagem(benchmark::State &state)
     const rq::listagem::Filtros f = Filtro();
     const rq::listagem::Consulta q = rq::listagem::ConsultaCurta(r, rq::listagem::DefineFiltros(r, f));
     imprimePlanoBench(r, "listagem", q.sql, q.binds);
+    ContagemBench conta(state);
     for (auto _ : state) {
         const rq::listagem::Selecao s = rq::listagem::DefineFiltros(r, f);
         const QVector<rq::listagem::Linha> l = rq::listagem::ImprimeRelat(r, *rq::estado().Conexao_Contas, f, s);
@@ -91,6 +92,7 @@ void Listagem(benchmark::State &state)
 void SqlDireto(benchmark::State &state)
 {
     db::Connection &r = *rq::estado().Conexao_Requerimento;
+    ContagemBench conta(state);
     for (auto _ : state) {
         const db::Rows rows = r.query(
             "SELECT q.num_requerimento, q.data_ref_requerimento, q.data_requerimento, o.orcado, e.aberto FROM "

@@ -138,6 +138,7 @@ void CargaCompleta(benchmark::State &state)
         PlanosDaSessaoBench planos({&r});
         rq::painel::Preenche_Grid(r, cfg, f, true, 0, kAgora);
     }
+    ContagemBench conta(state);
     for (auto _ : state) {
         rq::painel::ModeloPainel modelo;
         auto res = rq::painel::Preenche_Grid(r, cfg, f, true, 0, kAgora);
@@ -177,6 +178,7 @@ void SqlDireto(benchmark::State &state)
         "q.data_requerimento < ? ORDER BY q.data_ref_requerimento, q.num_requerimento, o.ano_os, o.num_os";
     const db::Binds periodo{QDate(2024, 3, 1).startOfDay(), QDate(2024, 4, 1).startOfDay()};
     imprimePlanoBench(r, "painel", sql, periodo);
+    ContagemBench conta(state);
     for (auto _ : state) {
         const db::Rows linhas = r.query(sql, periodo);
         benchmark::DoNotOptimize(linhas.size());
@@ -189,6 +191,7 @@ void TickSemNovidade(benchmark::State &state)
     const auto cfg = configBench();
     const auto f = filtroBench();
     const qint32 ult = rq::painel::Preenche_Grid(r, cfg, f, true, 0, kAgora).vUltNumRequerimento;
+    ContagemBench conta(state);
     for (auto _ : state) {
         const auto res = rq::painel::Preenche_Grid(r, cfg, f, false, ult, kAgora);
         benchmark::DoNotOptimize(res.linhas.size());

@@ -8,6 +8,7 @@
 #include "platform/db/memoria.h"
 #include "schema/esquema.h"
 
+#include "instrucoes.h"
 #include "plano.h"
 
 #include <QElapsedTimer>
@@ -199,9 +200,11 @@ public:
     {
         db::setCounting(true);
         inicio_ = db::totalCounts();
+        instrucoes::inicia();
     }
     ~ContagemBench()
     {
+        instrucoes::termina(s_.iterations());
         if (!pausada_)
             soma();
         s_.counters["stmts"] = benchmark::Counter(double(instrucoes_), benchmark::Counter::kAvgIterations);
@@ -212,6 +215,7 @@ public:
     ContagemBench &operator=(const ContagemBench &) = delete;
     void pausa()
     {
+        instrucoes::desliga();
         s_.PauseTiming();
         soma();
         pausada_ = true;
@@ -221,6 +225,7 @@ public:
         inicio_ = db::totalCounts();
         pausada_ = false;
         s_.ResumeTiming();
+        instrucoes::liga();
     }
 
 private:

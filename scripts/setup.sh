@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PKGS=(cmake g++ make pkg-config ccache lld qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libpq-dev libsqlite3-dev
-      libgl-dev googletest libgtest-dev libbenchmark-dev postgresql postgresql-common fonts-dejavu-core
+      libgl-dev googletest libgtest-dev libbenchmark-dev valgrind postgresql postgresql-common fonts-dejavu-core
       qt6-translations-l10n)
 missing=()
 for p in "${PKGS[@]}"; do
