@@ -162,6 +162,7 @@ void PaginaGrupo(benchmark::State &state)
 {
     db::Connection &r = *rq::estado().Conexao_Requerimento;
     db::Connection &k = *rq::estado().Conexao_Contas;
+    ContagemBench conta(state);
     for (auto _ : state) {
         const rq::consulta::PaginaOS p = rq::consulta::LePaginaOS(r, k, 10, "202403", 3, false);
         const QHash<qint64, QStringList> porChave = rq::consulta::ImagensPorChave(
@@ -184,6 +185,7 @@ void PaginaIsolada(benchmark::State &state)
 {
     db::Connection &r = *rq::estado().Conexao_Requerimento;
     db::Connection &k = *rq::estado().Conexao_Contas;
+    ContagemBench conta(state);
     for (auto _ : state) {
         const rq::consulta::PaginaOS p = rq::consulta::LePaginaOS(r, k, 5, "202312", 4, false);
         state.counters["ordens"] = double(p.ordens.size());
@@ -217,6 +219,7 @@ void SqlDireto(benchmark::State &state)
     for (int i = 0; i < sqls.size(); ++i)
         imprimePlanoBench(r, ("consulta " + std::to_string(i)).c_str(), sqls[i], {});
     imprimePlanoBench(k, "consulta trocas", trocas, {});
+    ContagemBench conta(state);
     for (auto _ : state) {
         size_t n = 0;
         for (const QString &s : sqls)

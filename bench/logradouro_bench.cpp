@@ -177,6 +177,7 @@ void Preenche(benchmark::State &state, bool alfabetica, bool subdivide)
     int n = 0;
     PorIteracao medida(*gAmbiente->contas);
     medida.comeca();
+    ContagemBench conta(state);
     for (auto _ : state)
         n = preencheTemporarioLogradouros(*gAmbiente->contas, o);
     state.counters["linhas"] = n;
@@ -187,6 +188,7 @@ void ComBloqueio(benchmark::State &state)
 {
     OpcoesLogradouros o;
     db::Reserva r(*gAmbiente->contas);
+    ContagemBench conta(state);
     for (auto _ : state) {
         seguraTemporario(r);
         preencheTemporarioLogradouros(*gAmbiente->contas, o);
@@ -214,6 +216,7 @@ void Bruto(benchmark::State &state, bool ordenado)
     int n = 0;
     PorIteracao medida(c);
     medida.comeca();
+    ContagemBench conta(state);
     for (auto _ : state) {
         db::Transaction t(c);
         planoTemporarioLogradouros(c, o);
@@ -259,6 +262,7 @@ void AberturaBruta(benchmark::State &state)
 {
     imprimePlanoBench(*rq::estado().Conexao_Contas, "Abertura", kRuasAbertura, {});
     int n = 0;
+    ContagemBench conta(state);
     for (auto _ : state)
         n = brutoAbertura(*rq::estado().Conexao_Contas);
     state.counters["entradas"] = n;
@@ -267,6 +271,7 @@ void AberturaBruta(benchmark::State &state)
 void Abertura(benchmark::State &state)
 {
     int n = 0;
+    ContagemBench conta(state);
     for (auto _ : state)
         n = abreCadastro();
     state.counters["entradas"] = n;
@@ -278,6 +283,7 @@ void Razao(benchmark::State &state)
 {
     qint64 bruto = 0, abre = 0;
     QElapsedTimer t;
+    ContagemBench conta(state);
     for (auto _ : state) {
         t.start();
         brutoAbertura(*rq::estado().Conexao_Contas);
