@@ -245,8 +245,10 @@ private:
         linhas_ += c.rows - inicio_.rows;
         paginas_ += c.pages - inicio_.pages;
         passos_ += c.steps - inicio_.steps;
-        // A stretch whose buffers are not known leaves the whole run's unknown.
-        buffersSabidos_ = buffersSabidos_ && c.buffersKnown && inicio_.buffersKnown;
+        // A stretch whose buffers are not known (or lost some when the
+        // server dropped statements) leaves the whole run's unknown.
+        buffersSabidos_ = buffersSabidos_ && c.buffersKnown && inicio_.buffersKnown &&
+                          c.buffersDropped == inicio_.buffersDropped;
         if (buffersSabidos_)
             buffers_ += c.buffers - inicio_.buffers;
         inicio_ = c;

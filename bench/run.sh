@@ -34,7 +34,7 @@
 # data build keeps, and a commit that runs out of them would wait for a new
 # 16 MB segment to be zero-filled (atualizacao_baixa: up to 22 commits over
 # 25 ms a run with the checkpoint alone, none with this). The server also
-# loads its statement statistics (pg_stat_statements, room for 10000
+# loads its statement statistics (pg_stat_statements, room for 50000
 # statements), from which the benchmarks count the shared buffers their
 # statements read (buffers); shared_preload_libraries= turns them off. A
 # setting named in RQ_BENCH_PG_OPCOES comes after these and wins.
@@ -64,7 +64,7 @@ if [ "$rondas" -gt 1 ] && [ "$crescimento" = 0 ]; then
   exit 2
 fi
 read -r -a pares_pg <<< "${RQ_BENCH_PG_OPCOES:-}"
-opcoes=(-o wal_init_zero=off -o shared_preload_libraries=pg_stat_statements -o pg_stat_statements.max=10000)
+opcoes=(-o wal_init_zero=off -o shared_preload_libraries=pg_stat_statements -o pg_stat_statements.max=50000)
 for o in ${pares_pg[@]+"${pares_pg[@]}"}; do
   case "$o" in
     [a-z]*=?*) opcoes+=(-o "$o") ;;

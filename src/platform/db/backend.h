@@ -167,10 +167,11 @@ Observer *observer();
 // A plain read: changes nothing a rollback to a savepoint would undo.
 bool plainRead(const QString &sql);
 // PostgreSQL's counted buffers (see Counts): the server's total so far for
-// the database of the last session opened, false when it is not known;
-// endServerBuffers closes the session that reads it.
+// the database of the last session opened and the statements it dropped,
+// false when it is not known; endServerBuffers closes the session that
+// reads it.
 void noteServer(const Params &p);
-bool serverBuffers(quint64 &buffers);
+bool serverBuffers(quint64 &buffers, quint64 &dropped);
 void endServerBuffers();
 } // namespace detail
 

@@ -283,15 +283,13 @@ const EngineBackend &postgresBackend()
 // its own: the read is no statement or round trip of the connections', and
 // it never waits for their transactions; its own text names the view, so
 // it is left out of the sum. Without the statistics loaded nothing is
-// made and the count is not known. A set that dropped statements for room
-// (their counts gone with them) is not known either.
+// made and the count is not known.
 namespace {
 const QString kServerCounts = QStringLiteral("rq_contagem_servidor");
 std::mutex gServerMutex;
 std::optional<Params> gServer;
 // Whether the open counting session found the statistics.
 bool gServerStats = false;
-qint64 gDropped = -1;
 } // namespace
 
 void detail::noteServer(const Params &p)
@@ -300,7 +298,7 @@ void detail::noteServer(const Params &p)
     gServer = p;
 }
 
-bool detail::serverBuffers(quint64 &buffers)
+bool detail::serverBuffers(quint64 &buffers, quint64 &dropped)
 {
     const std::lock_guard lock(gServerMutex);
     if (!gServer)
@@ -314,7 +312,6 @@ bool detail::serverBuffers(quint64 &buffers)
         d.setPassword(gServer->pgPassword);
         d.setDatabaseName(gServer->pgDatabase);
         gServerStats = false;
-        gDropped = -1;
         if (!d.open())
             return false;
         QSqlQuery q(d);
@@ -331,11 +328,8 @@ bool detail::serverBuffers(quint64 &buffers)
                 "AND query NOT LIKE '%pg_stat_statements%'") ||
         !q.next())
         return false;
-    const qint64 dropped = q.value(1).toLongLong();
-    if (gDropped >= 0 && dropped != gDropped)
-        return false;
-    gDropped = dropped;
     buffers = q.value(0).toULongLong();
+    dropped = q.value(1).toULongLong();
     return true;
 }
 

@@ -204,8 +204,9 @@ void setCounting(bool on)
     gSteps = 0;
     ++gEpoch;
     gCounting = on;
+    quint64 dropped = 0;
     if (on)
-        gBuffersKnown = detail::serverBuffers(gBuffersFrom);
+        gBuffersKnown = detail::serverBuffers(gBuffersFrom, dropped);
     else
         detail::endServerBuffers();
 }
@@ -222,8 +223,10 @@ const char *kLeituraOcupada = "O banco de dados ficou ocupado por outra estaçã
 Counts totalCounts()
 {
     Counts c{.statements = gStatements, .roundTrips = gTrips, .rows = gRows, .pages = gPages, .steps = gSteps};
+    // Past a drop the total can fall below where it started: only the
+    // difference of two counts with the same drops means anything.
     quint64 now = 0;
-    if (gCounting && gBuffersKnown && detail::serverBuffers(now) && now >= gBuffersFrom) {
+    if (gCounting && gBuffersKnown && detail::serverBuffers(now, c.buffersDropped)) {
         c.buffers = now - gBuffersFrom;
         c.buffersKnown = true;
     }

@@ -70,9 +70,12 @@ struct Counts {
     quint64 steps = 0;
     // PostgreSQL, the process total only (the server keeps no session's
     // share): shared buffers the statements hit or read. Known only where
-    // the server tracks its statements (pg_stat_statements loaded).
+    // the server tracks its statements (pg_stat_statements loaded); two
+    // counts compare only when the statements it dropped for room (their
+    // buffers gone with them) are the same.
     quint64 buffers = 0;
     bool buffersKnown = false;
+    quint64 buffersDropped = 0;
 };
 void setCounting(bool on);
 bool counting();
