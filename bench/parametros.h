@@ -192,8 +192,11 @@ inline void fechaBancosBench(const db::Params &p)
 }
 
 // Statements and round trips of the timed part, per iteration, printed
-// beside the time (stmts, trips): a regression shows as a number. Use its
-// pausa()/retoma() in place of the state's PauseTiming()/ResumeTiming().
+// beside the time (stmts, trips), with the rows read and the engine's work
+// (SQLite: pages and machine steps; PostgreSQL: shared buffers, where the
+// server tracks its statements): a regression shows as a number, which the
+// machine's load does not move. Use its pausa()/retoma() in place of the
+// state's PauseTiming()/ResumeTiming().
 class ContagemBench {
 public:
     explicit ContagemBench(benchmark::State &s) : s_(s)
@@ -207,8 +210,18 @@ public:
         instrucoes::termina(s_.iterations());
         if (!pausada_)
             soma();
-        s_.counters["stmts"] = benchmark::Counter(double(instrucoes_), benchmark::Counter::kAvgIterations);
-        s_.counters["trips"] = benchmark::Counter(double(idas_), benchmark::Counter::kAvgIterations);
+        auto por = [&](const char *nome, quint64 n) {
+            s_.counters[nome] = benchmark::Counter(double(n), benchmark::Counter::kAvgIterations);
+        };
+        por("stmts", instrucoes_);
+        por("trips", idas_);
+        por("rows", linhas_);
+        if (passos_ > 0) {
+            por("pages", paginas_);
+            por("steps", passos_);
+        }
+        if (buffersSabidos_)
+            por("buffers", buffers_);
         db::setCounting(false);
     }
     ContagemBench(const ContagemBench &) = delete;
@@ -234,11 +247,21 @@ private:
         const db::Counts c = db::totalCounts();
         instrucoes_ += c.statements - inicio_.statements;
         idas_ += c.roundTrips - inicio_.roundTrips;
+        linhas_ += c.rows - inicio_.rows;
+        paginas_ += c.pages - inicio_.pages;
+        passos_ += c.steps - inicio_.steps;
+        // A stretch whose buffers are not known (or lost some when the
+        // server dropped statements) leaves the whole run's unknown.
+        buffersSabidos_ = buffersSabidos_ && c.buffersKnown && inicio_.buffersKnown &&
+                          c.buffersDropped == inicio_.buffersDropped;
+        if (buffersSabidos_)
+            buffers_ += c.buffers - inicio_.buffers;
         inicio_ = c;
     }
     benchmark::State &s_;
     db::Counts inicio_;
-    quint64 instrucoes_ = 0, idas_ = 0;
+    quint64 instrucoes_ = 0, idas_ = 0, linhas_ = 0, paginas_ = 0, passos_ = 0, buffers_ = 0;
+    bool buffersSabidos_ = true;
     bool pausada_ = false;
 };
 

@@ -33,8 +33,11 @@
 # checkpoints; this cluster has only the few its one checkpoint after the
 # data build keeps, and a commit that runs out of them would wait for a new
 # 16 MB segment to be zero-filled (atualizacao_baixa: up to 22 commits over
-# 25 ms a run with the checkpoint alone, none with this). A setting named in
-# RQ_BENCH_PG_OPCOES comes after it and wins.
+# 25 ms a run with the checkpoint alone, none with this). The server also
+# loads its statement statistics (pg_stat_statements, room for 50000
+# statements), from which the benchmarks count the shared buffers their
+# statements read (buffers); shared_preload_libraries= turns them off. A
+# setting named in RQ_BENCH_PG_OPCOES comes after these and wins.
 # Each program's seconds per size and backend are kept in
 # build/bench/resultados/tempos.
 # A program that fails (or a benchmark that reports an error) does not stop
@@ -61,7 +64,7 @@ if [ "$rondas" -gt 1 ] && [ "$crescimento" = 0 ]; then
   exit 2
 fi
 read -r -a pares_pg <<< "${RQ_BENCH_PG_OPCOES:-}"
-opcoes=(-o wal_init_zero=off)
+opcoes=(-o wal_init_zero=off -o shared_preload_libraries=pg_stat_statements -o pg_stat_statements.max=50000)
 for o in ${pares_pg[@]+"${pares_pg[@]}"}; do
   case "$o" in
     [a-z]*=?*) opcoes+=(-o "$o") ;;

@@ -9,7 +9,9 @@ benchmark's repetitions (--benchmark_repetitions), print the median time at
 each size, the growth of the medians, the least and greatest growth of one
 round (the median of its repetitions at the larger size over that at the
 smaller; with one round, of one repetition) and the growth of the median
-CPU time. --self-check runs its own check."""
+CPU time; then a second table, the counts per operation (statements, round
+trips, rows, SQLite pages and machine steps, PostgreSQL buffers) at each
+size and their growth. --self-check runs its own check."""
 import json
 import pathlib
 import statistics
@@ -204,6 +206,76 @@ def growth_runs(pairs):
     imprime(tuple(head), rows)
 
 
+COUNTERS = ("stmts", "trips", "rows", "pages", "steps", "buffers")
+
+
+def counts(path):
+    """Each benchmark's counters per operation in one result file, every run:
+    {name: {counter: [values]}}."""
+    out = {}
+    try:
+        data = json.loads(path.read_text())
+    except (OSError, ValueError):
+        return out
+    for b in data.get("benchmarks", []):
+        if b.get("error_occurred") or b.get("run_type") == "aggregate":
+            continue
+        name = "/".join(p for p in b.get("run_name", b["name"]).split("/") if ":" not in p)
+        for c in COUNTERS:
+            if c in b:
+                out.setdefault(name, {}).setdefault(c, []).append(b[c])
+    return out
+
+
+def counts_growth(pairs):
+    """The counts per operation at both sizes over every round and
+    repetition: the median at each size and the growth. Counts move with
+    the code, not the machine: a size whose runs differ by more than 1% is
+    marked with *."""
+    pairs = [(pathlib.Path(a), pathlib.Path(b)) for a, b in pairs]
+    progs = sorted({p.name.split(".")[0] for pair in pairs for d in pair for p in d.glob("*.json")})
+    sizes = None
+    rows = []
+    for prog in progs:
+        for be, label in (("sqlite", "SQLite"), ("postgres", "PostgreSQL")):
+            got = {}  # {name: {counter: ([smaller], [larger])}}
+            for small, large in pairs:
+                if sizes is None and (small / f"{prog}.{be}.json").exists():
+                    sizes = (size(small / f"{prog}.{be}.json"), size(large / f"{prog}.{be}.json"))
+                for lado, d in enumerate((small, large)):
+                    for name, cs in counts(d / f"{prog}.{be}.json").items():
+                        for c, v in cs.items():
+                            got.setdefault(name, {}).setdefault(c, ([], []))[lado].extend(v)
+            for name, cs in got.items():
+                row = [f"{prog} {name}", label]
+                for c in COUNTERS:
+                    if c not in cs:
+                        row.append("-")
+                        continue
+                    cell = []
+                    meds = []
+                    for v in cs[c]:
+                        if not v:
+                            cell.append("-")
+                            meds.append(None)
+                            continue
+                        m = statistics.median(v)
+                        meds.append(m)
+                        cell.append(f"{m:.0f}" if m >= 10 or m == int(m) else f"{m:.1f}")
+                        if max(v) - min(v) > 0.01 * max(abs(m), 1):
+                            cell[-1] += "*"
+                    g = f"{meds[1] / meds[0]:.2f}x" if None not in meds and meds[0] else "-"
+                    row.append(f"{cell[0]}/{cell[1]} {g}")
+                rows.append(tuple(row))
+    if not rows:
+        return
+    sizes = sizes or ("1", "?")
+    print()
+    print(f"Counts per operation, {sizes[0]}x/{sizes[1]}x and growth (medians; * where the runs of a size differ "
+          "by more than 1%); pages, steps: SQLite; buffers: PostgreSQL's shared buffers hit or read.")
+    imprime(("benchmark", "backend") + COUNTERS, rows)
+
+
 def repetidos(pairs):
     """Whether any file of the pairs holds more than one run of a benchmark."""
     return any(len(reps) > 1 for pair in pairs for d in pair for f in pathlib.Path(d).glob("*.json")
@@ -275,6 +347,24 @@ def self_check():
                                    "aggregate_name": "median", "real_time": 4, "cpu_time": 2, "time_unit": "ms"})
         f.write_text(json.dumps(data))
         assert load(f)["A"][0] == 4, load(f)
+        # Counts: medians per size over the runs, their growth, a size
+        # whose runs differ marked, a counter the benchmark lacks shown "-".
+        def conta(d, be, tamanho, runs):
+            d.mkdir(parents=True, exist_ok=True)
+            bs = [dict({"name": "C", "run_name": "C", "run_type": "iteration", "repetition_index": i,
+                        "real_time": 1, "cpu_time": 1, "time_unit": "ms"}, **r) for i, r in enumerate(runs)]
+            (d / f"q.{be}.json").write_text(json.dumps({"context": {"tamanho": tamanho}, "benchmarks": bs}))
+        for be, extra in (("sqlite", "pages"), ("postgres", "buffers")):
+            conta(t / "c" / "1x", be, "1", [{"stmts": 4, "rows": 10, extra: 50}] * 3)
+            conta(t / "c" / "10x", be, "10", [{"stmts": 4, "rows": 100, extra: 60},
+                                               {"stmts": 4, "rows": 100, extra: 80},
+                                               {"stmts": 4, "rows": 100, extra: 60}])
+        linhas = saida(counts_growth, [(t / "c" / "1x", t / "c" / "10x")]).splitlines()
+        assert linhas[2].split() == ["benchmark", "backend"] + list(COUNTERS), linhas[2]
+        assert linhas[3].split() == ["q", "C", "SQLite", "4/4", "1.00x", "-", "10/100", "10.00x", "50/60*", "1.20x",
+                                     "-", "-"], linhas[3]
+        assert linhas[4].split() == ["q", "C", "PostgreSQL", "4/4", "1.00x", "-", "10/100", "10.00x", "-", "-",
+                                     "50/60*", "1.20x"], linhas[4]
     print("tabela.py self-check passed")
 
 
@@ -311,5 +401,6 @@ if __name__ == "__main__":
             growth(*pares[0])
         else:
             growth_runs(pares)
+        counts_growth(pares)
     else:
         main(sys.argv[1] if len(sys.argv) > 1 else "build/bench/resultados")

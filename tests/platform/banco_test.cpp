@@ -16,6 +16,7 @@
 #include <atomic>
 #include <ctime>
 #include <limits>
+#include <map>
 #include <optional>
 #include <set>
 #include <thread>
@@ -2153,4 +2154,114 @@ TEST_F(Banco, AReadThatNeverGetsInSaysSoNotThatARowIsHeld)
         QSqlQuery(dono).exec("ROLLBACK");
     }
     QSqlDatabase::removeDatabase("leitura-contas");
+}
+
+// Counting gives the rows each read handed over, on every way a read goes
+// (alone, kept, inside a transaction, several together), and the engine's
+// work: SQLite's pages and machine steps, PostgreSQL's buffers where the
+// server tracks its statements. What ran while counting was off is in
+// none of it.
+TEST_F(Banco, CountingGivesTheRowsAndTheEnginesWorkOfWhatRanWhileOn)
+{
+    contas().exec("CREATE TABLE contadas (k INTEGER PRIMARY KEY, v VARCHAR(40))");
+    {
+        db::Transaction t(contas());
+        for (int i = 1; i <= 300; ++i)
+            contas().write("INSERT INTO contadas (k, v) VALUES (?, ?)", {i, QString(30, QChar('a' + i % 26))});
+        t.commit();
+    }
+    const QString todas = "SELECT * FROM contadas WHERE k > ?";
+    const QString uma = "SELECT v FROM contadas WHERE k = ?";
+    // Kept statements run often before counting starts: their old counts stay out.
+    for (int i = 0; i < 5; ++i) {
+        contas().query(todas, {0});
+        contas().query(uma, {7});
+    }
+    const db::Counts fora = contas().counts();
+    contas().query(todas, {0});
+    EXPECT_EQ(contas().counts().rows, fora.rows);
+    EXPECT_EQ(contas().counts().steps, fora.steps);
+    EXPECT_EQ(contas().counts().pages, fora.pages);
+
+    db::setCounting(true);
+    struct Caso {
+        const char *como;
+        std::function<void()> le;
+        quint64 linhas;
+    } casos[] = {
+        {"one row", [&] { contas().query(uma, {7}); }, 1},
+        {"alone", [&] { contas().query(todas, {0}); }, 300},
+        {"without values", [&] { contas().query("SELECT k FROM contadas WHERE k <= 40"); }, 40},
+        {"in a transaction",
+         [&] {
+             db::Transaction t(contas());
+             contas().query(todas, {100});
+             t.commit();
+         },
+         200},
+        {"together",
+         [&] {
+             db::Transaction t(contas());
+             contas().reads({{todas, {250}}, {uma, {3}}});
+             t.commit();
+         },
+         51},
+    };
+    std::map<std::string, db::Counts> gasto;
+    for (const Caso &c : casos) {
+        const db::Counts antes = contas().counts(), total = db::totalCounts();
+        c.le();
+        const db::Counts depois = contas().counts(), totalDepois = db::totalCounts();
+        EXPECT_EQ(depois.rows - antes.rows, c.linhas) << c.como;
+        EXPECT_EQ(totalDepois.rows - total.rows, c.linhas) << c.como;
+        db::Counts &g = gasto[c.como];
+        g.pages = depois.pages - antes.pages;
+        g.steps = depois.steps - antes.steps;
+        g.buffersKnown = total.buffersKnown && totalDepois.buffersKnown;
+        g.buffers = totalDepois.buffers - total.buffers;
+    }
+    // A second lookup costs what the first cost in this period, not what
+    // the statement did before it.
+    const db::Counts antes = contas().counts();
+    contas().query(uma, {7});
+    const db::Counts depois = contas().counts();
+    if (!usaPostgres()) {
+        EXPECT_EQ(depois.steps - antes.steps, gasto["one row"].steps);
+        for (const auto &[como, g] : gasto) {
+            EXPECT_GT(g.pages, 0u) << como;
+            EXPECT_GT(g.steps, 0u) << como;
+        }
+        EXPECT_GT(gasto["alone"].steps, 300u);
+        EXPECT_LT(gasto["one row"].pages * 3, gasto["alone"].pages);
+        // A commit's pages written are counted with it.
+        const db::Counts antes = contas().counts();
+        {
+            db::Transaction t(contas());
+            contas().exec("UPDATE contadas SET v = 'b' WHERE k = 9");
+            t.commit();
+        }
+        EXPECT_GT(contas().counts().pages - antes.pages, gasto["one row"].pages);
+    } else {
+        EXPECT_EQ(depois.pages + depois.steps, 0u) << "SQLite's";
+        // Known exactly where the server tracks its statements.
+        const bool rastreia =
+            contas().scalar("SHOW shared_preload_libraries").toString().contains("pg_stat_statements");
+        EXPECT_EQ(db::totalCounts().buffersKnown, rastreia);
+        if (!rastreia)
+            EXPECT_EQ(db::totalCounts().buffers, 0u);
+        for (const auto &[como, g] : gasto)
+            if (g.buffersKnown)
+                EXPECT_GT(g.buffers, 0u) << como;
+        // A whole read touches each of the table's pages.
+        const quint64 paginas = contas().scalar("SELECT pg_relation_size('contadas') / "
+                                                "current_setting('block_size')::int").toULongLong();
+        if (gasto["alone"].buffersKnown)
+            EXPECT_GE(gasto["alone"].buffers, paginas);
+    }
+    db::setCounting(false);
+    const db::Counts desligado = contas().counts();
+    contas().query(todas, {0});
+    EXPECT_EQ(contas().counts().rows, desligado.rows);
+    EXPECT_EQ(contas().counts().pages, desligado.pages);
+    EXPECT_FALSE(db::totalCounts().buffersKnown);
 }

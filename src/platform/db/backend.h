@@ -62,6 +62,14 @@ public:
     virtual void closing() = 0;
     virtual void setBusyTimeout(int ms) = 0;
 
+    // While counting is on (never in the product): counting began since
+    // the session last looked, so what its engine counted before goes;
+    // `q`'s statement is about to run (its counts from earlier runs go),
+    // and it ran (its work goes to the connection's counts).
+    virtual void countFrom() {}
+    virtual void aboutToRun(const QSqlQuery &) {}
+    virtual void ran(const QSqlQuery &) {}
+
     // The holds' lease tables this session has seen (never dropped once
     // made; SQLite: by file, "main" or the attached name), so that a hold
     // or a writer's re-read neither makes nor looks for them again. Only
@@ -158,6 +166,13 @@ extern const QString kTempoEsgotado;
 Observer *observer();
 // A plain read: changes nothing a rollback to a savepoint would undo.
 bool plainRead(const QString &sql);
+// PostgreSQL's counted buffers (see Counts): the server's total so far for
+// the database of the last session opened and the statements it dropped,
+// false when it is not known; endServerBuffers closes the session that
+// reads it.
+void noteServer(const Params &p);
+bool serverBuffers(quint64 &buffers, quint64 &dropped);
+void endServerBuffers();
 } // namespace detail
 
 } // namespace db

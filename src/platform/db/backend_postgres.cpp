@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <mutex>
+#include <optional>
 
 namespace db {
 
@@ -58,6 +60,7 @@ public:
         c.searchPath_ += ", public";
         c.exec("SET search_path TO " + c.searchPath_);
         c.exec(QString("SET lock_timeout = %1").arg(c.params_.lockTimeoutMs));
+        detail::noteServer(c.params_);
     }
 
     void closed(Connection &) const override {}
@@ -272,6 +275,71 @@ const EngineBackend &postgresBackend()
 {
     static const PostgresBackend b;
     return b;
+}
+
+// The shared buffers the server's statements hit or read, from its statement
+// statistics (pg_stat_statements: exact per statement, kept as each one
+// ends, and nothing per session, so a process total). Read on a session of
+// its own: the read is no statement or round trip of the connections', and
+// it never waits for their transactions; its own text names the view, so
+// it is left out of the sum. Without the statistics loaded nothing is
+// made and the count is not known.
+namespace {
+const QString kServerCounts = QStringLiteral("rq_contagem_servidor");
+std::mutex gServerMutex;
+std::optional<Params> gServer;
+// Whether the open counting session found the statistics.
+bool gServerStats = false;
+} // namespace
+
+void detail::noteServer(const Params &p)
+{
+    const std::lock_guard lock(gServerMutex);
+    gServer = p;
+}
+
+bool detail::serverBuffers(quint64 &buffers, quint64 &dropped)
+{
+    const std::lock_guard lock(gServerMutex);
+    if (!gServer)
+        return false;
+    QSqlDatabase d = QSqlDatabase::database(kServerCounts, false);
+    if (!d.isValid()) {
+        d = QSqlDatabase::addDatabase("QPSQL", kServerCounts);
+        d.setHostName(gServer->pgHost);
+        d.setPort(gServer->pgPort);
+        d.setUserName(gServer->pgUser);
+        d.setPassword(gServer->pgPassword);
+        d.setDatabaseName(gServer->pgDatabase);
+        gServerStats = false;
+        if (!d.open())
+            return false;
+        QSqlQuery q(d);
+        gServerStats = q.exec("SHOW shared_preload_libraries") && q.next() &&
+                       q.value(0).toString().contains("pg_stat_statements") &&
+                       q.exec("CREATE EXTENSION IF NOT EXISTS pg_stat_statements");
+    }
+    if (!gServerStats || !d.isOpen())
+        return false;
+    QSqlQuery q(d);
+    if (!q.exec("SELECT coalesce(sum(shared_blks_hit + shared_blks_read), 0)::bigint, "
+                "(SELECT dealloc FROM pg_stat_statements_info) FROM pg_stat_statements "
+                "WHERE dbid = (SELECT oid FROM pg_database WHERE datname = current_database()) "
+                "AND query NOT LIKE '%pg_stat_statements%'") ||
+        !q.next())
+        return false;
+    buffers = q.value(0).toULongLong();
+    dropped = q.value(1).toULongLong();
+    return true;
+}
+
+void detail::endServerBuffers()
+{
+    const std::lock_guard lock(gServerMutex);
+    if (!QSqlDatabase::contains(kServerCounts))
+        return;
+    QSqlDatabase::database(kServerCounts, false).close();
+    QSqlDatabase::removeDatabase(kServerCounts);
 }
 
 } // namespace db

@@ -69,7 +69,13 @@ private:
     Observer *o_;
     Connection &c_;
 };
-std::atomic<quint64> gStatements{0}, gTrips{0};
+std::atomic<quint64> gStatements{0}, gTrips{0}, gRows{0}, gPages{0}, gSteps{0};
+// Each turn of counting on: a connection's session drops what its engine
+// counted before its first statement in it.
+std::atomic<quint64> gEpoch{0};
+// The server's buffers when counting was turned on.
+quint64 gBuffersFrom = 0;
+bool gBuffersKnown = false;
 
 } // namespace
 
@@ -193,7 +199,16 @@ void setCounting(bool on)
 {
     gStatements = 0;
     gTrips = 0;
+    gRows = 0;
+    gPages = 0;
+    gSteps = 0;
+    ++gEpoch;
     gCounting = on;
+    quint64 dropped = 0;
+    if (on)
+        gBuffersKnown = detail::serverBuffers(gBuffersFrom, dropped);
+    else
+        detail::endServerBuffers();
 }
 
 bool counting() { return gCounting; }
@@ -205,7 +220,18 @@ const char *kLeituraOcupada = "O banco de dados ficou ocupado por outra estaçã
                               "não pôde ser feita. Tente novamente.";
 } // namespace
 
-Counts totalCounts() { return Counts{gStatements, gTrips}; }
+Counts totalCounts()
+{
+    Counts c{.statements = gStatements, .roundTrips = gTrips, .rows = gRows, .pages = gPages, .steps = gSteps};
+    // Past a drop the total can fall below where it started: only the
+    // difference of two counts with the same drops means anything.
+    quint64 now = 0;
+    if (gCounting && gBuffersKnown && detail::serverBuffers(now, c.buffersDropped)) {
+        c.buffers = now - gBuffersFrom;
+        c.buffersKnown = true;
+    }
+    return c;
+}
 
 void Connection::countStatement()
 {
@@ -221,12 +247,34 @@ void Connection::parsed()
         ++counts_.parses;
 }
 
+// Each request to the engine passes here first: the first in a counting
+// period drops what the engine's session counted before it.
 void Connection::trip()
 {
     if (!gCounting)
         return;
+    if (const quint64 e = gEpoch; countEpoch_ != e) {
+        countEpoch_ = e;
+        session_->countFrom();
+    }
     ++counts_.roundTrips;
     ++gTrips;
+}
+
+void Connection::fetched(quint64 rows)
+{
+    if (!gCounting)
+        return;
+    counts_.rows += rows;
+    gRows += rows;
+}
+
+void Connection::worked(quint64 pages, quint64 steps)
+{
+    counts_.pages += pages;
+    counts_.steps += steps;
+    gPages += pages;
+    gSteps += steps;
 }
 
 // ---- Row ----
@@ -918,6 +966,8 @@ int Connection::runQt(const QString &sql, const Binds &binds, Rows *out, bool &l
         for (int i = 0; i < binds.size(); ++i)
             q->bindValue(i, normaliseBind(binds[i]));
         trip();
+        if (gCounting)
+            session_->aboutToRun(*q);
         ok = q->exec();
     }
     auto fail = [&](const QSqlError &err) {
@@ -956,9 +1006,12 @@ int Connection::runQt(const QString &sql, const Binds &binds, Rows *out, bool &l
         }
         if (q->lastError().isValid())
             throw fail(q->lastError());
+        fetched(quint64(affected));
     } else {
         affected = q->numRowsAffected();
     }
+    if (gCounting)
+        session_->ran(*q);
     q->finish();
     if (kept)
         kept->rows = q->isSelect();

@@ -62,6 +62,20 @@ struct Counts {
     quint64 roundTrips = 0;
     // Statements parsed (prepared) by the database; a connection's own.
     quint64 parses = 0;
+    // Rows the engine handed to the client: every row a read returned.
+    quint64 rows = 0;
+    // SQLite: pages the statements found in the cache, read or wrote (the
+    // attached files too), and the steps of the engine's machine.
+    quint64 pages = 0;
+    quint64 steps = 0;
+    // PostgreSQL, the process total only (the server keeps no session's
+    // share): shared buffers the statements hit or read. Known only where
+    // the server tracks its statements (pg_stat_statements loaded); two
+    // counts compare only when the statements it dropped for room (their
+    // buffers gone with them) are the same.
+    quint64 buffers = 0;
+    bool buffersKnown = false;
+    quint64 buffersDropped = 0;
 };
 void setCounting(bool on);
 bool counting();
@@ -217,7 +231,8 @@ public:
     // file or folder (SQLite), a read-only session (PostgreSQL).
     void checkWritable();
     QSqlDatabase &qt() { return qdb_; }
-    // This connection's share of totalCounts().
+    // This connection's share of totalCounts() (PostgreSQL's buffers
+    // are the process's only).
     const Counts &counts() const { return counts_; }
 
     // What differs by engine, asked by what it is for (capacidades.cpp).
@@ -302,6 +317,9 @@ private:
     void trip();
     void parsed();
     void countStatement();
+    // While counting: rows a read handed over, and the engine's work.
+    void fetched(quint64 rows);
+    void worked(quint64 pages, quint64 steps);
 
     Params params_;
     QString ownDb_, otherDb_;
@@ -415,6 +433,8 @@ private:
     // they come (PgSession::runPlannedForValues).
     const RowSink *each_ = nullptr;
     Counts counts_;
+    // The counting period the engine's session last started from (see trip).
+    quint64 countEpoch_ = 0;
 };
 
 // Creates an empty SQLite file readable by its owner only (customer data,

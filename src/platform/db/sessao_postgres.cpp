@@ -206,6 +206,8 @@ int PgSession::runKept(const QString &sql, const Binds &binds, Rows *out, bool &
             if (o.ok) {
                 p->rows = o.select;
                 ++p->runs;
+                if (o.select)
+                    c_.fetched(quint64(o.affected));
                 return o.affected;
             }
             err = o.error;
@@ -252,8 +254,11 @@ int PgSession::runPlannedForValues(const QString &sql, const Binds &binds, Rows 
             }
         }
         c_.parsed();
-        if (o && o->ok)
+        if (o && o->ok) {
+            if (o->select)
+                c_.fetched(quint64(o->affected));
             return o->affected;
+        }
         if (o)
             err = o->error;
     } else {
@@ -390,6 +395,10 @@ void PgSession::collect()
                 rows[i] = piped_[i].rows;
             }
         const pg::Collected got = h ? pg::collect(h, pipeSyncs_, rows) : pg::Collected{};
+        if (counting())
+            for (const Rows *r : rows)
+                if (r)
+                    c_.fetched(quint64(r->size()));
         const std::vector<Piped> sent = std::exchange(piped_, {});
         c_.piping_ = c_.unsynced_ = false;
         pipeSyncs_ = 0;

@@ -126,8 +126,22 @@ bool SqliteSession::send(QSqlQuery &q, const QStringList &statements)
         c_.trip();
         if (!q.exec(s))
             return false;
+        if (counting())
+            ran(q);
     }
     return true;
+}
+
+// The connection's page counts cover every statement since they were last
+// taken (the schema probe's too); the machine's steps are the statement's.
+void SqliteSession::countFrom() { sqlitePages(c_.qdb_); }
+
+void SqliteSession::aboutToRun(const QSqlQuery &q) { sqliteSteps(q); }
+
+void SqliteSession::ran(const QSqlQuery &q)
+{
+    const quint64 pages = sqlitePages(c_.qdb_);
+    c_.worked(pages, sqliteSteps(q));
 }
 
 // A transaction that wrote nothing has nothing to keep. A COMMIT would still

@@ -29,6 +29,9 @@ public:
     bool lost(const QSqlError &) override { return false; }
     void closing() override;
     void setBusyTimeout(int ms) override { busyMs_ = ms; }
+    void countFrom() override;
+    void aboutToRun(const QSqlQuery &q) override;
+    void ran(const QSqlQuery &q) override;
 
     // The first level of a transaction, by a statement that takes the lock
     // (tried again while the lock is busy).

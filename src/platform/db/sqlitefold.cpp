@@ -2,6 +2,8 @@
 #include "platform/db/erro.h"
 
 #include <QSqlDriver>
+#include <QSqlQuery>
+#include <QSqlResult>
 #include <QVariant>
 #include <mutex>
 #include <sqlite3.h>
@@ -212,6 +214,33 @@ void apagaSondaEsquema(SondaEsquema *sonda)
     sqlite3_finalize(sonda->fim);
     sqlite3_finalize(sonda->stmt);
     delete sonda;
+}
+
+quint64 sqlitePages(QSqlDatabase &db)
+{
+    QVariant h = db.driver()->handle();
+    auto *handle = *static_cast<sqlite3 *const *>(h.data());
+    if (!handle)
+        return 0;
+    quint64 n = 0;
+    for (int op : {SQLITE_DBSTATUS_CACHE_HIT, SQLITE_DBSTATUS_CACHE_MISS, SQLITE_DBSTATUS_CACHE_WRITE}) {
+        int cur = 0, hi = 0;
+        if (sqlite3_db_status(handle, op, &cur, &hi, 1) == SQLITE_OK)
+            n += quint64(cur);
+    }
+    return n;
+}
+
+quint64 sqliteSteps(const QSqlQuery &q)
+{
+    const QSqlResult *r = q.result();
+    if (!r)
+        return 0;
+    const QVariant h = r->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3_stmt*") != 0)
+        return 0;
+    auto *stmt = *static_cast<sqlite3_stmt *const *>(h.constData());
+    return stmt ? quint64(sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_VM_STEP, 1)) : 0;
 }
 
 } // namespace db

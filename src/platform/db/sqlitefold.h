@@ -3,6 +3,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+class QSqlQuery;
+
 namespace db {
 
 // Process-wide settings of the SQLite library, taken before its first
@@ -50,5 +52,11 @@ void apagaSondaEsquema(SondaEsquema *sonda);
 enum class LeituraSonda { Aberta, Fora, NaoLeu };
 LeituraSonda abreLeituraSonda(SondaEsquema *sonda, bool &mudou);
 void fechaLeituraSonda(SondaEsquema *sonda);
+
+// The pages the connection's statements found in the cache, read and
+// wrote since the last call, and the machine's steps of `q`'s statement
+// since the last call (0 when it has none); each call starts them again.
+quint64 sqlitePages(QSqlDatabase &db);
+quint64 sqliteSteps(const QSqlQuery &q);
 
 } // namespace db
