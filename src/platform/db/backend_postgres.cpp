@@ -315,9 +315,11 @@ bool detail::serverBuffers(quint64 &buffers, quint64 &dropped)
         if (!d.open())
             return false;
         QSqlQuery q(d);
+        // Asked first: IF NOT EXISTS would send each run a notice on stderr.
         gServerStats = q.exec("SHOW shared_preload_libraries") && q.next() &&
                        q.value(0).toString().contains("pg_stat_statements") &&
-                       q.exec("CREATE EXTENSION IF NOT EXISTS pg_stat_statements");
+                       q.exec("SELECT 1 FROM pg_extension WHERE extname = 'pg_stat_statements'") &&
+                       (q.next() || q.exec("CREATE EXTENSION pg_stat_statements"));
     }
     if (!gServerStats || !d.isOpen())
         return false;
