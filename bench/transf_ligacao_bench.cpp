@@ -461,9 +461,10 @@ void CliqueGeral(benchmark::State &state)
         conta.pausa();
         auto a = std::make_unique<AmbienteLigacao>();
         db::Connection &r = *rq::estado().Conexao_Requerimento;
-        r.exec("UPDATE Requerimento SET Situacao = 5, ArqGeradoContasConsumo = 'S' WHERE data_ref_requerimento = "
-               "'202403' AND num_requerimento > ?",
-               {clique});
+        // Sent with the connections they made, as the run leaves them.
+        r.exec("UPDATE Requerimento SET Situacao = 5, ArqGeradoContasConsumo = 'S', Cod_ligacao = num_requerimento + ? "
+               "WHERE data_ref_requerimento = '202403' AND num_requerimento > ?",
+               {kClientes, clique});
         analisaBench(r);
         rq::transf::InicioTransf in;
         in.SQLString = rq::transf::SelecaoGeralTransf(semLigacao);
