@@ -13,6 +13,8 @@
 // meters their links (every hundredth, five each). The charge marks of the
 // year's and the years before's requests lie beside every third request's
 // own (MarcasDosPedidos reads each request's as the charge decision does).
+// CliqueGeral is the screen's own "Geral" click over the years' requests,
+// which the transfer left at state 5 with their mark, as a utility's are.
 // With RQ_BENCH_PLANO=analyze on PostgreSQL the transfer runs print every
 // statement's plan, rows and pages (plano.h); their times then mean nothing.
 
@@ -20,6 +22,7 @@
 #include "common/estado/estado.h"
 #include "common/regras.h"
 #include "schema/esquema.h"
+#include "transfer/frmdadosparacontaseconsumo.h"
 #include "transfer/transf_cadastro.h"
 #include "transfer/transferencia.h"
 
@@ -154,6 +157,9 @@ struct AmbienteLigacao {
         }
         historicoBench(k, r, 20000, 1000);
         historicoOrdensBench(k, r, 20000, 1000, 1);
+        // The years' requests went through the transfer screen: it left them
+        // at state 5 with their mark, as it leaves this year's.
+        r.exec("UPDATE Requerimento SET Situacao = 5, ArqGeradoContasConsumo = 'S' WHERE data_ref_requerimento < '202403'");
         // The charge marks: the year's of earlier requests, every third
         // request's own order already charged, and each year before its own.
         const QString txt = k.dialect().castText("i");
@@ -439,6 +445,50 @@ const int kClique = qMax(1, qEnvironmentVariableIntValue("RQ_BENCH_CLIQUE") > 0
                                 ? qEnvironmentVariableIntValue("RQ_BENCH_CLIQUE")
                                 : qMin(10, kLigacoes));
 
+// A clerk's "Geral" click on the screen, with or without its box
+// (`range(0)` 1: connection requests left out, the click's own kind here,
+// so it moves nothing), the screen's own selection through the screen's
+// engine entry: the year's requests but the click's few already sent, and
+// the years before. Counters: the rows the selection returns and the
+// requests moved.
+void CliqueGeral(benchmark::State &state)
+{
+    const bool semLigacao = state.range(0) != 0;
+    const int clique = qMin(kClique, kLigacoes);
+    ContagemBench conta(state);
+    qint64 selecionadas = 0, movidas = 0;
+    for (auto _ : state) {
+        conta.pausa();
+        auto a = std::make_unique<AmbienteLigacao>();
+        db::Connection &r = *rq::estado().Conexao_Requerimento;
+        // Sent with the connections they made, as the run leaves them.
+        r.exec("UPDATE Requerimento SET Situacao = 5, ArqGeradoContasConsumo = 'S', Cod_ligacao = num_requerimento + ? "
+               "WHERE data_ref_requerimento = '202403' AND num_requerimento > ?",
+               {kClientes, clique});
+        analisaBench(r);
+        rq::transf::InicioTransf in;
+        in.SQLString = rq::transf::SelecaoGeralTransf(semLigacao);
+        in.vOrigemForm = 0;
+        in.situacaoMaxima = 5;
+        in.vArrayIndice = 1;
+        selecionadas += r.query(in.SQLString).size();
+        std::optional<PlanosDaSessaoBench> planos;
+        planos.emplace(std::initializer_list<db::Connection *>{&r, rq::estado().Conexao_Contas.get()});
+        conta.retoma();
+        rq::transf::MotorTransf m(in);
+        m.Carrega();
+        m.InicioAtualizacao();
+        m.Fecha_Tab();
+        conta.pausa();
+        planos.reset();
+        movidas += rq::estado().Conexao_Contas->scalar("SELECT COUNT(*) FROM usuario WHERE sequencia = 3").toInt();
+        a.reset();
+        conta.retoma();
+    }
+    state.counters["selecionadas"] = benchmark::Counter(double(selecionadas), benchmark::Counter::kAvgIterations);
+    state.counters["movidas"] = benchmark::Counter(double(movidas), benchmark::Counter::kAvgIterations);
+}
+
 } // namespace
 
 BENCHMARK(Direto)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepeticoes);
@@ -454,6 +504,7 @@ BENCHMARK(TransferenciaDeLigacoesUmaTransacao)
     ->Iterations(1)
     ->Repetitions(kRepeticoes)
     ->Arg(kLigacoes);
+BENCHMARK(CliqueGeral)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepeticoes)->Arg(0)->Arg(1);
 BENCHMARK(MarcasDosPedidos)->Unit(benchmark::kMillisecond)->Iterations(iteracoesBench(1));
 
 int main(int argc, char **argv)

@@ -214,6 +214,11 @@ void indicesBuscaRegistro(Registro &r)
         "(data_ref_requerimento, num_requerimento) WHERE cod_ligacao = 0 AND ArqGeradoContasConsumo = 'S' AND situacao = 5";
     r.indiceBusca({Banco::Requerim, "requerimento_transferido_sem_ligacao", "Requerimento", false, semLigacao,
                    semLigacao, {}});
+    // The requests a transfer screen's click can still move, in its order:
+    // not along the years of transferred ones, which keep their state.
+    const QString aTransferir =
+        "(data_ref_requerimento, num_requerimento) WHERE situacao <= 5 AND ArqGeradoContasConsumo <> 'S'";
+    r.indiceBusca({Banco::Requerim, "requerimento_a_transferir", "Requerimento", false, aTransferir, aTransferir, {}});
     // A connection request's agreement row has no key: its save clears it
     // and its load reads it by the request, not among every request's rows.
     const QString pedidoAdic03 = "(num_requerimento, data_ref_requerimento)";

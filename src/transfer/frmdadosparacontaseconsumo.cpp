@@ -53,6 +53,20 @@ QString formataRequerimento(const QString &d) { return d.left(6) + "." + d.mid(6
 
 } // namespace
 
+QString SelecaoGeralTransf(bool desconsiderarPedLigacao)
+{
+    // A transferred request keeps its state with mark "S": the run passes
+    // over it (and over one without a mark) once it has held it, so the
+    // years of them are left out here, by the index of the ones left.
+    // Every other mark, of any case or blanks, still goes to the run's own
+    // check of the row it holds.
+    QString sql = "SELECT * FROM Requerimento WHERE Situacao <= 5 AND ArqGeradoContasConsumo <> 'S'";
+    // The box leaves connection requests out, as its caption says.
+    if (desconsiderarPedLigacao)
+        sql += " AND tipo_requerimento NOT IN (SELECT cod_requerimento FROM tipo_requerimento WHERE tipo = 1)";
+    return sql + " ORDER BY data_ref_requerimento, num_requerimento";
+}
+
 FrmDadosParaContaseConsumo *FrmDadosParaContaseConsumo::Abre()
 {
     auto *f = janelaMantida<FrmDadosParaContaseConsumo>(kNomeTelaTransf, [] { return new FrmDadosParaContaseConsumo(); });
@@ -358,12 +372,7 @@ void FrmDadosParaContaseConsumo::CmdTransfDados_Click()
     InicioTransf in;
     QString auditoria = "GERAL";
     if (OptGeral->isChecked()) {
-        in.SQLString = "SELECT * FROM Requerimento WHERE Situacao <= 5";
-        // The box leaves connection requests out, as its caption says.
-        if (ChkDesconsiderarPedLigacao->isChecked())
-            in.SQLString += " AND tipo_requerimento NOT IN (SELECT cod_requerimento FROM tipo_requerimento "
-                            "WHERE tipo = 1)";
-        in.SQLString += " ORDER BY data_ref_requerimento, num_requerimento";
+        in.SQLString = SelecaoGeralTransf(ChkDesconsiderarPedLigacao->isChecked());
     } else {
         const QString d = digitosRequerimento();
         if (d.isEmpty()) {

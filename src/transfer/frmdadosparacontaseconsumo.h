@@ -90,4 +90,7 @@ private:
     bool descarregada_ = false;
 };
 
+// The "Geral" click's selection: the requests the screen's run can move.
+QString SelecaoGeralTransf(bool desconsiderarPedLigacao);
+
 } // namespace rq::transf

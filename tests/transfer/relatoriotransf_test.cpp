@@ -758,6 +758,77 @@ TEST_F(ImpressaoTela, AScreenRunPrintsItsProblemsAndThenTheRequestsItAcceptedWit
     EXPECT_GT(req().scalar("SELECT COUNT(*) FROM LogTransfDados WHERE Num_requerimento = 1").toInt(), 0);
 }
 
+// A "Geral" click over years of transferred requests: the run holds and
+// reads the requests it can move, whatever the case of their mark, and
+// never the history's transferred ones; the box that leaves connection
+// requests out the same.
+TEST_F(ImpressaoTela, AGeneralClickHoldsTheRequestsItCanMoveNeverTheTransferredHistory)
+{
+    controleR(1);
+    tipoR(40, 2);
+    tipoR(41, 1, "N", "S");
+    struct Caso {
+        qint32 num;
+        int tipo, situacao;
+        const char *arq; // nullptr: NULL
+        bool lido, segue;
+    };
+    const Caso casos[] = {
+        {1, 40, 4, "N", true, true},     {2, 40, 5, "P", true, true},      {3, 40, 4, "X", true, true},
+        {4, 40, 4, "Y", true, true},     {5, 40, 4, "n", true, true},      {6, 40, 5, "p", true, true},
+        {7, 40, 5, "S", false, false},   {8, 40, 4, "S", false, false},    {9, 40, 4, nullptr, false, false},
+        {10, 40, 6, "N", false, false},  {11, 40, 90, "N", false, false},  {12, 40, 5, "s", true, false},
+        {13, 41, 4, "N", true, true},    {14, 41, 5, "S", false, false},
+    };
+    for (const Caso &k : casos) {
+        pedidoR(k.num, k.tipo, k.situacao, 0, k.arq ? k.arq : "N");
+        if (!k.arq)
+            req().exec("UPDATE Requerimento SET ArqGeradoContasConsumo = NULL WHERE num_requerimento = ?", {k.num});
+    }
+    // Years of requests transferred with their marks.
+    for (qint32 n = 100; n < 160; ++n)
+        pedidoR(n, n % 2 ? 40 : 41, 5, 0, "S");
+    req().exec("UPDATE Requerimento SET data_ref_requerimento = '202201' WHERE num_requerimento >= 100");
+
+    FrmDadosParaContaseConsumo *f = telaTransf(pasta.filePath("t.pdf"));
+    // Nothing printed, so nothing marked: both clicks find the same rows.
+    for (QCheckBox *c : {f->ChkPedLigacao, f->ChkReqDiversos, f->ChkAltCadastral, f->ChkOSRevelia})
+        c->setChecked(false);
+    for (bool semLigacao : {true, false}) {
+        SCOPED_TRACE(semLigacao);
+        req().exec("DELETE FROM LogTransfDados");
+        f->ChkDesconsiderarPedLigacao->setChecked(semLigacao);
+        {
+            caixa::Roteiro r;
+            r.responde(caixa::Cancel).responde(caixa::Cancel).responde(caixa::Cancel);
+            f->CmdTransfDados->click();
+            QPointer<FrmDadosParaContaseConsumoTransf> w = f->janelaTransf();
+            ASSERT_TRUE(w);
+            w->InicioAtualizacao();
+            EXPECT_TRUE(esperaAte([&] { return w.isNull(); }));
+        }
+        QStringList lidos, seguiram;
+        for (const db::Row &l : req().query("SELECT Num_requerimento, MAX(CASE WHEN Posicao = 5 THEN 1 ELSE 0 END) "
+                                            "AS segue FROM LogTransfDados GROUP BY Num_requerimento "
+                                            "ORDER BY Num_requerimento")) {
+            lidos << l.text("Num_requerimento");
+            if (l.integer("segue"))
+                seguiram << l.text("Num_requerimento");
+        }
+        QStringList esperaLidos, esperaSeguem;
+        for (const Caso &k : casos) {
+            if (semLigacao && k.tipo == 41)
+                continue;
+            if (k.lido)
+                esperaLidos << QString::number(k.num);
+            if (k.segue)
+                esperaSeguem << QString::number(k.num);
+        }
+        EXPECT_EQ(lidos, esperaLidos);
+        EXPECT_EQ(seguiram, esperaSeguem);
+    }
+}
+
 // From the menu inside the main window: one screen, shown again while
 // open; a run's window leaves the area when its run ends; closing every
 // inner window and opening again gives a fresh screen.

@@ -9,6 +9,7 @@
 #include "suite/sistema/sistema.h"
 #include "finance/bank/remessa.h"
 #include "transfer/transf_cadastro.h"
+#include "transfer/frmdadosparacontaseconsumo.h"
 #include "harness/fixture.h"
 #include "harness/plano.h"
 #include "harness/textos.h"
@@ -1018,6 +1019,23 @@ TEST_F(Conversao, TheWriteOffUpdatesRequestCheckGoesByTheDateOnStatisticsFromBef
     EXPECT_EQ(req().query(sql, binds).front().integerAt(0), 0);
 }
 
+// Years of requests of type `tipo` transferred with their connections
+// (a connection-request type registered), and this month's 7 and 3 at
+// `estado` (state, connection, mark), analysed.
+namespace {
+void anosDeTransferidos(db::Connection &c, int tipo, const char *estado)
+{
+    c.exec("INSERT INTO Tipo_requerimento (Cod_requerimento, Descricao, tipo) VALUES (1, 'LIGACAO', 1)");
+    const QString serie = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) ";
+    const QString colunas = "INSERT INTO Requerimento (num_requerimento, data_ref_requerimento, dv_requerimento, "
+                            "tipo_requerimento, situacao, cod_ligacao, ArqGeradoContasConsumo) ";
+    c.exec(serie + colunas + "SELECT i, '202012', 1, ?, 5, i, 'S' FROM n", {tipo});
+    for (int n : {7, 3})
+        c.exec(colunas + "VALUES (?, '202403', 1, ?, " + estado + ")", {n, tipo});
+    c.exec(c.backend() == db::Backend::SQLite ? "ANALYZE" : "ANALYZE Requerimento");
+}
+} // namespace
+
 // A transfer run's closing check of the connection requests it left
 // without a code: a database upgraded before its index gets it from our own
 // last block, and over years of requests transferred with their codes the
@@ -1026,16 +1044,7 @@ TEST_F(Conversao, TheTransfersDivergenceCheckGoesByItsIndexNotAlongTheYearsOfReq
 {
     const char *indice = "requerimento_transferido_sem_ligacao";
     ASSERT_TRUE(reqConverteSemIndice({indice}));
-    req().exec("INSERT INTO Tipo_requerimento (Cod_requerimento, Descricao, tipo) VALUES (1, 'LIGACAO', 1)");
-    const QString serie = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) ";
-    req().exec(serie + "INSERT INTO Requerimento (num_requerimento, data_ref_requerimento, dv_requerimento, "
-                       "tipo_requerimento, situacao, cod_ligacao, ArqGeradoContasConsumo) "
-                       "SELECT i, '202012', 1, 1, 5, i, 'S' FROM n");
-    for (int n : {7, 3})
-        req().exec("INSERT INTO Requerimento (num_requerimento, data_ref_requerimento, dv_requerimento, "
-                   "tipo_requerimento, situacao, cod_ligacao, ArqGeradoContasConsumo) VALUES (?, '202403', 1, 1, 5, 0, 'S')",
-                   {n});
-    req().exec(req().backend() == db::Backend::SQLite ? "ANALYZE" : "ANALYZE Requerimento");
+    anosDeTransferidos(req(), 1, "5, 0, 'S'");
     const db::Read l = rq::transf::LeituraDivergenciasTransf("Requerimento", "Tipo_requerimento");
     const QString plano = rqtest::planoDe(req(), l.sql, l.binds, rqtest::LeituraInteira::Livre);
     EXPECT_TRUE(plano.contains(indice)) << plano.toStdString();
@@ -1046,6 +1055,29 @@ TEST_F(Conversao, TheTransfersDivergenceCheckGoesByItsIndexNotAlongTheYearsOfReq
     for (const db::Row &r : req().query(l.sql, l.binds))
         achados << QString::number(r.integer("Num_requerimento"));
     EXPECT_EQ(achados, QStringList({"3", "7"}));
+}
+
+// The transfer screen's "Geral" click, with or without its box, over years
+// of transferred requests: a database upgraded before its index gets it
+// from our own last block, and the selection goes by it, in its order.
+TEST_F(Conversao, TheTransferScreensSelectionGoesByItsIndexNotAlongTheYearsOfRequests)
+{
+    const char *indice = "requerimento_a_transferir";
+    ASSERT_TRUE(reqConverteSemIndice({indice}));
+    anosDeTransferidos(req(), 2, "4, 0, 'N'");
+    for (bool semLigacao : {false, true}) {
+        SCOPED_TRACE(semLigacao);
+        const QString sql = rq::transf::SelecaoGeralTransf(semLigacao);
+        const QString plano = rqtest::planoDe(req(), sql, {}, rqtest::LeituraInteira::Livre);
+        EXPECT_TRUE(plano.contains(indice)) << plano.toStdString();
+        EXPECT_FALSE(plano.contains(QRegularExpression(R"(SCAN Requerimento(?! USING INDEX requerimento_a_transferir)|)"
+                                                       R"(Seq Scan on requerimento|TEMP B-TREE|Sort)")))
+            << plano.toStdString();
+        QStringList achados;
+        for (const db::Row &r : req().query(sql))
+            achados << QString::number(r.integer("Num_requerimento"));
+        EXPECT_EQ(achados, QStringList({"3", "7"}));
+    }
 }
 
 // A database a later program has upgraded is refused by the entry, named
@@ -1089,6 +1121,7 @@ TEST_F(Conversao, RequestOwnBlockMakesTheSearchIndexesAFreshInstallationHas)
                                                {"OS", "os_termino"},
                                                {"Requerimento", "requerimento_transferido_sem_ligacao"},
                                                {"Requerimento", "requerimento_a_emitir"},
+                                               {"Requerimento", "requerimento_a_transferir"},
                                                {"Orcamento", "orcamento_ref_num"},
                                                {"OS", "os_ref_num"},
                                                {"espelho_conta", "espelho_conta_ref_num"},
