@@ -15,7 +15,10 @@
 
 class PaginasSqliteBench {
 public:
-    // Counts from here on what `cs` do on SQLite; nothing on a server.
+    // Counts from here on what `cs` do on SQLite; nothing on a server. The
+    // pages and steps are the database layer's own counts, so counting must
+    // be on (a ContagemBench around it): the engine's counters start again
+    // at each read, and two readers would take each other's share.
     explicit PaginasSqliteBench(std::initializer_list<db::Connection *> cs)
     {
         for (db::Connection *c : cs) {
@@ -25,11 +28,8 @@ public:
             sqlite3 *s = *static_cast<sqlite3 *const *>(h.data());
             if (!s)
                 continue;
-            int atual = 0, pico = 0;
-            sqlite3_db_status(s, SQLITE_DBSTATUS_CACHE_WRITE, &atual, &pico, 1);
-            sqlite3_db_status(s, SQLITE_DBSTATUS_CACHE_MISS, &atual, &pico, 1);
             sqlite3_trace_v2(s, SQLITE_TRACE_PROFILE, &PaginasSqliteBench::perfil, nullptr);
-            bancos_.push_back(s);
+            bancos_.push_back({c, s, c->counts()});
         }
     }
     ~PaginasSqliteBench() { fim(); }
@@ -39,13 +39,12 @@ public:
     // Stops counting (before the connections close).
     void fim()
     {
-        for (sqlite3 *s : bancos_) {
-            int atual = 0, pico = 0;
-            sqlite3_db_status(s, SQLITE_DBSTATUS_CACHE_WRITE, &atual, &pico, 1);
-            total().escritas += atual;
-            sqlite3_db_status(s, SQLITE_DBSTATUS_CACHE_MISS, &atual, &pico, 1);
-            total().lidas += atual;
-            sqlite3_trace_v2(s, 0, nullptr, nullptr);
+        for (const Banco &b : bancos_) {
+            const db::Counts &agora = b.conexao->counts();
+            total().escritas += double(agora.pagesWritten - b.inicio.pagesWritten);
+            total().lidas += double(agora.pagesRead - b.inicio.pagesRead);
+            total().passos += double(agora.steps - b.inicio.steps);
+            sqlite3_trace_v2(b.s, 0, nullptr, nullptr);
         }
         bancos_.clear();
     }
@@ -74,12 +73,15 @@ private:
     }
     static int perfil(unsigned, void *, void *p, void *)
     {
-        auto *stmt = static_cast<sqlite3_stmt *>(p);
-        total().passos += sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_VM_STEP, 1);
-        const char *sql = sqlite3_sql(stmt);
+        const char *sql = sqlite3_sql(static_cast<sqlite3_stmt *>(p));
         if (sql && strncasecmp(sql, "COMMIT", 6) == 0)
             total().commits += 1;
         return 0;
     }
-    std::vector<sqlite3 *> bancos_;
+    struct Banco {
+        db::Connection *conexao;
+        sqlite3 *s;
+        db::Counts inicio;
+    };
+    std::vector<Banco> bancos_;
 };

@@ -69,7 +69,7 @@ private:
     Observer *o_;
     Connection &c_;
 };
-std::atomic<quint64> gStatements{0}, gTrips{0}, gRows{0}, gPages{0}, gSteps{0};
+std::atomic<quint64> gStatements{0}, gTrips{0}, gRows{0}, gPages{0}, gPagesRead{0}, gPagesWritten{0}, gSteps{0};
 // Each turn of counting on: a connection's session drops what its engine
 // counted before its first statement in it.
 std::atomic<quint64> gEpoch{0};
@@ -201,6 +201,8 @@ void setCounting(bool on)
     gTrips = 0;
     gRows = 0;
     gPages = 0;
+    gPagesRead = 0;
+    gPagesWritten = 0;
     gSteps = 0;
     ++gEpoch;
     gCounting = on;
@@ -222,7 +224,8 @@ const char *kLeituraOcupada = "O banco de dados ficou ocupado por outra estaçã
 
 Counts totalCounts()
 {
-    Counts c{.statements = gStatements, .roundTrips = gTrips, .rows = gRows, .pages = gPages, .steps = gSteps};
+    Counts c{.statements = gStatements, .roundTrips = gTrips, .rows = gRows, .pages = gPages,
+             .pagesRead = gPagesRead, .pagesWritten = gPagesWritten, .steps = gSteps};
     // Past a drop the total can fall below where it started: only the
     // difference of two counts with the same drops means anything.
     quint64 now = 0;
@@ -269,11 +272,16 @@ void Connection::fetched(quint64 rows)
     gRows += rows;
 }
 
-void Connection::worked(quint64 pages, quint64 steps)
+void Connection::worked(quint64 hits, quint64 misses, quint64 writes, quint64 steps)
 {
+    const quint64 pages = hits + misses + writes;
     counts_.pages += pages;
+    counts_.pagesRead += misses;
+    counts_.pagesWritten += writes;
     counts_.steps += steps;
     gPages += pages;
+    gPagesRead += misses;
+    gPagesWritten += writes;
     gSteps += steps;
 }
 

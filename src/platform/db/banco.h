@@ -65,8 +65,11 @@ struct Counts {
     // Rows the engine handed to the client: every row a read returned.
     quint64 rows = 0;
     // SQLite: pages the statements found in the cache, read or wrote (the
-    // attached files too), and the steps of the engine's machine.
+    // attached files too; of those, the ones read from the files and the
+    // ones written), and the steps of the engine's machine.
     quint64 pages = 0;
+    quint64 pagesRead = 0;
+    quint64 pagesWritten = 0;
     quint64 steps = 0;
     // PostgreSQL, the process total only (the server keeps no session's
     // share): shared buffers the statements hit or read. Known only where
@@ -319,7 +322,7 @@ private:
     void countStatement();
     // While counting: rows a read handed over, and the engine's work.
     void fetched(quint64 rows);
-    void worked(quint64 pages, quint64 steps);
+    void worked(quint64 hits, quint64 misses, quint64 writes, quint64 steps);
 
     Params params_;
     QString ownDb_, otherDb_;

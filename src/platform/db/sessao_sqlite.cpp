@@ -140,8 +140,8 @@ void SqliteSession::aboutToRun(const QSqlQuery &q) { sqliteSteps(q); }
 
 void SqliteSession::ran(const QSqlQuery &q)
 {
-    const quint64 pages = sqlitePages(c_.qdb_);
-    c_.worked(pages, sqliteSteps(q));
+    const SqlitePages p = sqlitePages(c_.qdb_);
+    c_.worked(p.hits, p.misses, p.writes, sqliteSteps(q));
 }
 
 // A transaction that wrote nothing has nothing to keep. A COMMIT would still

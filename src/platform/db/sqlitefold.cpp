@@ -216,19 +216,22 @@ void apagaSondaEsquema(SondaEsquema *sonda)
     delete sonda;
 }
 
-quint64 sqlitePages(QSqlDatabase &db)
+SqlitePages sqlitePages(QSqlDatabase &db)
 {
     QVariant h = db.driver()->handle();
     auto *handle = *static_cast<sqlite3 *const *>(h.data());
+    SqlitePages p;
     if (!handle)
-        return 0;
-    quint64 n = 0;
-    for (int op : {SQLITE_DBSTATUS_CACHE_HIT, SQLITE_DBSTATUS_CACHE_MISS, SQLITE_DBSTATUS_CACHE_WRITE}) {
+        return p;
+    auto toma = [&](int op, quint64 &n) {
         int cur = 0, hi = 0;
         if (sqlite3_db_status(handle, op, &cur, &hi, 1) == SQLITE_OK)
-            n += quint64(cur);
-    }
-    return n;
+            n = quint64(cur);
+    };
+    toma(SQLITE_DBSTATUS_CACHE_HIT, p.hits);
+    toma(SQLITE_DBSTATUS_CACHE_MISS, p.misses);
+    toma(SQLITE_DBSTATUS_CACHE_WRITE, p.writes);
+    return p;
 }
 
 quint64 sqliteSteps(const QSqlQuery &q)

@@ -56,7 +56,10 @@ void fechaLeituraSonda(SondaEsquema *sonda);
 // The pages the connection's statements found in the cache, read and
 // wrote since the last call, and the machine's steps of `q`'s statement
 // since the last call (0 when it has none); each call starts them again.
-quint64 sqlitePages(QSqlDatabase &db);
+struct SqlitePages {
+    quint64 hits = 0, misses = 0, writes = 0;
+};
+SqlitePages sqlitePages(QSqlDatabase &db);
 quint64 sqliteSteps(const QSqlQuery &q);
 
 } // namespace db
