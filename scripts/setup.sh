@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 PKGS=(cmake g++ make pkg-config ccache lld qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libpq-dev libsqlite3-dev
       libgl-dev googletest libgtest-dev libbenchmark-dev valgrind postgresql postgresql-common fonts-dejavu-core
-      qt6-translations-l10n)
+      qt6-translations-l10n faketime)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -22,6 +22,12 @@ namespace rq {
 void AvisaDesatualizado(const db::Desatualizado &d, const std::function<void()> &recarrega,
                         const QString &titulo = QStringLiteral("Controle de dados"));
 
+// A window's hold found lost (db::Reserva::aoPerder): the screen shows the
+// row as stored now (`recarrega`, which gives the hold up or takes it
+// again), then the clerk is told what happened.
+void AvisaReservaPerdida(const QString &motivo, const std::function<void()> &recarrega,
+                         const QString &titulo = QStringLiteral("Controle de dados"));
+
 // Runs `passo` through the error translator as `p` does. The step opens and
 // ends its own transaction: a Desatualizado leaves it rolled back, and is
 // told (AvisaDesatualizado) with no Retry. False when nothing was done.

@@ -4,6 +4,7 @@
 #include "platform/db/erro.h"
 #include "platform/report/erro.h"
 
+#include <QRegularExpression>
 #include <utility>
 
 namespace rq {
@@ -83,6 +84,11 @@ QString MensagemErro(const QString &descricao, int linha, int *estilo)
                 texto += QString::fromUtf8(" Operador: ") + operador + ".";
             if (janela.size() > 2)
                 texto += QString::fromUtf8(" Janela: ") + janela + ".";
+            // Another machine's hold outlives a workstation switched off.
+            static const QRegularExpression livre(QStringLiteral(" Free in (\\d+) s if that workstation is gone\\."));
+            if (const QRegularExpressionMatch m = livre.match(descricao); m.hasMatch())
+                texto += QString::fromUtf8(" Se aquela estação foi desligada, o registro fica livre em %1 segundo(s).")
+                             .arg(m.captured(1));
         }
     } else if (u.startsWith("YOU ATTEMPTED TO OPEN A DATABASE THAT IS ALREADY OPENED EXCLUSIVELY BY USER")) {
         texto = QString::fromUtf8("Você esta tentando abrir um banco de dados em modo exclusivo, estando este aberto na máquina ") + NomeMaquinaErro(descricao) + ".";

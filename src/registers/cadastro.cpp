@@ -188,13 +188,18 @@ qint64 insere(db::Connection &c, const Definicao &d, const QString &nome, const 
 
 bool altera(db::Reserva &r, const Definicao &d, const Valores &novos, const Auditoria &a, const Extras &extras)
 {
-    if (!r.ativa() || r.linhas().isEmpty())
+    // A lost hold keeps its rows as taken, for the save's check.
+    if (r.linhas().isEmpty())
         throw db::Error(db::ErrorKind::Other, "Either BOF or EOF is True, or the current record has been deleted.");
     db::Connection &c = r.conexao();
     const db::Row antes = r.linhas().front();
     const qint64 codigo = antes.integer(d.colCodigo);
     {
         db::Transaction t(c);
+        // The hold is the stored lease's, not this flag's: a lost one saves
+        // only over the row as it was taken.
+        if (r.releTomadas(c).isEmpty())
+            throw db::Desatualizado(db::Desatualizado::Motivo::Removido);
         // The window's rename test ran before this transaction: another
         // workstation may have taken the name since.
         if (d.chaveUnica && !d.porCodigo())
@@ -232,7 +237,8 @@ bool altera(db::Reserva &r, const Definicao &d, const Valores &novos, const Audi
 
 int exclui(db::Reserva &r, const Definicao &d, const Auditoria &a, const Extras &extras)
 {
-    if (!r.ativa() || r.linhas().isEmpty())
+    // A lost hold keeps its rows as taken, for the save's check.
+    if (r.linhas().isEmpty())
         throw db::Error(db::ErrorKind::Other, "Either BOF or EOF is True, or the current record has been deleted.");
     db::Connection &c = r.conexao();
     const qint64 codigo = r.linhas().front().integer(d.colCodigo);
@@ -241,7 +247,7 @@ int exclui(db::Reserva &r, const Definicao &d, const Auditoria &a, const Extras 
         // the row locked for its delete first: a writer that holds it for
         // a child writes first, or finds it gone.
         db::Transaction t(c);
-        if (!db::holdForDelete(c, nomeTabela(c, d), d.colCodigo + " = ?", {codigo}))
+        if (r.releTomadas(c).isEmpty())
             throw db::Desatualizado(db::Desatualizado::Motivo::Removido);
         const int ref = referenciaEmUso(c, d, codigo);
         if (ref >= 0)

@@ -1,4 +1,5 @@
 #include "registers/cadservico.h"
+#include "platform/db/retrato.h"
 
 #include "registers/cadastro.h"
 
@@ -145,7 +146,7 @@ bool seguraServico(db::Reserva &r, qint64 codigo)
 
 void alteraServico(db::Reserva &r, const DadosServico &d, bool categorizado, const QString &janela)
 {
-    if (!r.ativa() || r.linhas().isEmpty())
+    if (r.linhas().isEmpty())
         throw db::Error(db::ErrorKind::Other, "Either BOF or EOF is True, or the current record has been deleted.");
     db::Connection &c = r.conexao();
     const db::Row antes = r.linhas().front();
@@ -153,6 +154,8 @@ void alteraServico(db::Reserva &r, const DadosServico &d, bool categorizado, con
     const QString texto = quatro(codigo) + " - " + d.nome_servico.trimmed();
     {
         db::Transaction t(c);
+        if (r.releTomadas(c).isEmpty())
+            throw db::Desatualizado(db::Desatualizado::Motivo::Removido);
         struct Mudanca {
             QString coluna, antigo, novo;
             int operacao;
@@ -199,13 +202,15 @@ void alteraServico(db::Reserva &r, const DadosServico &d, bool categorizado, con
 
 bool renomeiaServico(db::Reserva &r, const QString &nome, const QString &janela)
 {
-    if (!r.ativa() || r.linhas().isEmpty())
+    if (r.linhas().isEmpty())
         throw db::Error(db::ErrorKind::Other, "Either BOF or EOF is True, or the current record has been deleted.");
     db::Connection &c = r.conexao();
     const db::Row antes = r.linhas().front();
     const qint64 codigo = antes.integer("cod_servico");
     {
         db::Transaction t(c);
+        if (r.releTomadas(c).isEmpty())
+            throw db::Desatualizado(db::Desatualizado::Motivo::Removido);
         db::lockTable(c, tabServico(c)); // as an insert holds it
         if (nomeNoTipo(c, antes.text("tipo").trimmed(), nome, codigo))
             return false;
@@ -226,7 +231,7 @@ QString mensagemServicoEmUso(const QString &tabela)
 
 QString excluiServico(db::Reserva &r, bool categorizado, const QString &janela)
 {
-    if (!r.ativa() || r.linhas().isEmpty())
+    if (r.linhas().isEmpty())
         throw db::Error(db::ErrorKind::Other, "Either BOF or EOF is True, or the current record has been deleted.");
     db::Connection &c = r.conexao();
     const db::Row antes = r.linhas().front();
@@ -241,6 +246,8 @@ QString excluiServico(db::Reserva &r, bool categorizado, const QString &janela)
                                                        {"Tipo_Requerimento", "cod_servicoVistoria"}};
     {
         db::Transaction t(c);
+        if (r.releTomadas(c).isEmpty())
+            throw db::Desatualizado(db::Desatualizado::Motivo::Removido);
         // Locked for its delete before the look: a writer that holds the
         // item for a row that names it writes first, or finds it gone.
         db::holdForDelete(c, tabServico(c), "cod_servico = ?", {codigo});

@@ -1,4 +1,5 @@
 #include "registers/codcontabil.h"
+#include "platform/db/retrato.h"
 
 #include "registers/cadastro.h"
 
@@ -57,7 +58,7 @@ bool insereCodContabil(db::Connection &c, const DadosCodContabil &d, const QStri
 
 void alteraCodContabil(db::Reserva &r, const DadosCodContabil &d, const QString &janela)
 {
-    if (!r.ativa() || r.linhas().isEmpty())
+    if (r.linhas().isEmpty())
         throw db::Error(db::ErrorKind::Other, "Either BOF or EOF is True, or the current record has been deleted.");
     db::Connection &c = r.conexao();
     const db::Row antes = r.linhas().front();
@@ -66,6 +67,8 @@ void alteraCodContabil(db::Reserva &r, const DadosCodContabil &d, const QString 
                   fonte = branco(d.CodFonteRecurso), deducao = d.dsBDA_Cod_Deducao.trimmed();
     {
         db::Transaction t(c);
+        if (r.releTomadas(c).isEmpty())
+            throw db::Desatualizado(db::Desatualizado::Motivo::Removido);
         // Blanks at the end never made a change (the old server ignored them).
         const QString antigoDesc = antes.text("descricao"), antigoCateg = antes.text("CodCateg"),
                       antigaFonte = antes.text("CodFonteRecurso"), antigaDed = antes.text("dsBDA_Cod_Deducao");
@@ -102,12 +105,14 @@ QString usoCodContabil(db::Connection &c, const QString &codigo)
 
 bool excluiCodContabil(db::Reserva &r, const QString &janela)
 {
-    if (!r.ativa() || r.linhas().isEmpty())
+    if (r.linhas().isEmpty())
         throw db::Error(db::ErrorKind::Other, "Either BOF or EOF is True, or the current record has been deleted.");
     db::Connection &c = r.conexao();
     const QVariant codigo = r.linhas().front().value("cod_contabil");
     {
         db::Transaction t(c);
+        if (r.releTomadas(c).isEmpty())
+            throw db::Desatualizado(db::Desatualizado::Motivo::Removido);
         if (!usoCodContabil(c, codigo.toString()).isEmpty())
             return false;
         c.exec("DELETE FROM " + tabReqCod(c, "Cod_Contabil") + " WHERE cod_contabil = ?", {codigo});

@@ -328,8 +328,12 @@ void JanelaCadastro::Ve_se_existe()
     bool achou = false;
     Protecao p;
     const bool ok = p([&] {
-        if (!reserva_)
+        if (!reserva_) {
             reserva_ = std::make_unique<db::Reserva>(conexao(def_));
+            reserva_->aoPerder([this](const QString &motivo) {
+                AvisaReservaPerdida(motivo, [this] { Ve_se_existe(); }, kTituloCadastro);
+            });
+        }
         achou = segura(*reserva_, def_, chave);
     });
     resposta_ = p.resposta;

@@ -1,4 +1,5 @@
 #include "platform/db/reserva.h"
+#include "platform/db/retrato.h"
 #include "common/erros.h"
 #include "common/janelas.h"
 #include "harness/fixture.h"
@@ -7,6 +8,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QFile>
 #include <QTest>
 #include <QThread>
 #include <atomic>
@@ -111,6 +114,12 @@ TEST_F(Reserva, ALeaseWhoseExpiryPassedIsTakenOver)
     ASSERT_TRUE(segura(morta, 1));
     EXPECT_THROW(segura(viva, 1), db::Error);
     contas().exec("UPDATE rq_reserva SET expira = '2026-01-01 00:00:00.000'");
+    if (!usaPostgres()) {
+        // The file's workstations share no clock: another machine's expiry
+        // says nothing, the lease lapses only once watched unrenewed.
+        EXPECT_THROW(segura(viva, 1), db::Error);
+        return;
+    }
     {
         db::Transaction t(contas());
         EXPECT_EQ(db::Reserva::releParaGravar(contas(), "ControleTelas", "Sistema = 'S' AND Indice = ?", {1}).size(), 1);
@@ -190,7 +199,7 @@ TEST_F(Reserva, ARefusalNamesTheHoldersOperatorWorkstationAndWindow)
                                               "Janela: 'FrmCadBanco'.");
     const QString propria = QString::fromUtf8("registro bloqueado em outra janela desta estação "
                                               "('FrmPedidoLigacao').");
-    EXPECT_TRUE(recusa([&] { segura(outraJanela, 1); }).endsWith(deOutra))
+    EXPECT_TRUE(recusa([&] { segura(outraJanela, 1); }).contains(deOutra))
         << recusa([&] { segura(outraJanela, 1); }).toStdString();
     EXPECT_TRUE(recusa([&] { segura(outraJanela, 2); }).endsWith(propria))
         << recusa([&] { segura(outraJanela, 2); }).toStdString();
@@ -198,7 +207,7 @@ TEST_F(Reserva, ARefusalNamesTheHoldersOperatorWorkstationAndWindow)
         db::Transaction t(contas());
         db::Reserva::releParaGravar(contas(), "ControleTelas", "Sistema = 'S' AND Indice = ?", {indice});
     };
-    EXPECT_TRUE(recusa([&] { rele(1); }).endsWith(deOutra));
+    EXPECT_TRUE(recusa([&] { rele(1); }).contains(deOutra));
     EXPECT_TRUE(recusa([&] { rele(2); }).endsWith(propria));
     db::Reserva::defineOperador({});
 }
@@ -253,6 +262,23 @@ TEST(ReservaProcesso, Filho)
     c.open();
     db::Reserva::defineDuracao(3);
     db::Reserva r(c);
+    if (a.value(2) == "toma") {
+        // Tries to take row 2 for twice the lease's life, and says whether it did.
+        printf("PRONTO\n");
+        fflush(stdout);
+        QDeadlineTimer limite(6000);
+        bool tomada = false;
+        while (!tomada && !limite.hasExpired()) {
+            try {
+                tomada = r.segura("ControleTelas", "Sistema = 'S' AND tela = 'T' AND Indice = 2");
+            } catch (const db::Error &) {
+                QTest::qWait(200);
+            }
+        }
+        printf(tomada ? "TOMADA\n" : "RECUSADA\n");
+        fflush(stdout);
+        return;
+    }
     ASSERT_TRUE(r.segura("ControleTelas", "Sistema = 'S' AND tela = 'T' AND Indice = 1"));
     printf("SEGURO\n");
     fflush(stdout);
@@ -434,4 +460,210 @@ TEST_F(Reserva, ADeadlockIsRetriedOnceThenNamed)
     EXPECT_EQ(tentativas, 2);
     EXPECT_TRUE(db::Error::impasse().deadlock());
     EXPECT_TRUE(db::Error::impasse().description().contains("deadlock"));
+}
+
+// A hold knows when it is gone: a renewal that finds its lease missing or
+// another's gives the hold up and tells the window at once.
+TEST_F(Reserva, ARenewalThatFindsItsLeaseGoneTellsTheWindowAtOnce)
+{
+    db::Reserva::defineDuracao(3);
+    for (const char *quebra : {"DELETE FROM rq_reserva", "UPDATE rq_reserva SET dono = 'outro'"}) {
+        SCOPED_TRACE(quebra);
+        db::Reserva a(contas());
+        QString avisado;
+        a.aoPerder([&](const QString &motivo) { avisado = motivo; });
+        ASSERT_TRUE(segura(a, 1));
+        contas().exec(quebra);
+        QTest::qWait(1500); // one renewal
+        EXPECT_FALSE(a.ativa());
+        EXPECT_TRUE(avisado.contains("reserva")) << avisado.toStdString();
+    }
+}
+
+// A save through a hold whose lease lapsed unseen (the holder stopped past
+// its life) and was taken meanwhile writes only over the row as taken:
+// another workstation's save is never undone, and the field is named.
+TEST_F(Reserva, ASaveThroughALapsedHoldNeverUndoesAnotherWorkstationsSave)
+{
+    db::Reserva::defineDuracao(1);
+    for (const bool outraGravou : {true, false}) {
+        SCOPED_TRACE(outraGravou ? "the other saved" : "the other only held it");
+        contas().exec("UPDATE ControleTelas SET valor = 'a' WHERE Indice = 1");
+        auto outra = outraConexao("CONTAS", "REQUERIM", "OUTRA");
+        db::Reserva minha(contas()), dela(*outra);
+        ASSERT_TRUE(segura(minha, 1));
+        EXPECT_THROW(segura(dela, 1), db::Error);
+        QThread::msleep(1300); // no event loop: no renewal, and no tick to tell
+        ASSERT_TRUE(segura(dela, 1));
+        if (outraGravou)
+            dela.conexao().exec("UPDATE ControleTelas SET valor = 'dela' WHERE Indice = 1");
+        dela.confirma();
+        ASSERT_TRUE(minha.ativa()); // its tick has not run yet
+        auto grava = [&] {
+            db::Transaction t(minha.conexao());
+            ASSERT_EQ(minha.releTomadas(minha.conexao()).size(), 1);
+            minha.conexao().exec("UPDATE ControleTelas SET valor = 'minha' WHERE Indice = 1");
+            t.commit();
+        };
+        if (outraGravou) {
+            try {
+                grava();
+                ADD_FAILURE() << "saved over the other workstation's save";
+            } catch (const db::Desatualizado &d) {
+                EXPECT_EQ(d.campo(), "valor");
+            }
+        } else {
+            EXPECT_NO_THROW(grava());
+        }
+        EXPECT_EQ(contas().scalar("SELECT valor FROM ControleTelas WHERE Indice = 1").toString(),
+                  outraGravou ? "dela" : "minha");
+        EXPECT_FALSE(minha.ativa());
+    }
+}
+
+// A renewal tick that falls inside a transaction open on the holder's
+// connection is not lost with it: the lease is renewed as it commits, or
+// at once after its rollback, and never undone by the rollback.
+TEST_F(Reserva, ATickInsideAnOpenTransactionStillRenewsTheLease)
+{
+    db::Reserva::defineDuracao(3);
+    for (const bool confirma : {true, false}) {
+        SCOPED_TRACE(confirma ? "committed" : "rolled back");
+        auto outra = outraConexao("CONTAS", "REQUERIM", "OUTRA");
+        db::Reserva minha(contas()), dela(*outra);
+        ASSERT_TRUE(segura(minha, 1));
+        EXPECT_THROW(segura(dela, 1), db::Error);
+        {
+            db::Transaction t(minha.conexao());
+            minha.conexao().exec("UPDATE ControleTelas SET valor = 'x' WHERE Indice = 2");
+            QTest::qWait(2300); // two ticks inside
+            if (confirma)
+                t.commit();
+        }
+        QThread::msleep(1000); // past the lease's life since it was taken, no event loop
+        EXPECT_THROW(segura(dela, 1), db::Error);
+        EXPECT_TRUE(minha.ativa());
+    }
+}
+
+// A renewal waits for the lock as other writers do: another workstation's
+// long write does not make the lease lapse.
+TEST_F(Reserva, ARenewalWaitsForAnotherWritersLock)
+{
+    db::Reserva::defineDuracao(3);
+    auto outra = outraConexao("CONTAS", "REQUERIM", "OUTRA");
+    db::Reserva minha(contas()), dela(*outra);
+    ASSERT_TRUE(segura(minha, 1));
+    EXPECT_THROW(segura(dela, 1), db::Error);
+    std::atomic<bool> escrevendo{false};
+    std::thread fio([&] {
+        // Writes that keep the lock most of the time, as workstations
+        // closing orders do.
+        db::Params p = params;
+        p.applicationTag = "OUTRA";
+        db::Connection escritor(p, "CONTAS", "REQUERIM");
+        escritor.open();
+        QDeadlineTimer fim(4000);
+        while (!fim.hasExpired()) {
+            db::Transaction t(escritor);
+            escritor.exec("UPDATE ControleTelas SET valor = 'y' WHERE Indice = 2");
+            escrevendo = true;
+            QThread::msleep(300);
+            t.commit();
+            QThread::msleep(20);
+        }
+    });
+    QTest::qWait(4300);
+    fio.join();
+    EXPECT_TRUE(escrevendo);
+    EXPECT_TRUE(minha.ativa());
+    EXPECT_THROW(segura(dela, 1), db::Error);
+}
+
+// Another machine's hold refused names when the row comes free should its
+// workstation be gone: the lease's remaining life.
+TEST_F(Reserva, ARefusalByAnotherMachinesHoldSaysWhenTheRowComesFree)
+{
+    auto outra = outraConexao("CONTAS", "REQUERIM", "OUTRA");
+    db::Reserva dela(*outra), minha(contas());
+    ASSERT_TRUE(segura(dela, 1));
+    try {
+        segura(minha, 1);
+        ADD_FAILURE() << "taken";
+    } catch (const db::Error &e) {
+        const QString texto = rq::MensagemErro(e.description(), 0);
+        const QRegularExpressionMatch m =
+            QRegularExpression(QString::fromUtf8("Se aquela estação foi desligada, o registro fica livre em (\\d+) "
+                                                 "segundo\\(s\\)\\.$"))
+                .match(texto);
+        ASSERT_TRUE(m.hasMatch()) << texto.toStdString();
+        EXPECT_GE(m.captured(1).toInt(), 298);
+        EXPECT_LE(m.captured(1).toInt(), 300);
+    }
+}
+
+// One clock decides: a workstation whose clock is hours apart neither loses
+// the rows it holds nor takes the rows others hold (each a process of its
+// own, its clock set apart).
+TEST_F(Reserva, AWorkstationsClockHoursApartNeitherLosesItsRowsNorTakesOthers)
+{
+    // The library itself, not its wrapper (which would run the program as
+    // a child of its own, out of reach of the kill).
+    const QString faketime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1";
+    if (!QFile::exists(faketime))
+        GTEST_SKIP() << "faketime is installed by scripts/setup.sh";
+    db::Reserva::defineDuracao(3);
+    const QString base = usaPostgres() ? params.pgDatabase : params.sqliteDir;
+    for (const QString &desvio : {QString("-3h"), QString("+3h")}) {
+        SCOPED_TRACE(desvio.toStdString());
+        auto filho = [&](QProcess &p, const QString &modo, const char *sinal) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(kFilho, base + "|LONGE|" + modo);
+            env.insert("LD_PRELOAD", faketime);
+            env.insert("FAKETIME", desvio);
+            p.setProcessEnvironment(env);
+            p.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=ReservaProcesso.Filho"});
+            EXPECT_TRUE(p.waitForStarted());
+            QDeadlineTimer pronto(30000);
+            QByteArray saida;
+            while (!saida.contains(sinal) && !pronto.hasExpired()) {
+                p.waitForReadyRead(200);
+                saida += p.readAllStandardOutput();
+            }
+            EXPECT_TRUE(saida.contains(sinal)) << saida.toStdString();
+        };
+        {
+            // It holds row 1: never taken while it lives.
+            QProcess p;
+            filho(p, "segura", "SEGURO");
+            db::Reserva minha(contas());
+            QDeadlineTimer fim(5000);
+            bool tomada = false;
+            while (!tomada && !fim.hasExpired()) {
+                try {
+                    tomada = segura(minha, 1);
+                } catch (const db::Error &) {
+                    QTest::qWait(250);
+                }
+            }
+            EXPECT_FALSE(tomada);
+            ::kill(pid_t(p.processId()), SIGKILL);
+            p.waitForFinished();
+        }
+        {
+            // This one holds row 2 and renews: it never takes it.
+            db::Reserva minha(contas());
+            ASSERT_TRUE(segura(minha, 2));
+            QProcess p;
+            filho(p, "toma", "PRONTO");
+            QByteArray saida;
+            QDeadlineTimer fim(20000);
+            while (!saida.contains("TOMADA") && !saida.contains("RECUSADA") && !fim.hasExpired()) {
+                QTest::qWait(100);
+                saida += p.readAllStandardOutput();
+            }
+            EXPECT_TRUE(saida.contains("RECUSADA")) << saida.toStdString();
+            p.waitForFinished();
+        }
+    }
 }

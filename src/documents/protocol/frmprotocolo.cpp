@@ -7,6 +7,7 @@
 #include "common/validacao.h"
 #include "common/ampulheta.h"
 #include "common/caixa.h"
+#include "common/carga_tela.h"
 #include "common/erros.h"
 #include "common/janelas.h"
 #include "common/limites.h"
@@ -257,6 +258,16 @@ void FrmProtocolo::Ve_se_existe()
     CmdAtualizar->setText(u("A&tualizar"));
 }
 
+void FrmProtocolo::recarrega()
+{
+    if (reserva_)
+        reserva_->libera();
+    std::optional<DadosProtocolo> lido;
+    Protecao p;
+    if (p([&] { lido = LeProtocolo(*estado().Conexao_Requerimento, numeroMostrado_, anoMostrado_); }) && lido)
+        mostraDados(*lido);
+}
+
 QVector<QLineEdit *> FrmProtocolo::caixasDados() const
 {
     return {mskData_recebimento, txtLocalidade, TxtRemetente, TxtEspecie, TxtRoteiro, Txtprefixo_num,
@@ -285,8 +296,12 @@ FrmProtocolo::Posse FrmProtocolo::seguraParaEditar()
     std::optional<DadosProtocolo> atual;
     Protecao p;
     const bool feito = p([&] {
-        if (!reserva_)
+        if (!reserva_) {
             reserva_ = std::make_unique<db::Reserva>(*estado().Conexao_Requerimento);
+            reserva_->aoPerder([this](const QString &motivo) {
+                AvisaReservaPerdida(motivo, [this] { recarrega(); }, u("Controle de Cadastro"));
+            });
+        }
         if (reserva_->segura("Protocolo", "num_protocolo = ? AND ano_protocolo = ?", {numeroMostrado_, anoMostrado_}))
             atual = LeProtocolo(reserva_->conexao(), numeroMostrado_, anoMostrado_);
     });
@@ -460,15 +475,19 @@ void FrmProtocolo::AtualizaProtocolo()
     {
         Ampulheta a;
         Protecao p;
-        feito = p([&] {
-            try {
-                documentos::AtualizaProtocolo(reserva_->conexao(), numeroMostrado_, anoMostrado_, d, autor(this),
-                                              reserva_.get());
-                reserva_->confirma();
-            } catch (const RecusaProtocolo &r) {
-                recusa = r;
-            }
-        });
+        // A hold lost meanwhile saves only over the protocol as it was taken.
+        feito = ProtegeCarga(
+            p,
+            [&] {
+                try {
+                    documentos::AtualizaProtocolo(reserva_->conexao(), numeroMostrado_, anoMostrado_, d, autor(this),
+                                                  reserva_.get());
+                    reserva_->confirma();
+                } catch (const RecusaProtocolo &r) {
+                    recusa = r;
+                }
+            },
+            [this] { recarrega(); }, u("Controle de Cadastro"));
     }
     if (!feito) {
         focaNumero();

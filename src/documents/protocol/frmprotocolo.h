@@ -77,6 +77,8 @@ private:
     QVector<QLineEdit *> caixasDados() const;
     // Fills the data boxes and records what they show.
     void mostraDados(const DadosProtocolo &d);
+    // The hold given up and the protocol shown as stored now.
+    void recarrega();
     enum class Posse { Segura, Recusada, Sumiu };
     // Holds the shown protocol (a refusal is shown as the lock message);
     // the boxes the clerk has not changed then show it as stored now.

@@ -1,4 +1,5 @@
 #include "finance/banks/cadbanco.h"
+#include "platform/db/retrato.h"
 
 #include "common/camposfixos.h"
 #include "common/controletelas.h"
@@ -233,12 +234,14 @@ bool SequencialMudou(const db::Row &lido, const DadosBanco &d)
 
 void Altera(db::Reserva &r, const DadosBanco &d, const std::optional<Agencia> &repasse, const QString &janela)
 {
-    if (!r.ativa() || r.linhas().isEmpty())
+    if (r.linhas().isEmpty())
         throw db::Error(db::ErrorKind::Other, "Either BOF or EOF is True, or the current record has been deleted.");
     db::Connection &c = r.conexao();
     const Agencia a{int(r.linhas().front().integer("cod_banco")), int(r.linhas().front().integer("cod_agencia"))};
     {
         db::Transaction t(c);
+        if (r.releTomadas(c).isEmpty())
+            throw db::Desatualizado(db::Desatualizado::Motivo::Removido);
         const db::Rows atuais = db::Reserva::releParaGravar(c, "banco", kOnde, chaveBinds(a), contasDb(), &r);
         if (atuais.isEmpty())
             throw db::Error(db::ErrorKind::Other, "Either BOF or EOF is True, or the current record has been deleted.");
@@ -292,7 +295,7 @@ QString UsoDaAgencia(db::Connection &contas, db::Connection &requerimento, const
 
 QString Exclui(db::Reserva &r, const QString &janela)
 {
-    if (!r.ativa() || r.linhas().isEmpty())
+    if (r.linhas().isEmpty())
         throw db::Error(db::ErrorKind::Other, "Either BOF or EOF is True, or the current record has been deleted.");
     db::Connection &c = r.conexao();
     const Agencia a{int(r.linhas().front().integer("cod_banco")), int(r.linhas().front().integer("cod_agencia"))};
@@ -300,6 +303,8 @@ QString Exclui(db::Reserva &r, const QString &janela)
         // Read inside the delete's transaction, so a customer or an account
         // given this agency meanwhile is seen.
         db::Transaction t(c);
+        if (r.releTomadas(c).isEmpty())
+            throw db::Desatualizado(db::Desatualizado::Motivo::Removido);
         if (const QString uso = UsoDaAgencia(c, *estado().Conexao_Requerimento, a); !uso.isEmpty())
             return uso;
         c.exec("DELETE FROM " + tabela(c, "banco") + " WHERE " + kOnde, chaveBinds(a));

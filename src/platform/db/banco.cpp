@@ -532,6 +532,17 @@ void Connection::ready()
 // Only a session that cannot answer at all: the server ended it or is gone.
 bool Connection::broken(const QSqlError &err) { return session_->lost(err); }
 
+void Connection::atTransactionEnd(const void *key, std::function<void(bool)> f)
+{
+    dropTransactionEnd(key);
+    atEnd_.emplace_back(key, std::move(f));
+}
+
+void Connection::dropTransactionEnd(const void *key)
+{
+    std::erase_if(atEnd_, [&](const auto &e) { return e.first == key; });
+}
+
 void Connection::setBusyTimeout(int ms) { session_->setBusyTimeout(ms); }
 
 Error Connection::reopen(const QString &cause)
@@ -1357,6 +1368,10 @@ void Connection::levelEnded()
     if (!levelSerial_.empty())
         levelSerial_.pop_back();
     std::erase_if(steps_, [&](const StepMark &m) { return m.level > depth_; });
+    // After a commit these ran before it.
+    if (depth_ == 0)
+        for (auto fins = std::exchange(atEnd_, {}); auto &[key, f] : fins)
+            f(false);
 }
 
 void Connection::commit()
@@ -1375,6 +1390,9 @@ void Connection::commit()
     for (RowBatch *b = batch_; b; b = b->outer_)
         if (depth_ == 1 || b->level_ >= depth_)
             b->flush();
+    if (depth_ == 1)
+        for (auto fins = std::exchange(atEnd_, {}); auto &[key, f] : fins)
+            f(true);
     payOwed();
     // depth_ stays until the commit succeeds, so a failure still rolls back.
     // A nested level's savepoint is released with the next savepoint taken;

@@ -220,6 +220,11 @@ public:
     const QString &sessionMarker() const { return marker_; }
 
     int transactionDepth() const { return depth_; }
+    // Runs `f` once as the open transaction ends: with true just before its
+    // commit, inside it (a failure fails the commit); with false after its
+    // rollback. One per `key`; dropTransactionEnd forgets it.
+    void atTransactionEnd(const void *key, std::function<void(bool committing)> f);
+    void dropTransactionEnd(const void *key);
     // PostgreSQL: the session's server process (0 elsewhere).
     qint64 backendPid() const { return backendPid_; }
     // SQLite: how long a statement waits for another connection's lock
@@ -401,6 +406,7 @@ private:
     // savepoint taken (one round trip for both): it is the newest, so a
     // rollback to any other savepoint or the transaction's end removes it.
     QString pendingRelease_;
+    std::vector<std::pair<const void *, std::function<void(bool)>>> atEnd_;
     quint64 pendingWrites_ = 0; // writes_ when that savepoint was taken
     // Statements that may have changed something (all but plain reads), so
     // far: a savepoint with nothing written since stands where a new one

@@ -1,6 +1,7 @@
 #include "platform/db/reserva.h"
 #include "platform/db/backend.h"
 #include "platform/db/reserva_motor.h"
+#include "platform/db/retrato.h"
 
 #include <QDeadlineTimer>
 #include <QHash>
@@ -24,6 +25,10 @@ std::function<QString()> gQualJanela;
 // rolled back since: the next lease transaction of the program gives them up.
 QStringList gOrfaos;
 
+const char *kPerdida = "A reserva deste registro foi perdida: outra estação o tomou depois que a reserva venceu.";
+const char *kNaoRenovada =
+    "A reserva deste registro venceu sem ser renovada (o programa ficou parado ou o banco ocupado além do prazo).";
+
 bool processoVivo(qint64 pid) { return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM); }
 
 } // namespace
@@ -35,17 +40,23 @@ const Reserva::Motor &Reserva::Motor::de(const Connection &c)
     return backendFor(c.backend()).server ? motorPostgres() : motorSqlite();
 }
 
-void Reserva::Motor::recusaOutroDono(const Connection &c, const Row &o, int de, const QString &dono,
-                                     const QString &agora)
+bool Reserva::Motor::deOutroQuePodeViver(const Connection &c, const Row &o, int de, const QString &dono, bool &daqui)
 {
-    if (o.at(de).isNull() || o.textAt(de) == dono)
+    if (o.at(de).isNull() || (!dono.isEmpty() && o.textAt(de) == dono))
+        return false;
+    daqui = o.textAt(de + 1) == c.params().applicationTag;
+    return !daqui || processoVivo(o.integerAt(de + 2));
+}
+
+void Reserva::Motor::recusaOutroDono(const Connection &c, const Row &o, int de, const QString &dono,
+                                     const QString &agora) const
+{
+    int resta = -1;
+    if (!outroVivo(c, o, de, dono, agora, &resta))
         return;
     const QString estacao = o.textAt(de + 1);
     const qint64 pid = o.integerAt(de + 2);
-    const bool expirou = o.textAt(de + 3) < agora;
     const bool daqui = estacao == c.params().applicationTag;
-    if (expirou || (daqui && !processoVivo(pid)))
-        return;
     const QString operador = o.textAt(de + 4).trimmed();
     const QString janela = o.textAt(de + 5).trimmed();
     // The driver's text the translator reads, then the holder.
@@ -55,6 +66,9 @@ void Reserva::Motor::recusaOutroDono(const Connection &c, const Row &o, int de, 
     texto += ".";
     if (!operador.isEmpty() || !janela.isEmpty())
         texto += " Holder: operator '" + operador + "', window '" + janela + "'.";
+    // Another machine's hold outlives its workstation by the lease's life.
+    if (!daqui && resta >= 0)
+        texto += QString(" Free in %1 s if that workstation is gone.").arg(resta);
     throw Error(ErrorKind::Lock, texto);
 }
 
@@ -148,23 +162,26 @@ bool Reserva::seguraArrendamento(const QString &nome, const QString &tabela, con
             motor_->grava(c, arrend, fim, b);
             chaves << k;
         }
+        QElapsedTimer antes;
+        antes.start();
         t.commit();
+        renovada_ = antes;
         motor_->tomada(c, arrend);
         chaves_ = chaves;
         linhas_ = semRowid(rows);
+        for (int i = 0; i < rows.size(); ++i)
+            tomadas_.insert(rows.at(i).textAt(0), linhas_.at(i));
     }
     banco_ = db;
+    tabela_ = tabela;
+    onde_ = filtro.isEmpty() ? QString() : filtro.mid(7);
+    binds_ = binds;
+    bancoDado_ = banco;
     ativa_ = true;
     relogio_ = std::make_unique<QTimer>();
-    relogio_->setInterval(qMax(1000, gDuracao * 1000 / 3));
-    QObject::connect(relogio_.get(), &QTimer::timeout, [this] {
-        try {
-            renova();
-        } catch (...) {
-            // Busy now; the next tick tries again before the lease ends.
-        }
-    });
-    relogio_->start();
+    relogio_->setSingleShot(true);
+    QObject::connect(relogio_.get(), &QTimer::timeout, [this] { renova(); });
+    relogio_->start(intervaloMs());
     return true;
 }
 
@@ -193,8 +210,40 @@ Rows Reserva::semRowid(const Rows &rows, int fim)
 Rows Reserva::releParaGravar(Connection &c, const QString &tabela, const QString &onde, const Binds &binds,
                              const QString &banco, const Reserva *propria, const QString &colunas)
 {
-    const QString dono = propria && propria->ativa_ ? propria->dono_ : QString();
-    return Motor::de(c).releParaGravar(c, tabela, onde, binds, banco, dono, nullptr, nullptr, colunas);
+    // A hold lost still guards the save: it writes only over the rows as taken.
+    if (!propria || (!propria->ativa_ && propria->perdida_.isEmpty()))
+        return Motor::de(c).releParaGravar(c, tabela, onde, binds, banco, QString(), nullptr, nullptr, colunas);
+    Reserva &r = const_cast<Reserva &>(*propria);
+    Motor::Propria p;
+    const Rows rows = Motor::de(c).releParaGravar(c, tabela, onde, binds, banco, r.ativa_ ? r.dono_ : QString(),
+                                                  nullptr, nullptr, colunas, &p);
+    // A lease not renewed within its life may have been taken and let go
+    // since: the rows are what tells.
+    if (r.ativa_ && r.renovada_.isValid() && r.renovada_.elapsed() >= r.vidaMs())
+        r.perde(QString::fromUtf8(kNaoRenovada));
+    for (int i = 0; i < rows.size(); ++i) {
+        if (r.ativa_ && p.comLease.value(i, true))
+            continue;
+        if (r.ativa_)
+            r.perde(QString::fromUtf8(kPerdida));
+        const auto t = r.tomadas_.constFind(p.chaves.value(i));
+        if (t == r.tomadas_.constEnd())
+            continue;
+        const Row &agora = rows.at(i);
+        for (int k = 0; k < agora.size(); ++k) {
+            const int j = t->index(agora.names().at(k));
+            if (j >= 0 && !mesmoValor(t->at(j), agora.at(k)))
+                throw Desatualizado(Desatualizado::Motivo::Alterado, agora.names().at(k));
+        }
+    }
+    return rows;
+}
+
+Rows Reserva::releTomadas(Connection &c) const
+{
+    if (tabela_.isEmpty() || (!ativa_ && perdida_.isEmpty()))
+        return {};
+    return releParaGravar(c, tabela_, onde_, binds_, bancoDado_, this);
 }
 
 Rows Reserva::releParaGravar(Connection &c, const QString &tabela, const QString &onde, const Binds &binds,
@@ -210,25 +259,93 @@ void Reserva::seguraParaGravar(Connection &c, const QString &tabela, const QStri
     Motor::de(c).seguraParaGravar(c, tabela, onde, ordem, binds, banco, colunas);
 }
 
+int Reserva::vidaMs() const { return gDuracao * 1000; }
+
+int Reserva::intervaloMs() { return qMax(1000, gDuracao * 1000 / 3); }
+
 void Reserva::renova()
 {
-    // A transaction open on the connection is the caller's, maybe in the
-    // middle of its writes: the next tick renews (renovaPor for long runs).
-    if (!ativa_ || !vivo() || !c_->isOpen() || c_->transactionDepth() > 0)
+    if (!ativa_ || !vivo() || !c_->isOpen())
         return;
-    motor_->renova(*c_, arrendamentosEm(*c_), dono_);
+    if (c_->transactionDepth() > 0) {
+        // The caller's transaction, maybe in the middle of its writes: the
+        // lease is renewed within it just before it commits (a rollback
+        // would undo it, and on PostgreSQL its lock would keep the lease
+        // row until then), or at once after its rollback.
+        c_->atTransactionEnd(this, [this](bool commit) {
+            if (commit)
+                renovaDentro(*c_);
+            else
+                renova();
+        });
+        return;
+    }
+    const qint64 resta = vidaMs() - renovada_.elapsed();
+    if (resta <= 0) {
+        perde(QString::fromUtf8(kNaoRenovada));
+        return;
+    }
+    QElapsedTimer antes;
+    antes.start();
+    try {
+        const int n = motor_->renova(*c_, arrendamentosEm(*c_), dono_, int(resta));
+        if (n < chaves_.size() && !soltaNa_) {
+            perde(QString::fromUtf8(kPerdida));
+            return;
+        }
+        renovada_ = antes;
+        relogio_->start(intervaloMs());
+    } catch (const Error &) {
+        // Busy past the wait: tried again shortly, lost once its life is over.
+        if (vidaMs() - renovada_.elapsed() <= 0)
+            perde(QString::fromUtf8(kNaoRenovada));
+        else
+            relogio_->start(qMin(1000, intervaloMs()));
+    }
+}
+
+void Reserva::renovaDentro(Connection &c)
+{
+    if (!ativa_)
+        return;
+    QElapsedTimer antes;
+    antes.start();
+    if (motor_->renovaNa(c, arrendamentosEm(c), dono_) >= chaves_.size())
+        renovada_ = antes;
+}
+
+void Reserva::perde(const QString &motivo)
+{
+    if (!ativa_)
+        return;
+    ativa_ = false;
+    perdida_ = motivo;
+    // Maybe inside its own tick.
+    if (relogio_) {
+        relogio_->stop();
+        relogio_.release()->deleteLater();
+    }
+    if (vivo())
+        c_->dropTransactionEnd(this);
+    // Outside a save, what is still this holder's is given up at once.
+    if (vivo() && c_->isOpen() && c_->transactionDepth() == 0) {
+        try {
+            c_->exec("DELETE FROM " + arrendamentosEm(*c_) + " WHERE dono = ?", {dono_});
+        } catch (const Error &) {
+            // It lapses by itself.
+        }
+        // The window may reload, giving this hold up or destroying it: the
+        // last thing done here.
+        if (const auto avisa = aoPerder_)
+            avisa(motivo);
+    }
 }
 
 QString Reserva::arrendamentosEm(const Connection &c) const { return motor_->tabela(c, banco_); }
 
 void Reserva::renovaPor(Connection &c)
 {
-    if (!ativa_)
-        return;
-    Binds b;
-    const QString fim = motor_->expira(b);
-    b << dono_;
-    c.exec("UPDATE " + arrendamentosEm(c) + " SET expira = " + fim + " WHERE dono = ?", b);
+    renovaDentro(c);
 }
 
 void Reserva::liberaNa(Connection &c)
@@ -244,6 +361,8 @@ void Reserva::liberaNa(Connection &c)
 void Reserva::soltaArrendamentos()
 {
     relogio_.reset();
+    if (vivo())
+        c_->dropTransactionEnd(this);
     if (!chaves_.isEmpty() && vivo() && c_->isOpen()) {
         const QString arrend = arrendamentosEm(*c_);
         if (c_->transactionDepth() > 0) {
@@ -268,7 +387,10 @@ void Reserva::soltaArrendamentos()
 void Reserva::libera()
 {
     linhas_.clear();
-    if (!ativa_)
+    tomadas_.clear();
+    // A hold lost inside a save may have left its lease behind.
+    const bool perdida = !std::exchange(perdida_, QString()).isEmpty();
+    if (!ativa_ && !perdida)
         return;
     ativa_ = false;
     soltaArrendamentos();

@@ -11,6 +11,8 @@
 
 #include "platform/db/banco.h"
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
 #include <functional>
 #include <memory>
@@ -46,9 +48,17 @@ public:
     // after a rollback the lease is still there, and libera() gives it up.
     // Call libera() after the transaction all the same.
     void liberaNa(Connection &c);
+    // Held now: false once given up, and once the hold is lost (its lease
+    // gone, another's, or not renewed within its life).
     bool ativa() const { return ativa_; }
+    // Why the hold was lost (empty while held or given up).
+    const QString &perdida() const { return perdida_; }
+    // Told once, from the event loop, when the hold is found lost, with
+    // the message for the clerk.
+    void aoPerder(std::function<void(const QString &)> avisa) { aoPerder_ = std::move(avisa); }
 
-    // The rows as read when taken.
+    // The rows as read when taken (a save through a hold whose lease is
+    // gone writes only while its rows still hold these values).
     const Rows &linhas() const { return linhas_; }
     // The holder's connection (the one given), to write the held rows
     // through: a writer's re-read with this hold as `propria` passes it.
@@ -63,6 +73,12 @@ public:
     static void defineQualJanela(std::function<QString()> qual);
     // The operator every hold of the program names (set at login).
     static void defineOperador(const QString &operador);
+
+    // A save's re-read of the held rows (as segura selected them) inside
+    // its transaction open on `c`, through this hold (releParaGravar with it
+    // as `propria`): a hold lost since writes only over the rows as taken,
+    // else refuses (Desatualizado naming the column). Empty when gone.
+    Rows releTomadas(Connection &c) const;
 
     // Renews the lease through `c`, inside the transaction open on it (a
     // long run's), so the lease is still fresh when that transaction
@@ -113,6 +129,12 @@ private:
     bool seguraArrendamento(const QString &nome, const QString &tabela, const QString &filtro, const Binds &binds,
                             const QString &banco);
     void renova();
+    // The renewal inside the transaction open on `c`.
+    void renovaDentro(Connection &c);
+    // The hold is lost: the window is told when no transaction is open.
+    void perde(const QString &motivo);
+    int vidaMs() const;
+    static int intervaloMs();
     void soltaArrendamentos();
     // The lease table as `c` names it.
     QString arrendamentosEm(const Connection &c) const;
@@ -129,9 +151,18 @@ private:
     QStringList chaves_;
     // The database holding the rows, as the suite names it.
     QString banco_;
+    // What segura was given.
+    QString tabela_, onde_, bancoDado_;
+    Binds binds_;
     QString dono_;
     QString janela_;
     bool ativa_ = false;
+    QString perdida_;
+    std::function<void(const QString &)> aoPerder_;
+    // Since the last renewal written (its statement's start).
+    QElapsedTimer renovada_;
+    // The rows as taken, by key.
+    QHash<QString, Row> tomadas_;
     // The lease's DELETE went in another connection's transaction.
     bool soltaNa_ = false;
 };

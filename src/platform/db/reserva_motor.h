@@ -53,13 +53,33 @@ public:
     // After the hold's commit.
     virtual void tomada(Connection &c, const QString &arrend) const = 0;
 
-    // The lease's own renewal of `dono`'s rows, outside a transaction.
-    virtual void renova(Connection &c, const QString &arrend, const QString &dono) const = 0;
+    // The lease's own renewal of `dono`'s rows, outside a transaction,
+    // waiting up to `esperaMs` for the lock. How many leases of `dono` are
+    // there (fewer than it holds: gone or taken).
+    virtual int renova(Connection &c, const QString &arrend, const QString &dono, int esperaMs) const = 0;
+    // The same inside the transaction open on `c`, never waiting for a
+    // lease row another transaction keeps (those are left out of the count).
+    virtual int renovaNa(Connection &c, const QString &arrend, const QString &dono) const = 0;
 
+    // Whether the lease read (colunas(), from column `de` on, then the
+    // engine's own) belongs to a live holder other than `dono` (empty: any
+    // holder), as this program sees it now (`agora` in the leases' text
+    // form, from the engine's clock). `resta`, when given: how many seconds
+    // it lives on if its holder is gone (-1: none, it ends with its process).
+    virtual bool outroVivo(const Connection &c, const Row &o, int de, const QString &dono, const QString &agora,
+                           int *resta = nullptr) const = 0;
+
+    // What a writer's re-read through its own hold learns of it: the held
+    // rows' keys, in the order read, and which of them still have the
+    // holder's lease.
+    struct Propria {
+        QStringList chaves;
+        QVector<bool> comLease;
+    };
     // Reserva::releParaGravar; `junto` null when no other reads go with it.
     virtual Rows releParaGravar(Connection &c, const QString &tabela, const QString &onde, const Binds &binds,
                                 const QString &banco, const QString &dono, const std::vector<Read> *junto,
-                                std::vector<Rows> *lidos, const QString &colunas) const = 0;
+                                std::vector<Rows> *lidos, const QString &colunas, Propria *propria = nullptr) const = 0;
     // Reserva::seguraParaGravar.
     virtual void seguraParaGravar(Connection &c, const QString &tabela, const QString &onde, const QString &ordem,
                                   const Binds &binds, const QString &banco, const QString &colunas) const = 0;
@@ -69,10 +89,12 @@ protected:
     static QSet<QString> &vistas(Connection &c) { return c.session_->leaseTables; }
     // The lease's columns after its key.
     static QString colunas() { return QStringLiteral("dono, estacao, pid, expira, operador, janela"); }
-    // Throws Error(Lock) when the lease read (colunas(), from column `de`
-    // on) belongs to a live holder other than `dono`; `agora` in the
-    // leases' text form.
-    static void recusaOutroDono(const Connection &c, const Row &o, int de, const QString &dono, const QString &agora);
+    // Throws Error(Lock) when outroVivo, naming the holder.
+    void recusaOutroDono(const Connection &c, const Row &o, int de, const QString &dono, const QString &agora) const;
+    // Whether the lease read is another holder's (not empty, not `dono`'s)
+    // whose process could still run: false for one of this workstation
+    // whose process is gone. `daqui`: the lease is this workstation's.
+    static bool deOutroQuePodeViver(const Connection &c, const Row &o, int de, const QString &dono, bool &daqui);
     static QString chave(const QString &banco, const QString &tabela, const QVariant &rowid)
     {
         return Reserva::chave(banco, tabela, rowid);

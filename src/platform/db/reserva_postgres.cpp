@@ -5,6 +5,7 @@
 // once, in a transaction of its own.
 #include "platform/db/reserva_motor.h"
 
+#include <QDateTime>
 #include <QMutex>
 
 namespace db {
@@ -100,15 +101,44 @@ public:
     void tomada(Connection &, const QString &) const override {}
 
     // Rows another connection's open transaction renews or gives up
-    // (renovaPor, liberaNa) are left to it rather than waited for.
-    void renova(Connection &c, const QString &arrend, const QString &dono) const override
+    // (renovaPor, liberaNa) are left to it rather than waited for, and
+    // still counted as the holder's.
+    int renova(Connection &c, const QString &arrend, const QString &dono, int) const override
+    {
+        Binds b;
+        const QString fim = expira(b);
+        b << dono << dono;
+        return int(c.scalar("WITH r AS (UPDATE " + arrend + " SET expira = " + fim + " WHERE chave IN (SELECT chave FROM " +
+                                arrend + " WHERE dono = ? FOR UPDATE SKIP LOCKED) RETURNING 1) SELECT count(*) FROM " +
+                                arrend + " WHERE dono = ?",
+                            b)
+                       .toLongLong());
+    }
+
+    int renovaNa(Connection &c, const QString &arrend, const QString &dono) const override
     {
         Binds b;
         const QString fim = expira(b);
         b << dono;
-        c.exec("UPDATE " + arrend + " SET expira = " + fim + " WHERE chave IN (SELECT chave FROM " + arrend +
-                   " WHERE dono = ? FOR UPDATE SKIP LOCKED)",
-               b);
+        return c.exec("UPDATE " + arrend + " SET expira = " + fim + " WHERE chave IN (SELECT chave FROM " + arrend +
+                          " WHERE dono = ? FOR UPDATE SKIP LOCKED)",
+                      b);
+    }
+
+    // The server's clock decides.
+    bool outroVivo(const Connection &c, const Row &o, int de, const QString &dono, const QString &agora,
+                   int *resta) const override
+    {
+        bool daqui = false;
+        if (!deOutroQuePodeViver(c, o, de, dono, daqui))
+            return false;
+        const QString fim = o.textAt(de + 3);
+        if (resta) {
+            const QString formato = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
+            const QDateTime f = QDateTime::fromString(fim, formato), a = QDateTime::fromString(agora, formato);
+            *resta = daqui || !f.isValid() || !a.isValid() ? -1 : int(qMax<qint64>(0, (a.msecsTo(f) + 999) / 1000));
+        }
+        return fim >= agora;
     }
 
     // The rows locked, then the leases committed by then, in one round trip.
@@ -117,7 +147,7 @@ public:
     // when it is not there.
     Rows releParaGravar(Connection &c, const QString &tabela, const QString &onde, const Binds &binds,
                         const QString &banco, const QString &dono, const std::vector<Read> *junto,
-                        std::vector<Rows> *lidos, const QString &colunasLidas) const override
+                        std::vector<Rows> *lidos, const QString &colunasLidas, Propria *propria) const override
     {
         const QString db = bancoDe(c, banco);
         const QString arrend = this->tabela(c, db);
@@ -148,13 +178,17 @@ public:
                 }
             }
         }
-        if (!leases.isEmpty()) {
-            QHash<QString, Row> porChave;
-            for (const Row &l : leases)
-                porChave.insert(l.textAt(0), l);
-            for (const Row &row : rows)
-                if (const auto i = porChave.constFind(prefixo + row.textAt(0)); i != porChave.constEnd())
-                    recusaOutroDono(c, *i, 1, dono, i->textAt(7));
+        QHash<QString, Row> porChave;
+        for (const Row &l : leases)
+            porChave.insert(l.textAt(0), l);
+        for (const Row &row : rows) {
+            const auto i = porChave.constFind(prefixo + row.textAt(0));
+            if (i != porChave.constEnd())
+                recusaOutroDono(c, *i, 1, dono, i->textAt(7));
+            if (propria) {
+                propria->chaves << row.textAt(0);
+                propria->comLease << (i != porChave.constEnd() && !dono.isEmpty() && i->textAt(1) == dono);
+            }
         }
         return semRowid(rows);
     }
@@ -163,7 +197,7 @@ public:
     void seguraParaGravar(Connection &c, const QString &tabela, const QString &onde, const QString &ordem,
                           const Binds &binds, const QString &banco, const QString &colunasLidas) const override
     {
-        releParaGravar(c, tabela, onde + ordem, binds, banco, QString(), nullptr, nullptr, colunasLidas);
+        releParaGravar(c, tabela, onde + ordem, binds, banco, QString(), nullptr, nullptr, colunasLidas, nullptr);
     }
 
 private:

@@ -1,4 +1,5 @@
 // A stored request in the miscellaneous request window: its load (held
+#include "common/carga_tela.h"
 // for this window until it is saved, consulted, timed out, cleared or the
 // window closes) and its update. The reading and the writing are
 // diversos::LeCarga and diversos::AtualizaRequerimento; here the window
@@ -75,6 +76,9 @@ void FrmRequerimentosDiversos::Ve_se_existe()
     qint32 numero = 0;
     QString ref;
     auto reserva = std::make_unique<db::Reserva>(ConexaoRequerimento());
+    reserva->aoPerder([this](const QString &motivo) {
+        AvisaReservaPerdida(motivo, [this] { Ve_se_existe(); }, kTituloCarga);
+    });
     bool achou = false;
     Protecao p;
     if (ligacao::LeNumeroMostrado(texto, numero, ref) &&
