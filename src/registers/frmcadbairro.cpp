@@ -32,8 +32,13 @@ const Definicao &frmcadbairro::definicaoBairro()
         d.cortaChave = false;
         d.filtroLista = "cod_bairro > 0";
         d.auditados = {{"nome_bairro", "nome_bairro"}, {"cod_localidade", "cod_localidade"}};
+        // A freed top code is drawn again: the next district would be the
+        // manoeuvres' too.
         d.referencias = {{"logradouro", "cod_bairro",
-                          QString::fromUtf8("Não é possível excluir. Existem logradouros que utilizam este bairro...!")}};
+                          QString::fromUtf8("Não é possível excluir. Existem logradouros que utilizam este bairro...!")},
+                         {"Manobra_bairro", "Cod_bairro",
+                          QString::fromUtf8("Não é possível excluir. Existem manobras que utilizam este bairro...!"),
+                          true}};
         d.pais = {{"cod_localidade", "localidade", "cod_localidade"}};
         d.opInsere = 36;
         d.opAltera = 37;

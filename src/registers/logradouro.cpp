@@ -48,6 +48,14 @@ const Definicao &definicao()
             {"requerimento", "end_servico", requerimentos, true},
             {"requerimento", "end_servico_lado_direito", requerimentos, true},
             {"requerimento", "end_servico_lado_esquerdo", requerimentos, true},
+            // A freed top code is drawn again: the next street would be
+            // named by these rows as well.
+            {"DADOSADICIONAISUSUARIO", "end_imo", usuarios},
+            {"Manobra_logradouro", "Cod_logradouro",
+             QString::fromUtf8("Impossível excluir. Existem manobras que utilizam este Logradouro. Verifique...!"), true},
+            {"LogradouroRef", "cod_logradouro",
+             QString::fromUtf8(
+                 "Impossível excluir. Existem faixas de numeração que utilizam este Logradouro. Verifique...!")},
         };
         d.pais = {{"cod_bairro", "bairro", "cod_bairro"}};
         d.opInsere = 68;

@@ -20,6 +20,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <functional>
 
 using namespace rq;
 using namespace rq::manobras;
@@ -782,4 +783,129 @@ TEST_F(Manobras, ThePrintShowsTheRecordAndItsPlaces)
         EXPECT_TRUE(t.contains(s)) << s.toStdString() << "\n" << t.toStdString();
     EXPECT_FALSE(t.contains("1899"));
     EXPECT_FALSE(t.contains("CENTRO"));
+}
+
+// Each save below passes the checks on its own clerk's screen; merged with
+// what another workstation saved meanwhile (other fields, other links) the
+// record would fail them: refused, naming what the other one changed,
+// nothing of it written, and the window shows the record as stored.
+TEST_F(Manobras, ASaveMergedWithAnotherWorkstationsChangeIsCheckedWholeAndRefusedNamingIt)
+{
+    const QDateTime nove(QDate(2024, 3, 10), QTime(9, 0));
+    struct Caso {
+        const char *nome;
+        std::function<void(db::Connection &, qint64)> outra;
+        std::function<void(FrmCadManobra *)> aqui;
+        QStringList citados; // the fields named as changed elsewhere
+        const char *regra;
+    };
+    const Caso casos[] = {
+        {"concluded at 10:00 elsewhere, executed start moved to 11:00 here",
+         [](db::Connection &c, qint64 n) {
+             c.exec("UPDATE Manobra SET Situacao = 2, DtFimExec = ? WHERE Cod_manobra = ?",
+                    {QDateTime(QDate(2024, 3, 10), QTime(10, 0)), n});
+         },
+         [](FrmCadManobra *f) { f->mskHoraInicialExec->setText("11:00"); },
+         {u8("Data final da execução"), u8("Situação")},
+         "Data inicial de execução é maior que a data final. Verifique!!!"},
+        {"concluded elsewhere, executed start emptied here",
+         [](db::Connection &c, qint64 n) {
+             c.exec("UPDATE Manobra SET Situacao = 2, DtFimExec = ? WHERE Cod_manobra = ?",
+                    {QDateTime(QDate(2024, 3, 10), QTime(10, 0)), n});
+         },
+         [](FrmCadManobra *f) {
+             f->mskDataInicialExec->clear();
+             f->mskHoraInicialExec->clear();
+         },
+         {u8("Data final da execução"), u8("Situação")},
+         "Data inicial da execução da manobra em branco. Verifique!!!"},
+        {"planned end moved to 09:30 elsewhere, planned start to 10:00 here",
+         [](db::Connection &c, qint64 n) {
+             c.exec("UPDATE Manobra SET DtFimPrevisto = ? WHERE Cod_manobra = ?",
+                    {QDateTime(QDate(2024, 3, 10), QTime(9, 30)), n});
+         },
+         [](FrmCadManobra *f) { f->mskHoraInicio->setText("10:00"); },
+         {"Data final"},
+         "Data inicial prevista é maior que a data final. Verifique!!!"},
+        {"the street unlinked elsewhere, the neighbourhood unlinked here",
+         [](db::Connection &c, qint64 n) { c.exec("DELETE FROM Manobra_logradouro WHERE Cod_manobra = ?", {n}); },
+         [](FrmCadManobra *f) { f->locais->lstBairros->item(linha(f->locais->lstBairros, "CENTRO"))->setSelected(false); },
+         {"Locais afetados"},
+         "Nenhuma opção de relacionamento da manobra selecionada (Quadrante, Rota de leitura, Bairro ou Lougradouro). "
+         "Verifique!!!"},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        const qint64 n = insere("VAZAMENTO", 0, {{}, {1}, {10}});
+        req().exec("UPDATE Manobra SET DtInicioExec = ? WHERE Cod_manobra = ?", {nove, n});
+        FrmCadManobra *f = FrmCadManobra::Abre();
+        ASSERT_TRUE(executaAcaoValor("FrmCadManobra.vvCodManobra", QString::number(n)));
+        {
+            SegundaEstacao outra(params);
+            k.outra(outra.req(), n);
+        }
+        const db::Row antes = req().query("SELECT * FROM Manobra WHERE Cod_manobra = ?", {n}).front();
+        const Ligacoes ligadas = LeLigacoes(req(), n);
+        k.aqui(f);
+        caixa::Roteiro r;
+        f->CmdAlterar->click();
+        ASSERT_EQ(r.quantas(), 1) << r.textos().join("|").toStdString();
+        const QString texto = r.ultima().texto;
+        EXPECT_TRUE(texto.contains(u8("outra estação"))) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(u8(k.regra))) << texto.toStdString();
+        for (const QString &c : k.citados)
+            EXPECT_TRUE(texto.contains(c)) << texto.toStdString();
+        const db::Row depois = req().query("SELECT * FROM Manobra WHERE Cod_manobra = ?", {n}).front();
+        for (int i = 0; i < antes.size(); ++i)
+            EXPECT_EQ(antes.at(i), depois.at(i)) << antes.names().at(i).toStdString();
+        EXPECT_TRUE(LeLigacoes(req(), n) == ligadas);
+        EXPECT_EQ(auditorias("481").size(), 0);
+        // Reloaded: the record as stored now.
+        EXPECT_EQ(f->vvCodManobra, n);
+        EXPECT_FALSE(f->CmdAlterar->isHidden());
+        delete f;
+    }
+}
+
+// The lists of a restricted operator show only his municipality, and only
+// one route level at a time: a save adds and removes what he changed and
+// keeps every link the lists could not show.
+TEST_F(Manobras, ASaveWritesOnlyTheLinksTheClerkAddedOrRemovedAndKeepsThoseTheListsCannotShow)
+{
+    const LigacaoRoteiro quadra10{{"10", 1, 4, 5}, kNivelQuadra}, setor10{{"10", 1, 4, 0}, kNivelSetor},
+        quadra7{{"7", 1, 1, 1}, kNivelQuadra};
+    const qint64 n = insere("VAZAMENTO", 0, {{quadra10, setor10, quadra7}, {1}, {11}});
+    estado().RestringeMunicipio = true;
+    estado().MunicipiosOperador = "2";
+    FrmCadManobra *f = FrmCadManobra::Abre();
+    ASSERT_TRUE(executaAcaoValor("FrmCadManobra.vvCodManobra", QString::number(n)));
+    ASSERT_EQ(f->locais->lstBairros->count(), 1);
+    EXPECT_EQ(nomesSelecionados(f->locais->lstLogradouro), QStringList{"AV BRASIL"});
+    EXPECT_EQ(f->locais->lstRotaleitura->selectedItems().size(), 1);
+    f->locais->lstBairros->item(0)->setSelected(true); // VILA NOVA, municipality 2
+    {
+        caixa::Roteiro r;
+        r.responde(caixa::No);
+        f->CmdAlterar->click();
+        EXPECT_EQ(r.textos(), QStringList{u8("Manobra alterada com sucesso!\n\nDeseja reimprimir a Manobra?")});
+    }
+    Ligacoes l = LeLigacoes(req(), n);
+    EXPECT_EQ(l.bairros, (QVector<qint64>{1, 12345}));
+    EXPECT_EQ(l.logradouros, QVector<qint64>{11});
+    ASSERT_EQ(l.roteiros.size(), 3);
+    for (const LigacaoRoteiro &r : {quadra10, setor10, quadra7})
+        EXPECT_TRUE(l.roteiros.contains(r)) << r.roteiro.zona.toStdString() << " " << r.tipo.toStdString();
+
+    // A removal removes that link alone.
+    ASSERT_TRUE(executaAcaoValor("FrmCadManobra.vvCodManobra", QString::number(n)));
+    f->locais->lstLogradouro->item(0)->setSelected(false);
+    {
+        caixa::Roteiro r;
+        r.responde(caixa::No);
+        f->CmdAlterar->click();
+    }
+    l = LeLigacoes(req(), n);
+    EXPECT_EQ(l.bairros, (QVector<qint64>{1, 12345}));
+    EXPECT_TRUE(l.logradouros.isEmpty());
+    EXPECT_EQ(l.roteiros.size(), 3);
 }

@@ -99,7 +99,9 @@ TEST_F(DadosTecnicos, AWorkTableHeldElsewhereIsReportedWithRetryAndThePrintShows
     QPointer<supervisao::FrmImprimeDadosTecnicos> j = supervisao::FrmImprimeDadosTecnicos::Abre();
     j->CmdImprimir->click();
     ASSERT_GE(r.quantas(), 2) << r.textos().join("|").toStdString();
-    EXPECT_TRUE(r.caixas().front().texto.contains("registro bloqueado"));
+    // Asked first, held after: the lock is met once the question was answered.
+    EXPECT_EQ(r.caixas().front().titulo, u8("Controle de Impressão"));
+    EXPECT_TRUE(r.caixas()[1].texto.contains("registro bloqueado"));
     EXPECT_EQ(req().scalar("SELECT Campo02 FROM TEMPORARIOREQ3").toString().trimmed(), "LADO IMPAR");
     EXPECT_TRUE(j->RptPrint.avisos().isEmpty()) << j->RptPrint.avisos().join("|").toStdString();
     const QString texto = j->RptPrint.ultimoDocumento().texto();
@@ -120,6 +122,42 @@ TEST_F(DadosTecnicos, AWorkTableHeldElsewhereIsReportedWithRetryAndThePrintShows
     j->confereData(j->mskPeriodo_DtFinal);
     EXPECT_EQ(r.ultima().texto, "Data maior que atual...!");
     EXPECT_EQ(j->mskPeriodo_DtFinal->text().remove('/').trimmed(), "");
+    area.closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    defineAreaMdi(nullptr);
+}
+
+// While the clerk answers the printer question or reads that the period
+// has nothing, another workstation's print of the same work tables goes on:
+// the lock rows are taken only after the questions.
+TEST_F(DadosTecnicos, NoBoxWaitsOnTheClerkWhileThePrintHoldsTheSharedWorkTables)
+{
+    mudancaDT(5, "lado_rede_agua", "I", "LADO PAR", QDateTime(QDate::currentDate(), QTime(0, 1)));
+    QMdiArea area;
+    area.show();
+    defineAreaMdi(&area);
+    caixa::Roteiro r;
+    QStringList presas;
+    r.aoMostrar([&](const caixa::Registro &c) {
+        for (const char *t : {"ctrl_temporarioreq2", "ctrl_temporarioreq3"}) {
+            try {
+                SeguraTabelaTrabalho(req(), t);
+            } catch (const std::exception &) {
+                presas << c.texto + ": " + t;
+            }
+        }
+        if (c.titulo == u8("Controle de Impressão"))
+            r.responde(caixa::No);
+    });
+    QPointer<supervisao::FrmImprimeDadosTecnicos> j = supervisao::FrmImprimeDadosTecnicos::Abre();
+    j->CmdImprimir->click();
+    EXPECT_EQ(r.textos(), QStringList{u8("Deseja enviar o arquivo de impressão direto para a impressora?")});
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM TEMPORARIOREQ3").toInt(), 1);
+    j->mskPeriodo_DtInicial->setText("01/01/2020");
+    j->mskPeriodo_DtFinal->setText("02/01/2020");
+    j->CmdImprimir->click();
+    EXPECT_EQ(r.ultima().texto, "Nenhum registro encontrado. Verifique!");
+    EXPECT_TRUE(presas.isEmpty()) << presas.join("|").toStdString();
     area.closeAllSubWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     defineAreaMdi(nullptr);

@@ -167,6 +167,21 @@ TEST_F(Bairro, ADistrictWithStreetsIsNotDeletedAndWritesNoAuditRow)
     EXPECT_EQ(auditoria(38), QStringList{" | | |0002-NORTE"});
 }
 
+// A freed top code is drawn again: a district a manoeuvre names is not
+// deleted, or the next district would be the manoeuvre's.
+TEST_F(Bairro, ADistrictNamedByAManoeuvreIsNotDeleted)
+{
+    bairro(2, "NORTE");
+    req().exec("INSERT INTO Manobra_bairro (Cod_manobra, Cod_bairro) VALUES (7, 2)");
+    caixa::Roteiro r;
+    auto *j = abre();
+    escolhe(j, "NORTE");
+    j->cmdexcluir->click();
+    EXPECT_EQ(r.textos(), QStringList{QString::fromUtf8("Não é possível excluir. Existem manobras que utilizam este bairro...!")});
+    EXPECT_NE(linha(2), "");
+    EXPECT_TRUE(auditoria(38).isEmpty());
+}
+
 TEST_F(Bairro, TheLinkedCustomersFileNameHoldsNoPathOrForbiddenCharacter)
 {
     const struct {

@@ -341,6 +341,40 @@ TEST_F(Logradouro, DeleteIsRefusedWhileAnyTableNamesTheStreet)
     EXPECT_EQ(auditoria(70), QStringList{" | | |0000001"});
 }
 
+// A freed top code is drawn again, so a street still named by a manoeuvre,
+// by a re-registered address or by a number range is not deleted: the next
+// street would inherit them.
+TEST_F(Logradouro, AStreetNamedByAManoeuvreAnAdditionalAddressOrANumberRangeIsNotDeleted)
+{
+    rua(1, "RUA A");
+    const struct {
+        const char *insere, *apaga, *mensagem;
+        bool requerim;
+    } casos[] = {
+        {"INSERT INTO Manobra_logradouro (Cod_manobra, Cod_logradouro) VALUES (7, 1)", "DELETE FROM Manobra_logradouro",
+         "Impossível excluir. Existem manobras que utilizam este Logradouro. Verifique...!", true},
+        {"INSERT INTO DADOSADICIONAISUSUARIO (cod_ligacao, end_imo) VALUES (3, 1)", "DELETE FROM DADOSADICIONAISUSUARIO",
+         "Impossível excluir. Existem usuários que utilizam este Logradouro. Verifique...!", false},
+        {"INSERT INTO LogradouroRef (tipo, cod_logradouro, NumImo_Inic, NumImo_Final) VALUES (1, 1, 1, 99)",
+         "DELETE FROM LogradouroRef",
+         "Impossível excluir. Existem faixas de numeração que utilizam este Logradouro. Verifique...!", false},
+    };
+    caixa::Roteiro r;
+    auto *j = abre();
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.insere);
+        db::Connection &banco = c.requerim ? req() : contas();
+        banco.exec(c.insere);
+        escolhe(j, 1);
+        r.responde(caixa::Yes);
+        j->cmdExcluir->click();
+        EXPECT_EQ(r.ultima().texto, QString::fromUtf8(c.mensagem));
+        EXPECT_EQ(linha(1), "RUA A/RUA/12345678/1/A");
+        banco.exec(c.apaga);
+    }
+    EXPECT_TRUE(auditoria(70).isEmpty());
+}
+
 TEST_F(Logradouro, ANewStreetAskedForByARequestWindowGoesIntoEveryStreetBoxAndTheRegisterCloses)
 {
     rua(41, "RUA VELHA");

@@ -5,9 +5,11 @@
 #include "common/codigobarras.h"
 #include "common/janelas.h"
 #include "common/regras.h"
+#include "requests/common/releitura.h"
 #include "requests/misc/frmrequerimentosdiversos.h"
 #include "requests/misc/gravacao.h"
 #include "requests/registra.h"
+#include "harness/duas_estacoes.h"
 #include "harness/textos.h"
 
 #include <QCheckBox>
@@ -278,6 +280,58 @@ TEST_F(GravacaoJanela, TheRequestRowTakesTheScreenInsideTheCallersTransaction)
     EXPECT_EQ(linha(5).dateTime("data_requerimento").date(), QDate(2024, 1, 7));
 }
 
+// Another workstation deletes the street or service the screen shows and a
+// new one takes the freed code: the save is refused naming the field, and
+// nothing is saved under the new name. A long street name, shown cut in its
+// box, is no change.
+TEST_F(GravacaoJanela, AStreetOrServiceWhoseCodeNowNamesAnotherRowRefusesTheSave)
+{
+    caixa::Roteiro r;
+    const QString fim = u8(" não encontrado: foi excluído ou alterado em outra estação depois de mostrado nesta "
+                           "tela. Nada foi gravado.");
+    contas().exec("UPDATE logradouro SET nome_logradouro = 'DAS FLORES DO CAMPO GRANDE' WHERE cod_logradouro = 8");
+    const struct {
+        const char *nome;
+        bool contas;
+        const char *outra, *desfaz;
+        int modo;
+        QString aviso; // empty: saved
+    } casos[] = {
+        {"nothing changed elsewhere", true, "SELECT 1", "SELECT 1", 1, {}},
+        {"street code reused", true,
+         "UPDATE logradouro SET nome_logradouro = 'BRASIL', Tipo = 'AV' WHERE cod_logradouro = 8",
+         "UPDATE logradouro SET nome_logradouro = 'DAS FLORES DO CAMPO GRANDE', Tipo = 'RUA' WHERE cod_logradouro = 8",
+         1, u8("Endereço do requerente") + fim},
+        {"service code reused", false, "UPDATE Servico SET nome_servico = 'TAXA DE VISTORIA' WHERE cod_servico = 10",
+         "UPDATE Servico SET nome_servico = 'VISITA' WHERE cod_servico = 10", 2, u8("Serviço 10 (VISITA)") + fim},
+    };
+    qint32 num = 40;
+    for (const auto &k : casos) {
+        SCOPED_TRACE(k.nome);
+        preenche();
+        const DadosRequerimento d = j->DadosGravacao(0, ++num, "202401");
+        {
+            SegundaEstacao b(params);
+            (k.contas ? b.contas() : b.req()).exec(k.outra);
+        }
+        QString aviso;
+        {
+            db::Transaction t(req());
+            esqueleto(num);
+            try {
+                Atualiza_campos(req(), k.modo, d);
+                t.commit();
+            } catch (const requests::RequerimentoRecusado &e) {
+                aviso = e.texto;
+            }
+        }
+        EXPECT_EQ(aviso, k.aviso);
+        EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Requerimento WHERE num_requerimento = ?", {num}).toInt(),
+                  k.aviso.isEmpty() ? 1 : 0);
+        (k.contas ? contas() : req()).exec(k.desfaz);
+    }
+}
+
 // The map boxes take digits only, each into its places; what is typed is
 // what the save checks and writes, in both map layouts.
 TEST_F(GravacaoJanela, DigitsTypedIntoTheMapBoxesAreWhatTheSaveChecksAndWrites)
@@ -472,7 +526,10 @@ protected:
         db::Dinheiro total;
         int cod = 10;
         for (const QString &v : valores) {
-            d.linhasOrcamento << MontaLinha({"S", "S", dinGrav("1"), false, dinGrav(v.toUtf8().constData()), 70, cod++});
+            // Each line shows its service's name, as the screen does.
+            d.linhasOrcamento << MontaLinha({"S", QString("S%1").arg(cod), dinGrav("1"), false,
+                                             dinGrav(v.toUtf8().constData()), 70, cod});
+            ++cod;
             total += dinGrav(v.toUtf8().constData());
         }
         const db::Dinheiro aPagar =

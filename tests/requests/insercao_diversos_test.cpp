@@ -146,7 +146,7 @@ protected:
         d.valorAPagarTexto = "100,00";
         d.vencimentoTexto = QDate::currentDate().addDays(10).toString("dd/MM/yyyy");
         d.linhasOrcamento << diversos::MontaLinha(
-            {"S", "S", db::Dinheiro::deTexto("1"), false, db::Dinheiro::deTexto("100"), 71, 10});
+            {"S", "VISITA", db::Dinheiro::deTexto("1"), false, db::Dinheiro::deTexto("100"), 71, 10});
         return {s};
     }
     static diversos::ContextoInsercao contextoOutraIns()

@@ -1,6 +1,9 @@
 #include "network/manoeuvres/locais.h"
 
+#include "common/regras.h"
 #include "common/validacao.h"
+#include "platform/db/retrato.h"
+#include "platform/db/trava.h"
 #include "search/padrao.h"
 
 namespace rq::manobras {
@@ -183,20 +186,94 @@ ListasLocais CarregaLocais(db::Connection &contas, int tipoRotaLeit, const QStri
     return out;
 }
 
-void GravaLigacoes(db::Connection &req, qint64 n, const Ligacoes &l)
+namespace {
+
+template <class T>
+QVector<T> menos(const QVector<T> &a, const QVector<T> &b)
 {
-    for (const char *t : {"Manobra_roteiro", "Manobra_logradouro", "Manobra_bairro"})
-        req.exec(QString("DELETE FROM %1 WHERE Cod_manobra = ?").arg(t), {n});
-    for (const LigacaoRoteiro &r : l.roteiros) {
+    QVector<T> out;
+    for (const T &x : a)
+        if (!b.contains(x) && !out.contains(x))
+            out.push_back(x);
+    return out;
+}
+
+template <class T>
+void aplica(QVector<T> &l, const QVector<T> &incluidas, const QVector<T> &excluidas)
+{
+    l.removeIf([&](const T &x) { return excluidas.contains(x); });
+    for (const T &x : incluidas)
+        if (!l.contains(x))
+            l.push_back(x);
+}
+
+// A neighbourhood or street a new link names, held for the save.
+void seguraLocal(db::Connection &req, const char *tabela, const char *coluna, const char *rotulo, qint64 codigo)
+{
+    if (db::holdParent(req, tabContas(req, tabela), QString(coluna) + " = ?", {codigo}))
+        return;
+    const QString campo = QString::fromUtf8(rotulo) + " " + QString::number(codigo).rightJustified(4, '0');
+    throw db::Desatualizado(db::Desatualizado::Motivo::Removido, campo,
+                            campo + QString::fromUtf8(" não encontrado: foi excluído em outra estação depois de "
+                                                      "mostrado nesta tela. Nada foi gravado e a tela foi "
+                                                      "recarregada."));
+}
+
+} // namespace
+
+DiferencaLigacoes Diferenca(const Ligacoes &mostradas, const Ligacoes &novas)
+{
+    DiferencaLigacoes d;
+    d.incluidas = {menos(novas.roteiros, mostradas.roteiros), menos(novas.bairros, mostradas.bairros),
+                   menos(novas.logradouros, mostradas.logradouros)};
+    d.excluidas = {menos(mostradas.roteiros, novas.roteiros), menos(mostradas.bairros, novas.bairros),
+                   menos(mostradas.logradouros, novas.logradouros)};
+    return d;
+}
+
+Ligacoes Aplica(const Ligacoes &l, const DiferencaLigacoes &d)
+{
+    Ligacoes out = l;
+    aplica(out.roteiros, d.incluidas.roteiros, d.excluidas.roteiros);
+    aplica(out.bairros, d.incluidas.bairros, d.excluidas.bairros);
+    aplica(out.logradouros, d.incluidas.logradouros, d.excluidas.logradouros);
+    return out;
+}
+
+void GravaLigacoes(db::Connection &req, qint64 n, const Ligacoes &novas, const Ligacoes &mostradas)
+{
+    const DiferencaLigacoes d = Diferenca(mostradas, novas);
+    // Old rows may hold NULL numbers and padded types: compared as read.
+    const QString roteiro = "Cod_manobra = ? AND TRIM(Quadrante_zona) = ? AND COALESCE(Sub_quadrante_rota, 0) = ? "
+                            "AND COALESCE(Setor, 0) = ? AND COALESCE(Quadra, 0) = ? AND UPPER(TRIM(Tipo)) = ?";
+    const auto chave = [n](const LigacaoRoteiro &r) {
+        return db::Binds{n, r.roteiro.zona.trimmed(), r.roteiro.rota, r.roteiro.setor, r.roteiro.quadra, r.tipo};
+    };
+    for (const LigacaoRoteiro &r : d.excluidas.roteiros)
+        req.exec("DELETE FROM Manobra_roteiro WHERE " + roteiro, chave(r));
+    for (qint64 b : d.excluidas.bairros)
+        req.exec("DELETE FROM Manobra_bairro WHERE Cod_manobra = ? AND Cod_bairro = ?", {n, b});
+    for (qint64 g : d.excluidas.logradouros)
+        req.exec("DELETE FROM Manobra_logradouro WHERE Cod_manobra = ? AND Cod_logradouro = ?", {n, g});
+    for (const LigacaoRoteiro &r : d.incluidas.roteiros) {
         const QString zona = r.tipo == kTipoQuadrante ? TextoZona(r.roteiro.zona) : r.roteiro.zona.trimmed();
         req.exec("INSERT INTO Manobra_roteiro (Cod_manobra, Quadrante_zona, Sub_quadrante_rota, Setor, Quadra, Tipo) "
-                 "VALUES (?, ?, ?, ?, ?, ?)",
-                 {n, zona, r.roteiro.rota, r.roteiro.setor, r.roteiro.quadra, r.tipo});
+                 "SELECT ?, ?, ?, ?, ?, ? WHERE NOT EXISTS (SELECT 1 FROM Manobra_roteiro WHERE " +
+                     roteiro + ")",
+                 db::Binds{n, zona, r.roteiro.rota, r.roteiro.setor, r.roteiro.quadra, r.tipo} + chave(r));
     }
-    for (qint64 b : l.bairros)
-        req.exec("INSERT INTO Manobra_bairro (Cod_manobra, Cod_bairro) VALUES (?, ?)", {n, b});
-    for (qint64 g : l.logradouros)
-        req.exec("INSERT INTO Manobra_logradouro (Cod_manobra, Cod_logradouro) VALUES (?, ?)", {n, g});
+    for (qint64 b : d.incluidas.bairros) {
+        seguraLocal(req, "bairro", "cod_bairro", "Bairro", b);
+        req.exec("INSERT INTO Manobra_bairro (Cod_manobra, Cod_bairro) SELECT ?, ? WHERE NOT EXISTS "
+                 "(SELECT 1 FROM Manobra_bairro WHERE Cod_manobra = ? AND Cod_bairro = ?)",
+                 {n, b, n, b});
+    }
+    for (qint64 g : d.incluidas.logradouros) {
+        seguraLocal(req, "logradouro", "cod_logradouro", "Logradouro", g);
+        req.exec("INSERT INTO Manobra_logradouro (Cod_manobra, Cod_logradouro) SELECT ?, ? WHERE NOT EXISTS "
+                 "(SELECT 1 FROM Manobra_logradouro WHERE Cod_manobra = ? AND Cod_logradouro = ?)",
+                 {n, g, n, g});
+    }
 }
 
 Ligacoes LeLigacoes(db::Connection &req, qint64 n)

@@ -93,10 +93,27 @@ struct Ligacoes {
 // The link type of a selected route for the installation and level.
 QString TipoLigacaoRota(int tipoRotaLeit, const QString &nivel);
 
-// Replaces the links of manoeuvre n, on `req` (the caller's transaction).
-// Zone links keep the zone right-aligned as the list shows it; route links
-// the trimmed zone.
-void GravaLigacoes(db::Connection &req, qint64 n, const Ligacoes &l);
+// The links a clerk added to and removed from those his lists showed
+// selected. The lists show only part of what a manoeuvre may hold (the
+// operator's municipalities, one route level), so a save writes this and
+// never the lists as a whole.
+struct DiferencaLigacoes {
+    Ligacoes incluidas, excluidas;
+    bool vazia() const { return incluidas.vazia() && excluidas.vazia(); }
+};
+DiferencaLigacoes Diferenca(const Ligacoes &mostradas, const Ligacoes &novas);
+// `l` with the difference applied (as a save leaves the stored links).
+Ligacoes Aplica(const Ligacoes &l, const DiferencaLigacoes &d);
+
+// Writes into the links of manoeuvre n, on `req` (the caller's
+// transaction), the ones of `novas` not in `mostradas` and deletes those of
+// `mostradas` not in `novas`; every other stored link stays. A link already
+// stored is not written twice. Zone links keep the zone right-aligned as
+// the list shows it; route links the trimmed zone. A neighbourhood or
+// street added is held until the transaction ends, so its delete waits and
+// then finds the link; one gone meanwhile refuses the save
+// (db::Desatualizado, nothing written).
+void GravaLigacoes(db::Connection &req, qint64 n, const Ligacoes &novas, const Ligacoes &mostradas = {});
 // The stored links, in key order.
 Ligacoes LeLigacoes(db::Connection &req, qint64 n);
 // The level the links ask for (from the first link naming a level); empty

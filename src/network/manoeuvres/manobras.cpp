@@ -254,6 +254,59 @@ void InsereManobra(db::Connection &req, Manobra &m, const Ligacoes &l, const Aut
     t.commit();
 }
 
+namespace {
+
+// The record as the register's boxes would show it.
+Campos camposDe(const Manobra &m, bool algumLocal)
+{
+    Campos c;
+    c.motivo = m.motivo;
+    c.area = m.area;
+    c.registro = m.registro;
+    const auto caixas = [](const QDateTime &d, QString &data, QString &hora) {
+        if (DataVazia(d))
+            return;
+        data = d.toString("dd/MM/yyyy");
+        hora = d.toString("HH:mm");
+    };
+    caixas(m.inicioPrevisto, c.dataInicial, c.horaInicio);
+    caixas(m.fimPrevisto, c.dataFinal, c.horaFim);
+    caixas(m.inicioExec, c.dataInicialExec, c.horaInicialExec);
+    caixas(m.fimExec, c.dataFinalExec, c.horaFinalExec);
+    c.situacao = m.situacao >= 0 && m.situacao < Situacoes().size() ? Situacoes()[m.situacao] : QString();
+    c.observacao = m.observacao;
+    c.algumLocal = algumLocal;
+    return c;
+}
+
+// What a save leaves stored, merged from this clerk's changes and another
+// workstation's, must pass the checks the clerk's own screen passed.
+void confereMesclada(const Manobra &mesclada, const Ligacoes &ligacoes, const QStringList &mudadasFora,
+                     bool locaisFora)
+{
+    // Nothing merged: the record is the clerk's own, checked on his screen.
+    if (mudadasFora.isEmpty() && !locaisFora)
+        return;
+    Campos c = camposDe(mesclada, !ligacoes.vazia());
+    const std::optional<Recusa> r = Valida_Manobra(c);
+    if (!r)
+        return;
+    QStringList fora;
+    for (const CampoManobra &k : kCampos)
+        if (mudadasFora.contains(QString(k.coluna), Qt::CaseInsensitive))
+            fora << utf(k.rotulo);
+    if (locaisFora)
+        fora << utf("Locais afetados");
+    const QString campo = fora.join(", ");
+    const QString texto =
+        utf("A manobra foi alterada em outra estação depois de carregada nesta tela (") + campo +
+        utf(") e, somada à sua alteração, ficaria inválida: ") + r->mensagem +
+        utf(" Nada foi gravado e a tela foi recarregada com o que está gravado agora: confira e refaça a alteração.");
+    throw db::Desatualizado(db::Desatualizado::Motivo::Alterado, campo, texto);
+}
+
+} // namespace
+
 void AlteraManobra(db::Connection &req, Manobra &m, const Ligacoes &l, const Autor &a, const Carregada *carregada)
 {
     db::Transaction t(req);
@@ -268,13 +321,16 @@ void AlteraManobra(db::Connection &req, Manobra &m, const Ligacoes &l, const Aut
         agora.gravadas = agora.selecionadas = LeLigacoes(req, m.cod);
         carregada = &agora;
     }
-    const db::Gravacao g = carregada->retrato.grava(req, alteradas(m, carregada->mostrada));
-    if (!(l == carregada->selecionadas)) {
-        // The links are held through the record's row, locked above.
-        if (!(LeLigacoes(req, m.cod) == carregada->gravadas))
-            throw db::Desatualizado(db::Desatualizado::Motivo::Alterado, utf("Locais afetados"));
-        GravaLigacoes(req, m.cod, l);
-    }
+    const QVector<db::Alteracao> mudou = alteradas(m, carregada->mostrada);
+    const db::Gravacao g = carregada->retrato.grava(req, mudou);
+    // The links are held through the record's row, locked above; another
+    // workstation's links are kept beside this clerk's.
+    const Ligacoes guardadas = LeLigacoes(req, m.cod);
+    const DiferencaLigacoes dif = Diferenca(carregada->selecionadas, l);
+    confereMesclada(manobraDaLinha(db::comValores(g.antes, mudou)), Aplica(guardadas, dif), g.mudadasFora,
+                    !(guardadas == carregada->gravadas));
+    if (!dif.vazia())
+        GravaLigacoes(req, m.cod, l, carregada->selecionadas);
     m.ano = int(g.antes.integer("Ano"));
     m.dv = int(g.antes.integer("Dv"));
     audita(req, "481", utf("Atualização de manobra ") + NumeroManobra(m.cod, m.ano, m.dv), a);

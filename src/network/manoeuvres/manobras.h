@@ -95,11 +95,14 @@ struct Autor {
 // `req`; the new number, its year and digit in `m`.
 void InsereManobra(db::Connection &req, Manobra &m, const Ligacoes &l, const Autor &a);
 // Saves record n, its links and the audit row in one transaction. With
-// `carregada` (what the window loaded), only the fields and links that
-// differ from what it showed are written, and one that another workstation
-// changed meanwhile too refuses the save (db::Desatualizado, nothing
-// written); without it, the record as stored now stands for what was shown.
-// A missing record is refused (db::Desatualizado) and nothing changes.
+// `carregada` (what the window loaded), only the fields that differ from
+// what it showed and the links added or removed are written; a field that
+// another workstation changed meanwhile too refuses the save
+// (db::Desatualizado, nothing written), and so does a record that, merged
+// with that workstation's changes, would fail Valida_Manobra (the message
+// names what it changed); without it, the record as stored now stands for
+// what was shown. A missing record is refused (db::Desatualizado) and
+// nothing changes.
 void AlteraManobra(db::Connection &req, Manobra &m, const Ligacoes &l, const Autor &a,
                    const Carregada *carregada = nullptr);
 // The print's audit row.

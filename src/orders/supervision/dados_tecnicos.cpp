@@ -72,7 +72,19 @@ QVariant numeroDT(const QString &t, bool inteiro)
     return inteiro ? QVariant(qint64(d.texto(0).toLongLong())) : QVariant(d.paraBanco());
 }
 
+// The closings' audit rows of a period.
+QString doPeriodo(const db::Connection &req)
+{
+    return tabContas(req, "auditoria") + " WHERE operacao = 450 AND data_operacao >= ? AND data_operacao < ?";
+}
+db::Binds periodo(const QDate &inicio, const QDate &fim) { return {inicio.startOfDay(), fim.addDays(1).startOfDay()}; }
+
 } // namespace
+
+int ContaDadosTecnicos(db::Connection &req, const QDate &inicio, const QDate &fim)
+{
+    return req.scalar("SELECT COUNT(DISTINCT Cod_ligacao) FROM " + doPeriodo(req), periodo(inicio, fim)).toInt();
+}
 
 int PreparaDadosTecnicos(db::Connection &req, const QDate &inicio, const QDate &fim)
 {
@@ -101,10 +113,9 @@ int PreparaDadosTecnicos(db::Connection &req, const QDate &inicio, const QDate &
     QSet<qint64> ligacoes;
     // Read in the order written, so a field changed twice ends on its later value.
     const db::Rows linhas =
-        req.query("SELECT Cod_ligacao, altcad_campomodif, altcad_antigo, altcad_novo FROM " +
-                      tabContas(req, "auditoria") +
-                      " WHERE operacao = 450 AND data_operacao >= ? AND data_operacao < ? ORDER BY data_operacao NULLS FIRST",
-                  {inicio.startOfDay(), fim.addDays(1).startOfDay()});
+        req.query("SELECT Cod_ligacao, altcad_campomodif, altcad_antigo, altcad_novo FROM " + doPeriodo(req) +
+                      " ORDER BY data_operacao NULLS FIRST",
+                  periodo(inicio, fim));
     for (const db::Row &a : linhas) {
         const qint64 lig = a.integer("Cod_ligacao");
         if (!ligacoes.contains(lig)) {

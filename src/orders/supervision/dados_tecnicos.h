@@ -14,5 +14,8 @@ namespace rq::supervisao {
 // day). `req` must reach the accounts database. Returns the connections
 // listed; 0 leaves both tables empty.
 int PreparaDadosTecnicos(db::Connection &req, const QDate &inicio, const QDate &fim);
+// The connections PreparaDadosTecnicos would list, read without the work
+// tables, so the window asks its questions before it holds them.
+int ContaDadosTecnicos(db::Connection &req, const QDate &inicio, const QDate &fim);
 
 } // namespace rq::supervisao

@@ -2,6 +2,7 @@
 
 #include "common/caixa.h"
 #include "common/erros.h"
+#include "common/erros_adiados.h"
 #include "common/estado/estado.h"
 #include "common/janelas.h"
 #include "common/mascaras.h"
@@ -126,39 +127,58 @@ void FrmImprimeDadosTecnicos::Fecha_Tab()
     }
 }
 
+// Ask first, hold after: the empty-period box and the printer question
+// come before the lock rows are taken, and a failure met while they are
+// held is told after their release, so no box waits on the clerk while
+// every other workstation's print of these work tables is refused.
 void FrmImprimeDadosTecnicos::CmdImprimir_Click()
 {
-    // The work tables are touched only with both lock rows held.
-    struct Solta {
-        FrmImprimeDadosTecnicos *j;
-        ~Solta() { j->Fecha_Tab(); }
-    } solta{this};
-    if (!BloqTemporarioReq2(true) || !BloqTemporarioReq3(true))
-        return;
     const QDate inicio = dataDT(mskPeriodo_DtInicial), fim = dataDT(mskPeriodo_DtFinal);
+    const auto nenhum = [] { caixa::MsgBox("Nenhum registro encontrado. Verifique!", caixa::Informacao, "Controle de dados"); };
     int n = 0;
     Protecao p;
-    if (inicio.isValid() && fim.isValid() &&
-        !p([&] { n = PreparaDadosTecnicos(ConexaoRequerimento(), inicio, fim); }))
+    if (inicio.isValid() && fim.isValid() && !p([&] { n = ContaDadosTecnicos(ConexaoRequerimento(), inicio, fim); }))
         return;
-    if (n == 0) {
-        caixa::MsgBox("Nenhum registro encontrado. Verifique!", caixa::Informacao, "Controle de dados");
-        return;
-    }
+    if (n == 0)
+        return nenhum();
     const int destino = Pergunta_DestinoImpressao();
     if (destino < 0)
         return;
+    int resposta = 0, contador = 0;
+    for (;;) {
+        ErrosAdiados adiados;
+        bool ok = false;
+        {
+            // The work tables are touched only with both lock rows held.
+            struct Solta {
+                FrmImprimeDadosTecnicos *j;
+                ~Solta() { j->Fecha_Tab(); }
+            } solta{this};
+            Protecao q;
+            ok = BloqTemporarioReq2(true) && BloqTemporarioReq3(true) &&
+                 q([&] { n = PreparaDadosTecnicos(ConexaoRequerimento(), inicio, fim); });
+            if (ok && n > 0)
+                q([&] { imprime(destino); });
+        }
+        if (adiados.relata(resposta, contador))
+            continue;
+        if (ok && n == 0)
+            nenhum();
+        return;
+    }
+}
+
+void FrmImprimeDadosTecnicos::imprime(int destino)
+{
     const Estado &e = estado();
-    p([&] {
-        RptPrint.Reset();
-        RptPrint.setReportFileName(e.DirExe_Requerimento + "\\RelatorioDadosTecnicos.rpt");
-        RptPrint.setDataFile(0, Monta_NomeTabela(e.NomeBancodeDados_Contas, "CONTROLEIMPRESSAO"));
-        RptPrint.setDataFile(1, Monta_NomeTabela(e.NomeBancodeDados_Requerimento, "TEMPORARIOREQ2"));
-        RptPrint.setDataFile(2, Monta_NomeTabela(e.NomeBancodeDados_Requerimento, "TEMPORARIOREQ3"));
-        Conecta_Relatorio(RptPrint);
-        RptPrint.setDestination(destino);
-        RptPrint.PrintReport();
-    });
+    RptPrint.Reset();
+    RptPrint.setReportFileName(e.DirExe_Requerimento + "\\RelatorioDadosTecnicos.rpt");
+    RptPrint.setDataFile(0, Monta_NomeTabela(e.NomeBancodeDados_Contas, "CONTROLEIMPRESSAO"));
+    RptPrint.setDataFile(1, Monta_NomeTabela(e.NomeBancodeDados_Requerimento, "TEMPORARIOREQ2"));
+    RptPrint.setDataFile(2, Monta_NomeTabela(e.NomeBancodeDados_Requerimento, "TEMPORARIOREQ3"));
+    Conecta_Relatorio(RptPrint);
+    RptPrint.setDestination(destino);
+    RptPrint.PrintReport();
 }
 
 } // namespace rq::supervisao

@@ -3,7 +3,8 @@
 // of connections' technical data made by work-order closings in a period.
 // Opened by the support window through the window registry
 // ("FrmImprimeDadosTecnicos"). The shared work tables it fills are held by
-// their lock rows from the fill until the report is printed or shown.
+// their lock rows from the fill until the report is printed or shown, and
+// only after its questions were answered.
 
 #include "platform/report/relatorio.h"
 
@@ -35,6 +36,7 @@ public:
 
 private:
     FrmImprimeDadosTecnicos();
+    void imprime(int destino);
     std::unique_ptr<db::Reserva> req2_, req3_;
 };
 

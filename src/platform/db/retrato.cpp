@@ -45,7 +45,12 @@ Desatualizado::Desatualizado(Motivo m, QString campo)
 {
 }
 
-QString Desatualizado::texto() const { return textoDesatualizado(motivo_, campo_); }
+Desatualizado::Desatualizado(Motivo m, QString campo, QString texto)
+    : std::runtime_error(texto.toStdString()), motivo_(m), campo_(std::move(campo)), texto_(std::move(texto))
+{
+}
+
+QString Desatualizado::texto() const { return texto_.isEmpty() ? textoDesatualizado(motivo_, campo_) : texto_; }
 
 bool mesmoValor(const QVariant &a, const QVariant &b) { return comoTexto(a) == comoTexto(b); }
 

@@ -51,6 +51,9 @@ class Desatualizado : public std::runtime_error {
 public:
     enum class Motivo { Removido, Alterado };
     Desatualizado(Motivo m, QString campo = {});
+    // With the caller's own text for the clerk: why the row as stored now
+    // refuses what the screen asked (the default texts say only what changed).
+    Desatualizado(Motivo m, QString campo, QString texto);
     Motivo motivo() const { return motivo_; }
     // The field a clerk knows (empty: the row's state as a whole).
     const QString &campo() const { return campo_; }
@@ -60,6 +63,7 @@ public:
 private:
     Motivo motivo_;
     QString campo_;
+    QString texto_;
 };
 
 // A column a clerk changed and the value the save writes into it.

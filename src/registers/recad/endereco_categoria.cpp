@@ -221,26 +221,29 @@ bool RotaDeLeituraExiste(CampoEmCurso &f, const PosicaoMapa &p)
 
 namespace {
 
-// The sequence no other connection holds, in the register or in a pending
-// change. Drawn one import at a time: on PostgreSQL a second workstation
-// waits here until this survey row commits, then sees its pending row
-// (SQLite's writer lock already keeps them apart).
+// The sequence no other connection holds, in the register, in a pending
+// change or in an additional-data row (where this import writes a position
+// whose target is that table). Drawn one import at a time: on PostgreSQL a
+// second workstation waits here until this survey row commits, then sees
+// its row (SQLite's writer lock already keeps them apart).
 QVariant sequenciaLivre(CampoEmCurso &f, const PosicaoMapa &p)
 {
     db::Connection &c = f.c;
-    const QString usuario = tabContas(c, "USUARIO"), pendentes = tabContas(c, "Alt_Mapa_Cadastral");
+    const QString usuario = tabContas(c, "USUARIO"), pendentes = tabContas(c, "Alt_Mapa_Cadastral"),
+                  adicionais = tabContas(c, "DADOSADICIONAISUSUARIO");
     if (const QString trava = c.dialect().lockTable(pendentes); !trava.isEmpty())
         c.exec(trava);
     const QString naPosicao = " WHERE sequencia = ? AND sub_quadrante_rota = ? AND setor = ? AND quadra = ? "
                               "AND cod_ligacao <> ? AND " +
                               c.dialect().ciEquals("TRIM(quadrante_zona)", "?");
     const QString zona = p.zona.toString().trimmed();
-    // The change rows keep route, sector and block as texts.
+    // The change and additional-data rows keep route, sector and block as texts.
+    const db::Binds emTexto{p.sequencia, TextoDoValor(p.rota, true), TextoDoValor(p.setor, true),
+                            TextoDoValor(p.quadra, true), f.codLigacao, zona};
     const bool ocupada =
         c.scalar("SELECT 1 FROM " + usuario + naPosicao + " UNION ALL SELECT 1 FROM " + pendentes + naPosicao +
-                     " LIMIT 1",
-                 {p.sequencia, p.rota, p.setor, p.quadra, f.codLigacao, zona, p.sequencia, TextoDoValor(p.rota, true),
-                  TextoDoValor(p.setor, true), TextoDoValor(p.quadra, true), f.codLigacao, zona})
+                     " UNION ALL SELECT 1 FROM " + adicionais + naPosicao + " LIMIT 1",
+                 db::Binds{p.sequencia, p.rota, p.setor, p.quadra, f.codLigacao, zona} + emTexto + emTexto)
             .isValid();
     if (!ocupada)
         return p.sequencia;
@@ -248,11 +251,14 @@ QVariant sequenciaLivre(CampoEmCurso &f, const PosicaoMapa &p)
     const QVariant livre =
         c.scalar("SELECT MIN(a.sequencia + 1) FROM (SELECT sequencia FROM " + usuario +
                      " WHERE sequencia BETWEEN ? AND ? UNION ALL SELECT sequencia FROM " + pendentes +
-                     " WHERE sequencia BETWEEN ? AND ? AND cod_ligacao <> ?) a "
+                     " WHERE sequencia BETWEEN ? AND ? AND cod_ligacao <> ? UNION ALL SELECT sequencia FROM " +
+                     adicionais + " WHERE sequencia BETWEEN ? AND ? AND cod_ligacao <> ?) a "
                      "WHERE NOT EXISTS (SELECT 1 FROM " + usuario + " b WHERE b.sequencia = a.sequencia + 1) "
                      "AND NOT EXISTS (SELECT 1 FROM " + pendentes + " m WHERE m.sequencia = a.sequencia + 1 "
-                     "AND m.cod_ligacao <> ?)",
-                 {s, s + 40, s, s + 40, f.codLigacao, f.codLigacao});
+                     "AND m.cod_ligacao <> ?) "
+                     "AND NOT EXISTS (SELECT 1 FROM " + adicionais + " d WHERE d.sequencia = a.sequencia + 1 "
+                     "AND d.cod_ligacao <> ?)",
+                 {s, s + 40, s, s + 40, f.codLigacao, s, s + 40, f.codLigacao, f.codLigacao, f.codLigacao});
     return livre.isValid() && !livre.isNull() ? QVariant(livre.toLongLong()) : p.sequencia;
 }
 

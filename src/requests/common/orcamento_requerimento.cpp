@@ -77,7 +77,7 @@ bool ComparaOrcamento(db::Connection &c, qint32 numRequerimento, const QString &
         mudou = true;
         const LinhaOrcamentoTela &l = tela[cod];
         const PartesLinhaOrcamento v = regras.partes(l);
-        SeguraServicoMostrado(c, cod);
+        SeguraServicoMostrado(c, cod, l.nome);
         c.exec("INSERT INTO Orcamento (num_requerimento, data_ref_requerimento, cod_servico_e_outros, origem, num_os, "
                "ano_os, qtde, valor, valor_parcelado, Valor_PrimeiraParc, cod_tipo_ligacao, Situacao) "
                "VALUES (?, ?, ?, 1, 0, 0, ?, ?, ?, ?, ?, 0)",
@@ -89,10 +89,10 @@ bool ComparaOrcamento(db::Connection &c, qint32 numRequerimento, const QString &
 
 void InsereLinhaOrcamento(db::Connection &c, qint32 numRequerimento, const QString &dataRef, qint64 codigo,
                           const db::Dinheiro &qtde, const db::Dinheiro &valor, const db::Dinheiro &primeira,
-                          const db::Dinheiro &parcelada)
+                          const db::Dinheiro &parcelada, const QString &nome)
 {
     const db::Binds chave{numRequerimento, dataRef, codigo};
-    SeguraServicoMostrado(c, codigo);
+    SeguraServicoMostrado(c, codigo, nome);
     c.exec("INSERT INTO Orcamento (num_requerimento, data_ref_requerimento, cod_servico_e_outros, origem, num_os, "
            "ano_os, qtde, valor, Valor_PrimeiraParc, valor_parcelado, Situacao, cod_tipo_ligacao) "
            "SELECT ?, ?, ?, 1, 0, 0, ?, ?, ?, ?, 0, 0 WHERE NOT EXISTS (SELECT 1 FROM Orcamento WHERE "

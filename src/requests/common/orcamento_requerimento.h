@@ -19,6 +19,7 @@ struct LinhaOrcamentoTela {
     qint64 codigo = 0;
     db::Dinheiro qtde, valor;
     qint64 tipoLigacao = 0;
+    QString nome; // as the line shows it (empty: the code alone is checked)
 };
 
 struct PartesLinhaOrcamento {
@@ -51,6 +52,6 @@ bool SeguraServico(db::Connection &c, qint64 codigo);
 // the request holds one of that code already (left as it is).
 void InsereLinhaOrcamento(db::Connection &c, qint32 numRequerimento, const QString &dataRef, qint64 codigo,
                           const db::Dinheiro &qtde, const db::Dinheiro &valor, const db::Dinheiro &primeira,
-                          const db::Dinheiro &parcelada);
+                          const db::Dinheiro &parcelada, const QString &nome = {});
 
 } // namespace rq::requests

@@ -45,18 +45,21 @@ void segura(db::Connection &c, const QString &tabela, const char *codigo, const 
     const QString agora = c.scalar("SELECT " + QString(nome) + " FROM " + tabela + " WHERE " + codigo + " = ?",
                                    {n.codigo})
                               .toString();
-    const QString guardado = corte > 0 ? agora.trimmed().left(corte).trimmed() : agora.trimmed();
-    if (guardado.compare(n.nome.trimmed(), Qt::CaseInsensitive) != 0)
+    const auto corta = [corte](const QString &t) { return corte > 0 ? t.trimmed().left(corte).trimmed() : t.trimmed(); };
+    if (corta(agora).compare(corta(n.nome), Qt::CaseInsensitive) != 0)
         throw NomeNaoEncontrado(n.campo);
 }
 
 } // namespace
 
+// A street box's entry shows the name in 20 characters.
+constexpr int kNomeRuaMostrado = 20;
+
 void SeguraNomeados(db::Connection &c, const Nomeado &tipo, std::initializer_list<Nomeado> ruas)
 {
     segura(c, tabReq(c, "Tipo_Requerimento"), "cod_requerimento", "descricao", tipo);
     for (const Nomeado &rua : ruas)
-        segura(c, tabContas(c, "logradouro"), "cod_logradouro", "nome_logradouro", rua);
+        segura(c, tabContas(c, "logradouro"), "cod_logradouro", "nome_logradouro", rua, kNomeRuaMostrado);
 }
 
 void SeguraServicoMostrado(db::Connection &c, qint64 codigo, const QString &nome)

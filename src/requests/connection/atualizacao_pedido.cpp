@@ -131,7 +131,7 @@ bool comparaOrcamentoAtPl(db::Connection &c, const DadosPedido &d, const Context
     QVector<requests::LinhaOrcamentoTela> linhas;
     for (const QString &t : d.linhasOrcamento) {
         const LinhaOrcamento l = LeLinhaOrcamento(t);
-        linhas << requests::LinhaOrcamentoTela{l.codigo, l.qtde, l.valor, l.tipoLigacao};
+        linhas << requests::LinhaOrcamentoTela{l.codigo, l.qtde, l.valor, l.tipoLigacao, l.nome};
     }
     requests::RegrasOrcamento regras;
     regras.comTipoLigacao = true;

@@ -46,7 +46,7 @@ bool comparaOrcamentoAtu(db::Connection &c, const DadosRequerimento &d, const Co
     QVector<requests::LinhaOrcamentoTela> linhas;
     for (const QString &t : d.linhasOrcamento) {
         const LinhaOrcamento l = LeLinha(t);
-        linhas << requests::LinhaOrcamentoTela{l.codigo, l.qtde, l.valor, 0};
+        linhas << requests::LinhaOrcamentoTela{l.codigo, l.qtde, l.valor, 0, l.nome};
     }
     requests::RegrasOrcamento regras;
     regras.partes = [&](const requests::LinhaOrcamentoTela &l) {

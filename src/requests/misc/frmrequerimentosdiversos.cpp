@@ -607,6 +607,11 @@ void FrmRequerimentosDiversos::Enche_combo()
     }
 }
 
+QString FrmRequerimentosDiversos::NomeLogradouro(const QComboBox *caixa)
+{
+    return caixa ? fixo::Pedaco(caixa->currentText(), 1, 20).trimmed() : QString();
+}
+
 qint64 FrmRequerimentosDiversos::CodigoLogradouro(const QComboBox *caixa)
 {
     if (!caixa || caixa->currentText().trimmed().isEmpty())
@@ -1782,6 +1787,7 @@ diversos::DadosRequerimento FrmRequerimentosDiversos::DadosGravacao(int indiceSe
     d.codLigacao = fixo::ValorNumerico(TxtCod_Ligacao->text());
     d.nomeRequerente = TxtNome_requerente->text();
     d.endRequerente = CodigoLogradouro(CmbEnd_requerente);
+    d.nomeEndRequerente = NomeLogradouro(CmbEnd_requerente);
     d.endNumRequerente = fixo::ValorNumerico(MskEnd_num_requerente->text());
     d.endComplRequerente = Txtend_compl_requerente->text();
     d.celular = mskCelRequerente->text();
@@ -1794,10 +1800,13 @@ diversos::DadosRequerimento FrmRequerimentosDiversos::DadosGravacao(int indiceSe
     d.arrayEndRequerente = txtArray_EndRequerente->text();
     d.arrayEndServico = txtArray_EndServico->text();
     d.endServico = CodigoLogradouro(Cmbend_servico);
+    d.nomeEndServico = NomeLogradouro(Cmbend_servico);
     d.endNumServico = fixo::ValorNumerico(Mskend_num_servico->text());
     d.endComplServico = Txtend_compl_servico->text();
     d.ladoDireito = CodigoLogradouro(Cmbend_servico_lado_direito);
+    d.nomeLadoDireito = NomeLogradouro(Cmbend_servico_lado_direito);
     d.ladoEsquerdo = CodigoLogradouro(Cmbend_servico_lado_esquerdo);
+    d.nomeLadoEsquerdo = NomeLogradouro(Cmbend_servico_lado_esquerdo);
     d.observacao = txtObservacao->text();
     d.mapaMarcado = ChkMapaCadastral->isChecked();
     d.tipoRotaLeit = vTipoRotaLeit;

@@ -162,6 +162,8 @@ public:
 
     // The street code of a street box's choice; 0 for none.
     static qint64 CodigoLogradouro(const QComboBox *caixa);
+    // The street's name as its box shows it (the entry's first 20 characters).
+    static QString NomeLogradouro(const QComboBox *caixa);
     ModeloEntradas *modeloLogradouros() const { return logradouros_; }
     const diversos::Orcamento &orcamento() const { return orcamento_; }
 

@@ -155,10 +155,10 @@ void modoRequerimento(db::Connection &c, const DadosRequerimento &d, bool novo)
         valores << *os;
     }
     requests::SeguraNomeados(c, {d.codRequerimento, u("Tipo de requerimento")},
-                             {{d.endRequerente, u("Endereço do requerente")},
-                              {d.endServico, u("Endereço do serviço")},
-                              {d.ladoDireito, u("Lado direito")},
-                              {d.ladoEsquerdo, u("Lado esquerdo")}});
+                             {{d.endRequerente, u("Endereço do requerente"), d.nomeEndRequerente},
+                              {d.endServico, u("Endereço do serviço"), d.nomeEndServico},
+                              {d.ladoDireito, u("Lado direito"), d.nomeLadoDireito},
+                              {d.ladoEsquerdo, u("Lado esquerdo"), d.nomeLadoEsquerdo}});
     c.exec("UPDATE Requerimento SET " + colunas.join(" = ?, ") +
                " = ? WHERE num_requerimento = ? AND data_ref_requerimento = ?",
            valores + db::Binds{d.numRequerimento, ref});
@@ -179,7 +179,8 @@ void modoOrcamento(db::Connection &c, const DadosRequerimento &d)
             continue;
         const ValoresLinha v =
             parcelas > 0 ? Define_Valor(l.valor, percentual, d.tipoCobrancaTexto, desconto, parcelas) : ValoresLinha{};
-        requests::InsereLinhaOrcamento(c, d.numRequerimento, ref, l.codigo, l.qtde, l.valor, v.primeira, v.parcelada);
+        requests::InsereLinhaOrcamento(c, d.numRequerimento, ref, l.codigo, l.qtde, l.valor, v.primeira, v.parcelada,
+                                       l.nome);
     }
 }
 

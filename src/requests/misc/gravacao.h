@@ -31,6 +31,9 @@ struct DadosRequerimento {
     QString arrayEndRequerente, arrayEndServico; // free-address records
     // Service place.
     qint64 endServico = 0, endNumServico = 0, ladoDireito = 0, ladoEsquerdo = 0;
+    // The streets' names as their boxes showed them (a code reused elsewhere
+    // for another street refuses the save).
+    QString nomeEndRequerente, nomeEndServico, nomeLadoDireito, nomeLadoEsquerdo;
     QString endComplServico, observacao;
     bool mapaMarcado = false;
     QString tipoRotaLeit = "1", zona, rota, setor, quadra, subQuadra, lote, subLote, unidade, sequencia;

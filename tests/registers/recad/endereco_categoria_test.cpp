@@ -240,6 +240,20 @@ TEST_F(ImportacaoEndereco, TwoConnectionsAtOneTakenPositionGetTwoSequences)
     EXPECT_EQ(valor("Alt_Mapa_Cadastral", "sequencia", 5).toInt(), 19);
 }
 
+// The position goes into the additional-data rows: the first connection's
+// resolved sequence there takes the number for the second.
+TEST_F(ImportacaoEndereco, TwoConnectionsAtOneTakenPositionGetTwoSequencesInTheAdditionalDataRows)
+{
+    ocupaQuinzeADezessete();
+    for (const QString &col : kMapaColunas)
+        layout(col, "S", "DADOSADICIONAISUSUARIO");
+    levantamento(1, kMapaColunas, {"A", 1, 2, 3, 15});
+    levantamento(5, kMapaColunas, {"A", 1, 2, 3, 15});
+    ASSERT_TRUE(importa());
+    EXPECT_EQ(valor("DADOSADICIONAISUSUARIO", "sequencia", 1).toInt(), 18);
+    EXPECT_EQ(valor("DADOSADICIONAISUSUARIO", "sequencia", 5).toInt(), 19);
+}
+
 TEST_F(ImportacaoEndereco, ASecondWorkstationDrawsItsSequenceAfterThePendingOneOfTheFirst)
 {
     ocupaQuinzeADezessete();

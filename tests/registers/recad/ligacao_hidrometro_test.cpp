@@ -277,6 +277,19 @@ TEST_F(ImportacaoDatada, TheAddressMapServiceAndNamesAreComparedAsTheirFieldsSay
     EXPECT_TRUE(auditorias().isEmpty());
 }
 
+// Another connection's additional-data row holds B-4-5-6-7 (the address
+// import wrote it there): the dated import takes the next free sequence.
+TEST_F(ImportacaoDatada, APositionHeldInAnotherConnectionsAdditionalDataRowIsTaken)
+{
+    ligacao(2);
+    adicional(2);
+    contas().exec("UPDATE DADOSADICIONAISUSUARIO SET Quadrante_zona = 'B', sub_quadrante_rota = '4', setor = '5', "
+                  "quadra = '6', sequencia = 7 WHERE cod_ligacao = 2");
+    levantamento({"quadrante_zona", "sub_quadrante_rota", "setor", "quadra", "sequencia"}, {"B", 4, 5, 6, 7});
+    ASSERT_TRUE(importa());
+    EXPECT_EQ(contas().scalar("SELECT sequencia FROM Alt_Mapa_Cadastral WHERE cod_ligacao = 1").toInt(), 8);
+}
+
 TEST_F(ImportacaoDatada, TheSituationMeterAndReadingRulesWriteTheirOwnCodes)
 {
     const QString hoje = QDate::currentDate().toString("ddMMyyyy");
