@@ -22,7 +22,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFontInfo>
+#include <QFontMetrics>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -149,7 +149,14 @@ TEST_F(Diversos, TheMenuOpensTheWindowForTheMonthAfterADecemberClosingAndClosesC
     EXPECT_EQ(j->CmbTipo_Requerimento->count(), 2);
     EXPECT_EQ(j->CmbTipo_Requerimento->itemText(0), "AFERICAO");
     EXPECT_EQ(j->CmbTipo_Requerimento->currentIndex(), -1);
-    EXPECT_TRUE(QFontInfo(j->LstServicos_e_Materiais->font()).fixedPitch());
+    // The budget lines are columns of characters: every character they use
+    // advances alike (whatever fixed-pitch flag the installed font carries).
+    {
+        const QFontMetrics m(j->LstServicos_e_Materiais->font());
+        const int largura = m.horizontalAdvance(u' ');
+        for (const QChar c : u8("ABCDEFGHIJKLMNOPQRSTUVWXYZÇÃÉÍÓÚ0123456789 -.,/*()%"))
+            EXPECT_EQ(m.horizontalAdvance(c), largura) << QString(c).toStdString();
+    }
     EXPECT_TRUE(j->PnlCod_Ligacao->isVisibleTo(j));
     EXPECT_TRUE(j->cmdconsulta->isVisibleTo(j));
     EXPECT_EQ(relogio(j)->intervalo(), 10000);

@@ -444,7 +444,15 @@ void enderecoDaRua(Pagador &p, const db::Row &r, int rua, const QString &numero,
     if (r.at(rua + cRuaCodigo).isNull())
         return;
     p.vEndereco = endereco(r, rua, numero, complemento);
-    const QString cep = r.textAt(rua + cRuaCep);
+    // The register's CEP as typed: "37418-000", "37418.000", "SEM CEP", or
+    // digits past the eight of a CEP, of which no five and three are the
+    // CEP; then neither half goes (the writers send a half only when numeric).
+    QString cep;
+    for (const QChar ch : r.textAt(rua + cRuaCep))
+        if (ch != u'-' && ch != u'.' && !ch.isSpace())
+            cep += ch;
+    if (cep.size() > 8)
+        cep.clear();
     p.vCep1 = cep.left(5);
     p.vCep2 = cep.right(3);
     p.vBairro = r.textAt(rua + cRuaBairro);
