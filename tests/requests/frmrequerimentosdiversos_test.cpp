@@ -1403,6 +1403,35 @@ TEST_F(Diversos, NumberBoxesTakeOnlyTheDigitsTheirColumnsHold)
     }
 }
 
+// The document boxes are filled from the customer's stored, punctuated
+// documents: with setting 211 a valid one was refused and emptied. The
+// characters decide; a wrong number is still refused and emptied.
+TEST_F(Diversos, APunctuatedStoredDocumentStaysInItsBoxAndAWrongOneIsRefused)
+{
+    caixa::Roteiro r;
+    FrmRequerimentosDiversos *j = abre();
+    ASSERT_NE(j, nullptr);
+    estado().ParamControle211 = true;
+    const struct {
+        QLineEdit *caixa;
+        const char *texto;
+        bool aceito;
+    } casos[] = {
+        {j->MskDoc_CIC, "529.982.247-25", true},      {j->MskDoc_CIC, "529.982.247-15", false},
+        {j->MskDoc_CNPJ, "11.222.333/0001-81", true}, {j->MskDoc_CNPJ, "12.ABC.345/01DE-35", true},
+        {j->MskDoc_CNPJ, "11.222.333/0001-80", false},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.texto);
+        r.limpa();
+        c.caixa->setText(u8(c.texto));
+        ASSERT_EQ(c.caixa->text(), u8(c.texto)); // the box holds the printed form whole
+        j->SaiDoCampo(c.caixa);
+        EXPECT_EQ(c.caixa->text(), c.aceito ? u8(c.texto) : QString());
+        EXPECT_EQ(r.quantas(), c.aceito ? 0 : 1) << r.textos().join("|").toStdString();
+    }
+}
+
 TEST_F(Diversos, WhatIsTypedFitsItsColumnAndANumberBeyondItIsRefusedBeforeTheSave)
 {
     tipo(60, "OBRA");
