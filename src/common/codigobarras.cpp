@@ -121,7 +121,20 @@ int Calcula_DVOS(int numero, int ano)
 
 bool SegmentoFebraban(const QString &segmento)
 {
-    return segmento.size() == 1 && segmento[0] >= u'1' && segmento[0] <= u'9' && segmento[0] != u'8';
+    return segmento.size() == 1 && segmento[0] >= u'1' && segmento[0] <= u'9' && segmento[0] != u'8' &&
+           segmento[0] != u'6';
+}
+
+QString MotivoSegmentoFebraban(const QString &segmento)
+{
+    if (segmento.isEmpty() || SegmentoFebraban(segmento))
+        return {};
+    if (segmento[0] == u'6')
+        return QString::fromUtf8("O segmento Febraban 6 identifica a empresa pelos oito primeiros dígitos do CNPJ "
+                                 "(posições 16 a 23), onde este código de barras leva o cód. Febraban e o vencimento: "
+                                 "use o segmento que a Febraban atribuiu com o cód. Febraban (1 a 5, 7 ou 9).");
+    return QString::fromUtf8("O segmento Febraban ") + segmento +
+           QString::fromUtf8(" não existe: os segmentos são de 1 a 7 e 9.");
 }
 
 std::optional<db::Rows> LeControleArrecadacao(db::Connection &c)

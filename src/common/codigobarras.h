@@ -50,9 +50,15 @@ QString Monta_ChaveGuia(const DadosFichaComp &guia);
 int Calcula_DVRequerimento(int numero, const QString &dataRef);
 int Calcula_DVOS(int numero, int ano);
 
-// A FEBRABAN segment of collection codes: one digit, 1 to 7 or 9 (0 and 8
-// are defined by none, and every bank and validator refuses their codes).
+// A FEBRABAN segment this system's collection codes can carry: one digit, 1
+// to 5, 7 or 9. 0 and 8 are defined by none, and every bank and validator
+// refuses their codes; segment 6 identifies the company by the first eight
+// digits of its CNPJ at positions 16-23, where these codes carry the
+// company code and the due date.
 bool SegmentoFebraban(const QString &segmento);
+// Why a segment cannot carry these codes, naming it ("O segmento Febraban
+// 6 ..."); empty for an accepted or an empty one.
+QString MotivoSegmentoFebraban(const QString &segmento);
 
 // The collection code of a guide. Reads tipo_autarquia and ident_empresa of
 // the accounts database's Controle row (through `conexao`, the accounts

@@ -21,10 +21,8 @@ QString ComOndeCodigoBarras(const QString &texto, db::Connection &c)
     const QString segmento = r.isEmpty() ? QString() : r.front().text("tipo_autarquia").trimmed();
     if (!r.isEmpty() && SegmentoFebraban(segmento) && digitos(r.front().text("ident_empresa"), 4))
         return texto;
-    const QString inexistente = digitos(segmento, 1)
-                                  ? u("O segmento Febraban ") + segmento + u(" não existe: os segmentos são de 1 a 7 e 9. ")
-                                  : QString();
-    return texto + "\n\n" + inexistente +
+    const QString motivo = MotivoSegmentoFebraban(segmento);
+    return texto + "\n\n" + (motivo.isEmpty() ? QString() : motivo + " ") +
            u("O código de barras usa o segmento Febraban e a identificação da empresa, informados em "
              "Utilitários › Parametrizar sistema (\"Tipo segmento (Febraban)\" e \"Cód. Febraban\").");
 }

@@ -30,6 +30,19 @@ void recusaDocumento(QLineEdit *controle, const QString &mensagem, const QString
         controle->setFocus();
 }
 
+// The number of a document as a free box holds it: the points, dash, slash
+// and blanks of its printed form ("529.982.247-25", "11.222.333/0001-81")
+// are no part of it; any other character stays and is judged.
+QString semPontuacao(const QString &texto)
+{
+    QString s;
+    s.reserve(texto.size());
+    for (const QChar c : texto)
+        if (c != u'.' && c != u'-' && c != u'/' && !c.isSpace())
+            s += c;
+    return s;
+}
+
 } // namespace
 
 
@@ -38,7 +51,7 @@ void Valida_CPF(QLineEdit *controle)
     const QString t = TextoDigitado(controle);
     if (t.isEmpty())
         return;
-    const QString s = t.trimmed();
+    const QString s = semPontuacao(t);
     QString msg;
     // Only the ten numbers of one repeated digit are refused outright.
     if (s.size() == 11 && !(s[0].isDigit() && s[0].unicode() < 128 && s == QString(11, s[0]))) {
@@ -57,7 +70,7 @@ void Valida_CNPJ(QLineEdit *controle)
     if (t.isEmpty())
         return;
     // Checked in upper case, kept as typed.
-    const QString s = t.trimmed().toUpper();
+    const QString s = semPontuacao(t).toUpper();
     if (s.size() == 14 && Confere_DigitosCNPJ(s))
         return;
     recusaDocumento(controle, QString::fromUtf8("CNPJ inválido! Verifique o número digitado"),

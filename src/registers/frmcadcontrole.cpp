@@ -1,6 +1,7 @@
 #include "registers/frmcadcontrole.h"
 #include "common/caixa.h"
 #include "common/carga_tela.h"
+#include "common/codigobarras.h"
 #include "common/controletelas.h"
 #include "common/janelas.h"
 #include "common/limites.h"
@@ -599,8 +600,8 @@ void FrmCadControle::CmdAtualizar_Click()
         return;
     case controle::Resultado::SegmentoInexistente:
         caixa::Beep();
-        caixa::MsgBox(u("Atenção...! O segmento Febraban ") + txttipo_autarquia->text().trimmed() +
-                          u(" não existe: os segmentos são de 1 a 7 e 9. Verifique...!"),
+        caixa::MsgBox(u("Atenção...! ") + MotivoSegmentoFebraban(txttipo_autarquia->text().trimmed()) +
+                          u(" Verifique...!"),
                       caixa::Critico, kTitulo);
         return;
     case controle::Resultado::SenhaDiferente:

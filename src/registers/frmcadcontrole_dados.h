@@ -50,7 +50,7 @@ Carga Carrega();
 enum class Resultado {
     Gravado,
     SemCodigoBarras,  // bar codes wanted without segment or company code
-    SegmentoInexistente, // a FEBRABAN segment outside 1 to 7 and 9
+    SegmentoInexistente, // a segment no collection code can carry (SegmentoFebraban)
     SenhaDiferente,   // remote settings on, password and confirmation differ
     SemLinha,         // no parameter row
     Falhou,           // a step failed and the operator left: nothing written

@@ -118,6 +118,8 @@ const Definicao &FrmCadTipoRequerimento::definicaoTipoRequerimento()
         d.colNome = "Descricao";
         d.largura = 30;
         d.digitos = 3;
+        // The request windows' lists carry a type in three digits.
+        d.maiorCodigo = 999;
         d.chaveUnica = true;
         d.limiteTecla = 29;
         for (qint64 r : tr::kCodigosReservados)
@@ -157,6 +159,8 @@ static Textos textosTipoRequerimento()
     t.renomeiaPergunta = u("Digite a nova descrição do Requerimento :");
     t.renomeiaTitulo = u("Alteração da Descrição do Requerimento");
     t.renomeiaJaCadastrado = t.jaCadastrado;
+    t.semCodigo = u("Limite de 999 tipos de requerimento atingido: não é possível cadastrar um novo tipo. "
+                    "Verifique...!");
     return t;
 }
 

@@ -111,13 +111,14 @@ TEST_F(CodigoArrecadacao, FieldsOutOfTheirWidthsGiveNoCode)
 }
 
 // Segments 0 and 8 are defined by no FEBRABAN table: their codes were
-// refused by every validator. They give no code now, and the refusal says
-// where the segment is set.
+// refused by every validator. Segment 6 wants the CNPJ's root at 16-23,
+// where these codes carry the company code and the due date. They give no
+// code now, and the refusal names the segment and says where it is set.
 TEST_F(CodigoArrecadacao, OnlyTheSegmentsFebrabanDefinesGiveACode)
 {
     controle("2", "0123");
     const std::pair<const char *, bool> casos[] = {{"0", false}, {"1", true}, {"2", true}, {"3", true}, {"4", true},
-                                                   {"5", true},  {"6", true}, {"7", true}, {"8", false}, {"9", true},
+                                                   {"5", true},  {"6", false}, {"7", true}, {"8", false}, {"9", true},
                                                    {"", false},  {"a", false}};
     EXPECT_FALSE(SegmentoFebraban("22")); // the column holds one character
     for (const auto &[segmento, valido] : casos) {
@@ -132,6 +133,9 @@ TEST_F(CodigoArrecadacao, OnlyTheSegmentsFebrabanDefinesGiveACode)
         const QString recusa = ComOndeCodigoBarras("X", contas());
         EXPECT_EQ(recusa == "X", valido) << recusa.toStdString();
         EXPECT_EQ(recusa.contains(QString::fromUtf8("O segmento Febraban 8 não existe")), QString(segmento) == "8");
+        EXPECT_EQ(recusa.contains(QString::fromUtf8("O segmento Febraban 6 identifica a empresa pelos oito primeiros "
+                                                    "dígitos do CNPJ")),
+                  QString(segmento) == "6");
     }
 }
 

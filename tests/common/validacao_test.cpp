@@ -72,6 +72,46 @@ TEST_F(Validacao, MaskedDocumentBoxesAreCheckedByTheirDigits)
     }
 }
 
+// A free box filled from a stored document holds its printed form: the
+// points, dash and slash are no part of the number, so a valid punctuated
+// one passes and stays (with setting 211 it was refused and emptied), and
+// a wrong one is still refused whatever its punctuation.
+TEST_F(Validacao, PunctuatedDocumentsInFreeBoxesAreJudgedByTheirCharacters)
+{
+    estado().ParamControle211 = true;
+    struct Caso {
+        const char *texto;
+        void (*valida)(QLineEdit *);
+        bool aceito;
+    };
+    const Caso casos[] = {
+        {"529.982.247-25", Valida_CPF, true},
+        {" 529.982.247-25 ", Valida_CPF, true},
+        {"529982247-25", Valida_CPF, true},
+        {"529.982.247-15", Valida_CPF, false},   // wrong check digit
+        {"111.111.111-11", Valida_CPF, false},   // one repeated digit
+        {"529.982.247-2", Valida_CPF, false},    // a digit short
+        {"529,982,247-25", Valida_CPF, false},   // commas are no separator
+        {"529.982.24A-25", Valida_CPF, false},
+        {"11.222.333/0001-81", Valida_CNPJ, true},
+        {"12.ABC.345/01DE-35", Valida_CNPJ, true},
+        {"12.abc.345/01de-35", Valida_CNPJ, true},
+        {"11.222.333/0001-82", Valida_CNPJ, false},
+        {"12.ABC.345/01DE-36", Valida_CNPJ, false},
+        {"11.222.333/0001-8", Valida_CNPJ, false},
+        {"11.222.333/0001-811", Valida_CNPJ, false},
+        {"11.222.333\\0001-81", Valida_CNPJ, false},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.texto);
+        caixa::Roteiro r;
+        QLineEdit e{QString(c.texto)};
+        c.valida(&e);
+        EXPECT_EQ(r.quantas(), c.aceito ? 0 : 1);
+        EXPECT_EQ(e.text(), c.aceito ? QString(c.texto) : QString());
+    }
+}
+
 // The alphanumeric CNPJ (letters in the first twelve places, check digits
 // by modulo 11 over each character's code minus 48) was cut to its digits
 // by the box ("LKOMHVKBBTYX83" became "83") and refused. It is typed in the

@@ -190,3 +190,36 @@ TEST_F(Remessa756, InstructionsSplitIntoFiveLinesOfForty)
     EXPECT_EQ(rb::NomeRemessaCB(QDate(2024, 3, 12), 7), "CB120307.REM");
     EXPECT_EQ(rb::NomeRemessaCB(QDate(2024, 3, 12), 123), "CB1203123.REM");
 }
+
+// Interest and fine past their fields are refused with the amount as money,
+// as the slip's value is, not as the centavos the field would hold.
+TEST_F(Remessa756, InterestOrFinePastItsFieldIsRefusedWithTheAmountAsMoney)
+{
+    controle("CONTROLE", 88, "S");
+    const struct {
+        const char *cobra, *valor, *mensagem;
+    } casos[] = {
+        {"CobrJuros", "10000000000000", "O valor 10000000000000,00 da guia 0000010324 não cabe no campo juros "
+                                        "(posições 127 a 141), de 15 dígitos."},
+        {"CobrMulta", "10000000000000", "O valor 10000000000000,00 da guia 0000010324 não cabe no campo multa "
+                                        "(posições 75 a 89), de 15 dígitos."},
+        {"CobrJuros", "-0.05", "O valor -0,05 da guia 0000010324 é negativo e não pode ser enviado no campo juros "
+                               "(posições 127 a 141)."},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.cobra) + " " + c.valor);
+        contas().exec("DELETE FROM CadMultaJuros");
+        contas().exec(QString("UPDATE Cedente SET CobrJuros = 'N', CobrMulta = 'N', ") + c.cobra + " = 'S'");
+        contas().exec("INSERT INTO CadMultaJuros (CodMultaJuros, Tipo, Cobranca, PeriodoAplic1, ValorAplic1)"
+                      " VALUES (1, 1, 'V', 1, ?), (2, 0, 'V', 1, ?)",
+                      {QString(c.valor), QString(c.valor)});
+        caixa::Roteiro r;
+        int numArq = -1;
+        QString nome;
+        EXPECT_FALSE(gera(0, numArq, nome));
+        EXPECT_EQ(r.textos(), QStringList{QString::fromUtf8(c.mensagem) +
+                                          QString::fromUtf8("\nNenhum arquivo foi gerado. Operação cancelada...")});
+        EXPECT_TRUE(arquivos().isEmpty());
+        EXPECT_EQ(conta("SELECT COUNT(*) FROM ArqGuiasComRegistro"), 0);
+    }
+}

@@ -214,6 +214,38 @@ TEST_F(RemessaCampos, TheWrittenFileReadsBackFieldByFieldAsTheSlips)
     }
 }
 
+// The payer's CEP as a street register really holds it: each half goes
+// only when it is digits ("SEM CEP" put "CEP" in the numeric suffix and
+// "13560-9A" a sign that refused the batch), the printed punctuation is no
+// part of it, and one with more digits than a CEP goes as none.
+TEST_F(RemessaCampos, ThePayersCepGoesOnlyAsDigitsWhateverTheStreetRegisterHolds)
+{
+    const struct {
+        const char *cep, *enviado;
+    } casos[] = {
+        {"37418-000", "37418000"}, {"37418000", "37418000"}, {"37.418-000", "37418000"}, {" 37418 000 ", "37418000"},
+        {"", "00000000"},          {"   ", "00000000"},     {"SEM CEP", "00000000"},    {"13560-9A", "13560000"},
+        {"1356A-900", "00000900"}, {"374180000", "00000000"}, {"37418-0000", "00000000"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string("\"") + c.cep + "\"");
+        contas().exec("UPDATE logradouro SET cep = ? WHERE cod_logradouro = 1", {QString(c.cep)});
+        for (const auto &[f, registro, posicao] : {std::tuple{&kFormatos[0], 3, 128}, std::tuple{&kFormatos[2], 1, 326}}) {
+            SCOPED_TRACE(f->nome);
+            contas().exec("UPDATE GuiasComRegistro SET NumArqGuiasComRegistro = 0");
+            contas().exec("DELETE FROM ArqGuiasComRegistro");
+            caixa::Roteiro r;
+            int numArq = 0;
+            QString nome;
+            ASSERT_TRUE(f->gera(pasta.path(), numArq, nome, opcoes())) << r.textos().join("|").toStdString();
+            const QList<QByteArray> regs = registros(arquivo(nome));
+            ASSERT_GT(regs.size(), registro);
+            EXPECT_EQ(regs[registro].mid(posicao, 8), c.enviado);
+            QFile::remove(QDir(pasta.path()).filePath(nome));
+        }
+    }
+}
+
 // Two runs writing one batch's file again at once each write a file of
 // their own: one never renames or removes the other's.
 TEST_F(RemessaCampos, EachRunWritesATemporaryFileOfItsOwn)

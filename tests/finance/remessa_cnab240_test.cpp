@@ -95,6 +95,36 @@ TEST_F(RemessaCNAB240, SecondBatchOfTheDayWithSegmentYMovementTwoAndNumericNotic
     EXPECT_EQ(diferenca(arquivo(nome), esperado("cnab240_segundo_lote.rem")), "");
 }
 
+// Segment Y's area code and number are digits however the register holds
+// the phone: "(35) 99988-7766" went as "(3" and "988-7766".
+TEST_F(RemessaCNAB240, SegmentYCarriesThePhonesDigitsOrNone)
+{
+    const struct {
+        const char *fone, *enviado; // positions 70-79
+    } casos[] = {
+        {"35999887766", "3599887766"},    {"(35) 99988-7766", "3599887766"}, {"35 3821-1234", "3538211234"},
+        {"", "0000000000"},               {"   ", "0000000000"},             {"NAO TEM", "0000000000"},
+        {"9988-7766", "0000000000"},      {"+55 (35) 99988-7766", "3599887766"}, {"035 3821-1234", "3538211234"},
+        {"35999887766 / 35988776655", "0000000000"},
+    };
+    rb::OpcoesRemessa o;
+    o.EnviaSegmentoY = true;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.fone);
+        contas().exec("UPDATE Usuario SET telefone_celular = ? WHERE cod_ligacao = 1234", {QString(c.fone)});
+        contas().exec("UPDATE GuiasComRegistro SET NumArqGuiasComRegistro = 0");
+        contas().exec("DELETE FROM ArqGuiasComRegistro");
+        int numArq = 0;
+        QString nome;
+        ASSERT_TRUE(gera(0, numArq, nome, 0, o));
+        const auto recs = registros(arquivo(nome));
+        ASSERT_GT(recs.size(), 4);
+        ASSERT_EQ(recs[4].mid(13, 1), "Y");
+        EXPECT_EQ(recs[4].mid(69, 10), c.enviado);
+        QFile::remove(QDir(pasta.path()).filePath(nome));
+    }
+}
+
 TEST_F(RemessaCNAB240, BankOneNeverGetsSegmentYAndTheSwitchLastsOneCall)
 {
     cedente(1);

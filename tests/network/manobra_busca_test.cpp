@@ -107,6 +107,38 @@ TEST_F(BuscaManobras, EachKindFindsItsManoeuvres)
     EXPECT_EQ(a[0].linha, "-00012/2024-3 | REDE ROMPIDA");
 }
 
+// The box held five digits of number and the year, so manoeuvre 100000 on
+// could not be found by number; the number is now all before the year.
+TEST_F(BuscaManobras, AManoeuvreNumberedFrom100000OnIsFoundByNumber)
+{
+    insere(100000, 2024, "ADUTORA", "ZONA LESTE", "R-20", "2024-04-01 08:00", "2024-04-01 09:00", {}, {});
+    insere(1234567, 2024, "RESERVATORIO", "ZONA OESTE", "R-21", "2024-04-02 08:00", "2024-04-02 09:00", {}, {});
+    insere(10000, 2024, "RAMAL", "CENTRO", "R-22", "2024-04-03 08:00", "2024-04-03 09:00", {}, {});
+    FrmCadManobra_localizar *f = FrmCadManobra_localizar::Abre();
+    const struct {
+        const char *digitado, *mostrado;
+        qint64 achado; // 0: nothing
+    } casos[] = {
+        {"1000002024", "1000002024", 100000}, {"12345672024", "12345672024", 1234567},
+        {"100002024", "100002024", 10000},   {"122024", "000122024", 12},
+        {"1000002025", "1000002025", 0},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.digitado);
+        f->lstResultado->clear();
+        f->mskNumManobra->setText(c.digitado);
+        f->mskNumManobra_LostFocus();
+        EXPECT_EQ(f->mskNumManobra->text(), c.mostrado);
+        if (c.achado) {
+            ASSERT_EQ(f->lstResultado->count(), 1);
+            EXPECT_TRUE(f->lstResultado->item(0)->text().startsWith(
+                "-" + NumeroManobra(c.achado, 2024, DigitoManobra(c.achado, 2024), '/')));
+        } else {
+            EXPECT_EQ(f->lstResultado->count(), 0);
+        }
+    }
+}
+
 TEST_F(BuscaManobras, TypingSearchesWithEachKeyAndEnterMovesToTheResults)
 {
     FrmCadManobra_localizar *f = FrmCadManobra_localizar::Abre();

@@ -1,6 +1,8 @@
 // Debt-notice options of the panel, notice due dates and notice bar codes.
 
 #include "common/caixa.h"
+#include "common/codigobarras.h"
+#include "common/utf8.h"
 #include "common/controletelas.h"
 #include "orders/collector/codbarras_reaviso.h"
 #include "orders/collector/vencimento_reaviso.h"
@@ -343,8 +345,7 @@ TEST(VencimentoReavisoRotinas, MonthDaysAndLeapYears)
         EXPECT_EQ(rq::coletor::Bissexto(ano), bissexto) << ano;
 }
 
-// Values computed apart from the program (modulo 10 and 11 by hand).
-TEST(CodBarrasReaviso, CollectionCodeAndBankSlipsOfANotice)
+NotaReaviso notaExemplo()
 {
     NotaReaviso n;
     n.vr_contaarraste = db::Dinheiro::deTexto("1234.56");
@@ -353,6 +354,13 @@ TEST(CodBarrasReaviso, CollectionCodeAndBankSlipsOfANotice)
     n.Indice = 3;
     n.Cod_ligacao = 12345;
     n.data_proc = "202405";
+    return n;
+}
+
+// Values computed apart from the program (modulo 10 and 11 by hand).
+TEST(CodBarrasReaviso, CollectionCodeAndBankSlipsOfANotice)
+{
+    NotaReaviso n = notaExemplo();
     n.GuiaCodBarras = "0000012345";
     QString motivo;
     EXPECT_EQ(rq::coletor::Gera_CodBarrasReaviso(n, "1", "0123", 1, motivo), "81640000012345601232024051000603123450520240");
@@ -410,6 +418,50 @@ TEST(CodBarrasReaviso, CollectionCodeAndBankSlipsOfANotice)
         EXPECT_EQ(rq::coletor::Gera_CodBarrasFichaReaviso(*nota, QDate(2025, 2, 21), *ced, motivo), "");
         EXPECT_FALSE(motivo.isEmpty());
     }
+}
+
+// A notice whose code cannot be made says what stops it: the segment by
+// its number, the amount as money; nothing of the code is written.
+TEST(CodBarrasReaviso, ANoticeCodeRefusalNamesTheSegmentOrTheAmount)
+{
+    const NotaReaviso n = notaExemplo();
+    const struct {
+        const char *segmento, *empresa, *valor;
+        QString motivo;
+    } casos[] = {
+        {"0", "0123", "1234.56", rq::u("O segmento Febraban 0 não existe: os segmentos são de 1 a 7 e 9.")},
+        {"8", "0123", "1234.56", rq::u("O segmento Febraban 8 não existe: os segmentos são de 1 a 7 e 9.")},
+        {"6", "0123", "1234.56", rq::MotivoSegmentoFebraban("6")},
+        {"", "0123", "1234.56", rq::u("Segmento Febraban não informado: o código de barras do reaviso não foi gerado.")},
+        {"1", "123", "1234.56",
+         rq::u("O cód. Febraban \"123\" não tem 4 dígitos: o código de barras do reaviso não foi gerado.")},
+        {"1", "0123", "-150.00",
+         rq::u("O valor -150,00 do reaviso é negativo e não pode ir no código de barras, de 11 dígitos.")},
+        {"1", "0123", "1000000000.00",
+         rq::u("O valor 1000000000,00 do reaviso não cabe no código de barras, de 11 dígitos.")},
+    };
+    EXPECT_TRUE(rq::MotivoSegmentoFebraban("6").startsWith(rq::u("O segmento Febraban 6 ")));
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.segmento) + " " + c.empresa + " " + c.valor);
+        NotaReaviso x = n;
+        x.vr_contaarraste = db::Dinheiro::deTexto(c.valor);
+        QString motivo;
+        EXPECT_EQ(rq::coletor::Gera_CodBarrasReaviso(x, c.segmento, c.empresa, 2, motivo), "");
+        EXPECT_EQ(motivo, c.motivo);
+    }
+    // The largest amount the eleven digits hold still gives its code.
+    NotaReaviso limite = n;
+    limite.vr_contaarraste = db::Dinheiro::deTexto("999999999.99");
+    QString motivo;
+    EXPECT_EQ(rq::coletor::Gera_CodBarrasReaviso(limite, "1", "0123", 2, motivo).mid(4, 11), "99999999999");
+    EXPECT_TRUE(motivo.isEmpty());
+    // A negative amount on a bank slip is named as negative, not as too large.
+    rq::DadosCedente b001;
+    b001.Cod_banco = 1;
+    NotaReaviso negativo = n;
+    negativo.vr_contaarraste = db::Dinheiro::deTexto("-0.50");
+    EXPECT_EQ(rq::coletor::Gera_CodBarrasFichaReaviso(negativo, QDate(2025, 2, 21), b001, motivo), "");
+    EXPECT_EQ(motivo, rq::u("O valor -0,50 do reaviso é negativo e não pode ir na ficha de compensação."));
 }
 
 } // namespace

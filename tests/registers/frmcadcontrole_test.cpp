@@ -286,14 +286,15 @@ TEST_F(CadControle, BarCodesWithoutSegmentOrCompanyCodeWriteNothing)
     EXPECT_EQ(controle("ident_empresa"), "0012");
 }
 
-// A segment FEBRABAN does not define (0, 8) is refused on save, bar codes
-// wanted or not; the defined ones are saved.
+// A segment FEBRABAN does not define (0, 8), or segment 6, whose codes
+// carry the CNPJ where these carry the company code, is refused on save,
+// bar codes wanted or not; the others are saved.
 TEST_F(CadControle, ASegmentFebrabanDoesNotDefineIsRefusedOnSave)
 {
     FrmCadControle *f = abre();
     f->txtident_empresa->setText("0012");
     for (const QString &imprime : {QString("Sim"), u("Não")}) {
-        for (const char *segmento : {"8", "0"}) {
+        for (const char *segmento : {"8", "0", "6"}) {
             SCOPED_TRACE(imprime.toStdString() + " " + segmento);
             f->cmbImp_Cod_barra->setCurrentText(imprime);
             f->txttipo_autarquia->setText(segmento);
@@ -306,6 +307,12 @@ TEST_F(CadControle, ASegmentFebrabanDoesNotDefineIsRefusedOnSave)
             if (QString(segmento) == "8") {
                 EXPECT_EQ(r.ultima().texto, u("Atenção...! O segmento Febraban 8 não existe: os segmentos são de 1 a 7 "
                                               "e 9. Verifique...!"));
+            }
+            if (QString(segmento) == "6") {
+                EXPECT_EQ(r.ultima().texto, u("Atenção...! O segmento Febraban 6 identifica a empresa pelos oito primeiros "
+                                              "dígitos do CNPJ (posições 16 a 23), onde este código de barras leva o cód. "
+                                              "Febraban e o vencimento: use o segmento que a Febraban atribuiu com o cód. "
+                                              "Febraban (1 a 5, 7 ou 9). Verifique...!"));
             }
         }
     }

@@ -436,6 +436,21 @@ TEST_F(TipoRequerimentoJanela, CodesSkipTheReservedOnesAndCancelledTypesAreFound
     EXPECT_EQ(coluna("Cod_requerimento", "NOVO B").toInt(), 999);
 }
 
+// The request windows carry a type in three digits: past 999 a type 1001
+// was saved as type 1. The register draws no code past 999, and says so.
+TEST_F(TipoRequerimentoJanela, NoCodePast999IsDrawnAndTheRefusalSaysSo)
+{
+    tipo(999, "ULTIMO", 2);
+    caixa::Roteiro r;
+    auto *j = abre();
+    digita(j, "NOVO C");
+    preencheEInsere(j, "REQUERIMENTOS DIVERSOS");
+    EXPECT_EQ(contaReq("SELECT COUNT(*) FROM Tipo_Requerimento WHERE Descricao = 'NOVO C' OR Cod_requerimento > 999"), 0);
+    EXPECT_TRUE(r.textos().contains(
+        u8("Limite de 999 tipos de requerimento atingido: não é possível cadastrar um novo tipo. Verifique...!")))
+        << r.textos().join("|").toStdString();
+}
+
 TEST_F(TipoRequerimentoJanela, ContractTextAndCategoriesAreSavedWithTheType)
 {
     req().exec("INSERT INTO CategoriaServico_Agencia (Cod_categoria, Descricao) VALUES (5, 'agua'), (6, 'esgoto')");

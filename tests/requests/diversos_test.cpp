@@ -293,3 +293,15 @@ TEST_F(DiversosBanco, CutAndReconnectionOrdersAreRefusedWhileAnOpenRequestForbid
     EXPECT_FALSE(Verifica_bloqueio(req(), 2));
     EXPECT_FALSE(Verifica_bloqueio(req(), 0));
 }
+
+// A services-list line gives its code back whole: the last three digits
+// made type 1001 type 1. A description ending in digits takes no part.
+TEST(DiversosLinhas, AServicesLineGivesItsCodeBackWhole)
+{
+    const std::pair<const char *, qint64> casos[] = {{"VISITA", 5}, {"TAXA 2", 71}, {"ITEM 123", 999}, {"NOVO", 1001},
+                                                     {"*PRINCIPAL", 32767}};
+    for (const auto &[descricao, codigo] : casos) {
+        SCOPED_TRACE(descricao);
+        EXPECT_EQ(CodigoLinhaServico(LinhaServico(QString::fromUtf8(descricao), codigo)), codigo);
+    }
+}

@@ -22,7 +22,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFontInfo>
+#include <QFontMetrics>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -149,7 +149,14 @@ TEST_F(Diversos, TheMenuOpensTheWindowForTheMonthAfterADecemberClosingAndClosesC
     EXPECT_EQ(j->CmbTipo_Requerimento->count(), 2);
     EXPECT_EQ(j->CmbTipo_Requerimento->itemText(0), "AFERICAO");
     EXPECT_EQ(j->CmbTipo_Requerimento->currentIndex(), -1);
-    EXPECT_TRUE(QFontInfo(j->LstServicos_e_Materiais->font()).fixedPitch());
+    // The budget lines are columns of characters: every character they use
+    // advances alike (whatever fixed-pitch flag the installed font carries).
+    {
+        const QFontMetrics m(j->LstServicos_e_Materiais->font());
+        const int largura = m.horizontalAdvance(u' ');
+        for (const QChar c : u8("ABCDEFGHIJKLMNOPQRSTUVWXYZÇÃÉÍÓÚ0123456789 -.,/*()%"))
+            EXPECT_EQ(m.horizontalAdvance(c), largura) << QString(c).toStdString();
+    }
     EXPECT_TRUE(j->PnlCod_Ligacao->isVisibleTo(j));
     EXPECT_TRUE(j->cmdconsulta->isVisibleTo(j));
     EXPECT_EQ(relogio(j)->intervalo(), 10000);
@@ -1393,6 +1400,35 @@ TEST_F(Diversos, NumberBoxesTakeOnlyTheDigitsTheirColumnsHold)
         caixa->clear();
         QTest::keyClicks(caixa, "1a2-3456789012");
         EXPECT_EQ(caixa->text(), QString(esperado)) << caixa->objectName().toStdString();
+    }
+}
+
+// The document boxes are filled from the customer's stored, punctuated
+// documents: with setting 211 a valid one was refused and emptied. The
+// characters decide; a wrong number is still refused and emptied.
+TEST_F(Diversos, APunctuatedStoredDocumentStaysInItsBoxAndAWrongOneIsRefused)
+{
+    caixa::Roteiro r;
+    FrmRequerimentosDiversos *j = abre();
+    ASSERT_NE(j, nullptr);
+    estado().ParamControle211 = true;
+    const struct {
+        QLineEdit *caixa;
+        const char *texto;
+        bool aceito;
+    } casos[] = {
+        {j->MskDoc_CIC, "529.982.247-25", true},      {j->MskDoc_CIC, "529.982.247-15", false},
+        {j->MskDoc_CNPJ, "11.222.333/0001-81", true}, {j->MskDoc_CNPJ, "12.ABC.345/01DE-35", true},
+        {j->MskDoc_CNPJ, "11.222.333/0001-80", false},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.texto);
+        r.limpa();
+        c.caixa->setText(u8(c.texto));
+        ASSERT_EQ(c.caixa->text(), u8(c.texto)); // the box holds the printed form whole
+        j->SaiDoCampo(c.caixa);
+        EXPECT_EQ(c.caixa->text(), c.aceito ? u8(c.texto) : QString());
+        EXPECT_EQ(r.quantas(), c.aceito ? 0 : 1) << r.textos().join("|").toStdString();
     }
 }
 

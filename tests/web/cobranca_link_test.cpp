@@ -329,6 +329,43 @@ TEST_F(CobrancaLink, WithoutATickAMalformedNoteOrAnInstalmentWindowNothingIsHand
     EXPECT_EQ(f.lblStatus->text(), u8("A janela de parcelamento de débitos não está instalada nesta estação."));
 }
 
+// A deal no instalment window can make is refused as malformed, named: a
+// negative entry went over as "-150,00", 2147483647 instalments overflowed
+// the count with the entry, and months 13 and 00 quietly selected no debt.
+TEST(PedidoParcelamento, ADealThatCannotBeMadeIsRefusedNamingWhatIsWrong)
+{
+    const struct {
+        const char *nota, *oque; // nullptr: read
+    } casos[] = {
+        {"#150,00|3x100,00|Referências: 01/2024.12/2024.|a@x.com", nullptr},
+        {"#0,00|98x1,00|Referências: 01/2024.|a@x.com", nullptr},
+        {"#-150,00|3x100,00|Referências: 01/2024.|a@x.com", "entrada negativa"},
+        {"#150,00|3x-100,00|Referências: 01/2024.|a@x.com", "valor da parcela negativo"},
+        {"#150,00|99x100,00|Referências: 01/2024.|a@x.com", "número de parcelas acima de 98"},
+        {"#150,00|2147483647x100,00|Referências: 01/2024.|a@x.com", "número de parcelas acima de 98"},
+        {"#150,00|2147483648x100,00|Referências: 01/2024.|a@x.com", "número de parcelas"},
+        {"#150,00|0x100,00|Referências: 01/2024.|a@x.com", "número de parcelas"},
+        {"#150,00|3x100,00|Referências: 13/2024.|a@x.com", "mês da referência 13/2024"},
+        {"#150,00|3x100,00|Referências: 01/2024.00/2024.|a@x.com", "mês da referência 00/2024"},
+        {"#150,00|3x100,00|Referências: 1A/2024.|a@x.com", "referências"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nota);
+        const QString nota = u8(c.nota);
+        if (!c.oque) {
+            EXPECT_NO_THROW(web::LePedidoParcelamento(nota));
+            continue;
+        }
+        try {
+            web::LePedidoParcelamento(nota);
+            ADD_FAILURE() << "read";
+        } catch (const std::runtime_error &e) {
+            EXPECT_EQ(QString::fromStdString(e.what()),
+                      u8("Observação do parcelamento fora do formato (") + u8(c.oque) + "): " + nota);
+        }
+    }
+}
+
 TEST_F(CobrancaLink, FinishingADealMarksTheTickedRowOnlyOnYes)
 {
     const qint32 arq = arquivo(3);

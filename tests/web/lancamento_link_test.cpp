@@ -169,6 +169,80 @@ TEST_F(LancamentoLink, TicksSelectAllAndTheInstalmentEditor)
     EXPECT_FALSE(f.Text1->isVisible());
 }
 
+// The request window takes the count as a 16-bit number: 65537 arrived as
+// 1, 70000 as 4464 and 32768 as -32768 while the grid showed what was
+// typed. The cell refuses a count the request cannot keep, naming it, and
+// keeps what it held; a connection type out of that range, or a count left
+// past it, keeps the solicitation open with its number named.
+TEST_F(LancamentoLink, ACountOrConnectionTypeTheRequestWindowCannotTakeIsRefusedNamed)
+{
+    const qint32 arq = arquivo(3);
+    solicitacao(arq, 12345, 5, "R", 21, "N", 1);
+    FrmLancamentoReqViaLink f;
+    f.show();
+    escolhe(f, arq);
+    ASSERT_EQ(f.gridArquivo->rowCount(), 1);
+    const struct {
+        const char *digitado, *celula; // nullptr: refused, the cell as it was
+    } casos[] = {{"32767", "32767"}, {"32768", nullptr}, {"65537", nullptr}, {"70000", nullptr},
+                 {"99999999999999999999", nullptr}, {"12", "012"}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.digitado);
+        const QString antes = f.gridArquivo->item(0, 10)->text();
+        caixa::Roteiro r;
+        f.gridArquivo_Click(0, 10);
+        ASSERT_TRUE(f.Text1->isVisible());
+        f.Text1->setText(c.digitado);
+        f.Text1_LostFocus();
+        EXPECT_FALSE(f.Text1->isVisible());
+        if (c.celula) {
+            EXPECT_EQ(f.gridArquivo->item(0, 10)->text(), c.celula);
+            EXPECT_EQ(r.quantas(), 0);
+        } else {
+            EXPECT_EQ(f.gridArquivo->item(0, 10)->text(), antes);
+            EXPECT_EQ(r.textos(), QStringList{u8("Quantidade de parcelas ") + c.digitado +
+                                              u8(" maior que a permitida no requerimento (32767). Verifique...!")});
+        }
+    }
+
+    // The hand-over: what reaches the request window, or the refusal.
+    QVector<SolicitacaoParaJanela> recebidas;
+    registraEntregaLink(1, {[&](const SolicitacaoParaJanela &s) {
+                                recebidas << s;
+                                return false;
+                            },
+                            [] {}});
+    const struct {
+        const char *tipoLigacao, *parcelas, *recusa; // nullptr: handed over
+    } entregas[] = {
+        {"32767", "32767", nullptr},
+        {"-", "-", nullptr},
+        {"70000", "001", "Solicitação 21: tipo de ligação 70000 inválido. A solicitação continua em aberto."},
+        {"32768", "001", "Solicitação 21: tipo de ligação 32768 inválido. A solicitação continua em aberto."},
+        {"1", "65537", "Solicitação 21: quantidade de parcelas 65537 inválida. A solicitação continua em aberto."},
+    };
+    for (const auto &e : entregas) {
+        SCOPED_TRACE(std::string(e.tipoLigacao) + " " + e.parcelas);
+        escolhe(f, arq);
+        f.gridArquivo->item(0, 5)->setText(QString(e.tipoLigacao) == "-" ? "1" : e.tipoLigacao);
+        f.gridArquivo->item(0, 10)->setText(e.parcelas);
+        recebidas.clear();
+        caixa::Roteiro r;
+        r.responde(caixa::No);
+        f.CmdAtualizar_Click();
+        if (e.recusa) {
+            EXPECT_TRUE(recebidas.isEmpty());
+            EXPECT_TRUE(r.textos().contains(u8(e.recusa))) << r.textos().join("|").toStdString();
+        } else {
+            ASSERT_EQ(recebidas.size(), 1) << r.textos().join("|").toStdString();
+            EXPECT_EQ(recebidas[0].tipoLigacao, QString(e.tipoLigacao) == "-" ? 1 : 32767);
+            EXPECT_EQ(recebidas[0].parcelas, QString(e.parcelas) == "-" ? 1 : 32767);
+        }
+        EXPECT_EQ(req().scalar("SELECT Situacao FROM ReqLink_requerimentos").toString(), "A");
+    }
+    limpaEntregasLink();
+}
+
 TEST_F(LancamentoLink, CancellingAsksAReasonAuditsAndClosesTheFileWithItsLastRow)
 {
     const qint32 arq = arquivo(3);

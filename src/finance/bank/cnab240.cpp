@@ -225,13 +225,24 @@ namespace {
 
 Registro segmentoY(const CabecalhoCNAB240 &h, const Pagador &p, int seq)
 {
-    const QString fone = p.telefone_celular;
-    const bool vazio = fone.trimmed().isEmpty();
+    // The phone as the register holds it ("(35) 99988-7766", "+55 35
+    // ...", "035 ..."): its digits without the country code or the trunk
+    // zero, the area code first and the last eight; anything but an area
+    // code and eight or nine digits goes as none, never as punctuation.
+    QString fone;
+    for (const QChar c : p.telefone_celular)
+        if (c >= u'0' && c <= u'9')
+            fone += c;
+    if (fone.size() > 11 && fone.startsWith(u"55"))
+        fone.remove(0, 2);
+    if (fone.size() > 10 && fone.startsWith(u'0'))
+        fone.remove(0, 1);
+    const bool vazio = fone.size() < 10 || fone.size() > 11;
     Registro r = detalhe(h, seq, QStringLiteral("Y"), QStringLiteral("01"));
     r        .num(18, 2, 3)
         .txt(20, 50)
         .txt(70, 2, vazio ? QString("00") : fone.left(2))
-        .txt(72, 8, vazio ? QString("00000000") : fone.right(8).trimmed())
+        .txt(72, 8, vazio ? QString("00000000") : fone.right(8))
         .txt(80, 161);
     return r;
 }

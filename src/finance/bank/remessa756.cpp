@@ -52,7 +52,7 @@ QString Busca_MultaJurosRemessa(const DadosFichaComp &, int opcao, db::Connectio
     const qint64 periodo = r.front().integer("PeriodoAplic1");
     // Interest as a percentage is a rate per period, sent as a monthly one;
     // a fine is a one-off percentage. Centavos rounded half away from zero.
-    qint64 centavos = (valor + 50) / 100;
+    qint64 centavos = (valor + (valor < 0 ? -50 : 50)) / 100;
     if (opcao == 1 && percentual && periodo > 0)
         centavos = (2 * valor * 30 + periodo * 100) / (2 * periodo * 100);
     return zeros(centavos, 15);
@@ -233,7 +233,7 @@ bool GeraRemessa_CNAB240_756(const QString &Pasta, int NumArqRegerar, int &NumAr
                                     .num(110, 8, g.DataEmissao.toString("ddMMyyyy"))
                                     .num(118, 1, ej.codigo)
                                     .num(119, 8, ej.data)
-                                    .num(127, 15, ej.valor, "juros")
+                                    .centavos(127, 15, ej.valor, "juros")
                                     .num(142, 1, 0)
                                     .num(143, 8, 0)
                                     .num(151, 45, 0)
@@ -258,7 +258,7 @@ bool GeraRemessa_CNAB240_756(const QString &Pasta, int NumArqRegerar, int &NumAr
                                     .num(43, 23, 0)
                                     .num(66, 1, em.codigo)
                                     .num(67, 8, em.data)
-                                    .num(75, 15, em.valor, "multa")
+                                    .centavos(75, 15, em.valor, "multa")
                                     .txt(90, 110)
                                     .num(200, 8, 0)
                                     .num(208, 3, 0)

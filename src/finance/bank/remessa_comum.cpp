@@ -84,6 +84,24 @@ Registro &Registro::valor(int posicao, int largura, db::Dinheiro v, const char *
     return *this;
 }
 
+Registro &Registro::centavos(int posicao, int largura, const QString &centavos, const char *campo)
+{
+    if (const fixo::Excesso e = fixo::NaoCabe(centavos, largura); e != fixo::Excesso::Nenhum) {
+        // "1000000000000000" is shown as the clerk keyed it, 10000000000000,00.
+        QString t = centavos.trimmed();
+        const bool menos = t.startsWith(u'-');
+        if (menos)
+            t.remove(0, 1);
+        while (t.size() > 3 && t.startsWith(u'0'))
+            t.remove(0, 1);
+        t = t.rightJustified(3, u'0');
+        t.insert(t.size() - 2, u',');
+        recusa(posicao, largura, menos ? "-" + t : t, campo, e);
+    }
+    campos_.append({posicao, largura, Modo::Numero, -1, centavos});
+    return *this;
+}
+
 Registro &Registro::data(int posicao, const QDate &d)
 {
     return num(posicao, 8, d.isValid() ? d.day() * 1000000LL + d.month() * 10000LL + d.year() : 0);
@@ -426,7 +444,15 @@ void enderecoDaRua(Pagador &p, const db::Row &r, int rua, const QString &numero,
     if (r.at(rua + cRuaCodigo).isNull())
         return;
     p.vEndereco = endereco(r, rua, numero, complemento);
-    const QString cep = r.textAt(rua + cRuaCep);
+    // The register's CEP as typed: "37418-000", "37418.000", "SEM CEP", or
+    // digits past the eight of a CEP, of which no five and three are the
+    // CEP; then neither half goes (the writers send a half only when numeric).
+    QString cep;
+    for (const QChar ch : r.textAt(rua + cRuaCep))
+        if (ch != u'-' && ch != u'.' && !ch.isSpace())
+            cep += ch;
+    if (cep.size() > 8)
+        cep.clear();
     p.vCep1 = cep.left(5);
     p.vCep2 = cep.right(3);
     p.vBairro = r.textAt(rua + cRuaBairro);

@@ -49,6 +49,8 @@ public:
     Registro &num(int posicao, int largura, const QString &digitos, const char *campo = nullptr);
     // An amount in centavos, refused as a number is.
     Registro &valor(int posicao, int largura, db::Dinheiro v, const char *campo = "valor");
+    // An amount already as centavos' digits; a refusal shows it as money.
+    Registro &centavos(int posicao, int largura, const QString &centavos, const char *campo);
     // Day, month, year (ddMMyyyy); zeros for no date.
     Registro &data(int posicao, const QDate &d);
     Registro &txt(int posicao, int largura, const QString &texto = {});

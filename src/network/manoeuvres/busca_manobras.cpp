@@ -50,7 +50,8 @@ QVector<Achado> Pesquisa_Manobras(db::Connection &req, const FiltroBusca &f)
     case BuscaNumero: {
         const QString t = f.texto.trimmed();
         bool okN = false, okA = false;
-        const qint64 numero = t.left(5).toLongLong(&okN);
+        // The number is all before the year's four digits, however long.
+        const qint64 numero = t.chopped(qMin(qsizetype(4), t.size())).toLongLong(&okN);
         const int ano = t.right(4).toInt(&okA);
         if (!okN || !okA || t.size() < 9)
             return {};

@@ -91,7 +91,9 @@ FrmCadManobra_localizar::FrmCadManobra_localizar()
     MskDataFinal = data("MskDataFinal");
     mskNumManobra = new QLineEdit;
     mskNumManobra->setObjectName("mskNumManobra");
-    mskNumManobra->setInputMask("999999999");
+    // Five digits of number and the year, with room for numbers from
+    // 100000 on (a number's own digits, then the year's four).
+    mskNumManobra->setInputMask("99999999999999");
     mskNumManobra->setToolTip(tl("Número de manobra sem o dígito"));
     mskNumManobra->installEventFilter(this);
 

@@ -21,6 +21,14 @@ QString centavosReaviso(db::Dinheiro valor, int largura)
 
 bool digitosFixos(const QString &t, int largura) { return t.size() == largura && soDigitos(t); }
 
+// A total the code cannot carry, as money.
+QString valorRecusado(db::Dinheiro valor, const QString &onde)
+{
+    const QString v = valor.arredondado(2).texto(2).replace('.', ',');
+    return valor.decimos4() < 0 ? u("O valor ") + v + u(" do reaviso é negativo e não pode ir ") + onde + "."
+                                : u("O valor ") + v + u(" do reaviso não cabe ") + onde + ".";
+}
+
 } // namespace
 
 bool LeNotaReaviso(db::Connection &c, qint32 codLigacao, const QString &dataProc, int tipo, int indice,
@@ -53,9 +61,21 @@ QString Gera_CodBarrasReaviso(const NotaReaviso &nota, const QString &tipo_autar
     const QString valor = centavosReaviso(nota.vr_contaarraste, 11);
     const QString ref = nota.data_proc.trimmed();
     // A field out of its width would shift every later digit.
-    if (!SegmentoFebraban(autarquia) || !digitosFixos(empresa, 4) || valor.isEmpty() || !nota.Dt_venc.isValid() ||
-        nota.Tipo < 0 || nota.Tipo > 9 || nota.Indice < 0 || nota.Indice > 99 || nota.Cod_ligacao < 0 ||
-        nota.Cod_ligacao > 99999 || !digitosFixos(ref, 6)) {
+    if (!SegmentoFebraban(autarquia)) {
+        motivo = autarquia.isEmpty() ? u("Segmento Febraban não informado: o código de barras do reaviso não foi gerado.")
+                                     : MotivoSegmentoFebraban(autarquia);
+        return {};
+    }
+    if (!digitosFixos(empresa, 4)) {
+        motivo = u("O cód. Febraban \"") + empresa + u("\" não tem 4 dígitos: o código de barras do reaviso não foi gerado.");
+        return {};
+    }
+    if (valor.isEmpty()) {
+        motivo = valorRecusado(nota.vr_contaarraste, u("no código de barras, de 11 dígitos"));
+        return {};
+    }
+    if (!nota.Dt_venc.isValid() || nota.Tipo < 0 || nota.Tipo > 9 || nota.Indice < 0 || nota.Indice > 99 ||
+        nota.Cod_ligacao < 0 || nota.Cod_ligacao > 99999 || !digitosFixos(ref, 6)) {
         motivo = u("Dados do reaviso fora do tamanho do código de barras.");
         return {};
     }
@@ -75,7 +95,9 @@ QString Gera_CodBarrasFichaReaviso(const NotaReaviso &nota, const QDate &vencime
         return {};
     }
     if (centavosReaviso(nota.vr_contaarraste, 10).isEmpty()) {
-        motivo = u("Valor do reaviso maior que o permitido na ficha de compensação.");
+        motivo = nota.vr_contaarraste.decimos4() < 0
+                     ? valorRecusado(nota.vr_contaarraste, u("na ficha de compensação"))
+                     : u("Valor do reaviso maior que o permitido na ficha de compensação.");
         return {};
     }
     if (cedente.Cod_banco == 1 && nota.GuiaCodBarras.trimmed().isEmpty()) {

@@ -781,7 +781,7 @@ void FrmOS_Impressao::Executa_Impressao()
     vDescricaoProcesso.clear();
     for (int i = 0; i < LstTipo->count(); ++i)
         if (LstTipo->item(i)->isSelected())
-            vTiposSel += LstTipo->item(i)->text().right(3) + ".";
+            vTiposSel += zeros(LstTipo->item(i)->data(Qt::UserRole).toLongLong(), 3) + ".";
 
     const bool primeira = OptImpressao->isChecked(), agendada = OptImpressaoOSAgendada->isChecked();
     const bool porRequerimento = OptNumRequerimento_Reimpressao->isChecked();

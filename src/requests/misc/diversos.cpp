@@ -152,7 +152,9 @@ QString LinhaServico(const QString &descricao, qint64 codigo)
 
 int CodigoLinhaServico(const QString &linha)
 {
-    return int(fixo::ValorNumerico(linha.right(3)));
+    // The code is all that follows the blanks, however many digits it has
+    // (the last three made type 1001 type 1).
+    return int(fixo::ValorNumerico(linha.section(u' ', -1)));
 }
 
 QStringList ServicosDisponiveis(db::Connection &req)

@@ -54,7 +54,8 @@ QStringList ItensCobrancaCarregado(const QString &emiteConta, const QString &inf
 // Active types of the type combo (tipo 2), trimmed descriptions.
 QStringList TiposDiversos(db::Connection &req);
 // Lines of the services list (types of tipo 2 and 3): the trimmed
-// description, 100 blanks and the code "000"; the code is the last three.
+// description, 100 blanks and the code, at least three digits; the code is
+// read back whole, from after the last blank.
 QStringList ServicosDisponiveis(db::Connection &req);
 QString LinhaServico(const QString &descricao, qint64 codigo);
 int CodigoLinhaServico(const QString &linha);

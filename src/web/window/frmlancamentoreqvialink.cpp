@@ -7,6 +7,7 @@
 #include "common/erros.h"
 #include "common/estado/estado.h"
 #include "common/janelas.h"
+#include "common/limites.h"
 #include "common/mascaras.h"
 #include "common/regras.h"
 #include "common/relatorio.h"
@@ -36,6 +37,8 @@
 #include <QTableWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <limits>
 
 namespace rq::web {
 
@@ -75,6 +78,17 @@ QString texto(const QTableWidget *g, int l, int c)
     const QTableWidgetItem *i = g->item(l, c);
     return i ? i->text() : QString();
 }
+
+// The request windows take the count and the connection type as 16-bit
+// numbers, the count as the request's column keeps it: beyond that they
+// would arrive wrapped (65537 instalments as 1).
+qint64 maxParcelasJanela()
+{
+    static const qint64 m = limiteDaColuna(schema::Banco::Requerim, "Requerimento", "parcelas").maximo;
+    return m;
+}
+
+bool cabeEmQint16(qint64 n) { return n >= std::numeric_limits<qint16>::min() && n <= std::numeric_limits<qint16>::max(); }
 
 } // namespace
 
@@ -494,8 +508,13 @@ void FrmLancamentoReqViaLink::Text1_LostFocus()
     const QString t = Text1->text().trimmed();
     if (!t.isEmpty() && linhaEditor_ >= 0 && gridArquivo->item(linhaEditor_, colunaEditor_)) {
         bool ok = false;
-        const int n = t.toInt(&ok);
-        if (ok)
+        const qint64 n = t.toLongLong(&ok);
+        if ((ok && n > maxParcelasJanela()) || (!ok && soDigitos(t)))
+            // Refused in the cell: it keeps what it held.
+            caixa::MsgBox(u("Quantidade de parcelas ") + t + u(" maior que a permitida no requerimento (") +
+                              QString::number(maxParcelasJanela()) + u("). Verifique...!"),
+                          caixa::Critico, kTitulo);
+        else if (ok)
             gridArquivo->item(linhaEditor_, colunaEditor_)->setText(zeros(n, 3));
     }
     Text1->hide();
@@ -599,12 +618,25 @@ bool FrmLancamentoReqViaLink::ProcessaRequerimentos()
         }
         if (!abertas_.contains(tipo))
             abertas_ << tipo;
+        // What the request window cannot take stays open, named.
+        bool tipoOk = false, parcelasOk = true;
+        const qint64 tipoLigacao = texto(gridArquivo, r, 5).trimmed().toLongLong(&tipoOk);
+        const QString parcelas = texto(gridArquivo, r, 10).trimmed();
+        const qint64 nParcelas = parcelas == "-" || parcelas.isEmpty() ? 1 : parcelas.toLongLong(&parcelasOk);
+        if (!tipoOk || !cabeEmQint16(tipoLigacao) || !parcelasOk || nParcelas < 0 || nParcelas > maxParcelasJanela()) {
+            caixa::MsgBox(u("Solicitação ") + QString::number(chave->data(PapelCodSolicitacao).toInt()) + ": " +
+                              (!tipoOk || !cabeEmQint16(tipoLigacao)
+                                   ? u("tipo de ligação ") + texto(gridArquivo, r, 5).trimmed() + u(" inválido")
+                                   : u("quantidade de parcelas ") + parcelas + u(" inválida")) +
+                              u(". A solicitação continua em aberto."),
+                          caixa::Critico, kTitulo);
+            continue;
+        }
         SolicitacaoParaJanela s;
         s.usuario = usuario.front();
         s.tipoRequerimento = texto(gridArquivo, r, 7);
-        s.tipoLigacao = qint16(texto(gridArquivo, r, 5).toInt());
-        const QString parcelas = texto(gridArquivo, r, 10).trimmed();
-        s.parcelas = qint16(parcelas == "-" || parcelas.isEmpty() ? 1 : parcelas.toInt());
+        s.tipoLigacao = qint16(tipoLigacao);
+        s.parcelas = qint16(nParcelas);
         s.observacao = texto(gridArquivo, r, 8);
         s.destino = destino;
         s.upload = !texto(gridArquivo, r, 15).isEmpty();

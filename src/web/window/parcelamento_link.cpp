@@ -55,6 +55,8 @@ PedidoParcelamento LePedidoParcelamento(const QString &observacao)
     PedidoParcelamento p;
     // The download puts a "#" in front of the note.
     p.entrada = valor(partes[0].mid(1), "entrada", observacao);
+    if (p.entrada.decimos4() < 0)
+        recusa(u("entrada negativa"), observacao);
     const QStringList parcelas = partes[1].split(QChar('x'), Qt::KeepEmptyParts, Qt::CaseInsensitive);
     if (parcelas.size() != 2)
         recusa(u("parcelas"), observacao);
@@ -62,14 +64,23 @@ PedidoParcelamento LePedidoParcelamento(const QString &observacao)
     p.parcelas = parcelas[0].trimmed().toInt(&ok);
     if (!ok || p.parcelas < 1)
         recusa(u("número de parcelas"), observacao);
+    // With the entry as the first, each instalment's guide takes its index
+    // in the two digits of the guide number and of its code.
+    if (p.parcelas > kMaxParcelasLink)
+        recusa(u("número de parcelas acima de ") + QString::number(kMaxParcelasLink), observacao);
     p.valorParcela = valor(parcelas[1], u("valor da parcela"), observacao);
+    if (p.valorParcela.decimos4() < 0)
+        recusa(u("valor da parcela negativo"), observacao);
     p.referencias = partes[2];
     // A 13-character label, the months separated by ".", one closing character.
     const QString meses = partes[2].mid(13).chopped(qMin(qsizetype(1), partes[2].mid(13).size()));
     for (QString m : meses.split('.', Qt::SkipEmptyParts)) {
         m = m.trimmed().remove('/');
-        if (m.size() != 6 || !m.front().isDigit())
+        if (m.size() != 6 || !soDigitos(m))
             recusa(u("referências"), observacao);
+        // A month 13 or 00 would quietly select no debt.
+        if (const int mes = m.left(2).toInt(); mes < 1 || mes > 12)
+            recusa(u("mês da referência ") + m.left(2) + "/" + m.mid(2), observacao);
         p.mesesReferencia << m;
     }
     p.email = partes[3].trimmed();

@@ -31,8 +31,11 @@ struct PedidoParcelamento {
     QStringList mesesReferencia; // "mmyyyy" each
     QString email;
 };
+// The most instalments a deal may ask for besides its entry.
+inline constexpr int kMaxParcelasLink = 98;
 // Throws a message naming what is wrong when the note does not follow the
-// four-part form.
+// four-part form, or asks for what no deal can be (a negative entry or
+// instalment, more than kMaxParcelasLink instalments, a month past 12 or 00).
 PedidoParcelamento LePedidoParcelamento(const QString &observacao);
 // The text the deal frame shows.
 QString TextoParcelamento(const PedidoParcelamento &p);
