@@ -194,11 +194,15 @@ Linha linhaAuditoria(const QString &codLigacao, const QString &operacao, const Q
 
 // The rows, in their order, the other columns alike.
 void insereLinhas(db::Connection &c, const QString &tabela, const QVector<Linha> &linhas, const QString &valor,
-                  const QString &sujeitoCobr, const QString &operador, const QString &programa,
+                  const QString &sujeitoCobr, const QString &operadorDado, const QString &programaDado,
                   const QString &janela)
 {
     if (linhas.isEmpty())
         return;
+    // A row always names who ran what: a writer that leaves them out gets
+    // the session's operator and program.
+    const QString operador = operadorDado.isEmpty() ? operadorAuditoria() : operadorDado;
+    const QString programa = programaDado.isEmpty() ? estado().NomeExecutavel : programaDado;
     // The amount is written as its first ten characters, a point and its last two.
     const QString v = valor.trimmed();
     const db::Dinheiro quantia = db::Dinheiro::deTexto(v.left(10) + "." + v.right(2));

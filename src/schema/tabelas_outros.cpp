@@ -55,7 +55,7 @@ void outrosParte1(Registro &r)
 
     r.tabela(Banco::Integracao, "IntegracaoQvnST")
         .col("numguia", Float(), true)
-        .col("Cod_ligacao", Int())
+        .col("Cod_ligacao", Int(), true)
         .col("Nome", VarChar(50))
         .col("dataVencimento", DateTime())
         .col("ValorConta", Money())

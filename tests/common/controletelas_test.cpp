@@ -1,5 +1,6 @@
 #include "common/caixa.h"
 #include "common/controletelas.h"
+#include "common/estado/estado.h"
 #include "harness/fixture.h"
 
 #include <QThread>
@@ -266,4 +267,24 @@ TEST_F(Configuracao, AFailedAuditIsToldWithNothingHeldAndRetryWritesAgainFromThe
     EXPECT_EQ(LeGrava_ControleTelas(false, "S", "T", 1), "novo");
     ASSERT_EQ(auditorias(), 1);
     EXPECT_EQ(contas().scalar("SELECT AltCad_Antigo FROM auditoria").toString(), "da outra");
+}
+
+// A writer that leaves the operator or the program out still names the
+// session's: the log must tell who ran what, whichever writer wrote it.
+TEST_F(Configuracao, AnAuditRowWithoutOperatorOrProgramNamesTheSessions)
+{
+    estado().NomeExecutavel = "RQPROG";
+    Grava_Auditoria("0", "308", " ", " ", " ", "01/02/2024 10:00:00", "GERAL");
+    Grava_AuditoriaEm(contas(), "0", "501", " ", " ", " ", "01/02/2024 10:00:00", "LINHA", "0", "N", {}, {}, "Frm");
+    Grava_AuditoriaEmLote(contas(), {"1", "2"}, "178", " ", " ", " ", "01/02/2024 10:00:00", "LOTE");
+    Grava_AuditoriasEm(contas(), {{"3", "179", "01/02/2024 10:00:00", "PROPRIA"}}, " ", " ", " ");
+    Grava_AuditoriaCamposEm(contas(), "4", "180", {{"c", "a", "n"}}, "01/02/2024 10:00:00", "CAMPO");
+    Grava_AuditoriaEm(contas(), "5", "181", " ", " ", " ", "01/02/2024 10:00:00", "PROPRIO", "0", "N", "OUTRO",
+                      "OUTROPROG");
+    QStringList quem;
+    for (const db::Row &r : contas().query("SELECT Cod_Ligacao, Id_operador, Sistema FROM auditoria ORDER BY Cod_Ligacao"))
+        quem << r.text("Cod_Ligacao") + " " + r.text("Id_operador").trimmed() + " " + r.text("Sistema").trimmed();
+    EXPECT_EQ(quem, (QStringList{"0 OPERADOR T RQPROG", "0 OPERADOR T RQPROG", "1 OPERADOR T RQPROG",
+                                 "2 OPERADOR T RQPROG", "3 OPERADOR T RQPROG", "4 OPERADOR T RQPROG",
+                                 "5 OUTRO OUTROPROG"}));
 }

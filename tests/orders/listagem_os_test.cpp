@@ -243,6 +243,28 @@ TEST_F(ListagemOS, DeadlineDelayAndDurationsFillTheRows)
     EXPECT_EQ(meses, (QStringList{"202312 00:45:00 01:30:00", "202312 00:45:00 01:30:00", "202311 00:00:00 01:30:00"}));
 }
 
+TEST_F(ListagemOS, TheMonthlyAverageRoundsToTheNearestMinute)
+{
+    // Orders without a deadline go by their request's month: pairs of
+    // 30 and 45, 70 and 81, 119 and 120 minutes.
+    const int meses[] = {9, 9, 10, 10, 11, 11};
+    const int minutos[] = {30, 45, 70, 81, 119, 120};
+    for (int i = 0; i < 6; ++i) {
+        const QDateTime inicio(QDate(2023, meses[i], 5), QTime(8, 0));
+        ordem(i + 1, 7, 3, "1", inicio);
+        executada(i + 1, inicio, inicio.addSecs(minutos[i] * 60));
+    }
+    FiltrosListagemOS f;
+    f.quebrarMes = true;
+    preenche(f);
+    QStringList medias;
+    for (const db::Row &r : linhas())
+        medias << r.text("campo08") + " " + r.text("campo07");
+    EXPECT_EQ(medias, (QStringList{"202309 00:38:00", "202309 00:38:00", "202310 01:16:00", "202310 01:16:00",
+                                   "202311 02:00:00", "202311 02:00:00"}));
+    EXPECT_EQ(linhas().front().text("campo14"), "07:45:00");
+}
+
 TEST_F(ListagemOS, TheMeterVerdictNeedsThreeNonZeroErrors)
 {
     struct Caso {

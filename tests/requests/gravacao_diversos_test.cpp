@@ -124,6 +124,21 @@ TEST(GravacaoDiversos, InstalmentSharesOfALineFollowTheExamples)
         EXPECT_EQ(v.primeira, dinGrav(c.primeira)) << c.valor << "/" << c.entrada << "/" << c.parcelas;
         EXPECT_EQ(v.parcelada, dinGrav(c.parcelada)) << c.valor << "/" << c.entrada << "/" << c.parcelas;
     }
+    // A discount and no entry: the registration change divides the
+    // discounted value as it is, the miscellaneous window its cents.
+    struct Descontado {
+        const char *valor, *desconto;
+        RestoDescontado resto;
+        const char *parcelada;
+    };
+    for (const Descontado &c : {Descontado{"0.25", "50", RestoDescontado::Exato, "0.06"},
+                                Descontado{"10.05", "5", RestoDescontado::Exato, "4.77"},
+                                Descontado{"0.25", "50", RestoDescontado::NoCentavo, "0.07"},
+                                Descontado{"10.05", "5", RestoDescontado::NoCentavo, "4.78"}}) {
+        const ValoresLinha v = Define_Valor(dinGrav(c.valor), {}, imediata, dinGrav(c.desconto), 3, c.resto);
+        EXPECT_EQ(v.parcelada, dinGrav(c.parcelada)) << c.valor << " " << c.desconto;
+        EXPECT_EQ(v.primeira, db::Dinheiro()) << c.valor;
+    }
     EXPECT_EQ(PercentualEntrada(dinGrav("100"), dinGrav("300")), dinGrav("33.3333"));
     EXPECT_EQ(PercentualEntrada(dinGrav("100"), {}), db::Dinheiro());
 }

@@ -319,7 +319,7 @@ inline const QVector<TabelaDeclarada> &tabelas()
     {Banco::Requerim, "OS_CadVistoria", {"grupo:nvarchar(50)=''"}},
     {Banco::Requerim, "Os_coletor", {"numarq:int?", "dataprocarq:varchar(6)?", "dataenvio:datetime?", "dataretorno:datetime?", "os_qtde:int?", "os_exec:int?", "os_nexec:int?", "os_indeferida:int?", "situacao:int?", "num_coletor:int?", "obs:varchar(100)?", "os_emexec:int?=0"}},
     {Banco::Requerim, "OS_COLETOR_OS", {"numarq:int?", "dataprocarq:varchar(6)=''", "num_os:int?", "ano_os:int?", "situacao:int?", "tipo:smallint=0"}},
-    {Banco::Requerim, "OS_COLETORBAIXA_PROBL", {"numarq:int?", "dataprocarq:varchar(6)?", "num_os:int?", "ano_os:int?", "obs:varchar(100)?", "tipo:smallint?=0", "TipoCritica:int?=99", "TipoRequerimento:nvarchar(50)?=''"}},
+    {Banco::Requerim, "OS_COLETORBAIXA_PROBL", {"numarq:int?", "dataprocarq:varchar(6)?", "num_os:int?", "ano_os:int?", "obs:nvarchar(300)", "tipo:smallint?=0", "TipoCritica:int?=99", "TipoRequerimento:nvarchar(50)?=''"}},
     {Banco::Requerim, "OS_EQUIPE", {"num_os:int", "ano_os:smallint", "cod_equipe:smallint", "cod_membro:smallint", "cod_membro_exec:smallint"}, true},
     {Banco::Requerim, "OS_IMPEDIMENTO", {"num_os:int", "ano_os:smallint", "cod_impedimento:int"}, true},
     {Banco::Requerim, "OS_INTEGRA_COLETOR_EXECUCAO", {"tipo:int=0", "tipo_corte:smallint=0", "num_hidrometro:nvarchar(15)=''", "num_lacre:nvarchar(15)=''", "leitura_hidrometro:nvarchar(15)=''"}},
@@ -358,6 +358,8 @@ inline const QVector<TabelaDeclarada> &tabelas()
     {Banco::Requerim, "Tramitacao_HistoricoRemessa", {"cod_remessa:int", "data_tramitacao:datetime", "depart_origem:varchar(50)", "depart_destino:varchar(50)", "operador:varchar(50)", "status:varchar(1)"}, true},
     {Banco::Requerim, "Tramitacao_Remessa", {"cod_remessa:int identity", "data_emissao:datetime", "depart_origem:varchar(50)", "operador:varchar(10)", "Movimento:varchar(1)"}, true},
     {Banco::Requerim, "VEICULO", {"cod_veiculo:smallint", "Placa:varchar(15)?", "Modelo:varchar(40)?", "Fabricante:varchar(40)?", "AnoFabricacao:smallint?", "AnoModelo:smallint?", "DataAquisicao:datetime?", "KmAquisicao:int?", "Situacao:varchar(1)?"}, true},
+    // The integration database's guide table, as its opening creates it.
+    {Banco::Integracao, "IntegracaoQvnST", {"Cod_ligacao:int", "Nome:nvarchar(50)?", "numguia:float", "dataVencimento:datetime?", "ValorConta:money?", "DataPagto:datetime?", "valorPago:money?", "Situacao:nvarchar(1)?", "DataTransf:datetime?"}},
     };
     return t;
 }

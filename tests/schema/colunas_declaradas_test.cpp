@@ -67,7 +67,7 @@ const QVector<Excecao> &excecoes()
         {Banco::Requerim, "Manobra_logradouro", "Cod_logradouro", Aspecto::Tipo, ligacoesManobra},
         {Banco::Requerim, "Manobra_roteiro", "Quadrante_zona", Aspecto::Tipo, ligacoesManobra},
         {Banco::Contas, "tbLOG_progSuporteVandrel", "idSessao", Aspecto::Tipo, "a GUID, kept as its 36-character text: neither engine has the server's GUID type"},
-        {Banco::Requerim, "OS_COLETORBAIXA_PROBL", "obs", Aspecto::Tipo, "made with 100 as the step makes it; our own last block brings it to the installation's 300"},
+        {Banco::Requerim, "OS_COLETORBAIXA_PROBL", "obs", Aspecto::NotNull, "the 5.0.01 step that widens it NOT NULL runs in no block, so every installation keeps it nullable; our own last block widens it to 300 and leaves the NULL clause, the critique readers print a NULL as no text"},
         {Banco::Requerim, "GrupoImpressao_OS", "origem_os", Aspecto::Coluna, "the work-order listing's CAB filter reads it (the types of the groups whose origem_os is 90)"},
         {Banco::Contas, "CadMultaJuros", "*", Aspecto::Registro, namesOnly},
         {Banco::Contas, "menus", "*", Aspecto::Registro, namesOnly},

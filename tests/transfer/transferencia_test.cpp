@@ -384,6 +384,25 @@ TEST_F(Transferencia, AnEmptyScreenRunSaysNothingWasFoundAndAuditsIt)
     EXPECT_EQ(auditorias("308"), QStringList{"GERAL"});
 }
 
+// The problem lines and the run's own row tell who ran the transfer.
+TEST_F(Transferencia, TheRunsAuditRowsNameTheOperatorAndProgram)
+{
+    controleT();
+    pedido(1, 99, 4, 77); // missing type: a problem line
+    caixa::Roteiro r;
+    InicioTransf in;
+    in.vArrayIndice = 1;
+    in.SQLString = "SELECT * FROM Requerimento";
+    in.textoAuditoriaTela = [] { return QString("GERAL"); };
+    in.imprimeProblemas = [] {};
+    MotorTransf m(in);
+    m.InicioAtualizacao();
+    QStringList quem;
+    for (const db::Row &a : contas().query("SELECT Operacao, Id_operador, Sistema FROM auditoria ORDER BY Operacao"))
+        quem << a.text("Operacao") + " " + a.text("Id_operador").trimmed() + " " + a.text("Sistema").trimmed();
+    EXPECT_EQ(quem, QStringList{"501 OPERADOR T requerimento"});
+}
+
 // Codes drawn at the same time on two workstations never collide, and a
 // counter behind the highest code is raised first.
 TEST_F(Transferencia, TwoWorkstationsDrawingCodesAtOnceGetDifferentCodes)

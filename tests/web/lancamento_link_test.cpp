@@ -13,6 +13,7 @@
 #include "common/estado/estado.h"
 #include "common/trabalho.h"
 #include "platform/db/reserva.h"
+#include "harness/local_brasil.h"
 #include "harness/duas_estacoes.h"
 #include "harness/intercalacao.h"
 #include "harness/saida_caixa.h"
@@ -563,6 +564,30 @@ protected:
     }
     std::unique_ptr<QMdiArea> area;
 };
+
+// The status line tells how far the filling and the processing are.
+TEST_F(ProcessaLink, TheStatusLineShowsThePercentageOfTheFillingAndTheProcessing)
+{
+    LocalBrasil brasil;
+    const qint32 arq = arquivo(3);
+    for (qint32 lig : {7, 8, 9})
+        solicitacao(arq, lig, 70, "R", int(lig), "N", int(lig));
+    FrmLancamentoReqViaLink f;
+    QStringList vistos;
+    QObject::connect(f.gridArquivo->model(), &QAbstractItemModel::rowsInserted,
+                     [&] { vistos << f.lblStatus->text(); });
+    escolhe(f, arq);
+    EXPECT_EQ(vistos, (QStringList{"Preenchendo tabela [33,33%]...", "Preenchendo tabela [66,67%]...",
+                                   "Preenchendo tabela [100,00%]..."}));
+    EXPECT_EQ(f.lblStatus->text(), "");
+    f.gridArquivo->item(0, 0)->setText(QString());
+    caixa::Roteiro r;
+    QString naPergunta;
+    r.responde(caixa::Cancel).aoMostrar([&](const caixa::Registro &) { naPergunta = f.lblStatus->text(); });
+    f.CmdAtualizar_Click();
+    EXPECT_EQ(naPergunta, "Processando requerimento(s) [66,67%]");
+    EXPECT_EQ(f.lblStatus->text(), "");
+}
 
 TEST_F(ProcessaLink, SavedRowsAreDoneAndRefusedOrUnsupportedOnesStayOpen)
 {

@@ -288,7 +288,9 @@ struct MediasLP {
     QString media(const QString &mes) const
     {
         const QPair<qint64, qint64> g = mes.isNull() ? semMes : grupos.value(mes);
-        return HorasMinutosOS(g.second > 0 ? g.first / g.second : 0);
+        // Rounded to the nearest minute, a half up; a half short of the hour
+        // carries into it rather than showing 60 minutes.
+        return HorasMinutosOS(g.second > 0 ? (2 * g.first + g.second) / (2 * g.second) : 0);
     }
 };
 

@@ -52,7 +52,8 @@ bool comparaOrcamentoAtu(db::Connection &c, const DadosRequerimento &d, const Co
     regras.partes = [&](const requests::LinhaOrcamentoTela &l) {
         if (parcelas <= 0)
             return requests::PartesLinhaOrcamento{};
-        const ValoresLinha v = Define_Valor(l.valor, percentual, d.tipoCobrancaTexto, desconto, parcelas);
+        const ValoresLinha v = Define_Valor(l.valor, percentual, d.tipoCobrancaTexto, desconto, parcelas,
+                                            RestoDescontado::NoCentavo);
         return requests::PartesLinhaOrcamento{v.parcelada, v.primeira};
     };
     if (parcelas > 0 && ctx.valorPago > db::Dinheiro())

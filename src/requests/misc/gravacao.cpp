@@ -178,7 +178,8 @@ void modoOrcamento(db::Connection &c, const DadosRequerimento &d)
         if (l.tipoRequerimento != d.codRequerimento && !d.cobrancaNoPrincipal)
             continue;
         const ValoresLinha v =
-            parcelas > 0 ? Define_Valor(l.valor, percentual, d.tipoCobrancaTexto, desconto, parcelas) : ValoresLinha{};
+            parcelas > 0 ? Define_Valor(l.valor, percentual, d.tipoCobrancaTexto, desconto, parcelas, RestoDescontado::NoCentavo)
+                          : ValoresLinha{};
         requests::InsereLinhaOrcamento(c, d.numRequerimento, ref, l.codigo, l.qtde, l.valor, v.primeira, v.parcelada,
                                        l.nome);
     }
@@ -380,7 +381,7 @@ db::Dinheiro PercentualEntrada(db::Dinheiro entrada, db::Dinheiro aPagar)
 }
 
 ValoresLinha Define_Valor(db::Dinheiro valor, db::Dinheiro percentualEntrada, const QString &tipoCobranca,
-                          db::Dinheiro desconto, int parcelas)
+                          db::Dinheiro desconto, int parcelas, RestoDescontado resto)
 {
     ValoresLinha r;
     r.parcelada = valor;
@@ -388,16 +389,21 @@ ValoresLinha Define_Valor(db::Dinheiro valor, db::Dinheiro percentualEntrada, co
     const __int128 v = valor.decimos4(), e = percentualEntrada.decimos4(), cem = 1000000; // 100 %
     const __int128 semDesconto = cem - desconto.decimos4();
     if (t == TextoCobranca(1) || t == TextoCobranca(3)) {
+        const int divisor = parcelas > 1 ? parcelas - 1 : 1;
         if (desconto > db::Dinheiro()) {
-            r.parcelada = e > 0 ? centavosGrav(v * semDesconto * (cem - e), cem * cem)
-                                : centavosGrav(v * semDesconto, cem);
             r.primeira = centavosGrav(v * semDesconto * e, cem * cem);
+            if (e > 0)
+                r.parcelada = DivideCentavos(centavosGrav(v * semDesconto * (cem - e), cem * cem), divisor);
+            else if (resto == RestoDescontado::NoCentavo)
+                r.parcelada = DivideCentavos(centavosGrav(v * semDesconto, cem), divisor);
+            else
+                r.parcelada = centavosGrav(v * semDesconto, cem * divisor);
         } else {
             if (e != 0 && e != cem)
                 r.parcelada = centavosGrav(v * (cem - e), cem);
             r.primeira = centavosGrav(v * e, cem);
+            r.parcelada = DivideCentavos(r.parcelada, divisor);
         }
-        r.parcelada = DivideCentavos(r.parcelada, parcelas > 1 ? parcelas - 1 : 1);
     } else if (t == TextoCobranca(2)) {
         r.parcelada = r.primeira = centavosGrav(v * semDesconto, cem);
     }

@@ -79,8 +79,11 @@ QString CnpjPontuado(const QString &texto);
 struct ValoresLinha {
     db::Dinheiro primeira, parcelada;
 };
+// Without an entry, a discounted line's rest is divided as it is; the
+// miscellaneous window takes it to the cent first.
+enum class RestoDescontado { Exato, NoCentavo };
 ValoresLinha Define_Valor(db::Dinheiro valor, db::Dinheiro percentualEntrada, const QString &tipoCobranca,
-                          db::Dinheiro desconto, int parcelas);
+                          db::Dinheiro desconto, int parcelas, RestoDescontado resto = RestoDescontado::Exato);
 // 100 × entry / amount to pay; 0 when there is nothing to pay.
 db::Dinheiro PercentualEntrada(db::Dinheiro entrada, db::Dinheiro aPagar);
 

@@ -225,7 +225,8 @@ void FrmAlteracaoCadastral_Integ::montaRequerente(QWidget *p)
     l.poe({new QLabel(u("RG:"), p), AC_TXT(TxtDoc_RG), new QLabel(u("CPF:"), p), AC_TXT(MskDoc_CIC)});
     l.poe({new QLabel(u("CNPJ:"), p), AC_TXT(MskDoc_CNPJ), new QLabel(u("E-mail:"), p), AC_TXT(txtEmailRequerente)});
     l.poe({new QLabel(u("Doc. apresentados:"), p), AC_TXT(Txtdocumentos_apresentados)});
-    l.poe({new QLabel(u("OS confirmada:"), p), AC_CMB(CmbOSConfirmada), new QLabel(u("Agendamento OS:"), p),
+    lblDataAgendamentoOS = new QLabel(u("Agendamento OS:"), p);
+    l.poe({new QLabel(u("OS confirmada:"), p), AC_CMB(CmbOSConfirmada), lblDataAgendamentoOS,
            AC_TXT(MskDataAgendamentoOS)});
     l.poe({new QLabel(u("Obs. requerimento:"), p), AC_TXT(TxtObservacaoReq)});
     AC_TXT(txtArray_EndRequerente)->hide();
@@ -345,6 +346,11 @@ void FrmAlteracaoCadastral_Integ::montaServicos(QWidget *p)
     LinhasAC l(servicos);
     l.poe({AC_CHK(ChkAlt_ServicoAux, "Serviço auxiliar:"), AC_LST(lstservico_aux)});
     lstservico_aux->setSelectionMode(QAbstractItemView::MultiSelection);
+    // The list is narrow: the chosen service's name, without its code.
+    connect(lstservico_aux, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *it) {
+        if (it)
+            lstservico_aux->setToolTip(it->text().chopped(qMin<qsizetype>(5, it->text().size())));
+    });
     l.poe({AC_CHK(ChkAlt_DCO, "Débito automático:"),
            (ChkCad_DCO = new QRadioButton(u("Cadastro"), this), ChkCad_DCO->setObjectName("ChkCad_DCO"), ChkCad_DCO),
            (ChkCancela_DCO = new QRadioButton(u("Cancelamento"), this), ChkCancela_DCO->setObjectName("ChkCancela_DCO"),

@@ -305,7 +305,7 @@ public:
     QPushButton *cmdCadastraLogradouro_imo_0, *cmdCadastraLogradouro_corr_1, *cmdLocEndCorr, *cmdHelpVencimento_0,
         *CmdAlt_convenioADD, *CmdAltPrazoCorte, *CmdAlt_InscricaoCadADD, *CmdConsumoFixo;
     QLabel *Label_3, *Label_4, *Label_5, *Label_9, *Label_10, *Label_11, *Label_14, *Label_15, *Label_16, *Label_17,
-        *lblTipoLigacao, *lblDataExpiracao;
+        *lblTipoLigacao, *lblDataExpiracao, *lblDataAgendamentoOS;
     // Page 3 "Alt. cad. III": auxiliary services, direct debit, additional data.
     QCheckBox *ChkAlt_ServicoAux, *ChkAlt_DCO;
     QListWidget *lstservico_aux;

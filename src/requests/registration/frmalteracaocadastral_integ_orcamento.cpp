@@ -96,6 +96,7 @@ void FrmAlteracaoCadastral_Integ::aplicaTipo(const db::Row &r)
     vVerificaReqLograd = t.verificaReqLograd;
     TxtTempoExecucao->setText(TextoTempoExecucao(tiporeq::leTempo(t.tempoExecucao)));
     MskDataAgendamentoOS->setVisible(vEmiteOS != "N");
+    lblDataAgendamentoOS->setVisible(vEmiteOS != "N");
 }
 
 void FrmAlteracaoCadastral_Integ::Define_TipoCobranca(int vTipo)

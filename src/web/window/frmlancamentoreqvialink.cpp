@@ -355,14 +355,25 @@ void FrmLancamentoReqViaLink::PreencheGridRequerimentos()
         status({});
         return;
     }
-    enche(linhas, [this](const LinhaSolicitacao &l) { AdicionaLinhaRequerimento(l); });
+    enche(linhas, [this](const LinhaSolicitacao &l) { AdicionaLinhaRequerimento(l); }, "Preenchendo tabela [");
     setWindowTitle(kCaption + " - Arq.: " + cmbArquivo->currentText().left(50).trimmed());
     guarda_ = true;
     chkSelecionarTudo->setChecked(true);
     guarda_ = false;
 }
 
-template <class L, class F> void FrmLancamentoReqViaLink::enche(const QVector<L> &linhas, F adiciona)
+namespace {
+
+// "###,###,##0.00" of the share done, as the status line shows it.
+QString percentualLink(int feitos, int total)
+{
+    return FormataNumero(db::Dinheiro::deDecimos4(qint64(feitos) * 1000000 / qMax(1, total)), 2, true);
+}
+
+} // namespace
+
+template <class L, class F>
+void FrmLancamentoReqViaLink::enche(const QVector<L> &linhas, F adiciona, const QString &andamento)
 {
     if (linhas.isEmpty()) {
         caixa::MsgBox("Nenhum registro encontrado para este arquivo!", caixa::Critico, kTitulo);
@@ -371,6 +382,8 @@ template <class L, class F> void FrmLancamentoReqViaLink::enche(const QVector<L>
         prgBar->show();
         for (int i = 0; i < linhas.size(); ++i) {
             prgBar->setValue(i + 1);
+            if (!andamento.isEmpty())
+                status(andamento + percentualLink(i + 1, int(linhas.size())) + "%]...");
             adiciona(linhas[i]);
         }
     }
@@ -585,6 +598,7 @@ bool FrmLancamentoReqViaLink::ProcessaRequerimentos()
     emOutraEstacao_ = 0;
     for (int r = 0; r < gridArquivo->rowCount(); ++r) {
         prgBar->setValue(r);
+        status("Processando requerimento(s) [" + percentualLink(r + 1, gridArquivo->rowCount()) + "%]");
         if (!marcada(gridArquivo, r) || texto(gridArquivo, r, 1) != "0")
             continue;
         if (!perguntado) {

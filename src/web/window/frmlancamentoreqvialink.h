@@ -143,7 +143,8 @@ private:
     void desmarcaOutras(QTableWidget *grid, int linha);
     // Adds each row through `adiciona` with the progress bar, or tells that
     // the file has none.
-    template <class L, class F> void enche(const QVector<L> &linhas, F adiciona);
+    // With `andamento`, the status line shows it with the percentage done.
+    template <class L, class F> void enche(const QVector<L> &linhas, F adiciona, const QString &andamento = {});
     // Appends a row of cells to `grid` (names and notes left, the value
     // right); gives its key item (column 0).
     QTableWidgetItem *poeLinha(QTableWidget *grid, const QStringList &celulas);

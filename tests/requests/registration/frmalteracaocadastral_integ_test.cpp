@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -1978,6 +1979,37 @@ TEST_F(AlteracaoCadastral, StreetButtonsOpenTheRegisterForTheirList)
     j->cmdCadastraLogradouro->click();
     EXPECT_EQ(abertos, QStringList{"livre|frmAlteracaoCadastral_Integ,2"});
     EXPECT_EQ(r.quantas(), 0);
+}
+
+// A type without work orders takes the scheduling date off the screen, its
+// label with it; a click on an auxiliary service shows its name as the
+// list's tool tip.
+TEST_F(AlteracaoCadastral, ATypeWithoutOrdersHidesTheSchedulingDateAndItsLabel)
+{
+    controle();
+    tipo(1, "MUDANCA DE NOME");
+    tipo(2, "TROCA DE HIDROMETRO");
+    req().exec("UPDATE Tipo_Requerimento SET emite_os = 'N' WHERE cod_requerimento = 1");
+    req().exec("UPDATE Tipo_Requerimento SET emite_os = 'S' WHERE cod_requerimento = 2");
+    caixa::Roteiro r;
+    JanelaAC *j = abre();
+    ASSERT_TRUE(j);
+    QLabel *rotulo = nullptr;
+    for (QLabel *l : j->findChildren<QLabel *>())
+        if (l->text() == "Agendamento OS:")
+            rotulo = l;
+    ASSERT_TRUE(rotulo);
+    for (const auto &[tipo, visivel] : {std::pair{"MUDANCA DE NOME", false}, std::pair{"TROCA DE HIDROMETRO", true}}) {
+        j->CmbTipo_Alteracao->setCurrentIndex(j->CmbTipo_Alteracao->findText(tipo));
+        j->Define_TipoCobranca(3);
+        EXPECT_EQ(j->MskDataAgendamentoOS->isHidden(), !visivel) << tipo;
+        EXPECT_EQ(rotulo->isHidden(), !visivel) << tipo;
+    }
+
+    j->lstservico_aux->clear();
+    j->lstservico_aux->addItems({"LIXO A" + QString(30, ' ') + "00501", "LIXO B" + QString(30, ' ') + "00502"});
+    j->lstservico_aux->setCurrentRow(1);
+    EXPECT_EQ(j->lstservico_aux->toolTip(), "LIXO B" + QString(30, ' '));
 }
 
 #include "frmalteracaocadastral_integ_test.moc"
