@@ -20,6 +20,7 @@
 #include "requests/common/guias_requerimento.h"
 #include "requests/misc/frmrequerimentosdiversos.h"
 #include "requests/registration/orcamento_altcad.h"
+#include "requests/registration/verificacao_altcad.h"
 
 #include <QDate>
 #include <QHash>
@@ -31,6 +32,7 @@
 #include <memory>
 #include <optional>
 
+class QAbstractButton;
 class QAbstractSpinBox;
 class QCheckBox;
 class QComboBox;
@@ -473,10 +475,12 @@ private:
     bool gravaInsercao(db::Connection &c);
     // Shows the street register with `destino` as the list it adds to.
     void abreCadastroLogradouro(QComboBox *destino);
-    // The auxiliary services chosen twice (false after its message).
-    bool Verifica_ServicoAux();
-    // The inscriptions of the hand-over list differ from the register's.
-    bool inscricoesMudaram(qint64 codLigacao);
+    // The check's value gathered from the boxes, the tidied value written
+    // back, and a refusal shown.
+    QVector<std::pair<altcadinteg::Marca, QAbstractButton *>> marcasVerif() const;
+    altcadinteg::TelaVerif telaVerif() const;
+    void devolveVerif(const altcadinteg::TelaVerif &antes, const altcadinteg::TelaVerif &t);
+    void mostraRecusa(const altcadinteg::Recusa &r);
 
     bool carregada_ = false, fechada_ = false;
     // A saved request being shown: its connection was accepted when it was
