@@ -20,6 +20,7 @@
 #include "requests/common/guias_requerimento.h"
 #include "requests/misc/frmrequerimentosdiversos.h"
 #include "requests/registration/orcamento_altcad.h"
+#include "requests/registration/gravacao_altcad.h"
 #include "requests/registration/verificacao_altcad.h"
 
 #include <QDate>
@@ -458,12 +459,8 @@ private:
     void apagaAnexo(bool imagem);
     QString chaveAnexos() const;
     bool auditaAnexo(bool imagem, bool adicionado, const QString &nome);
-    void gravaAlteracoes(db::Connection &c, qint32 numero, const QString &referencia);
-    void gravaRequerimento(db::Connection &c);
-    void gravaOrcamento(db::Connection &c);
-    void gravaProtocolo(db::Connection &c);
-    void gravaGuias(db::Connection &c);
-    void marcaRecadastramento(db::Connection &c, qint32 numero, const QString &referencia);
+    // The writer's value gathered from the boxes.
+    altcadinteg::PedidoIntegrado pedidoGravado() const;
     void mostraRequerimento(const db::Row &req, const db::Row &tipo);
     void mostraAlteracao(int codigo, const QVariant &valor, qint64 codLigacao);
     // One item-90 entry into the additional-data grid.

@@ -1,11 +1,16 @@
-// The check before a registration change is saved, on a value with no
-// window: the value it tidies, the questions it asks and what each answer
-// leads to, the additional-data rows it checks.
+// The check before a registration change is saved and the writer's
+// groups, on a value with no window: the value the check tidies, the
+// questions it asks and what each answer leads to, the additional-data rows
+// it checks; the request row and the change rows written from the value.
 #include "common/caixa.h"
 #include "common/regras_test.h"
 #include "harness/fixture.h"
 #include "harness/textos.h"
+#include "requests/misc/diversos.h"
+#include "requests/registration/gravacao_altcad.h"
 #include "requests/registration/verificacao_altcad.h"
+
+#include <functional>
 
 using namespace rq;
 using namespace rq::altcadinteg;
@@ -198,4 +203,109 @@ TEST_F(VerificacaoAltCad, MarkedAdditionalDataRowsAreCheckedOrUnmarked)
     ASSERT_EQ(v.recusa->mensagens.size(), 1);
     EXPECT_TRUE(v.recusa->mensagens[0].texto.endsWith(u8("Operação cancelada.")));
     EXPECT_TRUE(v.recusa->mensagens[0].texto.contains("INSCR. ESTADUAL"));
+}
+
+// ---- the writer's groups, from the value ----
+
+namespace {
+
+class GravacaoAltCadInteg : public VerificacaoAltCad {
+protected:
+    static PedidoIntegrado pedido()
+    {
+        PedidoIntegrado p;
+        p.numero = 15;
+        p.referencia = "202401";
+        p.codRequerimento = 1;
+        p.codLigacao = "00007";
+        p.nomeRequerente = " MARIA ";
+        p.endRequerente = "RUA DAS FLORES - 0042";
+        p.numRequerente = "12";
+        p.dataRequerimento = "10/01/2024";
+        p.tipoCobranca = diversos::TextoCobranca(2);
+        p.parcelas = "003";
+        p.deferimento = "SIM";
+        p.osConfirmada = u8("NÃO");
+        p.itens = tela();
+        return p;
+    }
+    bool grava(int grupo, const PedidoIntegrado &p, qint32 numero = 0, const QString &ref = {})
+    {
+        GuiasDaGravacao g;
+        requests::FalhasAdiadas f;
+        db::Transaction t(req());
+        const bool ok = GravaGrupo(req(), grupo, p, g, f, numero, ref);
+        t.commit();
+        return ok;
+    }
+    QStringList linhas()
+    {
+        QStringList out;
+        for (const db::Row &l : req().query("SELECT tipo_altCad, alteracao, inf_anterior FROM Requerimento_AltCad "
+                                            "WHERE num_requerimento = 15 AND data_ref_requerimento = '202401' "
+                                            "ORDER BY tipo_altCad"))
+            out << QString("%1|%2|%3").arg(l.integer("tipo_altCad")).arg(l.text("alteracao"), l.text("inf_anterior"));
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(GravacaoAltCadInteg, TheRequestRowComesFromTheValueAndKeepsItsTimeOnTheSameDate)
+{
+    insere(req(), "Tipo_Requerimento", {{"Cod_requerimento", 1}, {"tipo", 0}, {"situacao", "A"}, {"Descricao", "ALTERACAO"}});
+    insere(contas(), "logradouro", {{"cod_logradouro", 42}, {"tipo", "RUA"}, {"nome_logradouro", "DAS FLORES"}});
+    PedidoIntegrado p = pedido();
+    ASSERT_TRUE(grava(1, p));
+    const auto linha = [this] {
+        return req().query("SELECT nome_requerente, end_requerente, end_num_requerente, Tipo_Cobranca, parcelas, "
+                           "deferimento, OSconfirmada, data_requerimento FROM Requerimento WHERE num_requerimento = 15 "
+                           "AND data_ref_requerimento = '202401'");
+    };
+    db::Rows r = linha();
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(r[0].text("nome_requerente"), "MARIA");
+    EXPECT_EQ(r[0].integer("end_requerente"), 42);
+    EXPECT_EQ(r[0].integer("end_num_requerente"), 12);
+    EXPECT_EQ(r[0].integer("Tipo_Cobranca"), 2);
+    EXPECT_EQ(r[0].integer("parcelas"), 3);
+    EXPECT_EQ(r[0].text("deferimento"), "S");
+    EXPECT_EQ(r[0].text("OSconfirmada"), "N");
+    const QDateTime primeira = r[0].dateTime("data_requerimento");
+    EXPECT_EQ(primeira.date(), QDate(2024, 1, 10));
+
+    // A second save on the same date rewrites the row, not its time.
+    req().exec("UPDATE Requerimento SET data_requerimento = ?", {QDateTime(QDate(2024, 1, 10), QTime(8, 30))});
+    p.nomeRequerente = "MARIA JOSE";
+    ASSERT_TRUE(grava(1, p));
+    r = linha();
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(r[0].text("nome_requerente"), "MARIA JOSE");
+    EXPECT_EQ(r[0].dateTime("data_requerimento").time(), QTime(8, 30));
+}
+
+TEST_F(GravacaoAltCadInteg, TheChangeRowsComeFromTheValueAndASentRequestKeepsThem)
+{
+    PedidoIntegrado p = pedido();
+    p.itens.marcas = {Marca::Nome, Marca::Telefone, Marca::Vencimento};
+    p.itens.nome = {" MARIA ", false};
+    p.itens.telefone = "1122223333";
+    p.itens.vencimentoDia = {"10", true};
+    p.itens.vencimentoRef = {u8("MÊS POSTERIOR"), 2, true};
+    p.anteriores[3] = u8("05-MÊS ANTERIOR");
+    p.textoRecadastro = "CAMPO=1";
+    ASSERT_TRUE(grava(5, p));
+    const QStringList esperadas = {"1|MARIA|JOSE", u8("6|10+|05-MÊS ANTERIOR"), "7|1122223333|1133334444",
+                                   "40|CAMPO=1|"};
+    EXPECT_EQ(linhas(), esperadas);
+
+    // Sent by the transfer: the next save leaves its rows as they were.
+    insere(req(), "Requerimento", {{"Num_requerimento", 15}, {"Data_ref_requerimento", "202401"}, {"Situacao", 5}});
+    p.itens.marcas = {Marca::Nome};
+    p.textoRecadastro.clear();
+    ASSERT_TRUE(grava(5, p, 15, "202401"));
+    EXPECT_EQ(linhas(), esperadas);
+    req().exec("UPDATE Requerimento SET Situacao = 0");
+    ASSERT_TRUE(grava(5, p, 15, "202401"));
+    EXPECT_EQ(linhas(), QStringList{"1|MARIA|JOSE"});
 }
