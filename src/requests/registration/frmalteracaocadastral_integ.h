@@ -21,6 +21,7 @@
 #include "requests/misc/frmrequerimentosdiversos.h"
 #include "requests/registration/orcamento_altcad.h"
 #include "requests/registration/gravacao_altcad.h"
+#include "requests/registration/salva_altcad.h"
 #include "requests/registration/verificacao_altcad.h"
 
 #include <QDate>
@@ -207,9 +208,10 @@ public:
     bool Verifica_bloqueio(qint16 codigo);
     // Before the save's transaction: asks whether to go on when the new
     // CPF belongs to a customer with overdue bills (No sets vErroGravacao);
-    // GravaAuditoriaCPF writes the audit of a Yes inside the transaction.
+    // the save writes the audit of a Yes inside its transaction.
     void VerificaDebitosCPF();
-    void GravaAuditoriaCPF(db::Connection &c);
+    // What a save reads beyond the request's value (that audit among it).
+    altcadinteg::ContextoInsercao contextoInsercao();
     // The save: the button's questions, then the insert or the update by
     // its caption. Each save writes in one transaction on the connection
     // reaching both databases (an update on the hold's) and ends in a reset.
@@ -468,8 +470,8 @@ private:
     std::unique_ptr<db::Reserva> reservaReq_;
     bool repassaTransferencia(qint32 numero, const QString &referencia);
     QString auditoriaCPF_;
-    // The insert's writes in one transaction; false when given up (rolled back).
-    bool gravaInsercao(db::Connection &c);
+    // What the insert drew, shown on the window.
+    void mostraInserido(const altcadinteg::Inserido &feito);
     // Shows the street register with `destino` as the list it adds to.
     void abreCadastroLogradouro(QComboBox *destino);
     // The check's value gathered from the boxes, the tidied value written
@@ -487,8 +489,6 @@ private:
     // it (operation 500) in its transaction, naming the request written.
     bool auditaRecad_ = false;
     std::unique_ptr<db::Reserva> bloqueioReq5_;
-    // Writes the audits that go with the save through `c`.
-    void auditaRecadastro(db::Connection &c);
     bool situacaoCobrada() const;
     QMap<int, QList<QWidget *>> controlesItem_;
     mutable QList<QCheckBox *> caixasItens_;

@@ -7,10 +7,13 @@
 #include "harness/fixture.h"
 #include "harness/textos.h"
 #include "requests/misc/diversos.h"
+#include "platform/db/reserva.h"
 #include "requests/registration/gravacao_altcad.h"
+#include "requests/registration/salva_altcad.h"
 #include "requests/registration/verificacao_altcad.h"
 
 #include <functional>
+#include <memory>
 
 using namespace rq;
 using namespace rq::altcadinteg;
@@ -308,4 +311,51 @@ TEST_F(GravacaoAltCadInteg, TheChangeRowsComeFromTheValueAndASentRequestKeepsThe
     req().exec("UPDATE Requerimento SET Situacao = 0");
     ASSERT_TRUE(grava(5, p, 15, "202401"));
     EXPECT_EQ(linhas(), QStringList{"1|MARIA|JOSE"});
+}
+
+// The insert draws the request's and the protocol's numbers, writes the
+// request with its change rows and audit, and gives the number back; a
+// number already in use is refused with nothing kept.
+TEST_F(GravacaoAltCadInteg, TheInsertDrawsItsNumbersAndAUsedNumberKeepsNothing)
+{
+    insere(req(), "Tipo_Requerimento", {{"Cod_requerimento", 1}, {"tipo", 0}, {"situacao", "A"}, {"Descricao", "ALTERACAO"}});
+    insere(contas(), "logradouro", {{"cod_logradouro", 42}, {"tipo", "RUA"}, {"nome_logradouro", "DAS FLORES"}});
+    // Counters seeded with the schema or inserted here.
+    for (const char *t : {"UltNum_requerimento", "UltNum_Protocolo"})
+        if (!req().scalar(QString("SELECT 1 FROM %1 WHERE indice = 1").arg(t)).isValid())
+            insere(req(), t, {{"indice", 1}});
+    req().exec("UPDATE UltNum_requerimento SET Num_requerimento = 14 WHERE indice = 1");
+    req().exec("UPDATE UltNum_Protocolo SET Num_Protocolo = 99 WHERE indice = 1");
+    PedidoIntegrado p = pedido();
+    p.tipoAlteracao = "ALTERACAO";
+    p.itens.marcas = {Marca::Nome};
+    p.itens.nome = {"MARIA", false};
+    ContextoInsercao ctx;
+    ctx.mesReferencia = "202401";
+    ctx.emiteProtocolo = true;
+    std::unique_ptr<db::Reserva> vez;
+    ctx.vezReq5 = &vez;
+    Inserido feito;
+    requests::FalhasAdiadas falhas;
+    ASSERT_TRUE(InsereRequerimento(req(), p, ctx, feito, falhas));
+    EXPECT_EQ(feito.numero, 15);
+    EXPECT_EQ(feito.referencia, "202401");
+    EXPECT_EQ(feito.protocolo, 100);
+    EXPECT_TRUE(feito.numerado);
+    const db::Rows r = req().query("SELECT nome_requerente, Num_Protocolo, dv_requerimento FROM Requerimento");
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(r[0].text("nome_requerente"), "MARIA");
+    EXPECT_EQ(r[0].integer("Num_Protocolo"), 100);
+    EXPECT_EQ(r[0].integer("dv_requerimento"), feito.dv);
+    EXPECT_EQ(linhas(), QStringList{"1|MARIA|JOSE"});
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Protocolo WHERE num_protocolo = 100").toInt(), 1);
+    const int auditorias = contas().scalar("SELECT COUNT(*) FROM auditoria WHERE operacao = '5'").toInt();
+
+    // The counter set back: the next number is taken.
+    req().exec("UPDATE UltNum_requerimento SET Num_requerimento = 14");
+    Inserido outro;
+    EXPECT_FALSE(InsereRequerimento(req(), p, ctx, outro, falhas));
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Requerimento").toInt(), 1);
+    EXPECT_EQ(req().scalar("SELECT Num_requerimento FROM UltNum_requerimento").toInt(), 14);
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria WHERE operacao = '5'").toInt(), auditorias);
 }
