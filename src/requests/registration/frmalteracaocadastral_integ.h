@@ -235,19 +235,7 @@ public:
     // highest index; then the slips with a value re-dated from MskDt_venc
     // when their first due date differs. Failures set vErroGravacao.
     void Atualiza_Orcamento(db::Connection &c);
-    // One piece of that work: "Orcamento" with "Alterar" (vLinhaOrcAtual
-    // added or rewritten) or "Estornar" (its row deleted); "Estorno" (the
-    // live lines as the request's next reversal group, marked reversed, the
-    // open slips emptied) and "Inclusao" (the lines just written as its next
-    // inclusion group). Any other table: nothing. Database failures reach
-    // the caller.
-    void Atualiza_Modificacao(db::Connection &c, const QString &vTabela, const QString &vTipoAltera);
-    // The budget line being written, and the groups the last update drew
-    // (0 when none).
-    struct LinhaOrcamentoAtual {
-        qint64 codigo = 0;
-        db::Dinheiro qtde, valor, parcelada, primeira;
-    } vLinhaOrcAtual;
+    // The groups the last update drew (0 when none).
     int vGrupoEstorno = 0, vGrupoInclusao = 0;
     // Hands a saved request to the transfer when nothing is pending.
     void AtualizaContaseConsumo(qint32 numero, const QString &referencia);

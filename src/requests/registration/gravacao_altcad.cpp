@@ -16,6 +16,7 @@
 #include "common/utf8.h"
 #include "common/validacao.h"
 #include "requests/common/endereco_personalizado.h"
+#include "requests/common/guias_requerimento.h"
 #include "requests/common/orcamento_requerimento.h"
 #include "requests/common/precos.h"
 #include "requests/common/releitura.h"
@@ -456,7 +457,184 @@ void marcaRecadastramento(db::Connection &c, const PedidoIntegrado &p, qint32 nu
            {numero, ano, p.cicloRecad, cod});
 }
 
+// The budget line being written.
+struct LinhaAtual {
+    qint64 codigo = 0;
+    db::Dinheiro qtde, valor, parcelada, primeira;
+};
+
+// "Alterar": the line added or rewritten; "Estornar": its row deleted.
+void gravaLinhaOrcamento(db::Connection &c, const PedidoIntegrado &p, const LinhaAtual &l, bool estorna)
+{
+    const db::Binds chave{p.numero, p.referencia.trimmed(), l.codigo};
+    if (estorna) {
+        c.exec("DELETE FROM Orcamento WHERE num_requerimento = ? AND data_ref_requerimento = ? AND "
+               "cod_servico_e_outros = ? AND origem = 1",
+               chave);
+        return;
+    }
+    const bool existe = c.scalar("SELECT 1 FROM Orcamento WHERE num_requerimento = ? AND "
+                                 "data_ref_requerimento = ? AND cod_servico_e_outros = ? AND origem = 1",
+                                 chave)
+                            .isValid();
+    const db::Binds valores{l.qtde.paraBanco(), l.valor.paraBanco(), l.parcelada.paraBanco(), l.primeira.paraBanco()};
+    if (existe) {
+        c.exec("UPDATE Orcamento SET qtde = ?, valor = ?, valor_parcelado = ?, Valor_PrimeiraParc = ? WHERE "
+               "num_requerimento = ? AND data_ref_requerimento = ? AND cod_servico_e_outros = ? AND origem = 1",
+               valores + chave);
+        return;
+    }
+    requests::SeguraServicoMostrado(c, l.codigo);
+    c.exec("INSERT INTO Orcamento (num_requerimento, data_ref_requerimento, cod_servico_e_outros, origem, "
+           "num_os, ano_os, qtde, valor, valor_parcelado, Valor_PrimeiraParc, Situacao, cod_tipo_ligacao) "
+           "VALUES (?, ?, ?, 1, 0, 0, ?, ?, ?, ?, 0, 0)",
+           chave + valores);
+}
+
 } // namespace
+
+bool AtualizaOrcamento(db::Connection &c, const PedidoIntegrado &p, std::optional<int> tipoCarregado,
+                       const QString &mesReferencia, GuiasDaGravacao &guias, GruposOrcamento &grupos,
+                       requests::FalhasAdiadas &falhas)
+{
+    grupos = {};
+    requests::FalhasAdiadas &f = falhas;
+    const QString ref = p.referencia.trimmed();
+    const db::Binds req{p.numero, ref};
+    const requests::Modificacao m{p.numero, ref, mesReferencia, estado().DadosOperador.left(10)};
+    // The slip-number triggers stay off for the whole run.
+    auto gatilhos = [&](bool desliga) {
+        return estado().TriggerSeqConta != "S" ||
+               f([&] { DesligaTriggerSeqConta(c, SeqContaEspelhoContaReq, desliga); });
+    };
+    auto falha = [&] {
+        gatilhos(false);
+        return false;
+    };
+    if (!gatilhos(true))
+        return false;
+
+    int tipoGravado = tipoCarregado.value_or(1);
+    if (!tipoCarregado && !f([&] {
+            const db::Rows r = c.query("SELECT Tipo_Cobranca FROM Requerimento WHERE num_requerimento = ? AND "
+                                       "data_ref_requerimento = ?",
+                                       req);
+            tipoGravado = r.isEmpty() ? 1 : int(r.front().integer("Tipo_Cobranca"));
+        }))
+        return falha();
+    const QString cobrancaGravada = diversos::TextoCobranca(tipoGravado >= 0 && tipoGravado <= 3 ? tipoGravado : 1);
+    const db::Dinheiro aPagar = diversos::LeValor(p.valorAPagar).value_or(db::Dinheiro());
+    const db::Dinheiro entrada = diversos::LeValor(p.valorEntrada).value_or(db::Dinheiro());
+    const db::Dinheiro percentual = diversos::PercentualEntrada(entrada, aPagar);
+    const int parcelas = diversos::LeParcelas(p.parcelas);
+
+    QHash<qint64, altcad::LinhaOrc> lista;
+    QVector<qint64> ordem;
+    for (const QString &texto : p.linhasOrcamento) {
+        const altcad::LinhaOrc l = altcad::LeLinhaOrc(texto);
+        if (!lista.contains(l.codigo))
+            ordem << l.codigo;
+        lista.insert(l.codigo, l);
+    }
+    auto linhaAtual = [&](const altcad::LinhaOrc &l) {
+        LinhaAtual a;
+        a.codigo = l.codigo;
+        a.qtde = l.qtde;
+        a.valor = l.valor;
+        if (parcelas > 0)
+            ParcelasDaLinha(p.tipoCobranca, p.desconto, p.parcelas, l.valor, percentual, a.parcelada, a.primeira);
+        return a;
+    };
+
+    bool mudou = false;
+    db::Rows gravados;
+    if (!f([&] {
+            gravados = c.query("SELECT cod_servico_e_outros, valor, valor_parcelado, Valor_PrimeiraParc FROM Orcamento "
+                               "WHERE num_requerimento = ? AND data_ref_requerimento = ? AND origem = 1",
+                               req);
+        }))
+        return falha();
+    for (const db::Row &g : gravados) {
+        const qint64 cod = g.integer("cod_servico_e_outros");
+        if (!lista.contains(cod)) {
+            LinhaAtual a;
+            a.codigo = cod;
+            if (!f([&] { gravaLinhaOrcamento(c, p, a, true); }))
+                return falha();
+            mudou = true;
+            continue;
+        }
+        LinhaAtual a = linhaAtual(lista[cod]);
+        if (parcelas > 0 && p.valorPago > db::Dinheiro()) {
+            // What was paid of the service comes off each later instalment.
+            db::Dinheiro pago;
+            if (!f([&] {
+                    pago = db::Dinheiro::deVariant(c.scalar(
+                        "SELECT ROUND(SUM(valor), 4) FROM Faturamento WHERE num_requerimento = ? AND "
+                        "data_ref_requerimento = ? AND cod_servico = ? AND situacao = 'B'",
+                        req + db::Binds{cod}));
+                }))
+                return falha();
+            a.parcelada -= diversos::DivideCentavos(pago, parcelas);
+        }
+        if (a.valor == db::Dinheiro::deVariant(g.value("valor")) &&
+            a.parcelada == db::Dinheiro::deVariant(g.value("valor_parcelado")) &&
+            a.primeira == db::Dinheiro::deVariant(g.value("Valor_PrimeiraParc")))
+            continue;
+        mudou = true;
+        if (!f([&] { gravaLinhaOrcamento(c, p, a, false); }))
+            return falha();
+    }
+    QSet<qint64> jaGravados;
+    for (const db::Row &g : gravados)
+        jaGravados.insert(g.integer("cod_servico_e_outros"));
+    for (qint64 cod : ordem) {
+        if (jaGravados.contains(cod))
+            continue;
+        mudou = true;
+        const LinhaAtual a = linhaAtual(lista[cod]);
+        if (!f([&] { gravaLinhaOrcamento(c, p, a, false); }))
+            return falha();
+    }
+
+    const QString cobranca = p.tipoCobranca.trimmed();
+    if (cobranca != cobrancaGravada || mudou) {
+        if (!f([&] { grupos.estorno = requests::EstornaGuiasAbertas(c, m); }))
+            return falha();
+        if (!p.valorAPagar.trimmed().isEmpty() &&
+            (cobranca == diversos::TextoCobranca(1) || cobranca == diversos::TextoCobranca(2)) &&
+            aPagar > db::Dinheiro()) {
+            if (!f([&] {
+                    guias.indice = c.scalar("SELECT COALESCE(MAX(indice), 0) FROM Espelho_conta WHERE "
+                                            "num_requerimento = ? AND data_ref_requerimento = ?",
+                                            req)
+                                       .toInt();
+                }))
+                return falha();
+            if (!GravaGrupo(c, 4, p, guias, f)) {
+                gatilhos(false);
+                return false;
+            }
+            // The slip writer switched them on again at its end.
+            if (!gatilhos(true) || !f([&] { grupos.inclusao = requests::GravaGrupoInclusao(c, m); }))
+                return falha();
+        }
+    }
+
+    // A new first due date: the slips with a value follow it month by
+    // month, off the weekend; paid ones keep theirs.
+    const QDate digitada = data(p.vencimento);
+    if (!f([&] {
+            requests::RedataGuiasRequerimento(c, p.numero, ref, digitada, [&](int n) {
+                QVector<QDate> datas = altcad::VencimentosAltCad(digitada, n);
+                for (QDate &d : datas)
+                    d = diversos::ForaDoFimDeSemana(d);
+                return datas;
+            });
+        }))
+        return falha();
+    return gatilhos(false);
+}
 
 void ParcelasDaLinha(const QString &tipoCobranca, const QString &desconto, const QString &parcelas,
                      db::Dinheiro valor, db::Dinheiro percentual, db::Dinheiro &parcelada, db::Dinheiro &primeira)

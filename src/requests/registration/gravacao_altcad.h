@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <optional>
 
 namespace rq::altcadinteg {
 
@@ -71,6 +72,23 @@ struct GuiasDaGravacao {
 // re-registration data. False when the group failed (its failure kept).
 bool GravaGrupo(db::Connection &c, int grupo, const PedidoIntegrado &p, GuiasDaGravacao &guias,
                 requests::FalhasAdiadas &falhas, qint32 numero = 0, const QString &referencia = {});
+
+// What a budget update drew: the request's next reversal and inclusion
+// groups of slip lines (0 when none).
+struct GruposOrcamento {
+    int estorno = 0, inclusao = 0;
+};
+
+// Inside an update's transaction: the stored budget rows brought in line
+// with the value's lines; when a line or the charge type (as loaded:
+// `tipoCarregado`, read from the row when unset) changed, the live slip
+// lines reversed, the open slips emptied and new slips written after the
+// highest index; then the slips with a value re-dated from the value's due
+// date when their first one differs. `mesReferencia` dates the groups.
+// False when it failed (kept in `falhas`).
+bool AtualizaOrcamento(db::Connection &c, const PedidoIntegrado &p, std::optional<int> tipoCarregado,
+                       const QString &mesReferencia, GuiasDaGravacao &guias, GruposOrcamento &grupos,
+                       requests::FalhasAdiadas &falhas);
 
 // A budget line's later-instalment and first-instalment shares as the
 // charge type, discount and instalments (texts as shown) give them; callers

@@ -9,6 +9,7 @@
 #include "requests/misc/diversos.h"
 #include "platform/db/reserva.h"
 #include "requests/registration/gravacao_altcad.h"
+#include "requests/registration/orcamento_altcad.h"
 #include "requests/registration/salva_altcad.h"
 #include "requests/registration/verificacao_altcad.h"
 
@@ -358,4 +359,47 @@ TEST_F(GravacaoAltCadInteg, TheInsertDrawsItsNumbersAndAUsedNumberKeepsNothing)
     EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Requerimento").toInt(), 1);
     EXPECT_EQ(req().scalar("SELECT Num_requerimento FROM UltNum_requerimento").toInt(), 14);
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria WHERE operacao = '5'").toInt(), auditorias);
+}
+
+// A saved budget brought in line with the value: a line gone is deleted, a
+// changed one rewritten; without a charge now no slip is written.
+TEST_F(GravacaoAltCadInteg, ABudgetUpdateFollowsTheValuesLines)
+{
+    insere(req(), "Tipo_Requerimento", {{"Cod_requerimento", 1}, {"tipo", 0}, {"situacao", "A"}, {"Descricao", "ALTERACAO"}});
+    insere(contas(), "logradouro", {{"cod_logradouro", 42}, {"tipo", "RUA"}, {"nome_logradouro", "DAS FLORES"}});
+    for (int cod : {100, 200})
+        insere(req(), "Servico",
+               {{"cod_servico", cod}, {"nome_servico", QString("S%1").arg(cod)}, {"tipo", "S"}, {"converte_hora", "N"},
+                {"vl_fixo", "1"}, {"perc_agua", "0"}, {"perc_esgo", "0"}});
+    auto linha = [](int cod, const char *valor) {
+        return *altcad::MontaLinhaOrc(
+            {"S", QString("S%1").arg(cod), db::Dinheiro::deInteiro(1), false, db::Dinheiro::deTexto(valor), cod});
+    };
+    PedidoIntegrado p = pedido();
+    p.tipoCobranca = diversos::TextoCobranca(3);
+    p.parcelas = "1";
+    p.vencimento = "15/01/2024";
+    p.linhasOrcamento = {linha(100, "90"), linha(200, "30")};
+    GuiasDaGravacao guias;
+    requests::FalhasAdiadas falhas;
+    {
+        db::Transaction t(req());
+        for (int grupo : {1, 2})
+            ASSERT_TRUE(GravaGrupo(req(), grupo, p, guias, falhas)) << grupo;
+        t.commit();
+    }
+    p.atualizacao = true;
+    p.linhasOrcamento = {linha(100, "120")};
+    GruposOrcamento grupos;
+    {
+        db::Transaction t(req());
+        ASSERT_TRUE(AtualizaOrcamento(req(), p, 3, "202401", guias, grupos, falhas));
+        t.commit();
+    }
+    const db::Rows o = req().query("SELECT cod_servico_e_outros, valor FROM Orcamento WHERE num_requerimento = 15");
+    ASSERT_EQ(o.size(), 1);
+    EXPECT_EQ(o[0].integer("cod_servico_e_outros"), 100);
+    EXPECT_EQ(db::Dinheiro::deVariant(o[0].value("valor")), db::Dinheiro::deInteiro(120));
+    EXPECT_EQ(grupos.inclusao, 0);
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Espelho_conta WHERE num_requerimento = 15").toInt(), 0);
 }
