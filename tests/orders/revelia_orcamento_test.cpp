@@ -453,6 +453,19 @@ TEST_F(ReveliaOrc, ApplyingATypeCopiesItsSwitchesSheetsAndBudget)
     EXPECT_EQ(j->TipoCobrPadrao, 1);
 }
 
+TEST_F(ReveliaOrc, AStoredRequestsMissingTypeStillRefreshesTheProtocolBox)
+{
+    caixa::Roteiro r;
+    FrmOs_Revelia *j = abre();
+    // The switches a former type left: the protocol number is drawn.
+    j->emite_protocolo = "S";
+    j->MskNum_Protocolo->setReadOnly(false);
+    EXPECT_FALSE(j->Define_TipoCobranca(2, 97));
+    EXPECT_EQ(r.textos(), QStringList{u8("Tipo de requerimento 097 não encontrado. Processo interrompido...!")});
+    EXPECT_TRUE(j->MskNum_Protocolo->isReadOnly());
+    EXPECT_EQ(j->MskNum_Protocolo->focusPolicy(), Qt::NoFocus);
+}
+
 // ---- a line's shares ----
 
 TEST_F(ReveliaOrc, ALineIsSplitByChargingDiscountEntryAndCount)

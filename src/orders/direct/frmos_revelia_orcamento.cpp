@@ -101,6 +101,8 @@ bool FrmOs_Revelia::Define_TipoCobranca(int vModo, qint64 codigoArmazenado)
             caixa::MsgBox(u("Tipo de requerimento ") + zeros(codigoArmazenado, 3) +
                               u(" não encontrado. Processo interrompido...!"),
                           caixa::Critico, kDadosOrc);
+            // The load stops here, but the screen state is refreshed as after any type.
+            Habilita_Opcoes(1);
             return false;
         }
     }

@@ -20,6 +20,9 @@
 #include "requests/common/guias_requerimento.h"
 #include "requests/misc/frmrequerimentosdiversos.h"
 #include "requests/registration/orcamento_altcad.h"
+#include "requests/registration/gravacao_altcad.h"
+#include "requests/registration/salva_altcad.h"
+#include "requests/registration/verificacao_altcad.h"
 
 #include <QDate>
 #include <QHash>
@@ -31,6 +34,7 @@
 #include <memory>
 #include <optional>
 
+class QAbstractButton;
 class QAbstractSpinBox;
 class QCheckBox;
 class QComboBox;
@@ -204,9 +208,10 @@ public:
     bool Verifica_bloqueio(qint16 codigo);
     // Before the save's transaction: asks whether to go on when the new
     // CPF belongs to a customer with overdue bills (No sets vErroGravacao);
-    // GravaAuditoriaCPF writes the audit of a Yes inside the transaction.
+    // the save writes the audit of a Yes inside its transaction.
     void VerificaDebitosCPF();
-    void GravaAuditoriaCPF(db::Connection &c);
+    // What a save reads beyond the request's value (that audit among it).
+    altcadinteg::ContextoInsercao contextoInsercao();
     // The save: the button's questions, then the insert or the update by
     // its caption. Each save writes in one transaction on the connection
     // reaching both databases (an update on the hold's) and ends in a reset.
@@ -230,19 +235,7 @@ public:
     // highest index; then the slips with a value re-dated from MskDt_venc
     // when their first due date differs. Failures set vErroGravacao.
     void Atualiza_Orcamento(db::Connection &c);
-    // One piece of that work: "Orcamento" with "Alterar" (vLinhaOrcAtual
-    // added or rewritten) or "Estornar" (its row deleted); "Estorno" (the
-    // live lines as the request's next reversal group, marked reversed, the
-    // open slips emptied) and "Inclusao" (the lines just written as its next
-    // inclusion group). Any other table: nothing. Database failures reach
-    // the caller.
-    void Atualiza_Modificacao(db::Connection &c, const QString &vTabela, const QString &vTipoAltera);
-    // The budget line being written, and the groups the last update drew
-    // (0 when none).
-    struct LinhaOrcamentoAtual {
-        qint64 codigo = 0;
-        db::Dinheiro qtde, valor, parcelada, primeira;
-    } vLinhaOrcAtual;
+    // The groups the last update drew (0 when none).
     int vGrupoEstorno = 0, vGrupoInclusao = 0;
     // Hands a saved request to the transfer when nothing is pending.
     void AtualizaContaseConsumo(qint32 numero, const QString &referencia);
@@ -456,12 +449,8 @@ private:
     void apagaAnexo(bool imagem);
     QString chaveAnexos() const;
     bool auditaAnexo(bool imagem, bool adicionado, const QString &nome);
-    void gravaAlteracoes(db::Connection &c, qint32 numero, const QString &referencia);
-    void gravaRequerimento(db::Connection &c);
-    void gravaOrcamento(db::Connection &c);
-    void gravaProtocolo(db::Connection &c);
-    void gravaGuias(db::Connection &c);
-    void marcaRecadastramento(db::Connection &c, qint32 numero, const QString &referencia);
+    // The writer's value gathered from the boxes.
+    altcadinteg::PedidoIntegrado pedidoGravado() const;
     void mostraRequerimento(const db::Row &req, const db::Row &tipo);
     void mostraAlteracao(int codigo, const QVariant &valor, qint64 codLigacao);
     // One item-90 entry into the additional-data grid.
@@ -469,14 +458,16 @@ private:
     std::unique_ptr<db::Reserva> reservaReq_;
     bool repassaTransferencia(qint32 numero, const QString &referencia);
     QString auditoriaCPF_;
-    // The insert's writes in one transaction; false when given up (rolled back).
-    bool gravaInsercao(db::Connection &c);
+    // What the insert drew, shown on the window.
+    void mostraInserido(const altcadinteg::Inserido &feito);
     // Shows the street register with `destino` as the list it adds to.
     void abreCadastroLogradouro(QComboBox *destino);
-    // The auxiliary services chosen twice (false after its message).
-    bool Verifica_ServicoAux();
-    // The inscriptions of the hand-over list differ from the register's.
-    bool inscricoesMudaram(qint64 codLigacao);
+    // The check's value gathered from the boxes, the tidied value written
+    // back, and a refusal shown.
+    QVector<std::pair<altcadinteg::Marca, QAbstractButton *>> marcasVerif() const;
+    altcadinteg::TelaVerif telaVerif() const;
+    void devolveVerif(const altcadinteg::TelaVerif &antes, const altcadinteg::TelaVerif &t);
+    void mostraRecusa(const altcadinteg::Recusa &r);
 
     bool carregada_ = false, fechada_ = false;
     // A saved request being shown: its connection was accepted when it was
@@ -486,8 +477,6 @@ private:
     // it (operation 500) in its transaction, naming the request written.
     bool auditaRecad_ = false;
     std::unique_ptr<db::Reserva> bloqueioReq5_;
-    // Writes the audits that go with the save through `c`.
-    void auditaRecadastro(db::Connection &c);
     bool situacaoCobrada() const;
     QMap<int, QList<QWidget *>> controlesItem_;
     mutable QList<QCheckBox *> caixasItens_;

@@ -123,16 +123,6 @@ void FrmAlteracaoCadastral_Integ::VerificaDebitosCPF()
     auditoriaCPF_ = dono;
 }
 
-void FrmAlteracaoCadastral_Integ::GravaAuditoriaCPF(db::Connection &c)
-{
-    if (auditoriaCPF_.isEmpty())
-        return;
-    Grava_AuditoriaEm(c, TxtCod_Ligacao->text().left(5), "122", "doc_cpf", MskDoc_CIC->text().trimmed(),
-                      MskDoc_CIC_Alt->text().trimmed(), QDateTime::currentDateTime().toString("dd/MM/yyyy hh:mm:ss"),
-                      auditoriaCPF_, "0", "N");
-    auditoriaCPF_.clear();
-}
-
 bool FrmAlteracaoCadastral_Integ::repassaTransferencia(qint32 numero, const QString &referencia)
 {
     diversos::Repasse r;

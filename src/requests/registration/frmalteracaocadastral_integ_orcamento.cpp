@@ -297,13 +297,8 @@ void FrmAlteracaoCadastral_Integ::Calcula_Parcelas(bool vEntradaDigitada)
 void FrmAlteracaoCadastral_Integ::Define_Valor(db::Dinheiro vValor, db::Dinheiro &vValor_Parcelado,
                                                db::Dinheiro &vValor_PrimeiraParc, db::Dinheiro vPorcentagem)
 {
-    const db::Dinheiro desconto = diversos::LeValor(Txtdesconto->text()).value_or(db::Dinheiro());
-    const diversos::ValoresLinha v = diversos::Define_Valor(vValor, vPorcentagem, CmbTipo_Cobranca->currentText(),
-                                                            desconto, diversos::LeParcelas(TxtParcelas->text()));
-    vValor_Parcelado = v.parcelada;
-    const QString t = CmbTipo_Cobranca->currentText().trimmed();
-    if (t == cobrancaOrc(1) || t == cobrancaOrc(2) || t == cobrancaOrc(3))
-        vValor_PrimeiraParc = v.primeira;
+    altcadinteg::ParcelasDaLinha(CmbTipo_Cobranca->currentText(), Txtdesconto->text(), TxtParcelas->text(), vValor,
+                                 vPorcentagem, vValor_Parcelado, vValor_PrimeiraParc);
 }
 
 void FrmAlteracaoCadastral_Integ::TxtParcelas_LostFocus()

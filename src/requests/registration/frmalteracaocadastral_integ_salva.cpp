@@ -27,6 +27,7 @@
 #include "requests/misc/diversos.h"
 #include "requests/misc/impressao_janela.h"
 #include "requests/misc/impressao.h"
+#include "requests/registration/salva_altcad.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -60,10 +61,28 @@ void EntregaEImprime(FrmAlteracaoCadastral_Integ &j)
 
 bool FrmAlteracaoCadastral_Integ::situacaoCobrada() const
 {
-    const QString cobranca = CmbTipo_Cobranca->currentText().trimmed();
-    return !TxtValor_a_pagar->text().trimmed().isEmpty() &&
-           (cobranca == diversos::TextoCobranca(1) || cobranca == diversos::TextoCobranca(2)) &&
-           diversos::LeValor(TxtValor_a_pagar->text()).value_or(db::Dinheiro()) > db::Dinheiro();
+    return altcadinteg::SituacaoCobrada(CmbTipo_Cobranca->currentText(), TxtValor_a_pagar->text());
+}
+
+altcadinteg::ContextoInsercao FrmAlteracaoCadastral_Integ::contextoInsercao()
+{
+    altcadinteg::ContextoInsercao x;
+    x.callCenter = vCallCenter == "S";
+    x.numeroMostrado = Txtnum_Requerimento->text();
+    x.mesReferencia = vMesReferencia;
+    x.emiteProtocolo = vEmiteProtocolo.trimmed() == "S";
+    x.emiteRequerimento = vEmiteRequerimento;
+    x.auditoriaCPF = auditoriaCPF_;
+    x.cpfAnterior = MskDoc_CIC->text();
+    x.cpfNovo = MskDoc_CIC_Alt->text();
+    x.auditaRecadastro = auditaRecad_;
+    x.recadastro = tabela->isTabEnabled(4) && gridRecad->rowCount() > 1 && vRecadAlterado;
+    x.smsAtivo = vSMSAtivo;
+    x.emailAtivo = vEmailAtivo;
+    x.estadoSMS = vEstadoSMS;
+    x.estadoEmail = vEstadoEmail;
+    x.vezReq5 = &bloqueioReq5_;
+    return x;
 }
 
 void FrmAlteracaoCadastral_Integ::CmdDiversos_Click()
@@ -132,18 +151,6 @@ bool FrmAlteracaoCadastral_Integ::BloqTemporarioReq5(bool vvBloquear)
     return p([&] { diversos::SeguraVezReq5(bloqueioReq5_, ConexaoRequerimento()); });
 }
 
-void FrmAlteracaoCadastral_Integ::auditaRecadastro(db::Connection &c)
-{
-    if (!auditaRecad_)
-        return;
-    const QString ref = vRefRequerimento.trimmed();
-    Grava_AuditoriaEm(c, TxtCod_Ligacao->text(), "500", "recadastramento", QString(), QString(), agoraSalva(),
-                      u("Recadastramento realizado pela tela de Alteração Cadastral. Cod_Ligacao: ") +
-                          TxtCod_Ligacao->text().trimmed() + ", Requerimento: " + QString::number(vNumRequerimento) +
-                          "." + ref.mid(4, 2) + ref.left(4),
-                      "0", "N");
-}
-
 void FrmAlteracaoCadastral_Integ::Botao_Inserir()
 {
     Ampulheta ampulheta;
@@ -193,12 +200,13 @@ void FrmAlteracaoCadastral_Integ::Botao_Inserir()
     // Whatever fails inside the transaction is shown once it is rolled
     // back; Retry does the insert again whole (a new number drawn).
     falhas_ = {};
-    const QString auditoriaCPF = auditoriaCPF_;
+    const altcadinteg::PedidoIntegrado pedido = pedidoGravado();
+    const altcadinteg::ContextoInsercao ctx = contextoInsercao();
     const bool gravou = requests::GravaSemCaixa(falhas_, [&] {
-        vErroGravacao = false;
-        auditoriaCPF_ = auditoriaCPF;
-        const bool ok = gravaInsercao(c);
-        transacao.reset();
+        altcadinteg::Inserido feito;
+        const bool ok = altcadinteg::InsereRequerimento(c, pedido, ctx, feito, falhas_);
+        vErroGravacao = !ok;
+        mostraInserido(feito);
         return ok;
     });
     if (!gravou)
@@ -216,129 +224,25 @@ void FrmAlteracaoCadastral_Integ::Botao_Inserir()
     desiste();
 }
 
-bool FrmAlteracaoCadastral_Integ::gravaInsercao(db::Connection &c)
+void FrmAlteracaoCadastral_Integ::mostraInserido(const altcadinteg::Inserido &feito)
 {
-    requests::FalhasAdiadas &p = falhas_;
-    const Estado &e = estado();
-    const bool callCenter = vCallCenter == "S";
-    const bool protocolo = vEmiteProtocolo.trimmed() == "S";
-    transacao = std::make_unique<db::Transaction>(c);
-    if (callCenter) {
-        qint32 n = 0;
-        QString ref;
-        if (ligacao::LeNumeroMostrado(Txtnum_Requerimento->text(), n, ref)) {
-            vNumRequerimento = n;
-            vRefRequerimento = ref;
-        }
-    } else {
-        qint32 n = 0;
-        if (!p([&] { n = ligacao::Busca_Ultimo_Codigo(c, 1); }))
-            return false;
-        if (n == 0) {
-            falhas_.aviso(u(ligacao::kErroUltimoRequerimento), caixa::Critico, kTituloSalva, true);
-            return false;
-        }
-        vNumRequerimento = n;
-        vRefRequerimento = vMesReferencia;
-    }
+    if (feito.numero == 0)
+        return;
+    vNumRequerimento = feito.numero;
+    vRefRequerimento = feito.referencia;
+    vDvRequerimento = feito.dv;
+    vNumProtocolo = feito.protocolo;
+    vIndiceGuia = feito.guias.indice;
+    vGuiasGravadas = feito.guias.gravadas;
+    vEnviaSMS = feito.enviaSMS;
+    vEnviaEmail = feito.enviaEmail;
     const QString ref = vRefRequerimento.trimmed();
-    vDvRequerimento = qint16(Calcula_DVGuia(zeros(vNumRequerimento, 5) + ref.mid(4, 2) + ref.left(4)));
-    const QString mostrado = ligacao::NumeroMostrado(vNumRequerimento, ref);
-    if (protocolo) {
-        bool existe = false;
-        if (!p([&] { existe = c.scalar("SELECT 1 FROM UltNum_Protocolo WHERE indice = 1").isValid(); }))
-            return false;
-        if (!existe) {
-            falhas_.aviso(u("Atenção...! Erro na busca do último número do protocolo. Verifique...!"), caixa::Critico,
-                          kTituloSalva, true);
-            return false;
-        }
-        if (!p([&] { vNumProtocolo = qint32(c.drawCounter("UltNum_Protocolo", "Num_Protocolo", "indice = 1")); }))
-            return false;
-    }
-    if (!p([&] {
-            Grava_AuditoriaEm(c, "0", "5", " ", " ", " ", agoraSalva(),
-                              mostrado + ": " + CmbTipo_Alteracao->currentText().trimmed(), "0", "N");
-            auditaRecadastro(c);
-        }))
-        return false;
-    if (!p([&] { GravaAuditoriaCPF(c); }))
-        return false;
-    bool usado = false;
-    if (!p([&] {
-            usado = c.scalar("SELECT 1 FROM Requerimento WHERE num_requerimento = ? AND data_ref_requerimento = ?",
-                             {vNumRequerimento, ref})
-                        .isValid();
-        }))
-        return false;
-    if (usado) {
-        falhas_.aviso(u("Número de requerimento já cadastrado. Verifique...!"), caixa::Critico, kTituloSalva, true);
-        return false;
-    }
-    if (!callCenter)
+    if (feito.numerado)
         setWindowTitle(u("Alteração cadastral    (último gerado: ") + zeros(vNumRequerimento, 5) + "." + ref.mid(4, 2) +
                        ref.left(4) + "-" + QString::number(vDvRequerimento) + ")");
-    if (!p([&] {
-            c.exec("INSERT INTO Requerimento (num_requerimento, data_ref_requerimento, num_requerimento_orig, "
-                   "data_ref_requerimento_orig, dv_requerimento, Data_CadContasConsumo, end_servico_lado_direito, "
-                   "end_servico_lado_esquerdo, possui_ligacao, id_operador, ArqGeradoContasConsumo, Situacao) "
-                   "VALUES (?, ?, 0, '0', ?, ?, 0, 0, 'S', ?, 'N', ?)",
-                   {vNumRequerimento, ref, vDvRequerimento, kDataZeroServidor, OperadorRequerimento(e.DadosOperador),
-                    situacaoCobrada() ? 1 : 0});
-        }))
-        return false;
-    if (protocolo)
+    if (vEmiteProtocolo.trimmed() == "S" && vNumProtocolo > 0)
         MskNum_Protocolo->setText(zeros(vNumProtocolo, 6));
-    else
-        vNumProtocolo = qint32(fixo::ValorNumerico(MskNum_Protocolo->text()));
-    vIndiceGuia = 0;
-    vGuiasGravadas.clear();
-    Atualiza_campos(c, 1, 0, QString());
-    if (vErroGravacao)
-        return false;
-    Atualiza_campos(c, 2, 0, QString());
-    if (vErroGravacao)
-        return false;
-    if (protocolo) {
-        Atualiza_campos(c, 3, 0, QString());
-        if (vErroGravacao)
-            return false;
-    }
-    if (situacaoCobrada()) {
-        Atualiza_campos(c, 4, 0, QString());
-        if (vErroGravacao)
-            return false;
-    }
-    Atualiza_campos(c, 5, 0, QString());
-    if (vErroGravacao)
-        return false;
-    if (tabela->isTabEnabled(4) && gridRecad->rowCount() > 1 && vRecadAlterado) {
-        bool pendente = false;
-        if (!p([&] {
-                pendente = c.scalar("SELECT 1 FROM " + tabContas(c, "RECAD_DADOS") +
-                                        " WHERE tipo_reg = 3 AND ciclo = ? AND num_arq = 0 AND ano_arq = 0 AND "
-                                        "cod_ligacao = ? LIMIT 1",
-                                    {vCicloRecad, fixo::ValorNumerico(TxtCod_Ligacao->text())})
-                               .isValid();
-            }))
-            return false;
-        if (pendente) {
-            Atualiza_campos(c, 6, vNumRequerimento, ref);
-            if (vErroGravacao)
-                return false;
-        }
-    }
-    if (vSMSAtivo || vEmailAtivo) {
-        vEnviaSMS = vEstadoSMS == 2 && vSMSAtivo;
-        vEnviaEmail = vEstadoEmail == 2 && vEmailAtivo;
-        if (vEnviaSMS || vEnviaEmail)
-            Gera_MensagemSMSEmail(3, qint32(fixo::ValorNumerico(TxtCod_Ligacao->text().trimmed().left(5))),
-                                  vCodRequerimento, vNumRequerimento, ref, vEnviaSMS, vEnviaEmail);
-    }
-    return p([&] {
-        diversos::LiberaVezReq5NaGravacao(bloqueioReq5_, c, vEmiteRequerimento);
-        transacao->commit();
-    });
+    LstServicos_e_Materiais->clearSelection();
 }
 
 void FrmAlteracaoCadastral_Integ::Botao_Atualizar()
@@ -372,14 +276,13 @@ void FrmAlteracaoCadastral_Integ::Botao_Atualizar()
     db::Connection &c = conexaoDaCarga();
     falhas_ = {};
     requests::FalhasAdiadas &p = falhas_;
-    const QString auditoriaCPF = auditoriaCPF_;
+    const altcadinteg::ContextoInsercao ctx = contextoInsercao();
     // The writes of the update, in a transaction on the hold's connection;
     // false when it must be given up (rolled back, what failed kept for
     // after the rollback).
     auto grava = [&] {
         vErroGravacao = false;
         vGuiasGravadas.clear();
-        auditoriaCPF_ = auditoriaCPF;
         db::Transaction t(c);
         // The request first, in the program's order, and the update decides
         // from what is stored now: a request cancelled or concluded since
@@ -414,7 +317,7 @@ void FrmAlteracaoCadastral_Integ::Botao_Atualizar()
                         ref});
             }))
             return false;
-        if (!p([&] { GravaAuditoriaCPF(c); }))
+        if (!p([&] { altcadinteg::AuditaCPF(c, TxtCod_Ligacao->text(), ctx); }))
             return false;
         if (vAlteraOrcamento ||
             (vAlteraParcelas && diversos::LeParcelas(TxtParcelas->text()) != lido.integer("parcelas"))) {
@@ -432,7 +335,8 @@ void FrmAlteracaoCadastral_Integ::Botao_Atualizar()
             return false;
         if (!p([&] {
                 Checa_Modificacoes(c);
-                auditaRecadastro(c);
+                if (auditaRecad_)
+                    altcadinteg::AuditaRecadastro(c, TxtCod_Ligacao->text(), vNumRequerimento, vRefRequerimento);
             }))
             return false;
         Atualiza_campos(c, 5, vNumRequerimento, ref);

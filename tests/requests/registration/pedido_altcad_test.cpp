@@ -1606,14 +1606,14 @@ TEST_F(CargaAltCad, CancelDebtBlockAndCpfWarning)
         EXPECT_FALSE(j->vErroGravacao);
         {
             db::Transaction t(req());
-            j->GravaAuditoriaCPF(req());
+            altcadinteg::AuditaCPF(req(), j->TxtCod_Ligacao->text(), j->contextoInsercao());
         }
         EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria WHERE operacao = '122'").toInt(), 0)
             << "a save given up leaves no audit";
         j->VerificaDebitosCPF();
         {
             db::Transaction t(req());
-            j->GravaAuditoriaCPF(req());
+            altcadinteg::AuditaCPF(req(), j->TxtCod_Ligacao->text(), j->contextoInsercao());
             t.commit();
         }
         const db::Rows a = contas().query("SELECT * FROM auditoria WHERE operacao = '122'");

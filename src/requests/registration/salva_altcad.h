@@ -1,0 +1,62 @@
+#pragma once
+// Saving a new request of the integrated registration change, without its
+// window: numbers drawn, the request's rows, audits and notices in one
+// transaction on a connection that reaches both databases, the print work
+// table's turn given up with the commit. Failures are kept in `falhas` for
+// the window to show once the transaction is gone.
+
+#include "requests/registration/gravacao_altcad.h"
+
+#include <memory>
+
+namespace db { class Reserva; }
+
+namespace rq::altcadinteg {
+
+// What the insert reads beyond the request's value.
+struct ContextoInsercao {
+    // The call centre keeps the number it shows ("00000.mm/yyyy-d").
+    bool callCenter = false;
+    QString numeroMostrado;
+    QString mesReferencia; // the last closing, the new request's reference
+    bool emiteProtocolo = false;
+    QString emiteRequerimento;
+    // The CPF audit the clerk's Yes asked for ("" none), and the
+    // re-registration audit.
+    QString auditoriaCPF, cpfAnterior, cpfNovo;
+    bool auditaRecadastro = false;
+    // The re-registration page is in use with changed data: pending marks
+    // are taken.
+    bool recadastro = false;
+    bool smsAtivo = false, emailAtivo = false;
+    int estadoSMS = 0, estadoEmail = 0;
+    // The print work table's turn, held by the window.
+    std::unique_ptr<db::Reserva> *vezReq5 = nullptr;
+};
+
+struct Inserido {
+    qint32 numero = 0;
+    QString referencia;
+    qint16 dv = 0;
+    qint32 protocolo = 0;
+    // The number was drawn and is free (the window's title names it).
+    bool numerado = false;
+    bool enviaSMS = false, enviaEmail = false;
+    GuiasDaGravacao guias;
+};
+
+// The request's switch "charged now": a value to pay under an immediate or
+// instalment charge.
+bool SituacaoCobrada(const QString &tipoCobranca, const QString &valorAPagar);
+
+// The insert in its own transaction: false when given up (rolled back, what
+// failed kept). `feito` holds what was drawn and written either way.
+bool InsereRequerimento(db::Connection &c, PedidoIntegrado p, const ContextoInsercao &ctx, Inserido &feito,
+                        requests::FalhasAdiadas &falhas);
+
+// The audits a save writes with its rows: the re-registration (operation
+// 500) and the CPF of a customer with overdue bills (122).
+void AuditaRecadastro(db::Connection &c, const QString &codLigacao, qint32 numero, const QString &referencia);
+void AuditaCPF(db::Connection &c, const QString &codLigacao, const ContextoInsercao &ctx);
+
+} // namespace rq::altcadinteg
