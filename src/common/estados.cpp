@@ -174,6 +174,11 @@ EstadoMudou EstadoMudou::daOS(const ChaveOS &k, const QString &agora, bool remov
     return EstadoMudou(textoMudou("A O.S " + k.texto(), "a", agora, removido), agora, removido);
 }
 
+EstadoMudou EstadoMudou::daLinha(const QString &linha, bool feminino, const QString &agora, bool removido)
+{
+    return EstadoMudou(textoMudou(linha, feminino ? "a" : "o", agora, removido), agora, removido);
+}
+
 db::Row seguraRequerimento(db::Connection &c, const ChaveReq &k, AcaoReq a, std::optional<int> vista,
                            const db::Reserva *propria, const std::vector<db::Read> &junto, std::vector<db::Rows> *lidos)
 {

@@ -109,6 +109,9 @@ public:
     // `agora`: what the row is now, as a clerk reads it ("cancelado").
     static EstadoMudou doRequerimento(const ChaveReq &k, const QString &agora, bool removido = false);
     static EstadoMudou daOS(const ChaveOS &k, const QString &agora, bool removido = false);
+    // Of another entity's row: `linha` names it ("A solicitação 12"),
+    // `feminino` agrees the words with it.
+    static EstadoMudou daLinha(const QString &linha, bool feminino, const QString &agora, bool removido = false);
     // "O requerimento 000123.05/2024 foi alterado em outra estação: agora está cancelado. Nada foi feito."
     QString texto() const { return texto_; }
     // The row is gone (not only moved).

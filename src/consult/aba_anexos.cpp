@@ -1,6 +1,7 @@
 #include "consult/aba_anexos.h"
 
 #include "common/caixa.h"
+#include "common/erros.h"
 #include "common/limites.h"
 #include "common/utf8.h"
 
@@ -191,7 +192,15 @@ void AbaAnexos::cmdAddRemove_Click(int indice)
                                                               : "Deseja realmente apagar a Imagem '";
     if (caixa::MsgBox(u("Atenção!!!\r") + pergunta + nome + "'?", caixa::SimNao, kTituloAba) != caixa::Yes)
         return;
-    ApagaAnexo(raiz(), chave(), tipoDaAba(indice), nome);
+    const QString n = numero().trimmed();
+    // Audited while the file waits aside: only this clerk's own deletion
+    // is recorded, never one made elsewhere meanwhile nor a failed one.
+    const Apagamento r = ApagaAnexoRegistrado(raiz(), chave(), tipoDaAba(indice), nome, [&] {
+        if (n.isEmpty() || !audita)
+            return true;
+        Protecao p;
+        return p([&] { audita("509", TextoAuditoriaAnexo(n, tipoDaAba(indice), false, nome)); });
+    });
     if (indice == 0) {
         Lista_Imagens();
         c.Image1->clear();
@@ -202,9 +211,8 @@ void AbaAnexos::cmdAddRemove_Click(int indice)
         c.TxtNomeDoc->clear();
         c.TxtCamDoc->clear();
     }
-    const QString n = numero().trimmed();
-    if (!n.isEmpty() && audita)
-        audita("509", TextoAuditoriaAnexo(n, tipoDaAba(indice), false, nome));
+    if (const QString aviso = TextoApagamento(r, tipoDaAba(indice), nome); !aviso.isEmpty())
+        caixa::MsgBox(aviso, r == Apagamento::Falhou ? caixa::Critico : caixa::Exclamacao, kTituloAba);
 }
 
 void AbaAnexos::List1_Click(int indice)

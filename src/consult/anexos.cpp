@@ -102,8 +102,10 @@ QStringList ListaAnexos(const QString &raiz, const QString &chave, TipoAnexo tip
     const QString pasta = pastaAnexos(raiz, chave, tipo);
     if (pasta.isEmpty())
         return out;
+    // A copy's temporary name ends in ".parcial" and the writer's process.
+    static const QRegularExpression parcial(R"(\.parcial\d+$)");
     for (const QString &arquivo : QDir(pasta).entryList(QDir::Files, QDir::Name))
-        if (arquivo.startsWith(prefixo.chopped(1)))
+        if (arquivo.startsWith(prefixo) && !parcial.match(arquivo).hasMatch())
             out << arquivo.mid(prefixo.size());
     return out;
 }
@@ -189,7 +191,7 @@ Apagamento DeleteFileRegistrado(const QString &caminho, const std::function<bool
 {
     const QFileInfo f(caminho);
     if (caminho.isEmpty() || !f.exists())
-        return registra && !registra() ? Apagamento::NaoRegistrado : Apagamento::Apagado;
+        return Apagamento::JaApagado;
     const QString aparte = aparteDe(caminho);
     DeleteFile(aparte);
     if (!QFile::rename(caminho, aparte))
@@ -200,6 +202,33 @@ Apagamento DeleteFileRegistrado(const QString &caminho, const std::function<bool
     }
     DeleteFile(aparte);
     return Apagamento::Apagado;
+}
+
+Apagamento ApagaAnexoRegistrado(const QString &raiz, const QString &chave, TipoAnexo tipo, const QString &nomeMostrado,
+                                const std::function<bool()> &registra)
+{
+    const QString arquivo = CaminhoAnexo(raiz, chave, tipo, nomeMostrado);
+    if (arquivo.isEmpty())
+        return Apagamento::Falhou;
+    return DeleteFileRegistrado(arquivo, registra);
+}
+
+QString TextoApagamento(Apagamento r, TipoAnexo tipo, const QString &nomeMostrado)
+{
+    const bool imagem = tipo == TipoAnexo::Imagem;
+    switch (r) {
+    case Apagamento::Apagado:
+    case Apagamento::NaoRegistrado:
+        return {};
+    case Apagamento::JaApagado:
+        return QString::fromUtf8(imagem ? "A imagem '%1' já não existe: foi apagada em outra estação. Nada foi feito."
+                                        : "O documento '%1' já não existe: foi apagado em outra estação. Nada foi "
+                                          "feito.")
+            .arg(nomeMostrado);
+    case Apagamento::Falhou:
+        break;
+    }
+    return QString::fromUtf8("Não foi possível apagar o arquivo. Verifique se ele está em uso e tente novamente.");
 }
 
 bool MoveAnexosLink(const QString &raiz, const QString &chave, const QString &pastaLink, qint32 numeroLink,

@@ -37,7 +37,9 @@ bool NomeAnexoValido(const QString &nome);
 // process, so two windows never share a folder.
 QString ChaveTemporaria(const QDateTime &carga, const QString &estacao, qint64 processo);
 
-// The names shown for the key's files of that kind (the prefix dropped).
+// The names shown for the key's files of that kind (the prefix dropped):
+// only stored files, never a copy still being written (or left by a crash)
+// nor a file set aside.
 QStringList ListaAnexos(const QString &raiz, const QString &chave, TipoAnexo tipo,
                         const QString &prefixo = kPrefixoPedido);
 // The stored file of a shown name; empty when the name or key is refused.
@@ -59,9 +61,16 @@ bool ApagaAnexo(const QString &raiz, const QString &chave, TipoAnexo tipo, const
 bool DeleteFile(const QString &caminho);
 // Deletes a file that `registra` (the audit row) records: the file is set
 // aside under a hidden name first, so a refused row puts it back and a file
-// that cannot be moved is never recorded as deleted.
-enum class Apagamento { Apagado, Falhou, NaoRegistrado };
+// that cannot be moved is never recorded as deleted. A file already gone
+// (deleted elsewhere) is not recorded either: JaApagado.
+enum class Apagamento { Apagado, Falhou, NaoRegistrado, JaApagado };
 Apagamento DeleteFileRegistrado(const QString &caminho, const std::function<bool()> &registra);
+// The same for the stored file of a shown name; Falhou when the name or
+// key is refused.
+Apagamento ApagaAnexoRegistrado(const QString &raiz, const QString &chave, TipoAnexo tipo, const QString &nomeMostrado,
+                                const std::function<bool()> &registra);
+// What the clerk is told when a deletion did not happen (empty when it did).
+QString TextoApagamento(Apagamento r, TipoAnexo tipo, const QString &nomeMostrado);
 
 // A file the desktop must not open from an attachment list: a program or
 // a script, by its extension or its executable bit.

@@ -9,6 +9,7 @@
 #include "common/digitos.h"
 #include "common/erros.h"
 #include "common/estado/estado.h"
+#include "common/estados.h"
 #include "common/janelas.h"
 #include "common/limites.h"
 #include "common/regras.h"
@@ -1372,19 +1373,39 @@ void FrmRequerimentoConsulta::CmdOSconfirmada_Click()
     }
     if (!marca)
         return;
-    Protecao p;
-    if (!ProtegeCarga(
-            p,
-            [&] {
-                retratoLib_.lembra(GravaLiberacaoOS(req, chave->num, chave->dataRef, retratoLib_, marca, false,
-                                                    TxtNum_requerimento->text()));
-            },
-            [this] { recarregaRequerimento(); }, kTituloConsulta))
+    if (!liberaOS([&] {
+            retratoLib_.lembra(
+                GravaLiberacaoOS(req, chave->num, chave->dataRef, retratoLib_, marca, false, TxtNum_requerimento->text()));
+        }))
         return;
     mostraLiberacao(marca);
     // The inspection alone leaves the full release on offer.
     if (marca == 'S')
         CmdOSconfirmada->hide();
+}
+
+bool FrmRequerimentoConsulta::liberaOS(const std::function<void()> &passo)
+{
+    Protecao p;
+    QString mudou;
+    if (!ProtegeCarga(
+            p,
+            [&] {
+                mudou.clear();
+                try {
+                    passo();
+                } catch (const estados::EstadoMudou &e) {
+                    mudou = e.texto();
+                }
+            },
+            [this] { recarregaRequerimento(); }, kTituloConsulta))
+        return false;
+    if (mudou.isEmpty())
+        return true;
+    // The screen shows the request as it is now.
+    recarregaRequerimento();
+    caixa::MsgBox(mudou, caixa::Exclamacao, kTituloConsulta);
+    return false;
 }
 
 void FrmRequerimentoConsulta::mostraLiberacao(char marca)
@@ -1435,13 +1456,10 @@ void FrmRequerimentoConsulta::ChkLiberarOS_Click()
         }
         marca = 'Y';
     }
-    if (!ProtegeCarga(
-            p,
-            [&] {
-                retratoLib_.lembra(GravaLiberacaoOS(req, chave->num, chave->dataRef, retratoLib_, marca, false,
-                                                    TxtNum_requerimento->text()));
-            },
-            recarrega, kTituloConsulta))
+    if (!liberaOS([&] {
+            retratoLib_.lembra(
+                GravaLiberacaoOS(req, chave->num, chave->dataRef, retratoLib_, marca, false, TxtNum_requerimento->text()));
+        }))
         return;
     mostraLiberacao(marca);
     CmdOSconfirmada->hide();
@@ -1475,14 +1493,10 @@ void FrmRequerimentoConsulta::Cmd_LiberaNovaVistoria_Click()
     if (caixa::MsgBox(rq::u("Atenção...! Você deseja LIBERAR a ordem de serviço de VISTORIA para execução?"),
                       caixa::SimNao, kTituloConsulta) != caixa::Yes)
         return;
-    Protecao p;
-    if (!ProtegeCarga(
-            p,
-            [&] {
-                retratoLib_.lembra(GravaLiberacaoOS(req, chave->num, chave->dataRef, retratoLib_, 'Y', true,
-                                                    TxtNum_requerimento->text()));
-            },
-            [this] { recarregaRequerimento(); }, kTituloConsulta))
+    if (!liberaOS([&] {
+            retratoLib_.lembra(
+                GravaLiberacaoOS(req, chave->num, chave->dataRef, retratoLib_, 'Y', true, TxtNum_requerimento->text()));
+        }))
         return;
     mostraLiberacao('Y');
     if (caixa::MsgBox(rq::u("Ordem de serviço de VISTORIA liberada com sucesso.\r\rDeseja imprimi-la?"), caixa::SimNao,
@@ -1895,13 +1909,19 @@ void FrmRequerimentoConsulta::cmdAddRemove_Click(int indice)
     if (caixa::MsgBox(QString::fromUtf8("Atenção!!!\r") + pergunta + nome + "'?", caixa::SimNao, kTituloConsulta) !=
         caixa::Yes)
         return;
-    ApagaAnexo(vDirArquivos, chaveAnexos(), tipo, nome);
+    // Audited while the file waits aside: only this clerk's own deletion
+    // is recorded, never one made elsewhere meanwhile nor a failed one.
+    const Apagamento r = ApagaAnexoRegistrado(vDirArquivos, chaveAnexos(), tipo, nome, [&] {
+        Protecao p;
+        return p([&] { auditaAnexo(tipo, false, nome); });
+    });
     listaAnexos();
     if (indice == 0)
         Image1->clear();
     (indice == 0 ? TxtNomeImg : TxtNomeDoc)->clear();
     (indice == 0 ? TxtCamImg : TxtCamDoc)->clear();
-    auditaAnexo(tipo, false, nome);
+    if (const QString aviso = TextoApagamento(r, tipo, nome); !aviso.isEmpty())
+        caixa::MsgBox(aviso, r == Apagamento::Falhou ? caixa::Critico : caixa::Exclamacao, kTituloConsulta);
 }
 
 void FrmRequerimentoConsulta::CmdFinalizar_Click()

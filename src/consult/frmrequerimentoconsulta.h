@@ -19,6 +19,7 @@
 #include "consult/reimpressao_guia.h"
 #include "consult/tramitacao.h"
 
+#include <functional>
 #include <QHash>
 #include <QString>
 #include <QVector>
@@ -174,6 +175,9 @@ private:
     void posicionaEtiqueta();
     void ainda(QPushButton *b);
     void mostraLiberacao(char marca);
+    // A release step: refused when the request moved since the screen
+    // loaded it (the screen reloaded, the clerk told what it is now).
+    bool liberaOS(const std::function<void()> &passo);
     // The request loaded for the release actions, when the number box still
     // names it; otherwise the box's request is looked up again, and none.
     std::optional<ChaveConsulta> chaveLiberacao();

@@ -3,6 +3,7 @@
 #include "common/consultas.h"
 #include "common/controletelas.h"
 #include "common/estado/estado.h"
+#include "common/estados_liberacao.h"
 #include "common/regras.h"
 #include "common/utf8.h"
 #include "consult/natureza.h"
@@ -123,17 +124,16 @@ db::Retrato RetratoLiberacao(const db::Row &requerimento, qint32 num, const QStr
 db::Row GravaLiberacaoOS(db::Connection &req, qint32 num, const QString &ref, const db::Retrato &carregado, char marca,
                          bool novaVistoria, const QString &numeroTela)
 {
+    const estados::AcaoLiberacao acao = novaVistoria ? estados::AcaoLiberacao::NovaVistoria
+                                        : marca == 'S' ? estados::AcaoLiberacao::Liberar
+                                                       : estados::AcaoLiberacao::LiberarVistoria;
+    const estados::ChaveReq k{num, ref};
     db::Transaction t(req);
     // Decided from the row under lock (another clerk's hold honoured): a
-    // release made elsewhere meanwhile is not turned into another one.
-    const db::Row agora = novaVistoria ? carregado.confere(req, {"OSconfirmada", "Bloqueia_NovaVistoria"})
-                                       : carregado.confere(req, {"OSconfirmada"});
-    QVector<db::Alteracao> marcas{{"OSconfirmada", QString(QChar(marca))}};
-    if (novaVistoria)
-        marcas.push_back({"Bloqueia_NovaVistoria", "N"});
-    req.exec(QString("UPDATE Requerimento SET OSconfirmada = ?") + (novaVistoria ? ", Bloqueia_NovaVistoria = 'N'" : "") +
-                 " WHERE " + kChaveReq,
-             {QString(QChar(marca)), num, ref});
+    // release made elsewhere meanwhile is not turned into another one, nor
+    // a request cancelled or transferred since the screen loaded released.
+    const db::Row agora = estados::seguraLiberacao(req, k, carregado, acao);
+    const QVector<db::Alteracao> marcas = estados::moveLiberacao(req, k, acao);
     auditaLib(req, "241", numeroTela);
     t.commit();
     return db::comValores(agora, marcas);

@@ -34,8 +34,10 @@ db::Retrato RetratoLiberacao(const db::Row &requerimento, qint32 num, const QStr
 
 // Marks the request released ('S' all, 'Y' the inspection; `novaVistoria`
 // also unblocks a further inspection) and writes audit 241 with it, while
-// its release marks are still those `carregado` remembers; otherwise, or
-// when the request is gone, throws db::Desatualizado and writes nothing.
+// its release marks and its state are still those `carregado` remembers
+// (common/estados_liberacao); otherwise throws estados::EstadoMudou naming
+// what it is now, or db::Desatualizado when the request is gone, and
+// writes nothing.
 // The row as this release left it.
 db::Row GravaLiberacaoOS(db::Connection &req, qint32 num, const QString &ref, const db::Retrato &carregado, char marca,
                          bool novaVistoria, const QString &numeroTela);

@@ -156,6 +156,34 @@ TEST_F(JanelaConsulta, TheAttachmentTabAddsAndDeletesWithAuditRows)
     EXPECT_EQ(r.ultima().texto, u8("Atenção!!!\rDeseja realmente apagar a Imagem 'planta.JPG'?"));
 }
 
+// A picture another workstation deleted meanwhile is not deleted, nor
+// audited, as this clerk's; a copy in progress (or left by a crash) and a
+// file set aside are never listed as attachments.
+TEST_F(JanelaConsulta, OnlyAStoredAttachmentIsListedAndOnlyItsOwnDeletionIsAudited)
+{
+    pedidoJ(5, 20, 0, {});
+    caixa::Roteiro r;
+    QTemporaryDir pasta;
+    LeGrava_ControleTelas(true, estado().Sistema_Contas, "ARQUIVO", 1, pasta.filePath("anexos"));
+    const QString img = pasta.filePath("anexos/000005.032024-7/IMG/");
+    ASSERT_TRUE(QDir().mkpath(img));
+    for (const char *nome : {"PLG_planta.JPG", "PLG_casa.JPG.parcial4321", ".PLG_rua.JPG.aparte4321"}) {
+        QFile f(img + nome);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("img");
+    }
+    FrmRequerimentoConsulta *j = FrmRequerimentoConsulta::Consulta("000005.032024-7");
+    j->tabela->setCurrentIndex(10);
+    EXPECT_EQ(linhas(j->List1_0), QStringList{"planta.JPG"});
+    j->List1_0->setCurrentRow(0);
+    ASSERT_TRUE(QFile::remove(img + "PLG_planta.JPG")); // the other workstation's deletion
+    r.responde(caixa::Yes);
+    QTest::mouseClick(j->cmdAddRemoveIMG_2, Qt::LeftButton);
+    EXPECT_TRUE(linhas(j->List1_0).isEmpty());
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria WHERE operacao = 509").toInt(), 0);
+    EXPECT_EQ(r.ultima().texto, u8("A imagem 'planta.JPG' já não existe: foi apagada em outra estação. Nada foi feito."));
+}
+
 // The load reads its settings and makes both work tables; closing drops
 // them. Without a Controle row the defaults hold.
 TEST_F(JanelaConsulta, LoadAndUnloadFollowTheSettingsAndWorkTables)

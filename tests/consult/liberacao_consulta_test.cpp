@@ -285,3 +285,34 @@ TEST_F(LiberacaoTeste, ThePaidBillTickedOnTwoScreensWritesTheNoteOnce)
     EXPECT_TRUE(j->PanelLiberarOS->isHidden()); // the note stands first now
     EXPECT_EQ(j->TxtOSconfirmada->text(), "SIM");
 }
+
+// A request cancelled or transferred by another workstation since the
+// screen loaded it is not released: the clerk is told what it is now, and
+// neither the mark nor audit 241 is written.
+TEST_F(LiberacaoTeste, ARequestCancelledOrTransferredSinceTheScreenLoadedIsNotReleased)
+{
+    const struct {
+        int situacao;
+        const char *agora;
+    } casos[] = {{7, "cancelado"}, {5, "transferido"}};
+    SegundaEstacao outra(params);
+    qint32 num = 10;
+    for (const auto &c : casos) {
+        requerimento(++num, 2, 3);
+        caixa::Roteiro r;
+        FrmRequerimentoConsulta *j =
+            FrmRequerimentoConsulta::Consulta(QString("%1.032024-1").arg(num, 6, 10, QChar('0')));
+        ASSERT_EQ(j->TxtOSconfirmada->text(), u8("NÃO"));
+        outra.req().exec("UPDATE Requerimento SET Situacao = ? WHERE num_requerimento = ?", {c.situacao, num});
+        r.responde(caixa::Yes);
+        j->CmdOSconfirmada_Click();
+        EXPECT_EQ(r.ultima().texto, u8("O requerimento %1.03/2024 foi alterado em outra estação: agora está %2. "
+                                       "Nada foi feito.")
+                                        .arg(num, 6, 10, QChar('0'))
+                                        .arg(u8(c.agora)));
+        EXPECT_EQ(coluna(num, "OSconfirmada"), "N");
+        EXPECT_EQ(auditoria("241"), 0);
+        j->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}

@@ -105,7 +105,11 @@ TEST_F(RetornaSituacao, TheSituationTheRequestHasIsRefusedBeforeAnyQuestion)
     EXPECT_TRUE(auditorias().isEmpty());
 }
 
-TEST_F(RetornaSituacao, TheRepairDecidesFromTheRowReReadUnderLockNotFromTheWindow)
+// A repair overrides only the state its clerk saw: a request changed by
+// another workstation since the look-up (or while the question waits) is
+// refused naming what it is now, nothing written; the window then shows it,
+// and the clerk decides again over that.
+TEST_F(RetornaSituacao, ARepairDecidesOnlyOverTheStateItsClerkSaw)
 {
     requerimento(1, 3);
     auto outra = outraConexao(req().ownDb(), req().otherDb());
@@ -114,15 +118,20 @@ TEST_F(RetornaSituacao, TheRepairDecidesFromTheRowReReadUnderLockNotFromTheWindo
                     "'202502'",
                     {s});
     };
+    auto mudou = [](const char *agora) {
+        return QString("O requerimento 000001.02/2025 foi alterado em outra estação: agora está %1. Nada foi feito.")
+            .arg(QString::fromUtf8(agora));
+    };
     std::unique_ptr<FrmSuporteTecnico11> f(janela("000001022025"));
     f->optSuporte02->click();
     ASSERT_EQ(f->txtSituacaoReq->text(), "03 - Emitido OS");
 
-    // Changed by another workstation after the look-up: the state it has now is refused before any question.
+    // Changed after the look-up: refused before any question, even when
+    // it now has the state chosen.
     muda(5);
     f->cmbSituacao->setCurrentIndex(5);
     f->CmdAtualizar_Click();
-    EXPECT_EQ(roteiro.textos(), QStringList{"Situação selecionada já está lançada para este requerimento. Operação cancelada!"});
+    EXPECT_EQ(roteiro.textos(), QStringList{mudou("transferido")});
     EXPECT_EQ(f->txtSituacaoReq->text(), "05 - Enviado p/ o  C. C.");
 
     // Changed while the clerk reads the question: the writer's re-read refuses and writes nothing.
@@ -134,15 +143,24 @@ TEST_F(RetornaSituacao, TheRepairDecidesFromTheRowReReadUnderLockNotFromTheWindo
     });
     roteiro.responde(caixa::Yes);
     f->CmdAtualizar_Click();
-    EXPECT_EQ(roteiro.ultima().texto, "Situação selecionada já está lançada para este requerimento. Operação cancelada!");
+    EXPECT_EQ(roteiro.ultima().texto, mudou("concluído"));
     EXPECT_EQ(linha(1).integer("situacao"), 6);
     EXPECT_TRUE(auditorias().isEmpty());
 
-    // The audit's current situation is the one re-read, not the window's.
+    // Paid elsewhere meanwhile: not cancelled over it.
     roteiro.limpa();
     roteiro.aoMostrar({});
     muda(2);
     f->cmbSituacao->setCurrentIndex(7);
+    roteiro.responde(caixa::Yes);
+    f->CmdAtualizar_Click();
+    EXPECT_EQ(roteiro.ultima().texto, mudou("pago"));
+    EXPECT_EQ(linha(1).integer("situacao"), 2);
+    EXPECT_TRUE(auditorias().isEmpty());
+
+    // Over what the window now shows, the clerk's choice is written.
+    roteiro.limpa();
+    EXPECT_EQ(f->txtSituacaoReq->text(), "02 - Pago");
     roteiro.responde(caixa::Yes);
     f->CmdAtualizar_Click();
     EXPECT_EQ(roteiro.ultima().texto, "Operação executada com sucesso!");
@@ -166,6 +184,44 @@ TEST_F(RetornaSituacao, TheRepairDecidesFromTheRowReReadUnderLockNotFromTheWindo
         EXPECT_EQ(linha(1).integer("situacao"), 7);
         EXPECT_EQ(auditorias().size(), 1);
     }
+}
+
+// Shown in one state, moved elsewhere before the clerk answers: neither the
+// resend nor a change revives, repeats or overwrites what it is now.
+TEST_F(RetornaSituacao, ARequestMovedElsewhereAfterTheLookUpIsNotRepairedOverIt)
+{
+    const struct {
+        int num, vista, agora;
+        bool reenvio;
+        int escolhida; // line of the list
+        const char *texto;
+    } casos[] = {
+        {1, 4, 7, true, -1, "cancelado"},
+        {2, 4, 5, true, -1, "transferido"},
+        {3, 3, 7, false, 2, "cancelado"},
+    };
+    for (const auto &c : casos) {
+        requerimento(c.num, c.vista);
+        std::unique_ptr<FrmSuporteTecnico11> f(janela(QString::number(c.num).rightJustified(6, '0') + "022025"));
+        (c.reenvio ? f->optSuporte01 : f->optSuporte02)->click();
+        if (!c.reenvio)
+            f->cmbSituacao->setCurrentIndex(c.escolhida);
+        roteiro.limpa();
+        roteiro.aoMostrar([&](const caixa::Registro &r) {
+            if (r.texto.startsWith("Deseja realmente"))
+                req().exec("UPDATE Requerimento SET situacao = ? WHERE num_requerimento = ?", {c.agora, c.num});
+        });
+        roteiro.responde(caixa::Yes);
+        f->CmdAtualizar_Click();
+        EXPECT_EQ(roteiro.ultima().texto, QString("O requerimento 00000%1.02/2025 foi alterado em outra estação: "
+                                                  "agora está %2. Nada foi feito.")
+                                              .arg(c.num)
+                                              .arg(QString::fromUtf8(c.texto)))
+            << c.num;
+        EXPECT_EQ(linha(c.num).integer("situacao"), c.agora) << c.num;
+    }
+    roteiro.aoMostrar({});
+    EXPECT_TRUE(auditorias().isEmpty());
 }
 
 TEST_F(RetornaSituacao, SentToTheAccountsAnsweredYesMarksItSentNowAndNoLeavesTheMarks)

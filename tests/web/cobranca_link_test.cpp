@@ -705,3 +705,65 @@ TEST_F(FaturamentoLink, ASecondAdvanceOfACustomerAtOnceIsRefusedOnceTheFirstComm
         EXPECT_EQ(contas().scalar(QString("SELECT COUNT(*) FROM ") + t).toInt(), 1) << t;
     EXPECT_EQ(entrega(), "antigo@x.com/1/SIM");
 }
+
+// A deal handed to the instalment window is held while it is there: a
+// second workstation can neither hand it over too nor cancel it, and its
+// clerk finishes it.
+TEST_F(CobrancaLink, ADealHandedOverIsHeldFromASecondWorkstationUntilItsClerkFinishesIt)
+{
+    registraParcelamento();
+    const qint32 arq = arquivo(3);
+    const qint32 cod = solicitacao(arq, 123456, "P", nota, 30);
+    FrmLancamentoReqViaLink f;
+    caixa::Roteiro r;
+    abreParcelamento(f, arq);
+    f.GridParcelamento_Click(0, 0);
+    f.CmdAtualizar_Click();
+    ASSERT_TRUE(parc);
+    ASSERT_FALSE(parc->chamadas.isEmpty());
+    parc->chamadas.clear();
+
+    SegundaEstacao outra(params);
+    outra.como([&] {
+        FrmLancamentoReqViaLink g;
+        abreParcelamento(g, arq);
+        ASSERT_EQ(g.GridParcelamento->rowCount(), 1);
+        g.GridParcelamento_Click(0, 0);
+        g.CmdAtualizar_Click();
+        EXPECT_TRUE(web::CancelaSolicitacoes(outra.req(), arq, {cod}, "DESISTIU", "OUTRA").isEmpty());
+    });
+    EXPECT_TRUE(parc->chamadas.isEmpty()) << parc->chamadas.join("|").toStdString();
+    EXPECT_EQ(r.textos(), QStringList{u8("A solicitação %1 foi alterada em outra estação: agora está em atendimento. "
+                                         "Nada foi feito.").arg(cod)});
+    EXPECT_EQ(situacao(cod), "A");
+
+    r.limpa();
+    r.responde(caixa::Yes);
+    f.Cmd_parcelamentoOK_Click();
+    EXPECT_EQ(situacao(cod), "B");
+    EXPECT_EQ(r.textos(), (QStringList{"Deseja finalizar este parcelamento?",
+                                       "Nenhum registro encontrado para este arquivo!"}));
+}
+
+// Finishing a deal another workstation cancelled meanwhile says so and
+// leaves it cancelled.
+TEST_F(CobrancaLink, FinishingADealCancelledElsewhereMeanwhileSaysWhatItIsNow)
+{
+    const qint32 arq = arquivo(3);
+    const qint32 cod = solicitacao(arq, 123456, "P", nota, 30);
+    FrmLancamentoReqViaLink f;
+    caixa::Roteiro r;
+    abreParcelamento(f, arq);
+    f.GridParcelamento_Click(0, 0);
+    SegundaEstacao outra(params);
+    outra.como([&] { web::CancelaSolicitacoes(outra.req(), arq, {cod}, "DESISTIU", "OUTRA"); });
+    r.responde(caixa::Yes);
+    f.Cmd_parcelamentoOK_Click();
+    EXPECT_EQ(situacao(cod), "C");
+    ASSERT_EQ(r.quantas(), 3);
+    EXPECT_EQ(r.caixas()[1].texto,
+              u8("A solicitação %1 foi alterada em outra estação: agora está cancelada. Nada foi feito.").arg(cod));
+    EXPECT_EQ(r.caixas()[1].estilo, caixa::Exclamacao);
+    EXPECT_EQ(r.ultima().texto, "Nenhum registro encontrado para este arquivo!");
+    EXPECT_EQ(f.GridParcelamento->rowCount(), 0);
+}

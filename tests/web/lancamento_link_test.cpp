@@ -17,6 +17,7 @@
 #include "harness/duas_estacoes.h"
 #include "harness/intercalacao.h"
 #include "harness/saida_caixa.h"
+#include "harness/tabela_travada.h"
 #include "harness/textos.h"
 #include "web/window/frmlancamentoreqvialink.h"
 #include "web/window/lancamento_link.h"
@@ -30,7 +31,9 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QScopeGuard>
 #include <QTest>
+#include <QThread>
 
 using namespace rq;
 using namespace rqtest;
@@ -747,4 +750,95 @@ TEST_F(LancamentoLink, ACancellationLeavesOutARowClaimedElsewhere)
     b.como([&] { web::ConcluiSolicitacaoLink(*posse, cod, false); });
     EXPECT_EQ(web::CancelaSolicitacoes(req(), arq, {cod}, "DESISTIU", "T"), QVector<qint32>{cod});
     EXPECT_EQ(situacao("ReqLink_requerimentos", "Cod_ReqLink", cod), "C");
+}
+
+namespace {
+
+// Takes ReqLink_requerimentos from writers at the first write of a
+// solicitation's state after a request's row was inserted: the mark that
+// follows the request fails (a lock time-out), whatever its transaction.
+class TravaMarcaAposPedido final : public db::Observer {
+public:
+    explicit TravaMarcaAposPedido(const db::Params &p) : p_(p) { db::setObserver(this); }
+    ~TravaMarcaAposPedido() override { db::setObserver(nullptr); }
+    void before(db::Connection &, const QString &sql) override
+    {
+        static const QRegularExpression pedido("^INSERT INTO \\S*Requerimento \\(",
+                                               QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression marca("^UPDATE \\S*ReqLink_requerimentos SET Situacao",
+                                              QRegularExpression::CaseInsensitiveOption);
+        if (pedido.match(sql).hasMatch())
+            depoisDoPedido_ = true;
+        else if (depoisDoPedido_ && !travada && marca.match(sql).hasMatch())
+            travada = std::make_unique<TabelaTravada>(p_, "REQUERIM", "ReqLink_requerimentos", true);
+    }
+    void after(db::Connection &) override {}
+    void waiting(db::Connection &) override {}
+    std::unique_ptr<TabelaTravada> travada;
+
+private:
+    db::Params p_;
+    bool depoisDoPedido_ = false;
+};
+
+} // namespace
+
+// The solicitation's mark fails after the request window saved its request
+// (lock time-out, lost connection, program stopped): its claim lapses and
+// the row is handled again, and still one request comes of it.
+TEST_F(ProcessaLink, ASolicitationWhoseMarkFailedAfterItsRequestBecomesOneRequest)
+{
+    const qint32 arq = arquivo(3);
+    const qint32 cod = solicitacao(arq, 7, 70, "R", 1, "N", 1);
+    const int duracao = db::Reserva::duracao();
+    const auto volta = qScopeGuard([duracao] { db::Reserva::defineDuracao(duracao); });
+    db::Reserva::defineDuracao(1);
+    FrmLancamentoReqViaLink f;
+    escolhe(f, arq);
+    ASSERT_EQ(f.gridArquivo->rowCount(), 1);
+    {
+        caixa::Roteiro r;
+        r.responde(caixa::Yes);
+        for (int i = 0; i < 6; ++i)
+            r.responde(caixa::Cancel);
+        TravaMarcaAposPedido trava(params);
+        f.CmdAtualizar_Click();
+        EXPECT_TRUE(trava.travada) << r.textos().join("|").toStdString();
+    }
+    // The claim lapses unrenewed, as a stopped program's would.
+    QThread::msleep(2100);
+    f.Enche_Combos();
+    escolhe(f, arq);
+    caixa::Roteiro r;
+    r.responde(caixa::Yes);
+    if (f.gridArquivo->rowCount() == 1)
+        f.CmdAtualizar_Click();
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Requerimento").toInt(), 1) << r.textos().join("|").toStdString();
+    EXPECT_EQ(situacao("ReqLink_requerimentos", "Cod_ReqLink", cod), "B");
+}
+
+// A cancellation between a claim's hold and its mark: the claim's row is
+// not cancelled under it (no 'C', no audit 511), and it is handled once.
+TEST_F(LancamentoLink, ACancelBetweenAClaimsHoldAndItsMarkLeavesTheClaimedRowToItsClaim)
+{
+    const qint32 arq = arquivo(3);
+    const qint32 cod = solicitacao(arq, 123456);
+    SegundaEstacao b(params);
+    db::Reserva posse(req());
+    web::ReservaLink a = web::ReservaLink::Fechada;
+    QVector<qint32> cancelados{-1};
+    const Intercalado r = intercala(
+        b, "^UPDATE \\S*ReqLink_requerimentos SET Situacao",
+        [&] {
+            a = web::ReservaSolicitacaoLink(posse, cod);
+            if (a == web::ReservaLink::Feita)
+                web::ConcluiSolicitacaoLink(posse, cod, true);
+        },
+        [&] { cancelados = web::CancelaSolicitacoes(*estado().Conexao_Requerimento, arq, {cod}, "DESISTIU", "B"); });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_EQ(a, web::ReservaLink::Feita);
+    EXPECT_TRUE(cancelados.isEmpty());
+    EXPECT_EQ(situacao("ReqLink_requerimentos", "Cod_ReqLink", cod), "B");
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria WHERE Operacao = 511").toInt(), 0);
 }

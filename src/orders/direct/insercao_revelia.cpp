@@ -6,6 +6,7 @@
 #include "common/codigobarras.h"
 #include "common/consultas_os.h"
 #include "common/controletelas.h"
+#include "common/estados_solicitacao.h"
 #include "common/mensagens.h"
 #include "common/regras.h"
 #include "common/utf8.h"
@@ -151,6 +152,8 @@ OSRevelia InsereOSRevelia(db::Connection &c, DadosOSRevelia &d, const ContextoOS
     if (ctx.emiteProtocolo.trimmed() == "S")
         Atualiza_campos(c, 3, d);
     avisosRevelia(4, d, ctx, ctx.decisaoSMS4, ctx.decisaoEmail4);
+    // A web solicitation handed over is marked done with its request.
+    estados::marcaSolicitacaoAtendida(c);
     t.commit();
     return o;
 }

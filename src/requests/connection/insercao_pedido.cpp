@@ -6,6 +6,7 @@
 #include "common/codigobarras.h"
 #include "common/controletelas.h"
 #include "common/digitos.h"
+#include "common/estados_solicitacao.h"
 #include "common/mensagens.h"
 #include "common/regras.h"
 #include "common/utf8.h"
@@ -239,6 +240,8 @@ PedidoInserido InserePedido(db::Connection &c, DadosPedido d, const ContextoPedi
                 Gera_MensagemSMSEmail(3, 0, int(d.codRequerimento), r.numero, ref, sms, email);
         }
     });
+    // A web solicitation handed over is marked done with its request.
+    estados::marcaSolicitacaoAtendida(c);
     t.commit();
     return r;
 }

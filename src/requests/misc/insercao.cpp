@@ -4,6 +4,7 @@
 #include "common/codigobarras.h"
 #include "common/controletelas.h"
 #include "common/digitos.h"
+#include "common/estados_solicitacao.h"
 #include "common/mensagens.h"
 #include "common/regras.h"
 #include "common/utf8.h"
@@ -129,6 +130,8 @@ ResultadoInsercao InsereRequerimentos(db::Connection &c, QVector<ServicoInsercao
         res.requerimentos.push_back(
             {numero, ref, dv, tipo.codigo, protocolo, int(res.gravacao.guias.size()) > guiasAntes});
     }
+    // A web solicitation handed over is marked done with its request.
+    estados::marcaSolicitacaoAtendida(c);
     t.commit();
     res.osConfirmadaNao = osNao;
     return res;

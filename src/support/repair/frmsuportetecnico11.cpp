@@ -1,6 +1,7 @@
 #include "support/repair/frmsuportetecnico11.h"
 
 #include "common/caixa.h"
+#include "common/estados.h"
 #include "common/erros.h"
 #include "common/estado/estado.h"
 #include "common/janelas.h"
@@ -171,6 +172,7 @@ void FrmSuporteTecnico11::Limpa()
     optSuporte01->setChecked(true);
     cmbSituacao->setEnabled(false);
     cmdImprimirLog->setEnabled(false);
+    vista_.reset();
 }
 
 std::optional<ChaveRequerimento> FrmSuporteTecnico11::chave() const
@@ -216,6 +218,7 @@ void FrmSuporteTecnico11::MskNum_Requerimento_LostFocus()
     txtDataReq->setText(d->data);
     txtTipoReq->setText(d->tipo);
     txtSituacaoReq->setText(LinhaSituacao(d->situacao));
+    vista_ = d->situacao;
     txtDvReq->setText(QString::number(d->dv));
     txtEnderecoReq->setText(d->endereco);
     if (optSuporte02->isChecked())
@@ -232,8 +235,41 @@ void FrmSuporteTecnico11::CmdAtualizar_Click()
         MskNum_Requerimento->setFocus();
         return;
     }
+    if (!vista_) {
+        caixa::MsgBox("Nenhum registro encontrado.", caixa::Critico, kTitulo);
+        return;
+    }
     Protecao p;
     Reparo feito = Reparo::Feito;
+    // Read afresh before any question: changed since the look-up, it is
+    // refused naming what it is now.
+    std::optional<int> atual;
+    if (!p([&] { atual = SituacaoAtual(conexaoReq(), *k); }))
+        return;
+    if (!atual) {
+        caixa::MsgBox("Nenhum registro encontrado.", caixa::Critico, kTitulo);
+        return;
+    }
+    QString mudou;
+    const auto repara = [&](const std::function<Reparo()> &passo) {
+        return p([&] {
+            mudou.clear();
+            try {
+                feito = passo();
+            } catch (const estados::EstadoMudou &e) {
+                mudou = e.texto();
+            }
+        });
+    };
+    if (!repara([&] {
+            ConfereVista(*k, *vista_, *atual);
+            return Reparo::Feito;
+        }))
+        return;
+    if (!mudou.isEmpty()) {
+        recusaMudou(*k, mudou);
+        return;
+    }
     if (optSuporte01->isChecked()) {
         if (caixa::MsgBox(u("Deseja realmente alterar a situação deste requerimento e cancelar o registro de envio "
                             "para o Ruvado v Eroriza?\r\nNeste processo irá alterar os campos de "
@@ -241,7 +277,7 @@ void FrmSuporteTecnico11::CmdAtualizar_Click()
                             "fazer o backup do banco de dados!!!"),
                           caixa::SimNao, kTitulo) != caixa::Yes)
             return;
-        if (!p([&] { feito = RetornaParaReenvio(conexaoReq(), *k, kJanela); }))
+        if (!repara([&] { return RetornaParaReenvio(conexaoReq(), *k, *vista_, kJanela); }))
             return;
     } else {
         const QString nova = cmbSituacao->currentText();
@@ -250,11 +286,7 @@ void FrmSuporteTecnico11::CmdAtualizar_Click()
             return;
         }
         const int codigo = nova.left(2).toInt();
-        // Read afresh, not from the look-up: another workstation may have changed it.
-        std::optional<int> atual;
-        if (!p([&] { atual = SituacaoAtual(conexaoReq(), *k); }))
-            return;
-        if (atual && *atual == codigo) {
+        if (*atual == codigo) {
             recusaMesmaSituacao(*atual);
             return;
         }
@@ -265,12 +297,16 @@ void FrmSuporteTecnico11::CmdAtualizar_Click()
         const bool enviado =
             codigo == 5 &&
             caixa::MsgBox(u("Deseja lançar como Enviado para o Ruvado v Eroriza?"), caixa::SimNao, kTitulo) == caixa::Yes;
-        if (!p([&] { feito = AlteraSituacao(conexaoReq(), *k, codigo, enviado, kJanela); }))
+        if (!repara([&] { return AlteraSituacao(conexaoReq(), *k, *vista_, codigo, enviado, kJanela); }))
             return;
-        if (feito == Reparo::MesmaSituacao) {
+        if (mudou.isEmpty() && feito == Reparo::MesmaSituacao) {
             recusaMesmaSituacao(codigo);
             return;
         }
+    }
+    if (!mudou.isEmpty()) {
+        recusaMudou(*k, mudou);
+        return;
     }
     if (feito == Reparo::NaoEncontrado) {
         caixa::MsgBox("Nenhum registro encontrado.", caixa::Critico, kTitulo);
@@ -278,6 +314,16 @@ void FrmSuporteTecnico11::CmdAtualizar_Click()
     }
     caixa::MsgBox(u("Operação executada com sucesso!"), caixa::Informacao, kTitulo);
     voltaAoNumero();
+}
+
+void FrmSuporteTecnico11::recusaMudou(const ChaveRequerimento &k, const QString &texto)
+{
+    Protecao p;
+    std::optional<int> agora;
+    p([&] { agora = SituacaoAtual(conexaoReq(), k); });
+    vista_ = agora;
+    txtSituacaoReq->setText(agora ? LinhaSituacao(*agora) : QString());
+    caixa::MsgBox(texto, caixa::Exclamacao, kTitulo);
 }
 
 void FrmSuporteTecnico11::recusaMesmaSituacao(int situacao)

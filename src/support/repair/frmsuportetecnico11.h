@@ -51,6 +51,11 @@ private:
     void voltaAoNumero();
     // The refusal of the situation the request has now, shown in its box too.
     void recusaMesmaSituacao(int situacao);
+    // A request changed elsewhere since the look-up: the clerk is told what
+    // it is now, and the window shows it, to decide again over that.
+    void recusaMudou(const ChaveRequerimento &k, const QString &texto);
+    // The situation the look-up showed: what a repair overrides.
+    std::optional<int> vista_;
 
     QString tabela_;
 };

@@ -3,6 +3,7 @@
 #include "common/controletelas.h"
 #include "common/digitos.h"
 #include "common/estado/estado.h"
+#include "common/estados.h"
 #include "common/regras.h"
 #include "common/utf8.h"
 #include "platform/db/banco.h"
@@ -130,12 +131,19 @@ std::optional<int> SituacaoAtual(db::Connection &req, const ChaveRequerimento &k
     return int(r.front().integerAt(0));
 }
 
-Reparo RetornaParaReenvio(db::Connection &req, const ChaveRequerimento &k, const QString &janela)
+void ConfereVista(const ChaveRequerimento &k, int vista, int agora)
+{
+    if (agora != vista)
+        throw estados::EstadoMudou::doRequerimento({k.num, k.ref}, estados::descricaoRequerimento(agora));
+}
+
+Reparo RetornaParaReenvio(db::Connection &req, const ChaveRequerimento &k, int vista, const QString &janela)
 {
     db::Transaction t(req);
     const std::optional<Relido> r = releSobTrava(req, k);
     if (!r)
         return Reparo::NaoEncontrado;
+    ConfereVista(k, vista, r->situacao);
     req.exec("UPDATE " + tabReq(req, "Requerimento") +
                  " SET ArqGeradoContasConsumo = 'N', data_CadContasConsumo = ?, situacao = 4" + kChave,
              {kDataZeroServidor, k.num, k.ref});
@@ -147,12 +155,14 @@ Reparo RetornaParaReenvio(db::Connection &req, const ChaveRequerimento &k, const
     return Reparo::Feito;
 }
 
-Reparo AlteraSituacao(db::Connection &req, const ChaveRequerimento &k, int codigo, bool enviado, const QString &janela)
+Reparo AlteraSituacao(db::Connection &req, const ChaveRequerimento &k, int vista, int codigo, bool enviado,
+                      const QString &janela)
 {
     db::Transaction t(req);
     const std::optional<Relido> r = releSobTrava(req, k);
     if (!r)
         return Reparo::NaoEncontrado;
+    ConfereVista(k, vista, r->situacao);
     if (r->situacao == codigo)
         return Reparo::MesmaSituacao;
     if (enviado && codigo == 5)

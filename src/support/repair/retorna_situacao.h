@@ -46,14 +46,20 @@ std::optional<int> SituacaoAtual(db::Connection &req, const ChaveRequerimento &k
 
 enum class Reparo { Feito, MesmaSituacao, NaoEncontrado };
 
-// Both writers re-read the request under lock in their own transaction
-// (another workstation may have changed it since the look-up) and write the
-// audit's current situation and check digit from that row.
+// Both writers override the request's state on purpose, but only the state
+// its clerk saw: they re-read the request under lock in their own
+// transaction and, when it is no longer in `vista` (the situation the
+// look-up showed; another workstation changed it since), throw
+// estados::EstadoMudou naming what it is now, with nothing written. The
+// audit's current situation and check digit come from that row.
 // Situation 4, the transfer mark 'N' and the zero date; audit 536.
-Reparo RetornaParaReenvio(db::Connection &req, const ChaveRequerimento &k, const QString &janela);
+Reparo RetornaParaReenvio(db::Connection &req, const ChaveRequerimento &k, int vista, const QString &janela);
 // Situation `codigo`, refused when the request has it now; `enviado` (code 5
 // only) also marks it sent now; audit 537.
-Reparo AlteraSituacao(db::Connection &req, const ChaveRequerimento &k, int codigo, bool enviado, const QString &janela);
+Reparo AlteraSituacao(db::Connection &req, const ChaveRequerimento &k, int vista, int codigo, bool enviado,
+                      const QString &janela);
+// The refusal of a request no longer in `vista` (its situation now).
+void ConfereVista(const ChaveRequerimento &k, int vista, int agora);
 
 // Empties the work table and fills it with the request's transfer log in
 // time order (Indice the ten-digit position); the number of rows.

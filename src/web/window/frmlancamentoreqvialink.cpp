@@ -6,6 +6,7 @@
 #include "common/entrega_link.h"
 #include "common/erros.h"
 #include "common/estado/estado.h"
+#include "common/estados_solicitacao.h"
 #include "common/janelas.h"
 #include "common/limites.h"
 #include "common/mascaras.h"
@@ -220,7 +221,21 @@ FrmLancamentoReqViaLink::FrmLancamentoReqViaLink(QWidget *parent) : QWidget(pare
     Enche_ComboParcelamento();
 }
 
-FrmLancamentoReqViaLink::~FrmLancamentoReqViaLink() { Fecha_TelasAbertas(); }
+FrmLancamentoReqViaLink::~FrmLancamentoReqViaLink()
+{
+    Fecha_TelasAbertas();
+    soltaDealEntregue();
+}
+
+void FrmLancamentoReqViaLink::soltaDealEntregue()
+{
+    if (dealEntregue_) {
+        Protecao p;
+        p([&] { dealEntregue_->libera(); });
+    }
+    dealEntregue_.reset();
+    codDealEntregue_ = 0;
+}
 
 void FrmLancamentoReqViaLink::status(const QString &t) { lblStatus->setText(t); }
 
@@ -264,6 +279,7 @@ void FrmLancamentoReqViaLink::Limpa_Tela()
     habilitaBotoes(true);
     setWindowTitle(kCaption);
     Fecha_TelasAbertas();
+    soltaDealEntregue();
 }
 
 void FrmLancamentoReqViaLink::Enche_Combos()
@@ -671,6 +687,8 @@ bool FrmLancamentoReqViaLink::ProcessaRequerimentos()
             continue;
         bool salvo = false;
         try {
+            // The request's save marks the row done in its own transaction.
+            estados::AtendimentoLink atendimento(*posse, cod);
             salvo = e->dispara(s);
         } catch (...) {
             ConcluiSolicitacaoLink(*posse, cod, false);
@@ -690,7 +708,8 @@ bool FrmLancamentoReqViaLink::ProcessaRequerimentos()
     return termina(true);
 }
 
-bool FrmLancamentoReqViaLink::Cancela_Linhas(QTableWidget *grid, const QString &motivo, QVector<qint32> *cancelados)
+bool FrmLancamentoReqViaLink::Cancela_Linhas(QTableWidget *grid, const QString &motivo, QVector<qint32> *cancelados,
+                                             QStringList *recusas)
 {
     QVector<qint32> codigos;
     for (int r = 0; r < grid->rowCount(); ++r)
@@ -701,7 +720,12 @@ bool FrmLancamentoReqViaLink::Cancela_Linhas(QTableWidget *grid, const QString &
                                                     : CodArquivoEscolhido();
     Protecao p;
     QVector<qint32> feitos;
-    if (!p([&] { feitos = CancelaSolicitacoes(ConexaoRequerimento(), arquivo, codigos, motivo, objectName()); }))
+    if (!p([&] {
+            if (recusas)
+                recusas->clear();
+            feitos = CancelaSolicitacoes(ConexaoRequerimento(), arquivo, codigos, motivo, objectName(), recusas,
+                                         dealEntregue_.get());
+        }))
         return false;
     if (cancelados)
         *cancelados = feitos;
@@ -731,11 +755,14 @@ void FrmLancamentoReqViaLink::cmdExcluirRegistros_Click()
             caixa::MsgBox(u("Motivo não informado. Operação cancelada!"), caixa::Critico, kTitulo);
         } else {
             QVector<qint32> cancelados;
-            if (Cancela_Linhas(grid, motivo, &cancelados)) {
+            QStringList recusas;
+            if (Cancela_Linhas(grid, motivo, &cancelados, &recusas)) {
                 if (aba == 0)
                     ExcluiAnexos(ConexaoRequerimento(), LeControle("CONTROLE_LINK", 6), cancelados);
                 caixa::MsgBox(u("Atualização executada com sucesso!"), caixa::Informacao, kTitulo);
             }
+            if (!recusas.isEmpty())
+                caixa::MsgBox(recusas.join("\n"), caixa::Exclamacao, kTitulo);
         }
     }
     Inicializa_Tela();
@@ -964,6 +991,21 @@ void FrmLancamentoReqViaLink::ProcessaParcelamento()
         status(u("A janela de parcelamento de débitos não está instalada nesta estação."));
         return;
     }
+    // Held while handed over: a second clerk cannot hand the same deal over.
+    const qint32 codLink = chave->data(PapelCodReqLink).toInt();
+    if (codLink != codDealEntregue_ || !dealEntregue_) {
+        soltaDealEntregue();
+        auto posse = std::make_unique<db::Reserva>(ConexaoRequerimento());
+        QString recusa;
+        if (!p([&] { recusa = SeguraDealEntregue(*posse, codLink); }))
+            return;
+        if (!recusa.isEmpty()) {
+            caixa::MsgBox(recusa, caixa::Exclamacao, kTitulo);
+            return;
+        }
+        dealEntregue_ = std::move(posse);
+        codDealEntregue_ = codLink;
+    }
     p([&] { EntregaParcelamento(*j, usuario.front(), pedido); });
 }
 
@@ -977,8 +1019,17 @@ void FrmLancamentoReqViaLink::Cmd_parcelamentoOK_Click()
         return;
     const qint32 cod = GridParcelamento->item(linha, 0)->data(PapelCodReqLink).toInt();
     Protecao p;
-    if (!p([&] { BaixaParcelamento(ConexaoRequerimento(), cod); }))
+    bool baixado = false;
+    QString motivo;
+    if (!p([&] {
+            baixado = BaixaParcelamento(ConexaoRequerimento(), cod, cod == codDealEntregue_ ? dealEntregue_.get() : nullptr,
+                                        &motivo);
+        }))
         return;
+    // Cancelled or finished elsewhere meanwhile: the clerk is told, and the
+    // grid shows what is open now.
+    if (!baixado)
+        caixa::MsgBox(motivo, caixa::Exclamacao, kTitulo);
     cmbParcelamento_Click();
     frm_ObsParcelamento->hide();
 }

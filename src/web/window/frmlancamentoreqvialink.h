@@ -17,6 +17,7 @@
 #include "web/window/parcelamento_link.h"
 
 #include <QWidget>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -78,7 +79,8 @@ public:
     qint32 CodArquivoEscolhido() const;
     void PreencheGridRequerimentos();
     void AdicionaLinhaRequerimento(const LinhaSolicitacao &l);
-    bool Cancela_Linhas(QTableWidget *grid, const QString &motivo, QVector<qint32> *cancelados);
+    bool Cancela_Linhas(QTableWidget *grid, const QString &motivo, QVector<qint32> *cancelados,
+                        QStringList *recusas = nullptr);
     void Carrega_ArquivoRetorno();
     bool marcada(const QTableWidget *grid, int linha) const;
     // Hands each ticked request-tab row to the request window of its type;
@@ -95,6 +97,11 @@ public:
     // Hands the ticked row's deal to the debt-instalment window; closes this
     // window when the customer has an open settlement guide.
     void ProcessaParcelamento();
+    // The deal handed over is held (its state stays 'A') until it is
+    // finished, another deal is handed over or the window is cleared.
+    std::unique_ptr<db::Reserva> dealEntregue_;
+    qint32 codDealEntregue_ = 0;
+    void soltaDealEntregue();
 
     // The billing tab.
     void PreencheGridFaturamento();

@@ -3,6 +3,7 @@
 #include "common/controletelas.h"
 #include "common/digitos.h"
 #include "common/estado/estado.h"
+#include "common/estados_solicitacao.h"
 #include "common/externos.h"
 #include "common/regras.h"
 #include "common/utf8.h"
@@ -156,17 +157,26 @@ ReservaLink ReservaSolicitacaoLink(db::Reserva &posse, qint32 codReqLink)
             throw;
         return ReservaLink::EmOutraEstacao;
     }
-    db::Connection &c = posse.conexao();
-    c.exec("UPDATE " + tabReq(c, "ReqLink_requerimentos") + " SET Situacao = 'E' WHERE Cod_ReqLink = ?", {codReqLink});
+    // Held now, so every writer that honours the hold keeps off; the mark
+    // still goes only on a row in a state a claim moves from.
+    if (!estados::moveSolicitacaoSeAinda(posse.conexao(), codReqLink, estados::AcaoLink::Reservar)) {
+        posse.libera();
+        return ReservaLink::Fechada;
+    }
     return ReservaLink::Feita;
 }
 
 void ConcluiSolicitacaoLink(db::Reserva &posse, qint32 codReqLink, bool salvo)
 {
     db::Connection &c = posse.conexao();
-    c.exec("UPDATE " + tabReq(c, "ReqLink_requerimentos") + " SET Situacao = ? WHERE Cod_ReqLink = ? AND "
-           "Situacao = 'E'",
-           {salvo ? "B" : "A", codReqLink});
+    db::Transaction t(c);
+    const db::Rows r = db::Reserva::releParaGravar(c, "ReqLink_requerimentos", "Cod_ReqLink = ?", {codReqLink},
+                                                   ConexaoRequerimento().ownDb(), &posse);
+    // Marked done with its request already (estados::marcaSolicitacaoAtendida),
+    // or no longer this claim's: nothing to end but the hold.
+    if (!r.isEmpty() && estados::permite(estados::AcaoLink::Concluir, r.front().text("Situacao")))
+        estados::moveSolicitacao(c, codReqLink, salvo ? estados::AcaoLink::Concluir : estados::AcaoLink::Devolver);
+    t.commit();
     posse.confirma();
 }
 
@@ -218,22 +228,31 @@ bool FechaArquivoConcluido(db::Connection &req, qint32 codArquivo, const QString
 }
 
 QVector<qint32> CancelaSolicitacoes(db::Connection &req, qint32 codArquivo, const QVector<qint32> &codReqLinks,
-                                    const QString &motivo, const QString &janela)
+                                    const QString &motivo, const QString &janela, QStringList *recusas,
+                                    const db::Reserva *propria)
 {
     QVector<qint32> feitos;
-    const QString tabela = tabReq(req, "ReqLink_requerimentos");
     const QString agora = QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss");
     db::Transaction t(req);
     for (qint32 cod : codReqLinks) {
-        // Only a row still open: another clerk may have handled it meanwhile,
-        // or be handling it (its claim wrote 'E').
-        const db::Rows r = req.query("UPDATE " + tabela +
-                                         " SET Situacao = 'C' WHERE Cod_ReqLink = ? AND Situacao = 'A' RETURNING "
-                                         "Cod_ligacao",
-                                     {cod});
-        if (r.isEmpty())
+        // Only a row still open as the grid showed it: another clerk may
+        // have handled it meanwhile, or be handling it (its claim holds it).
+        db::Row r;
+        try {
+            r = estados::seguraSolicitacao(req, cod, estados::AcaoLink::Cancelar, QString("A"), propria);
+        } catch (const estados::EstadoMudou &e) {
+            if (recusas)
+                *recusas << e.texto();
             continue;
-        Grava_AuditoriaEm(req, QString::number(r.front().integer("Cod_ligacao")), "511", " ", " ", " ", agora,
+        } catch (const db::Error &e) {
+            if (e.kind() != db::ErrorKind::Lock)
+                throw;
+            if (recusas)
+                *recusas << estados::solicitacaoMudou(cod, estados::descricaoSolicitacao("E")).texto();
+            continue;
+        }
+        estados::moveSolicitacao(req, cod, estados::AcaoLink::Cancelar);
+        Grava_AuditoriaEm(req, QString::number(r.integer("Cod_ligacao")), "511", " ", " ", " ", agora,
                           "MOTIVO: " + motivo.trimmed().toUpper(), "0", "N", operadorAuditoria(),
                           estado().NomeExecutavel, janela);
         feitos << cod;

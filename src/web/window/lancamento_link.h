@@ -73,20 +73,25 @@ QVector<LinhaCobranca> SolicitacoesCobranca(db::Connection &req, qint32 codArqui
 
 // Cancels the rows still open among `codReqLinks` with the reason: each
 // 'C' with its audit 511 (the row's connection; 0 without), and the file
-// 'B' when all its rows are done or cancelled, in one transaction. Gives
-// the codes cancelled.
+// 'B' when all its rows are done or cancelled, in one transaction. A row
+// moved since the grid showed it open, or held by another workstation's
+// claim, is left as it is and named in `recusas`. `propria`: the caller's
+// own hold of a row (a deal it handed over). Gives the codes cancelled.
 QVector<qint32> CancelaSolicitacoes(db::Connection &req, qint32 codArquivo, const QVector<qint32> &codReqLinks,
-                                    const QString &motivo, const QString &janela);
+                                    const QString &motivo, const QString &janela, QStringList *recusas = nullptr,
+                                    const db::Reserva *propria = nullptr);
 // A model R solicitation handed to a request window is claimed first: the
 // row held on `posse` (PostgreSQL: locked by its connection; SQLite: a
 // lease renewed while the program runs) and marked 'E' (being handled)
 // through it, so a second workstation, or a cancellation, finds it taken
-// and cannot turn it into a second request. A row left 'E' that nobody
-// holds was claimed by a workstation that died: it is taken over.
+// and cannot turn it into a second request. The mark is written only while
+// the row is still in a state a claim moves from ('A', or 'E' that nobody
+// holds: claimed by a workstation that died, taken over).
 enum class ReservaLink { Feita, Fechada, EmOutraEstacao };
 ReservaLink ReservaSolicitacaoLink(db::Reserva &posse, qint32 codReqLink);
-// Ends the claim: 'B' when the window saved its request, else back to 'A';
-// the row given up.
+// Ends the claim: 'B' when the window saved its request, else back to 'A'
+// (a row its request's save marked done already stays so); the row given
+// up.
 void ConcluiSolicitacaoLink(db::Reserva &posse, qint32 codReqLink, bool salvo);
 // Gives back ('A') every row left 'E' whose claim nobody holds any more:
 // its workstation died (on SQLite its lease went unrenewed for

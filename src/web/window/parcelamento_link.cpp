@@ -1,8 +1,10 @@
 #include "web/window/parcelamento_link.h"
 
 #include "common/digitos.h"
+#include "common/estados_solicitacao.h"
 #include "common/regras.h"
 #include "common/utf8.h"
+#include "platform/db/reserva.h"
 #include "requests/common/precos.h"
 #include "web/window/cobranca_link.h"
 
@@ -151,12 +153,40 @@ void EntregaParcelamento(JanelaParcelamentoDebito &j, const db::Row &usuario, co
     j.setLink_emailRetorno(p.email);
 }
 
-bool BaixaParcelamento(db::Connection &req, qint32 codReqLink)
+QString SeguraDealEntregue(db::Reserva &posse, qint32 codReqLink)
 {
-    return !req.query("UPDATE " + tabReq(req, "ReqLink_requerimentos") +
-                          " SET Situacao = 'B' WHERE Cod_ReqLink = ? AND Situacao = 'A' RETURNING Cod_ReqLink",
-                      {codReqLink})
-                .isEmpty();
+    try {
+        if (posse.segura("ReqLink_requerimentos", "Cod_ReqLink = ? AND Situacao = 'A'", {codReqLink}))
+            return {};
+    } catch (const db::Error &e) {
+        if (e.kind() != db::ErrorKind::Lock)
+            throw;
+        return estados::solicitacaoMudou(codReqLink, estados::descricaoSolicitacao("E")).texto();
+    }
+    db::Connection &c = posse.conexao();
+    const QVariant agora = c.scalar("SELECT Situacao FROM " + tabReq(c, "ReqLink_requerimentos") +
+                                        " WHERE Cod_ReqLink = ?",
+                                    {codReqLink});
+    return estados::solicitacaoMudou(codReqLink,
+                                     agora.isValid() ? estados::descricaoSolicitacao(agora.toString())
+                                                     : QString::fromUtf8("excluída"),
+                                     !agora.isValid())
+        .texto();
+}
+
+bool BaixaParcelamento(db::Connection &req, qint32 codReqLink, const db::Reserva *propria, QString *motivo)
+{
+    db::Transaction t(req);
+    try {
+        estados::seguraSolicitacao(req, codReqLink, estados::AcaoLink::BaixarDeal, QString("A"), propria);
+    } catch (const estados::EstadoMudou &e) {
+        if (motivo)
+            *motivo = e.texto();
+        return false;
+    }
+    estados::moveSolicitacao(req, codReqLink, estados::AcaoLink::BaixarDeal);
+    t.commit();
+    return true;
 }
 
 } // namespace rq::web

@@ -47,7 +47,16 @@ bool TemGuiaQuitacao(db::Connection &contas, qint32 codLigacao);
 // window's order. `usuario` is the customer's usuario row.
 void EntregaParcelamento(JanelaParcelamentoDebito &j, const db::Row &usuario, const PedidoParcelamento &p);
 
-// Marks a solicitation done; false when it was no longer open.
-bool BaixaParcelamento(db::Connection &req, qint32 codReqLink);
+// Holds the open solicitation of a deal on `posse` while its deal is handed
+// over (its state stays 'A'), so a second workstation cannot hand it over
+// too, nor cancel it. Empty when held; else why not (handled, cancelled or
+// held elsewhere), as the clerk is told.
+QString SeguraDealEntregue(db::Reserva &posse, qint32 codReqLink);
+
+// Marks a solicitation done, re-read under its hold (`propria`: the hold
+// of its hand-over); false, with `motivo` naming what it is now, when it
+// was no longer open. Another workstation's hold refuses (db::Error Lock).
+bool BaixaParcelamento(db::Connection &req, qint32 codReqLink, const db::Reserva *propria = nullptr,
+                       QString *motivo = nullptr);
 
 } // namespace rq::web
