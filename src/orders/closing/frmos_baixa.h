@@ -425,6 +425,9 @@ public:
     void cmdAdicionarRequerimento_Click();
     void cmdExcluirRequerimento_Click();
     void lstTipo_RequerimentoOS_DblClick();
+    // A follow-up line's request type, whole: kept with the item, else all
+    // the digits after its "@".
+    static qint64 tipoSeguinte(const QListWidgetItem *item);
     // One follow-up request (its protocol and its order) through `c`, the
     // closing's transaction; false rolls the closing back. A solicitor "-"
     // takes the source request's requester.

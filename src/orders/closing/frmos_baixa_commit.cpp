@@ -263,9 +263,7 @@ baixa::Fechamento FrmOS_Baixa::colheFechamento() const
         s.descricao = l.left(cerquilha).trimmed();
         s.solicitante = l.mid(cerquilha + 1, cifrao - cerquilha - 1).trimmed();
         s.observacao = l.mid(cifrao + 1, arroba - cifrao - 1).trimmed();
-        // The type kept with the line, else all the digits after "@".
-        const QVariant tipo = it->data(Qt::UserRole);
-        s.tipo = tipo.isValid() ? tipo.toInt() : l.mid(arroba + 1).trimmed().toInt();
+        s.tipo = int(tipoSeguinte(it));
         f.seguintes << s;
     }
     return f;
