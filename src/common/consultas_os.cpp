@@ -310,36 +310,51 @@ MaterialRamal Busca_CodMaterialRamal(int tipo, const QString &descricao, const Q
     return m;
 }
 
-bool Busca_LigacaoMapa(const QString &zona, int subRota, int setor, int quadra, const QString &subQuadra, int lote,
-                       const QString &subLote, qint32 sequencia)
+QString RecusaLigacaoMapa(db::Connection &c, const QString &zona, int subRota, int setor, int quadra,
+                          const QString &subQuadra, int lote, const QString &subLote, qint32 sequencia)
 {
-    db::Connection &c = ConexaoContas();
     const db::Rows r = c.query("SELECT Cod_ligacao FROM usuario WHERE " + igual(c, "Quadrante_zona") +
                                    " AND sub_quadrante_rota = ? AND setor = ? AND quadra = ? AND " + igual(c, "sub_quadra") +
                                    " AND lote = ? AND " + igual(c, "sub_lote") + " AND sequencia = ? LIMIT 1",
                                {zona.trimmed(), subRota, setor, quadra, subQuadra.trimmed(), lote, subLote.trimmed(), sequencia});
     if (r.isEmpty())
-        return true;
-    caixa::Beep();
-    caixa::MsgBox(QString::fromUtf8("Mapa Cadastral já utilizado na ligação ") +
-                      QString("%1").arg(r.front().integer("Cod_ligacao"), 5, 10, QChar('0')) + ". Processo interrompido...!",
-                  caixa::Critico, "Controle de Dados");
-    return false;
+        return {};
+    return QString::fromUtf8("Mapa Cadastral já utilizado na ligação ") +
+           QString("%1").arg(r.front().integer("Cod_ligacao"), 5, 10, QChar('0')) + ". Processo interrompido...!";
 }
 
-bool Existe_RotaLeitura(const QString &zona, int subRota, int setor, int quadra)
+QString RecusaRotaLeitura(db::Connection &c, const QString &zona, int subRota, int setor, int quadra)
 {
-    db::Connection &c = ConexaoContas();
     const bool existe =
         c.scalar("SELECT 1 FROM rota_leitura WHERE " + c.dialect().ciEquals("TRIM(quadrante_zona)", "?") +
                      " AND sub_quadrante_rota = ? AND setor = ? AND quadra = ? LIMIT 1",
                  {zona.trimmed(), subRota, setor, quadra})
             .isValid();
-    if (existe)
+    return existe ? QString() : QStringLiteral("Mapa cadastral inexistente. Verifique...!");
+}
+
+namespace {
+
+bool avisaMapa(const QString &recusa)
+{
+    if (recusa.isEmpty())
         return true;
     caixa::Beep();
-    caixa::MsgBox("Mapa cadastral inexistente. Verifique...!", caixa::Critico, "Controle de Dados");
+    caixa::MsgBox(recusa, caixa::Critico, "Controle de Dados");
     return false;
+}
+
+} // namespace
+
+bool Busca_LigacaoMapa(const QString &zona, int subRota, int setor, int quadra, const QString &subQuadra, int lote,
+                       const QString &subLote, qint32 sequencia)
+{
+    return avisaMapa(RecusaLigacaoMapa(ConexaoContas(), zona, subRota, setor, quadra, subQuadra, lote, subLote, sequencia));
+}
+
+bool Existe_RotaLeitura(const QString &zona, int subRota, int setor, int quadra)
+{
+    return avisaMapa(RecusaRotaLeitura(ConexaoContas(), zona, subRota, setor, quadra));
 }
 
 } // namespace rq

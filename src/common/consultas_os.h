@@ -78,6 +78,11 @@ struct MaterialRamal {
 MaterialRamal Busca_CodMaterialRamal(int tipo, const QString &descricao, const QString &codigo,
                                      db::Connection *conexao = nullptr);
 
+// The refusal ("" none) when another connection already uses this map
+// position, or when the reading route does not exist; read through `contas`.
+QString RecusaLigacaoMapa(db::Connection &contas, const QString &zona, int subRota, int setor, int quadra,
+                          const QString &subQuadra, int lote, const QString &subLote, qint32 sequencia);
+QString RecusaRotaLeitura(db::Connection &contas, const QString &zona, int subRota, int setor, int quadra);
 // False (after saying so) when another connection already uses this map position.
 bool Busca_LigacaoMapa(const QString &zona, int subRota, int setor, int quadra, const QString &subQuadra, int lote,
                        const QString &subLote, qint32 sequencia);

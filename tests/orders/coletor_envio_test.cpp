@@ -8,6 +8,7 @@
 #include "harness/registro_travas.h"
 #include "harness/chave_os.h"
 #include "harness/intercalacao.h"
+#include "harness/textos.h"
 
 #include <QBuffer>
 #include <QCheckBox>

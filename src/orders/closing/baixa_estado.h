@@ -13,6 +13,8 @@
 #include <QDate>
 #include <QMap>
 #include <QString>
+#include <utility>
+#include <vector>
 
 namespace rq {
 
@@ -113,6 +115,17 @@ struct EstadoBaixa {
     db::Dinheiro vTotalServicos, vTotalMateriais;
     // The return running on this window, if any.
     retorno::EstadoRetorno vRetorno;
+
+    // State of one closing's save (the batch returns read it afterwards);
+    // the reset leaves it.
+    bool vErroBaixaRemota = false, vBaixaRemotaOK = false, vTransferirAposBaixa = false;
+    qint32 vNumReqNovo = 0;
+    QString vDataRefNovo;
+    int vNumVistoriaOrc = 0;
+    qint32 vNumRequerimentoOS = 0;
+    QString vDataRefRequerimentoOS;
+    // Reads the save sent with its re-read of the request, each taken once.
+    std::vector<std::pair<db::Read, db::Rows>> vLidosComOS;
 
     // The order's number, year and check digit out of vNumOS.
     qint32 numOS() const { return vNumOS.left(6).toInt(); }

@@ -20,6 +20,7 @@
 // set its tab stays empty.
 
 #include "orders/closing/baixa_entrada.h"
+#include "orders/closing/baixa_fechamento.h"
 #include "orders/closing/baixa_estado.h"
 #include "platform/db/reserva.h"
 #include "platform/db/retrato.h"
@@ -267,44 +268,13 @@ public:
     int Checa_Modificacoes(db::Connection &c, const QMap<QString, QVariant> &novos);
 
     // ---- the commit ----
-    // Operations of other tabs and areas the commit calls when they are set;
-    // an empty one lets the commit go on. `c` is the connection holding the
-    // commit's transaction: everything they write goes through it.
-    struct GanchosCommit {
-        // Additional fields: checked before the transaction (false stops), written in it.
-        std::function<bool()> Valida_DadosAdicionais;
-        std::function<bool(db::Connection &c)> Grava_DadosAdicionais;
-        // Where inspection answers are stored, from the request type's settings row.
-        std::function<void(const db::Row &ajustes)> VerificaParametrizacaoRespVistoria;
-        // The meter on another connection than `excluir` (0: a new connection).
-        std::function<bool(db::Connection &c, const QString &hidrometro, qint64 excluir)> ChecaHidrExistente;
-        std::function<bool(db::Connection &c, const db::Row &ajustes)> VerificaSupervisaoOS; // true: put under supervision
-        std::function<bool(int tipo, qint32 num, const QString &ref)> VerificaIndefereReqOS;
-        std::function<bool(db::Connection &c)> Satelites;                   // property, meter tests, paving...
-        // Parts of the satellites written by their own tabs: the inspection
-        // answers, and the network data by order (numPedido) or connection.
-        std::function<bool(db::Connection &c)> RespostasVistoria;
-        std::function<bool(db::Connection &c, qint64 numPedido, qint64 anoPedido, qint64 codLigacao)> DadosTecnicos;
-        std::function<bool(db::Connection &c)> Gravar_DadosAdicionaisUsuario13; // exchanged meter
-        std::function<bool(db::Connection &c, int tipo, const QString &descricao, const QString &solicitante,
-                           const QString &observacao)>
-            CriaRequerimento_OS; // sets vNumReqNovo / vDataRefNovo
-        std::function<bool(qint32 num, const QString &ref)> ExisteFilaReqRemoto;
-        std::function<void(qint32 num, const QString &ref)> FinalizaFilaReqRemoto;
-        // Runs the automatic transfer; a connection it created is left in estado().vCod_LigacaoCriado.
-        std::function<void(qint32 num, const QString &ref)> AtualizaContaseConsumo;
-    };
+    // Operations of other tabs and areas the save calls (baixa_fechamento.h).
+    using GanchosCommit = baixa::GanchosFechamento;
     GanchosCommit ganchosCommit;
 
-    // State of one commit (the batch returns read it afterwards).
-    bool vErroBaixaRemota = false, vBaixaRemotaOK = false, vTransferirAposBaixa = false;
+    // State of one commit besides EstadoBaixa's (the batch returns read it afterwards).
     QString vOSRemota;
-    qint32 vNumReqNovo = 0;
-    QString vDataRefNovo;
     bool vRespVistoriaObsOS = false, vRespVistoriaObsReq = false;
-    int vNumVistoriaOrc = 0;
-    qint32 vNumRequerimentoOS = 0;
-    QString vDataRefRequerimentoOS;
 
     void cmdAtualizar_Click();
     // One line of the returns' critique in the window's work table.
@@ -455,6 +425,9 @@ public:
     void cmdAdicionarRequerimento_Click();
     void cmdExcluirRequerimento_Click();
     void lstTipo_RequerimentoOS_DblClick();
+    // A follow-up line's request type, whole: kept with the item, else all
+    // the digits after its "@".
+    static qint64 tipoSeguinte(const QListWidgetItem *item);
     // One follow-up request (its protocol and its order) through `c`, the
     // closing's transaction; false rolls the closing back. A solicitor "-"
     // takes the source request's requester.
@@ -602,27 +575,22 @@ private:
     void habilitaBotoes(bool atualizar, bool adicionar, bool remover, bool deferimento);
 
     // The commit's own steps (frmos_baixa_commit.cpp).
-    struct PassosCommit;
-    bool validaCommit(PassosCommit &p);
-    bool perguntasCommit(PassosCommit &p);
-    bool gravaCommit(db::Connection &c, PassosCommit &p);
-    void aposCommit(PassosCommit &p);
+    baixa::Fechamento colheFechamento() const;
+    bool validaCommit(baixa::Fechamento &f, baixa::Decisoes &d);
+    void aposCommit(const baixa::Decisoes &d, bool criouSeguinte);
+    baixa::Conversa conversaCommit();
+    // A refusal shown; `foco` takes the focus in place of the box it names.
+    void mostraRecusa(const baixa::Recusa &r, QWidget *foco = nullptr);
     // Read by the commit for the steps after it, for the rest of the click
     // only: setting 26 for the reset (with the hours setting), and the
     // closed request's type's transfer mode for the transfer check.
     std::optional<QString> vControle26Commit, vInformaContasCommit;
     void recusaCommit(const QString &critica, const QString &texto, int aba, QWidget *foco, bool beep = true,
                       const QString &osCritica = {});
-    // Reads keyed by the order or its request that the commit sends with its
-    // re-read of the request (one round trip), each taken once by the step
-    // that needs it; a step whose read is not there (another caller) reads
-    // it itself. Nothing the commit writes before such a step changes them.
-    static constexpr const char *kExisteAdicional02 = "SELECT 1 FROM OS_Adicional02 WHERE num_os = ? AND ano_os = ?";
-    static constexpr const char *kExisteAdicional07 = "SELECT 1 FROM OS_Adicional07 WHERE num_os = ? AND ano_os = ?";
-    static const char *const kRespostasVistoria;
-    static constexpr const char *kPedidoLigacaoCommit = "SELECT num_pedido, ano_pedido, Condominio FROM Pedido_Ligacao "
-                                                        "WHERE num_requerimento = ? AND data_ref_requerimento = ?";
-    std::vector<std::pair<db::Read, db::Rows>> vLidosComOS;
+    // The reads the save sent ahead (baixa::LidoComOS).
+    static constexpr const char *kExisteAdicional02 = baixa::kExisteAdicional02;
+    static constexpr const char *kExisteAdicional07 = baixa::kExisteAdicional07;
+    static constexpr const char *kPedidoLigacaoCommit = baixa::kPedidoLigacaoCommit;
     db::Rows lidoComOS(db::Connection &c, const QString &sql, const db::Binds &binds);
 
     // The request-side rows the closing writes, as the load found them: the

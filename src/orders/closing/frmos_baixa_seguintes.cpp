@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QEvent>
 #include <QFrame>
 #include <QLineEdit>
 #include <QListWidget>
@@ -108,22 +109,33 @@ void FrmOS_Baixa::cmdAdicionarRequerimento_Click()
     QString obs = txtObservacao_OS->text().trimmed();
     if (obs.isEmpty())
         obs = "-";
+    // The type whole, from the list's item data; its text only shows it.
     const QString item = cmbRequerimento->currentText();
-    const QString codigo = item.right(3);
+    const qint64 tipo = codigoItem(cmbRequerimento, cmbRequerimento->currentIndex());
+    const QString codigo = zeros(tipo, 3);
     for (int i = 0; i < lstTipo_RequerimentoOS->count(); ++i)
-        if (lstTipo_RequerimentoOS->item(i)->text().right(3) == codigo) {
+        if (tipoSeguinte(lstTipo_RequerimentoOS->item(i)) == tipo) {
             caixa::MsgBox(u("Atenção!!!") + "\r\n" +
                               u("Este requerimento já está inserido na listagem para lançamento. Verifique!"),
                           caixa::Critico, titulo);
             cmbRequerimento->setFocus();
             return;
         }
-    auto *linha = new QListWidgetItem(item.chopped(3) + "#" + CmbSolicitante->currentText().trimmed() + "$" + obs + "@" +
-                                      codigo);
-    linha->setData(Qt::UserRole, codigo.toInt());
+    auto *linha = new QListWidgetItem(item.chopped(qMin(codigo.size(), item.size())) + "#" +
+                                      CmbSolicitante->currentText().trimmed() + "$" + obs + "@" + codigo);
+    linha->setData(Qt::UserRole, tipo);
     lstTipo_RequerimentoOS->addItem(linha);
     cmbRequerimento->setCurrentIndex(-1);
     cmbRequerimento->setFocus();
+}
+
+qint64 FrmOS_Baixa::tipoSeguinte(const QListWidgetItem *item)
+{
+    const QVariant tipo = item->data(Qt::UserRole);
+    if (tipo.isValid())
+        return tipo.toLongLong();
+    const QString l = item->text();
+    return l.mid(l.indexOf('@') + 1).trimmed().toLongLong();
 }
 
 void FrmOS_Baixa::cmdExcluirRequerimento_Click()

@@ -166,17 +166,9 @@ void FrmOS_Baixa::VerificaParametrizacaoRespVistoria(const db::Row &t)
     vRespVistoriaObsReq = !t.names().isEmpty() && t.text("Resposta_Vistoria_ObsReq").trimmed() == "S";
 }
 
-const char *const FrmOS_Baixa::kRespostasVistoria =
-    "SELECT a.*, cv.TipoResp01, cv.TipoResp02, cv.TipoResp03, cv.TipoResp04, cv.TipoResp05, cv.TipoResp06, "
-    "cv.TipoResp07, cv.TipoResp08, cv.TipoResp09, cv.TipoResp10, cv.Pergunta AS pergunta, cv.Resp01 AS R01, "
-    "cv.Resp02 AS R02, cv.Resp03 AS R03, cv.Resp04 AS R04, cv.Resp05 AS R05, cv.Resp06 AS R06, cv.Resp07 AS R07, "
-    "cv.Resp08 AS R08, cv.Resp09 AS R09, cv.Resp10 AS R10 FROM OS_Adicional08 a INNER JOIN OS_CadVistoria cv ON "
-    "a.cod_CadVistoria = cv.cod_CadVistoria WHERE a.num_os = ? AND a.ano_os = ? ORDER BY a.OrdemExibicao NULLS FIRST, "
-    "a.cod_CadVistoria";
-
 QString FrmOS_Baixa::ArmazenaRespostasVistoria(db::Connection &c, qint64 numOSv, qint64 anoOSv)
 {
-    const db::Rows linhas = lidoComOS(c, kRespostasVistoria, {numOSv, anoOSv});
+    const db::Rows linhas = lidoComOS(c, baixa::kRespostasVistoria, {numOSv, anoOSv});
     QString resumo;
     // Written in key order, not the grid's, as every writer of an order's answers must.
     std::map<qint64, std::pair<QString, db::Binds>> porPergunta;
