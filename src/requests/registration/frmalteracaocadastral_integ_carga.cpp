@@ -595,10 +595,6 @@ void FrmAlteracaoCadastral_Integ::CarregaDadoAdicional(const QString &entrada)
     }
 }
 
-} // namespace rq
-
-namespace rq {
-
 void FrmAlteracaoCadastral_Integ::Checa_Modificacoes(db::Connection &c)
 {
     if (seguraRequerimento())

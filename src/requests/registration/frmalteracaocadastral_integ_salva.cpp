@@ -27,6 +27,7 @@
 #include "requests/misc/diversos.h"
 #include "requests/misc/impressao_janela.h"
 #include "requests/misc/impressao.h"
+#include "requests/registration/frmalteracaocadastral_gravacao.h"
 #include "requests/registration/salva_altcad.h"
 
 #include <QCheckBox>
@@ -165,20 +166,17 @@ void FrmAlteracaoCadastral_Integ::Botao_Inserir()
     Protecao p;
     db::Connection &c = ConexaoRequerimento();
     if (vVerificaReqLograd && txtArray_EndRequerente->text().trimmed().isEmpty()) {
-        db::Rows anterior;
-        if (!p([&] {
-                anterior = c.query("SELECT nome_requerente, data_requerimento FROM Requerimento WHERE end_requerente = ? "
-                                   "AND end_num_requerente = ? AND tipo_Requerimento = ? ORDER BY data_Requerimento DESC NULLS LAST "
-                                   "LIMIT 1",
-                                   {CodigoTextoLogradouro(CmbEnd_requerente->currentText().trimmed()).value_or(0),
-                                    fixo::ValorNumerico(MskEnd_num_requerente->text()), vCodRequerimento});
-            }))
+        // The same look-up as the simple window's, by street, number and type.
+        altcadsimples::TelaSimples t;
+        t.linhaRua = CmbEnd_requerente->currentText();
+        t.numero = QString::number(fixo::ValorNumerico(MskEnd_num_requerente->text()));
+        t.tipo.codigo = vCodRequerimento;
+        std::optional<QDateTime> anterior;
+        if (!p([&] { anterior = altcadsimples::MesmoRequerimento(c, t); }))
             return;
-        if (!anterior.isEmpty() &&
-            caixa::MsgBox(u("Atenção...! Existe um mesmo requerimento efetuado no dia ") +
-                              ParaDataHora(anterior.front().value("data_requerimento")).toString("dd/MM/yyyy") +
-                              u(". Deseja prosseguir ?"),
-                          caixa::SimNao, kTituloSalva) != caixa::Yes)
+        if (anterior && caixa::MsgBox(u("Atenção...! Existe um mesmo requerimento efetuado no dia ") +
+                                          anterior->toString("dd/MM/yyyy") + u(". Deseja prosseguir ?"),
+                                      caixa::SimNao, kTituloSalva) != caixa::Yes)
             return;
     }
     // The CPF question comes before anything is held; its audit goes in
