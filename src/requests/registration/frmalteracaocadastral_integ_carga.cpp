@@ -595,75 +595,11 @@ void FrmAlteracaoCadastral_Integ::CarregaDadoAdicional(const QString &entrada)
     }
 }
 
-} // namespace rq
-
-namespace rq {
-
-namespace {
-
-// A column's value as the audit shows it; null reads as empty.
-QString textoAuditoriaAC(const db::Row &r, const QString &coluna)
-{
-    const QVariant v = r.value(coluna);
-    if (!v.isValid() || v.isNull())
-        return {};
-    if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
-        return ParaDataHora(v).toString("dd/MM/yyyy hh:mm:ss");
-    return v.toString();
-}
-
-} // namespace
-
 void FrmAlteracaoCadastral_Integ::Checa_Modificacoes(db::Connection &c)
 {
-    if (!seguraRequerimento())
-        return;
-    const QString momento = QDateTime::currentDateTime().toString("dd/MM/yyyy hh:mm:ss");
-    const db::Row &antes = reservaReq_->linhas().front();
-    const db::Rows agora = c.query("SELECT * FROM Requerimento WHERE num_requerimento = ? AND data_ref_requerimento = ?",
-                                   {vNumRequerimento, vRefRequerimento.trimmed()});
-    if (agora.isEmpty())
-        return;
-    const db::Row &depois = agora.front();
-    const QString ref = depois.text("Data_ref_requerimento").trimmed();
-    const QString texto = zeros(depois.integer("Num_requerimento"), 6) + "." + ref.right(2) + ref.left(4) + "-" +
-                          QString::number(depois.integer("dv_requerimento")) + ": " +
-                          CmbTipo_Alteracao->currentText().trimmed();
-    static const char *const colunas[][2] = {
-        {"Cod_ligacao", "Cod_ligacao"},
-        {"Tipo_requerimento", "Tipo_requerimento"},
-        {"nome_requerente", "nome_requerente"},
-        {"end_requerente", "end_requerente"},
-        {"end_num_requerente", "end_num_requerente"},
-        {"end_compl_requerente", "end_compl_requerente"},
-        {"telefone", "telefone"},
-        {"doc_RG", "doc_RG"},
-        {"doc_CIC", "doc_CPF"},
-        {"doc_CNPJ", "doc_CNPJ"},
-        {"documentos_apresentados", "documentos_apresentados"},
-        {"telefone_celular_requerente", "telefone_celular_requerente"},
-        {"EmailRequerente", "EmailRequerente"},
-        {"OSconfirmada", "OSconfirmada"},
-        {"mapa_cadastral", "mapa_cadastral"},
-        {"end_servico", "end_servico"},
-        {"end_num_servico", "end_num_servico"},
-        {"end_compl_servico", "end_compl_servico"},
-        {"observacao", "observacao"},
-        {"deferimento", "deferimento"},
-        {"deferimento_data", "deferimento_data"},
-        {"data_requerimento", "data_requerimento"},
-        {"Num_Protocolo", "Num_Protocolo"},
-        {"observacaoReq", "observacaoReq"},
-        {"Tipo_Cobranca", "Tipo_Cobranca"},
-        {"desconto", "desconto"},
-        {"parcelas", "parcelas"},
-    };
-    for (const auto &col : colunas) {
-        const QString velho = textoAuditoriaAC(antes, col[0]), novo = textoAuditoriaAC(depois, col[0]);
-        if (velho != novo)
-            Grava_AuditoriaEm(c, "0", "6", col[1], velho, novo, momento, texto, "0", "N",
-                              estado().DadosOperador.left(10));
-    }
+    if (seguraRequerimento())
+        altcadinteg::AuditaModificacoes(c, reservaReq_->linhas().front(), vNumRequerimento, vRefRequerimento,
+                                        CmbTipo_Alteracao->currentText());
 }
 
 } // namespace rq

@@ -27,6 +27,7 @@
 #include "requests/misc/diversos.h"
 #include "requests/misc/impressao_janela.h"
 #include "requests/misc/impressao.h"
+#include "requests/registration/frmalteracaocadastral_gravacao.h"
 #include "requests/registration/salva_altcad.h"
 
 #include <QCheckBox>
@@ -165,20 +166,17 @@ void FrmAlteracaoCadastral_Integ::Botao_Inserir()
     Protecao p;
     db::Connection &c = ConexaoRequerimento();
     if (vVerificaReqLograd && txtArray_EndRequerente->text().trimmed().isEmpty()) {
-        db::Rows anterior;
-        if (!p([&] {
-                anterior = c.query("SELECT nome_requerente, data_requerimento FROM Requerimento WHERE end_requerente = ? "
-                                   "AND end_num_requerente = ? AND tipo_Requerimento = ? ORDER BY data_Requerimento DESC NULLS LAST "
-                                   "LIMIT 1",
-                                   {CodigoTextoLogradouro(CmbEnd_requerente->currentText().trimmed()).value_or(0),
-                                    fixo::ValorNumerico(MskEnd_num_requerente->text()), vCodRequerimento});
-            }))
+        // The same look-up as the simple window's, by street, number and type.
+        altcadsimples::TelaSimples t;
+        t.linhaRua = CmbEnd_requerente->currentText();
+        t.numero = QString::number(fixo::ValorNumerico(MskEnd_num_requerente->text()));
+        t.tipo.codigo = vCodRequerimento;
+        std::optional<QDateTime> anterior;
+        if (!p([&] { anterior = altcadsimples::MesmoRequerimento(c, t); }))
             return;
-        if (!anterior.isEmpty() &&
-            caixa::MsgBox(u("Atenção...! Existe um mesmo requerimento efetuado no dia ") +
-                              ParaDataHora(anterior.front().value("data_requerimento")).toString("dd/MM/yyyy") +
-                              u(". Deseja prosseguir ?"),
-                          caixa::SimNao, kTituloSalva) != caixa::Yes)
+        if (anterior && caixa::MsgBox(u("Atenção...! Existe um mesmo requerimento efetuado no dia ") +
+                                          anterior->toString("dd/MM/yyyy") + u(". Deseja prosseguir ?"),
+                                      caixa::SimNao, kTituloSalva) != caixa::Yes)
             return;
     }
     // The CPF question comes before anything is held; its audit goes in
@@ -275,77 +273,25 @@ void FrmAlteracaoCadastral_Integ::Botao_Atualizar()
     const QString ref = vRefRequerimento;
     db::Connection &c = conexaoDaCarga();
     falhas_ = {};
-    requests::FalhasAdiadas &p = falhas_;
+    const altcadinteg::PedidoIntegrado pedido = pedidoGravado();
     const altcadinteg::ContextoInsercao ctx = contextoInsercao();
+    altcadinteg::ContextoAtualizacao ca;
+    ca.reserva = reservaReq_.get();
+    ca.situacaoAberta = vSituacaoAberta;
+    ca.alteraOrcamento = vAlteraOrcamento;
+    ca.alteraParcelas = vAlteraParcelas;
     // The writes of the update, in a transaction on the hold's connection;
     // false when it must be given up (rolled back, what failed kept for
     // after the rollback).
     auto grava = [&] {
-        vErroGravacao = false;
-        vGuiasGravadas.clear();
-        db::Transaction t(c);
-        // The request first, in the program's order, and the update decides
-        // from what is stored now: a request cancelled or concluded since
-        // the window loaded it is refused with nothing written.
-        db::Rows agora;
-        QString recusa;
-        if (!p([&] {
-                try {
-                    agora = requests::ReleRequerimentoParaAlterar(c, vNumRequerimento, ref, reservaReq_.get(),
-                                                                  vSituacaoAberta);
-                } catch (const requests::RequerimentoRecusado &e) {
-                    recusa = e.texto;
-                }
-            }))
-            return false;
-        if (!recusa.isEmpty()) {
-            falhas_.aviso(recusa, caixa::Critico, kTituloSalva, true);
-            return false;
-        }
-        if (agora.isEmpty()) {
-            falhas_.aviso(u("Num. requerimento não encontrado, Verifique...!"), caixa::Critico,
-                          "Controle de Cadastro");
-            return false;
-        }
-        const db::Row &lido = agora.front();
-        // Only messages still queued take the requester's current contact.
-        if (!p([&] {
-                c.exec("UPDATE " + tabContas(c, "MensagemLog") +
-                           " SET email = ?, celular = ? WHERE num_requerimento = ? AND Data_ref_requerimento = ? AND "
-                           "situacao = 0",
-                       {NaoNulo(txtEmailRequerente->text().trimmed()), NaoNulo(mskCelRequerente->text().trimmed()), vNumRequerimento,
-                        ref});
-            }))
-            return false;
-        if (!p([&] { altcadinteg::AuditaCPF(c, TxtCod_Ligacao->text(), ctx); }))
-            return false;
-        if (vAlteraOrcamento ||
-            (vAlteraParcelas && diversos::LeParcelas(TxtParcelas->text()) != lido.integer("parcelas"))) {
-            Atualiza_Orcamento(c);
-            if (vErroGravacao)
-                return false;
-        }
-        Atualiza_campos(c, 1, 0, QString());
-        if (vErroGravacao)
-            return false;
-        if (lido.integer("Situacao") < 2 && vAlteraOrcamento &&
-            !p([&] {
-                estados::moveRequerimentoLido(c, lido, estados::AcaoReq::Cobrar, situacaoCobrada() ? 1 : 0);
-            }))
-            return false;
-        if (!p([&] {
-                Checa_Modificacoes(c);
-                if (auditaRecad_)
-                    altcadinteg::AuditaRecadastro(c, TxtCod_Ligacao->text(), vNumRequerimento, vRefRequerimento);
-            }))
-            return false;
-        Atualiza_campos(c, 5, vNumRequerimento, ref);
-        if (!vErroGravacao && tabela->isTabEnabled(4) && gridRecad->rowCount() > 1 && vRecadAlterado)
-            Atualiza_campos(c, 6, vNumRequerimento, ref);
-        return !vErroGravacao && p([&] {
-            diversos::LiberaVezReq5NaGravacao(bloqueioReq5_, c, vEmiteRequerimento);
-            t.commit();
-        });
+        altcadinteg::Atualizado feito;
+        const bool ok = altcadinteg::AtualizaRequerimento(c, pedido, ctx, ca, feito, falhas_);
+        vErroGravacao = !ok;
+        vIndiceGuia = feito.guias.indice;
+        vGuiasGravadas = feito.guias.gravadas;
+        vGrupoEstorno = feito.grupos.estorno;
+        vGrupoInclusao = feito.grupos.inclusao;
+        return ok;
     };
     // Retry does the update again whole.
     if (!requests::GravaSemCaixa(falhas_, grava))

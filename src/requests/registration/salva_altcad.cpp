@@ -12,7 +12,9 @@
 #include "common/mensagens.h"
 #include "common/regras.h"
 #include "common/utf8.h"
+#include "common/estados.h"
 #include "platform/db/reserva.h"
+#include "requests/common/releitura.h"
 #include "requests/connection/pedidoligacao.h"
 #include "requests/misc/diversos.h"
 #include "requests/misc/impressao_janela.h"
@@ -26,6 +28,17 @@ namespace {
 const char *kTituloSalvaAC = "Controle de Dados";
 
 QString agora() { return QDateTime::currentDateTime().toString("dd/MM/yyyy hh:mm:ss"); }
+
+// A column's value as the audit shows it; null reads as empty.
+QString textoAuditoriaAC(const db::Row &r, const QString &coluna)
+{
+    const QVariant v = r.value(coluna);
+    if (!v.isValid() || v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
+        return ParaDataHora(v).toString("dd/MM/yyyy hh:mm:ss");
+    return v.toString();
+}
 
 } // namespace
 
@@ -160,6 +173,125 @@ bool InsereRequerimento(db::Connection &c, PedidoIntegrado p, const ContextoInse
             Gera_MensagemSMSEmail(3, qint32(fixo::ValorNumerico(p.codLigacao.trimmed().left(5))),
                                   int(p.codRequerimento), feito.numero, ref, feito.enviaSMS, feito.enviaEmail);
     }
+    return f([&] {
+        diversos::LiberaVezReq5NaGravacao(*ctx.vezReq5, c, ctx.emiteRequerimento);
+        t.commit();
+    });
+}
+
+void AuditaModificacoes(db::Connection &c, const db::Row &antes, qint32 numero, const QString &referencia,
+                        const QString &tipoAlteracao)
+{
+    const QString momento = agora();
+    const db::Rows atual = c.query("SELECT * FROM Requerimento WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+                                   {numero, referencia.trimmed()});
+    if (atual.isEmpty())
+        return;
+    const db::Row &depois = atual.front();
+    const QString ref = depois.text("Data_ref_requerimento").trimmed();
+    const QString texto = zeros(depois.integer("Num_requerimento"), 6) + "." + ref.right(2) + ref.left(4) + "-" +
+                          QString::number(depois.integer("dv_requerimento")) + ": " + tipoAlteracao.trimmed();
+    static const char *const colunas[][2] = {
+        {"Cod_ligacao", "Cod_ligacao"},
+        {"Tipo_requerimento", "Tipo_requerimento"},
+        {"nome_requerente", "nome_requerente"},
+        {"end_requerente", "end_requerente"},
+        {"end_num_requerente", "end_num_requerente"},
+        {"end_compl_requerente", "end_compl_requerente"},
+        {"telefone", "telefone"},
+        {"doc_RG", "doc_RG"},
+        {"doc_CIC", "doc_CPF"},
+        {"doc_CNPJ", "doc_CNPJ"},
+        {"documentos_apresentados", "documentos_apresentados"},
+        {"telefone_celular_requerente", "telefone_celular_requerente"},
+        {"EmailRequerente", "EmailRequerente"},
+        {"OSconfirmada", "OSconfirmada"},
+        {"mapa_cadastral", "mapa_cadastral"},
+        {"end_servico", "end_servico"},
+        {"end_num_servico", "end_num_servico"},
+        {"end_compl_servico", "end_compl_servico"},
+        {"observacao", "observacao"},
+        {"deferimento", "deferimento"},
+        {"deferimento_data", "deferimento_data"},
+        {"data_requerimento", "data_requerimento"},
+        {"Num_Protocolo", "Num_Protocolo"},
+        {"observacaoReq", "observacaoReq"},
+        {"Tipo_Cobranca", "Tipo_Cobranca"},
+        {"desconto", "desconto"},
+        {"parcelas", "parcelas"},
+    };
+    for (const auto &col : colunas) {
+        const QString velho = textoAuditoriaAC(antes, col[0]), novo = textoAuditoriaAC(depois, col[0]);
+        if (velho != novo)
+            Grava_AuditoriaEm(c, "0", "6", col[1], velho, novo, momento, texto, "0", "N",
+                              estado().DadosOperador.left(10));
+    }
+}
+
+bool AtualizaRequerimento(db::Connection &c, const PedidoIntegrado &p, const ContextoInsercao &ctx,
+                          const ContextoAtualizacao &ca, Atualizado &feito, requests::FalhasAdiadas &falhas)
+{
+    requests::FalhasAdiadas &f = falhas;
+    const QString ref = p.referencia;
+    feito = {};
+    db::Transaction t(c);
+    // The request first, in the program's order, and the update decides
+    // from what is stored now: a request cancelled or concluded since the
+    // window loaded it is refused with nothing written.
+    db::Rows atual;
+    QString recusa;
+    if (!f([&] {
+            try {
+                atual = requests::ReleRequerimentoParaAlterar(c, p.numero, ref, ca.reserva, ca.situacaoAberta);
+            } catch (const requests::RequerimentoRecusado &e) {
+                recusa = e.texto;
+            }
+        }))
+        return false;
+    if (!recusa.isEmpty()) {
+        f.aviso(recusa, caixa::Critico, kTituloSalvaAC, true);
+        return false;
+    }
+    if (atual.isEmpty()) {
+        f.aviso(u("Num. requerimento não encontrado, Verifique...!"), caixa::Critico, "Controle de Cadastro");
+        return false;
+    }
+    const db::Row &lido = atual.front();
+    // Only messages still queued take the requester's current contact.
+    if (!f([&] {
+            c.exec("UPDATE " + tabContas(c, "MensagemLog") +
+                       " SET email = ?, celular = ? WHERE num_requerimento = ? AND Data_ref_requerimento = ? AND "
+                       "situacao = 0",
+                   {NaoNulo(p.emailRequerente.trimmed()), NaoNulo(p.celRequerente.trimmed()), p.numero, ref});
+        }))
+        return false;
+    if (!f([&] { AuditaCPF(c, p.codLigacao, ctx); }))
+        return false;
+    if (ca.alteraOrcamento || (ca.alteraParcelas && diversos::LeParcelas(p.parcelas) != lido.integer("parcelas"))) {
+        std::optional<int> carregado;
+        if (ca.reserva)
+            carregado = int(ca.reserva->linhas().front().integer("Tipo_Cobranca"));
+        if (!AtualizaOrcamento(c, p, carregado, ctx.mesReferencia, feito.guias, feito.grupos, f))
+            return false;
+    }
+    if (!GravaGrupo(c, 1, p, feito.guias, f))
+        return false;
+    if (lido.integer("Situacao") < 2 && ca.alteraOrcamento && !f([&] {
+            estados::moveRequerimentoLido(c, lido, estados::AcaoReq::Cobrar,
+                                          SituacaoCobrada(p.tipoCobranca, p.valorAPagar) ? 1 : 0);
+        }))
+        return false;
+    if (!f([&] {
+            if (ca.reserva)
+                AuditaModificacoes(c, ca.reserva->linhas().front(), p.numero, ref, p.tipoAlteracao);
+            if (ctx.auditaRecadastro)
+                AuditaRecadastro(c, p.codLigacao, p.numero, ref);
+        }))
+        return false;
+    if (!GravaGrupo(c, 5, p, feito.guias, f, p.numero, ref))
+        return false;
+    if (ctx.recadastro && !GravaGrupo(c, 6, p, feito.guias, f, p.numero, ref))
+        return false;
     return f([&] {
         diversos::LiberaVezReq5NaGravacao(*ctx.vezReq5, c, ctx.emiteRequerimento);
         t.commit();

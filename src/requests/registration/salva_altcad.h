@@ -54,6 +54,35 @@ bool SituacaoCobrada(const QString &tipoCobranca, const QString &valorAPagar);
 bool InsereRequerimento(db::Connection &c, PedidoIntegrado p, const ContextoInsercao &ctx, Inserido &feito,
                         requests::FalhasAdiadas &falhas);
 
+// What the update of a loaded request reads beyond the value and the
+// insert's context (its audits, the print turn).
+struct ContextoAtualizacao {
+    // The request's row as the window loaded it, held (null: not held).
+    const db::Reserva *reserva = nullptr;
+    int situacaoAberta = -1;
+    // The budget may change; the instalments may change.
+    bool alteraOrcamento = false, alteraParcelas = false;
+};
+
+struct Atualizado {
+    GuiasDaGravacao guias;
+    GruposOrcamento grupos;
+};
+
+// The update in one transaction on `c` (the hold's connection): the request
+// re-read as stored now (one cancelled or concluded since it was loaded is
+// refused with nothing written), the queued messages' contact, the budget,
+// the request row, its state, the audits of each changed column and the
+// change rows. False when given up (rolled back, what failed kept).
+bool AtualizaRequerimento(db::Connection &c, const PedidoIntegrado &p, const ContextoInsercao &ctx,
+                          const ContextoAtualizacao &ca, Atualizado &feito, requests::FalhasAdiadas &falhas);
+
+// Inside the update's transaction, after the request row is written: one
+// audit row (operation 6, one time stamp) per column that differs from the
+// row as loaded (`antes`).
+void AuditaModificacoes(db::Connection &c, const db::Row &antes, qint32 numero, const QString &referencia,
+                        const QString &tipoAlteracao);
+
 // The audits a save writes with its rows: the re-registration (operation
 // 500) and the CPF of a customer with overdue bills (122).
 void AuditaRecadastro(db::Connection &c, const QString &codLigacao, qint32 numero, const QString &referencia);

@@ -403,3 +403,53 @@ TEST_F(GravacaoAltCadInteg, ABudgetUpdateFollowsTheValuesLines)
     EXPECT_EQ(grupos.inclusao, 0);
     EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Espelho_conta WHERE num_requerimento = 15").toInt(), 0);
 }
+
+// An update of a held request rewrites its row from the value and audits
+// each column that differs from the row as loaded; a request cancelled
+// since it was loaded is refused with nothing written.
+TEST_F(GravacaoAltCadInteg, AnUpdateAuditsWhatChangedAndACancelledRequestIsRefused)
+{
+    insere(req(), "Tipo_Requerimento", {{"Cod_requerimento", 1}, {"tipo", 0}, {"situacao", "A"}, {"Descricao", "ALTERACAO"}});
+    insere(contas(), "logradouro", {{"cod_logradouro", 42}, {"tipo", "RUA"}, {"nome_logradouro", "DAS FLORES"}});
+    PedidoIntegrado p = pedido();
+    GuiasDaGravacao guias;
+    requests::FalhasAdiadas falhas;
+    {
+        db::Transaction t(req());
+        ASSERT_TRUE(GravaGrupo(req(), 1, p, guias, falhas));
+        t.commit();
+    }
+    req().exec("UPDATE Requerimento SET Situacao = 1");
+    p.atualizacao = true;
+    p.nomeRequerente = "MARIA JOSE";
+    p.tipoAlteracao = "ALTERACAO";
+    std::unique_ptr<db::Reserva> vez;
+    ContextoInsercao ctx;
+    ctx.vezReq5 = &vez;
+    for (const bool cancelado : {true, false}) {
+        SCOPED_TRACE(cancelado);
+        db::Reserva r(req());
+        ASSERT_TRUE(r.segura("Requerimento", "num_requerimento = ? AND data_ref_requerimento = ?", {15, "202401"}));
+        if (cancelado)
+            req().exec("UPDATE Requerimento SET Situacao = 7");
+        ContextoAtualizacao ca;
+        ca.reserva = &r;
+        ca.situacaoAberta = 1;
+        Atualizado feito;
+        requests::FalhasAdiadas f;
+        EXPECT_EQ(AtualizaRequerimento(r.conexao(), p, ctx, ca, feito, f), !cancelado);
+        r.libera();
+        EXPECT_EQ(req().scalar("SELECT nome_requerente FROM Requerimento").toString(),
+                  cancelado ? "MARIA" : "MARIA JOSE");
+        const db::Rows a = contas().query("SELECT AltCad_CampoModif, AltCad_Antigo, AltCad_Novo FROM auditoria "
+                                          "WHERE operacao = '6'");
+        if (cancelado) {
+            EXPECT_TRUE(a.isEmpty());
+            req().exec("UPDATE Requerimento SET Situacao = 1");
+        } else {
+            ASSERT_EQ(a.size(), 1);
+            EXPECT_EQ(a[0].text("AltCad_CampoModif").trimmed(), "nome_requerente");
+            EXPECT_EQ(a[0].text("AltCad_Novo").trimmed(), "MARIA JOSE");
+        }
+    }
+}
