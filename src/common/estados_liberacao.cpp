@@ -18,13 +18,7 @@ const QVector<TransicaoLiberacao> &tabelaLiberacao()
     return t;
 }
 
-const TransicaoLiberacao &transicao(AcaoLiberacao a)
-{
-    for (const TransicaoLiberacao &t : tabelaLiberacao())
-        if (t.acao == a)
-            return t;
-    throw std::logic_error("ação de liberação sem transição");
-}
+const TransicaoLiberacao &transicao(AcaoLiberacao a) { return linhaDe(tabelaLiberacao(), a, "liberação"); }
 
 QString marcaLiberacao(const QString &osConfirmada)
 {
