@@ -174,6 +174,11 @@ EstadoMudou EstadoMudou::daOS(const ChaveOS &k, const QString &agora, bool remov
     return EstadoMudou(textoMudou("A O.S " + k.texto(), "a", agora, removido), agora, removido);
 }
 
+EstadoMudou EstadoMudou::comTexto(const QString &texto, const QString &agora)
+{
+    return EstadoMudou(texto, agora, false);
+}
+
 EstadoMudou EstadoMudou::daLinha(const QString &linha, bool feminino, const QString &agora, bool removido)
 {
     return EstadoMudou(textoMudou(linha, feminino ? "a" : "o", agora, removido), agora, removido);

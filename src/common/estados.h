@@ -29,6 +29,7 @@
 #include <QVector>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 namespace db {
 class Reserva;
@@ -82,6 +83,17 @@ const QVector<TransicaoOS> &tabelaOS();
 const TransicaoReq &transicao(AcaoReq a);
 const TransicaoOS &transicao(AcaoOS a);
 
+// The row of `tabela` for action `a` (std::logic_error naming `entidade`
+// when it has none): the other entities' tables are read the same way.
+template <class Linha, class Acao>
+const Linha &linhaDe(const QVector<Linha> &tabela, Acao a, const char *entidade)
+{
+    for (const Linha &t : tabela)
+        if (t.acao == a)
+            return t;
+    throw std::logic_error(std::string("ação sem transição: ") + entidade);
+}
+
 bool permite(AcaoReq a, int situacao);
 // Blanks around a stored order state do not count.
 bool permite(AcaoOS a, const QString &situacao);
@@ -112,6 +124,9 @@ public:
     // Of another entity's row: `linha` names it ("A solicitação 12"),
     // `feminino` agrees the words with it.
     static EstadoMudou daLinha(const QString &linha, bool feminino, const QString &agora, bool removido = false);
+    // A row not moved elsewhere but in a state the action may not move,
+    // told in the system's own words.
+    static EstadoMudou comTexto(const QString &texto, const QString &agora);
     // "O requerimento 000123.05/2024 foi alterado em outra estação: agora está cancelado. Nada foi feito."
     QString texto() const { return texto_; }
     // The row is gone (not only moved).

@@ -18,13 +18,7 @@ const QVector<TransicaoLiberacao> &tabelaLiberacao()
     return t;
 }
 
-const TransicaoLiberacao &transicao(AcaoLiberacao a)
-{
-    for (const TransicaoLiberacao &t : tabelaLiberacao())
-        if (t.acao == a)
-            return t;
-    throw std::logic_error("ação de liberação sem transição");
-}
+const TransicaoLiberacao &transicao(AcaoLiberacao a) { return linhaDe(tabelaLiberacao(), a, "liberação"); }
 
 QString marcaLiberacao(const QString &osConfirmada)
 {
@@ -90,14 +84,11 @@ QVector<db::Alteracao> moveLiberacao(db::Connection &c, const ChaveReq &k, AcaoL
     QVector<db::Alteracao> marcas{{"OSconfirmada", transicao(a).para}};
     if (a == AcaoLiberacao::NovaVistoria)
         marcas.push_back({"Bloqueia_NovaVistoria", "N"});
-    QStringList set;
-    db::Binds binds;
-    for (const db::Alteracao &m : marcas) {
-        set << m.coluna + " = ?";
-        binds << m.valor;
-    }
-    c.exec("UPDATE " + tabReq(c, "Requerimento") + " SET " + set.join(", ") + " WHERE " + kChave,
-           binds + db::Binds{k.num, k.ref});
+    const bool nova = a == AcaoLiberacao::NovaVistoria;
+    c.exec("UPDATE " + tabReq(c, "Requerimento") +
+               (nova ? " SET OSconfirmada = ?, Bloqueia_NovaVistoria = 'N'" : " SET OSconfirmada = ?") + " WHERE " +
+               kChave,
+           {transicao(a).para, k.num, k.ref});
     return marcas;
 }
 

@@ -21,13 +21,7 @@ const QVector<TransicaoLink> &tabelaSolicitacao()
     return t;
 }
 
-const TransicaoLink &transicao(AcaoLink a)
-{
-    for (const TransicaoLink &t : tabelaSolicitacao())
-        if (t.acao == a)
-            return t;
-    throw std::logic_error("ação de solicitação sem transição");
-}
+const TransicaoLink &transicao(AcaoLink a) { return linhaDe(tabelaSolicitacao(), a, "solicitação"); }
 
 bool permite(AcaoLink a, const QString &situacao) { return transicao(a).de.contains(situacao.trimmed().toUpper()); }
 

@@ -5,6 +5,7 @@
 #include "search/combosimples.h"
 
 #include "common/caixa.h"
+#include "harness/duas_estacoes.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -135,9 +136,12 @@ TEST_F(Remessa, AMovementMustAlternateWithTheLatest)
         const char *depois; // "", "B" (archived) or "BD" (archived and reopened)
         QChar novo;
         bool aceito;
+        const char *recusa = nullptr; // when not the alternation's
     } casos[] = {
         {"E after E", 'E', "", 'E', false}, {"R after E", 'E', "", 'R', true}, {"R after R", 'R', "", 'R', false},
-        {"E after R", 'R', "", 'E', true},  {"E after B", 'E', "B", 'E', true}, {"R after D", 'R', "BD", 'R', true},
+        {"E after R", 'R', "", 'E', true},  {"R after D", 'R', "BD", 'R', true},
+        // An archived guide moves no more until it is reopened.
+        {"E on an archived guide", 'E', "B", 'E', false, "Remessa com situação Baixada!!!"},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
@@ -158,7 +162,7 @@ TEST_F(Remessa, AMovementMustAlternateWithTheLatest)
             EXPECT_EQ(m.momento, todos.last().momento);
         } catch (const RecusaRemessa &r) {
             EXPECT_FALSE(c.aceito) << r.texto.toStdString();
-            EXPECT_EQ(r.texto, c.novo == 'E' ? u8("Remessa com status de ENVIADO!!!, é preciso receber primeiro para "
+            EXPECT_EQ(r.texto, c.recusa ? u8(c.recusa) : c.novo == 'E' ? u8("Remessa com status de ENVIADO!!!, é preciso receber primeiro para "
                                                   "poder tramitar novamente.")
                                              : u8("Remessa com status de RECEBIDO!!! "));
             EXPECT_EQ(conta_("SELECT COUNT(*) FROM Tramitacao_HistoricoRemessa WHERE cod_remessa = ?", {n}), antes);
@@ -196,6 +200,64 @@ TEST_F(Remessa, ArchivingAndReopeningAShownGuide)
     EXPECT_EQ(req().scalar("SELECT Movimento FROM Tramitacao_Remessa WHERE cod_remessa = ?", {n}).toString(), "C");
     EXPECT_EQ(conta_("SELECT COUNT(*) FROM Tramitacao_HistoricoRemessa WHERE cod_remessa = ? AND status = 'D'", {n}), 1);
     EXPECT_TRUE(w->lstTramites->item(w->lstTramites->count() - 1)->text().startsWith("* REABERTA  - "));
+}
+
+// A guide another workstation moved while this screen shows it: reopened
+// and sent while the reopening question waits, archived before this
+// archive or this movement. Each is refused naming what the guide is now,
+// and no second reopening, archive or movement is recorded.
+TEST_F(Remessa, AGuideMovedElsewhereSinceItWasShownIsNotMovedAgain)
+{
+    caixa::Roteiro r;
+    SegundaEstacao outra(params);
+    auto mudou = [](qint32 n, const char *agora) {
+        return u8("A remessa %1 foi alterada em outra estação: agora está %2. Nada foi feito.")
+            .arg(n, 6, 10, QChar('0'))
+            .arg(u8(agora));
+    };
+    auto movimentos = [&](qint32 n, const char *status) {
+        return conta_("SELECT COUNT(*) FROM Tramitacao_HistoricoRemessa WHERE cod_remessa = ? AND status = ?",
+                      {n, QString(status)});
+    };
+    auto *w = abre();
+
+    const qint32 reaberta = GravaGuiaRemessa(req(), guia({1}));
+    ArquivaGuia(req(), reaberta, "", "", "OP");
+    r.aoMostrar([&](const caixa::Registro &c) {
+        if (!c.texto.startsWith(u8("Remessa com situação Baixada")))
+            return;
+        ReabreGuia(outra.req(), reaberta, "", "", "OUTRO");
+        Tramita(outra.req(), reaberta, "PROTOCOLO", "FINANCEIRO", 'R', "OUTRO");
+    });
+    r.responde(caixa::Yes);
+    w->Exibe_remessa(QString::number(reaberta));
+    r.aoMostrar({});
+    EXPECT_EQ(movimentos(reaberta, "D"), 1);
+    EXPECT_EQ(r.ultima().texto, mudou(reaberta, "reaberta"));
+    EXPECT_EQ(w->lbl_situacao->text(), "REABERTO");
+
+    for (bool arquiva : {true, false}) {
+        const qint32 n = GravaGuiaRemessa(req(), guia({1}));
+        w->Verifica_Num_Remessa(QString::number(n));
+        ASSERT_EQ(w->lbl_situacao->text(), "ABERTO");
+        ArquivaGuia(outra.req(), n, "", "", "OUTRO");
+        r.limpa();
+        if (arquiva) {
+            r.responde(caixa::Yes);
+            w->CmdArquivar_Click();
+        } else {
+            w->cmbDepOrigem->setCurrentText("FINANCEIRO");
+            w->cmbDepDestino->setCurrentText("PROTOCOLO");
+            w->CmbStatus->setCurrentText("RECEBIDO");
+            r.responde(caixa::No);
+            w->CmdTramitar_Click();
+        }
+        EXPECT_EQ(r.ultima().texto, mudou(n, "baixada")) << arquiva;
+        EXPECT_FALSE(r.textos().contains(u8(" Remessa Baixada com sucesso!")));
+        EXPECT_EQ(movimentos(n, "B"), 1);
+        EXPECT_EQ(movimentos(n, "R"), 0);
+        EXPECT_EQ(req().scalar("SELECT Movimento FROM Tramitacao_Remessa WHERE cod_remessa = ?", {n}).toString(), "B");
+    }
 }
 
 // A request saved without name, check digit or type description is carried

@@ -2,7 +2,9 @@
 // the collector batch, change in common/estados only (its table of
 // transitions, taken under the row's hold). A statement of src/ that
 // writes one of those columns elsewhere fails here, unless its file is
-// listed below with why.
+// listed below with why. The same holds for the other states a clerk's
+// action moves (a web solicitation's, a remittance guide's, a request's
+// release of its work orders), each in its own module of common/.
 #include "fontes_sql.h"
 
 #include <QMap>
@@ -175,4 +177,124 @@ TEST(EscritoresDeEstado, APlantedWriterIsFound)
     };
     for (const auto &c : casos)
         EXPECT_EQ(!escritas(c.texto).isEmpty(), c.escreve) << c.texto;
+}
+
+namespace {
+
+// The other states a clerk's action moves, each through its own module:
+// a web solicitation's, a remittance guide's, a request's release of its
+// work orders. Their writers outside the module, by file, and why.
+struct EstadoVigiado {
+    const char *tabela;
+    QStringList colunas;
+    QMap<QString, const char *> escritores;
+};
+
+const QVector<EstadoVigiado> &vigiados()
+{
+    static const QVector<EstadoVigiado> v{
+        {"ReqLink_requerimentos", {"Situacao"}, {{"src/common/estados_solicitacao.cpp", "the module itself"}}},
+        {"Tramitacao_Remessa", {"Movimento"}, {{"src/common/estados_guia.cpp", "the module itself"}}},
+        {"Requerimento",
+         {"OSconfirmada", "Bloqueia_NovaVistoria"},
+         {
+             {"src/common/estados_liberacao.cpp", "the module itself"},
+             // Runs of the orders, not a clerk's release of one request.
+             {"src/orders/supervision/ordem_execucao.cpp", "an execution order holds back or releases its requests"},
+             {"src/orders/returns/importacao_passos.cpp", "a return releases the next request of an ordered chain"},
+             {"src/orders/closing/frmos_baixa_commit.cpp", "a closing releases the next request of an ordered chain"},
+             {"src/orders/panel/numeracao_painel.cpp", "the panel's issue confirms the release it issues under"},
+         }},
+    };
+    return v;
+}
+
+// The UPDATEs of one source that set one of `colunas` of `tabela` (read as
+// the state writers above are), its row updates by column list and its
+// saves through a db::Retrato of the table that write one.
+QStringList escritasDe(const QString &fonte, const QString &tabela, const QStringList &colunas)
+{
+    const QString texto = rqtest::tabelaNasVariaveis(fonte, tabela);
+    const QString nomes = colunas.join("|");
+    const QRegularExpression daTabela("^(\\w+\\.)?" + tabela + "$", QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression coluna("\\b(" + nomes + ")\\s*=", QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression listada("\"(" + nomes + ")\"", QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression alteracao("\\{\\s*\"(" + nomes + ")\"\\s*,", QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression update(R"re(\bUPDATE\s+(\S+)\s+SET\b(.*?)(\bWHERE\b|$))re",
+                                           QRegularExpression::CaseInsensitiveOption |
+                                               QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression porLista(
+        R"re(updateRow\(\s*\w+\s*,\s*(?:\w+\(\s*(?:\w+\s*,\s*)?)?"(\w+)"\s*\)?\s*,\s*\{([^}]*)\})re");
+    static const QRegularExpression retrato(R"re(\bRetrato\b\s*(?:\w+\s*)?[({]\s*"(\w+)")re");
+    QStringList out;
+    if (texto.contains(".grava("))
+        for (auto m = retrato.globalMatch(texto); m.hasNext();) {
+            const auto u = m.next();
+            const auto a = alteracao.match(texto);
+            if (daTabela.match(u.captured(1)).hasMatch() && a.hasMatch())
+                out << u.captured(0).simplified() + " ... " + a.captured(0);
+        }
+    for (auto m = porLista.globalMatch(texto); m.hasNext();) {
+        const auto u = m.next();
+        if (daTabela.match(u.captured(1)).hasMatch() && listada.match(u.captured(2)).hasMatch())
+            out << u.captured(0).simplified().left(120);
+    }
+    for (const rqtest::SentencaSql &s : rqtest::sentencasSql(texto))
+        for (auto m = update.globalMatch(s.sql); m.hasNext();) {
+            const auto u = m.next();
+            if (daTabela.match(u.captured(1)).hasMatch() && coluna.match(u.captured(2)).hasMatch())
+                out << u.captured(0).simplified().left(120);
+        }
+    return out;
+}
+
+} // namespace
+
+TEST(EscritoresDeEstado, TheOtherStatesAreWrittenOnlyByTheirModulesAndTheListedFiles)
+{
+    for (const EstadoVigiado &e : vigiados()) {
+        QStringList fora, comEscrita;
+        rqtest::paraCadaFonte([&](const QString &arquivo, const QString &texto) {
+            const QStringList w = escritasDe(texto, e.tabela, e.colunas);
+            if (w.isEmpty())
+                return;
+            comEscrita << arquivo;
+            if (!e.escritores.contains(arquivo))
+                fora << arquivo + ": " + w.join(" | ");
+        });
+        QStringList semEscrita;
+        for (auto i = e.escritores.begin(); i != e.escritores.end(); ++i)
+            if (!comEscrita.contains(i.key()))
+                semEscrita << i.key();
+        EXPECT_TRUE(fora.isEmpty()) << e.tabela << ": write through its module:\n" << fora.join("\n").toStdString();
+        EXPECT_TRUE(semEscrita.isEmpty()) << e.tabela << ": listed but writing no state:\n"
+                                          << semEscrita.join("\n").toStdString();
+    }
+}
+
+TEST(EscritoresDeEstado, APlantedWriterOfTheOtherStatesIsFound)
+{
+    const struct {
+        const char *texto, *tabela;
+        QStringList colunas;
+        bool escreve;
+    } casos[] = {
+        {R"x(c.exec("UPDATE " + tabReq(c, "ReqLink_requerimentos") + " SET Situacao = 'C' WHERE Cod_ReqLink = ?", k);)x",
+         "ReqLink_requerimentos", {"Situacao"}, true},
+        {R"x(c.exec("UPDATE ReqLink_Arquivos SET Situacao = 'B' WHERE Cod_Arquivo = ?", k);)x", "ReqLink_requerimentos",
+         {"Situacao"}, false},
+        {R"x(c.exec("UPDATE Tramitacao_Remessa SET Movimento = 'C' WHERE cod_remessa = ?", {g});)x", "Tramitacao_Remessa",
+         {"Movimento"}, true},
+        {R"x(c.exec("INSERT INTO Tramitacao_Remessa (Movimento) VALUES ('A')");)x", "Tramitacao_Remessa", {"Movimento"},
+         false},
+        {R"x(req.exec("UPDATE Requerimento SET OSconfirmada = ? WHERE num_requerimento = ?", k);)x", "Requerimento",
+         {"OSconfirmada", "Bloqueia_NovaVistoria"}, true},
+        {R"x(db::Retrato r("Requerimento", kChave, k, banco);
+             r.grava(c, {{"Bloqueia_NovaVistoria", "N"}});)x", "Requerimento", {"OSconfirmada", "Bloqueia_NovaVistoria"},
+         true},
+        {R"x(req.exec("UPDATE Requerimento SET observacaoReq = ? WHERE OSconfirmada = 'S'", k);)x", "Requerimento",
+         {"OSconfirmada", "Bloqueia_NovaVistoria"}, false},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(!escritasDe(c.texto, c.tabela, c.colunas).isEmpty(), c.escreve) << c.texto;
 }

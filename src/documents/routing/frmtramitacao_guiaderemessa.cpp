@@ -360,7 +360,7 @@ void frmTramitacao_GuiadeRemessa::CmdTramitar_Click()
     const bool feito = p([&] {
         try {
             Tramita(*estado().Conexao_Requerimento, vCodRemessa_, cmbDepOrigem->currentText(),
-                    cmbDepDestino->currentText(), statusEscolhido(), operador());
+                    cmbDepDestino->currentText(), statusEscolhido(), operador(), situacaoVista());
         } catch (const RecusaRemessa &r) {
             recusa = r;
         }
@@ -368,7 +368,7 @@ void frmTramitacao_GuiadeRemessa::CmdTramitar_Click()
     if (!feito)
         return;
     if (recusa) {
-        caixa::MsgBox(recusa->texto, caixa::Informacao, kDadosGuia);
+        recusaMudou(vCodRemessa_, recusa->texto);
         CmbStatus->setFocus();
         return;
     }
@@ -424,6 +424,7 @@ void frmTramitacao_GuiadeRemessa::GravaGuiaRemessa()
     vOrigem_ = g.origem.toUpper();
     vDestino_ = g.destino.toUpper();
     vCodRemessa_ = guia;
+    vSituacaoGuia_ = "A";
     PreecheTramitacoes();
     List_Requerimentos->setCurrentRow(-1);
     if (!Imprime_Guia())
@@ -487,6 +488,7 @@ void frmTramitacao_GuiadeRemessa::Exibe_remessa(const QString &numero)
         return;
     }
     vCodRemessa_ = guia;
+    vSituacaoGuia_ = *situacao;
     txtNum_remessa->setText(QString("%1").arg(guia, 6, 10, QChar('0')));
     for (const RequerimentoGuia &x : linhas)
         guardaChave(new QListWidgetItem(LinhaRequerimento(x), List_Requerimentos), x.chave);
@@ -507,11 +509,21 @@ void frmTramitacao_GuiadeRemessa::Exibe_remessa(const QString &numero)
         lbl_situacao->setText("ABERTO");
     } else if (caixa::MsgBox(u("Remessa com situação Baixada!!!") + "\n" + u("Deseja reabrir a remessa ?"),
                              caixa::SimNao | caixa::Informacao, kDadosGuiaD) == caixa::Yes) {
+        std::optional<RecusaRemessa> recusa;
         Protecao q;
         if (q([&] {
-                ReabreGuia(*estado().Conexao_Requerimento, guia, cmbDepOrigem->currentText(),
-                           cmbDepDestino->currentText(), operador());
+                try {
+                    ReabreGuia(*estado().Conexao_Requerimento, guia, cmbDepOrigem->currentText(),
+                               cmbDepDestino->currentText(), operador(), *situacao);
+                } catch (const RecusaRemessa &r) {
+                    recusa = r;
+                }
             })) {
+            if (recusa) {
+                recusaMudou(guia, recusa->texto);
+                return;
+            }
+            vSituacaoGuia_ = "C";
             lbl_situacao->setText("REABERTO");
             PreecheTramitacoes();
         } else {
@@ -520,6 +532,23 @@ void frmTramitacao_GuiadeRemessa::Exibe_remessa(const QString &numero)
     } else {
         lbl_situacao->setText("BAIXADA");
     }
+}
+
+std::optional<QString> frmTramitacao_GuiadeRemessa::situacaoVista() const
+{
+    return vSituacaoGuia_.isEmpty() ? std::nullopt : std::optional<QString>(vSituacaoGuia_);
+}
+
+void frmTramitacao_GuiadeRemessa::recusaMudou(qint32 guia, const QString &texto)
+{
+    std::optional<QString> agora;
+    Protecao p;
+    p([&] { agora = SituacaoGuia(*estado().Conexao_Requerimento, guia); });
+    vSituacaoGuia_ = agora.value_or(QString());
+    lbl_situacao->setText(!agora ? QString() : *agora == "B" ? QString("BAIXADA") : *agora == "C" ? QString("REABERTO")
+                                                                                                  : QString("ABERTO"));
+    PreecheTramitacoes();
+    caixa::MsgBox(texto, caixa::Informacao, kDadosGuia);
 }
 
 void frmTramitacao_GuiadeRemessa::CmdLocalizar_Click()
@@ -545,12 +574,21 @@ void frmTramitacao_GuiadeRemessa::CmdArquivar_Click()
                       kDadosGuiaD) != caixa::Yes)
         return;
     const qint32 guia = txtNum_remessa->text().toInt();
+    std::optional<RecusaRemessa> recusa;
     Protecao p;
     if (!p([&] {
-            ArquivaGuia(*estado().Conexao_Requerimento, guia, cmbDepOrigem->currentText(), cmbDepDestino->currentText(),
-                        operador());
+            try {
+                ArquivaGuia(*estado().Conexao_Requerimento, guia, cmbDepOrigem->currentText(),
+                            cmbDepDestino->currentText(), operador(), situacaoVista());
+            } catch (const RecusaRemessa &r) {
+                recusa = r;
+            }
         }))
         return;
+    if (recusa) {
+        recusaMudou(guia, recusa->texto);
+        return;
+    }
     caixa::MsgBox(u(" Remessa Baixada com sucesso!"), caixa::Informacao, kDadosGuia);
     Bloqueia_Tela();
     lbl_situacaoTit->setText(u("Situação:"));

@@ -9,6 +9,7 @@
 #include "platform/report/relatorio.h"
 
 #include <QWidget>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -82,6 +83,12 @@ private:
     QString operador() const;
 
     qint32 vCodRemessa_ = 0;
+    // The header's state the screen shows ("A", "B", "C"): a movement,
+    // archive or reopening acts only on that state.
+    QString vSituacaoGuia_;
+    // A guide moved elsewhere: the clerk told, its state shown as it is now.
+    void recusaMudou(qint32 guia, const QString &texto);
+    std::optional<QString> situacaoVista() const;
     // What the guide report receives.
     QString vNumRemessa_, vOperador_, vOrigem_, vDestino_;
 };

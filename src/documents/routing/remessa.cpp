@@ -1,5 +1,6 @@
 #include "documents/routing/remessa.h"
 
+#include "common/estados_guia.h"
 #include "common/mensagens.h"
 #include "common/utf8.h"
 
@@ -26,13 +27,16 @@ QVector<RequerimentoGuia> leRequerimentos(const db::Rows &rows)
 
 QDateTime semMilissegundos(const QDateTime &d) { return d.addMSecs(-d.time().msec()); }
 
-// Locks the guide's header row for the rest of the transaction; throws when
-// there is no such guide.
-void travaGuia(db::Connection &c, qint32 guia)
+// The guide's header under its hold for the rest of the transaction,
+// still in a state the action moves from (and the one shown): refused with
+// the clerk's message.
+void seguraRemessa(db::Connection &c, qint32 guia, estados::AcaoGuia acao, const std::optional<QString> &vista)
 {
-    if (c.query("SELECT Movimento FROM Tramitacao_Remessa WHERE cod_remessa = ?" + c.dialect().forUpdate(), {guia})
-            .isEmpty())
-        throw RecusaRemessa(u("Nenhuma remessa localizada...!"));
+    try {
+        estados::seguraGuia(c, guia, acao, vista);
+    } catch (const estados::EstadoMudou &e) {
+        throw RecusaRemessa(e.removido() && !vista ? u("Nenhuma remessa localizada...!") : e.texto());
+    }
 }
 
 struct Ultimo {
@@ -192,10 +196,10 @@ QVector<Movimento> Movimentos(db::Connection &c, qint32 guia)
 }
 
 Movimento Tramita(db::Connection &c, qint32 guia, const QString &origem, const QString &destino, QChar status,
-                  const QString &operador)
+                  const QString &operador, std::optional<QString> vista)
 {
     db::Transaction t(c);
-    travaGuia(c, guia);
+    seguraRemessa(c, guia, estados::AcaoGuia::Tramitar, vista);
     const auto ultimo = ultimoMovimento(c, guia);
     if (ultimo && ultimo->status == 'E' && status == 'E')
         throw RecusaRemessa(u("Remessa com status de ENVIADO!!!, é preciso receber primeiro para poder tramitar novamente."));
@@ -209,26 +213,28 @@ Movimento Tramita(db::Connection &c, qint32 guia, const QString &origem, const Q
 
 namespace {
 
-void mudaSituacao(db::Connection &c, qint32 guia, const char *situacao, QChar status, const QString &origem,
-                  const QString &destino, const QString &operador)
+void mudaSituacao(db::Connection &c, qint32 guia, estados::AcaoGuia acao, QChar status, const QString &origem,
+                  const QString &destino, const QString &operador, const std::optional<QString> &vista)
 {
     db::Transaction t(c);
-    travaGuia(c, guia);
-    c.exec("UPDATE Tramitacao_Remessa SET Movimento = ? WHERE cod_remessa = ?", {QString(situacao), guia});
+    seguraRemessa(c, guia, acao, vista);
+    estados::moveGuia(c, guia, acao);
     insereMovimento(c, {guia, momentoSeguinte(c, guia), origem, destino, operador, status});
     t.commit();
 }
 
 } // namespace
 
-void ArquivaGuia(db::Connection &c, qint32 guia, const QString &origem, const QString &destino, const QString &operador)
+void ArquivaGuia(db::Connection &c, qint32 guia, const QString &origem, const QString &destino, const QString &operador,
+                 std::optional<QString> vista)
 {
-    mudaSituacao(c, guia, "B", 'B', origem, destino, operador);
+    mudaSituacao(c, guia, estados::AcaoGuia::Arquivar, 'B', origem, destino, operador, vista);
 }
 
-void ReabreGuia(db::Connection &c, qint32 guia, const QString &origem, const QString &destino, const QString &operador)
+void ReabreGuia(db::Connection &c, qint32 guia, const QString &origem, const QString &destino, const QString &operador,
+                std::optional<QString> vista)
 {
-    mudaSituacao(c, guia, "C", 'D', origem, destino, operador);
+    mudaSituacao(c, guia, estados::AcaoGuia::Reabrir, 'D', origem, destino, operador, vista);
 }
 
 std::optional<QString> SituacaoGuia(db::Connection &c, qint32 guia)

@@ -78,13 +78,19 @@ QString LinhaMovimento(const Movimento &m);
 QVector<Movimento> Movimentos(db::Connection &c, qint32 guia);
 
 // A movement "E" or "R" of a shown guide: under its header's lock, refused
-// when it repeats the latest; stamped a second after the latest when the
-// clock has not passed it. Throws RecusaRemessa.
+// when the guide is archived, or no longer in `vista` (the state the screen
+// showed: moved elsewhere since), or when it repeats the latest; stamped a
+// second after the latest when the clock has not passed it. Throws
+// RecusaRemessa.
 Movimento Tramita(db::Connection &c, qint32 guia, const QString &origem, const QString &destino, QChar status,
-                  const QString &operador);
-// "B" in the header and a "B" movement; "C" and a "D" movement.
-void ArquivaGuia(db::Connection &c, qint32 guia, const QString &origem, const QString &destino, const QString &operador);
-void ReabreGuia(db::Connection &c, qint32 guia, const QString &origem, const QString &destino, const QString &operador);
+                  const QString &operador, std::optional<QString> vista = {});
+// "B" in the header and a "B" movement; "C" and a "D" movement; each only
+// from a state its action moves from (common/estados_guia) and, given
+// `vista`, from the state the screen showed. Throws RecusaRemessa.
+void ArquivaGuia(db::Connection &c, qint32 guia, const QString &origem, const QString &destino, const QString &operador,
+                 std::optional<QString> vista = {});
+void ReabreGuia(db::Connection &c, qint32 guia, const QString &origem, const QString &destino, const QString &operador,
+                std::optional<QString> vista = {});
 
 // The header's Movimento ("A", "B", "C"); nullopt when the guide does not exist.
 std::optional<QString> SituacaoGuia(db::Connection &c, qint32 guia);
