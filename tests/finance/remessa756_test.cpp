@@ -209,7 +209,8 @@ TEST_F(Remessa756, InterestOrFinePastItsFieldIsRefusedWithTheAmountAsMoney)
     for (const auto &c : casos) {
         SCOPED_TRACE(std::string(c.cobra) + " " + c.valor);
         contas().exec("DELETE FROM CadMultaJuros");
-        contas().exec(QString("UPDATE Cedente SET CobrJuros = 'N', CobrMulta = 'N', ") + c.cobra + " = 'S'");
+        contas().exec("UPDATE Cedente SET CobrJuros = 'N', CobrMulta = 'N'");
+        contas().exec(QString("UPDATE Cedente SET ") + c.cobra + " = 'S'");
         contas().exec("INSERT INTO CadMultaJuros (CodMultaJuros, Tipo, Cobranca, PeriodoAplic1, ValorAplic1)"
                       " VALUES (1, 1, 'V', 1, ?), (2, 0, 'V', 1, ?)",
                       {QString(c.valor), QString(c.valor)});

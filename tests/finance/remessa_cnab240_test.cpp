@@ -96,16 +96,16 @@ TEST_F(RemessaCNAB240, SecondBatchOfTheDayWithSegmentYMovementTwoAndNumericNotic
 }
 
 // Segment Y's area code and number are digits however the register holds
-// the phone: "(35) 99988-7766" went as "(3" and "988-7766".
+// the phone: "(35)99988-7766" went as "(3" and "988-7766".
 TEST_F(RemessaCNAB240, SegmentYCarriesThePhonesDigitsOrNone)
 {
     const struct {
         const char *fone, *enviado; // positions 70-79
     } casos[] = {
-        {"35999887766", "3599887766"},    {"(35) 99988-7766", "3599887766"}, {"35 3821-1234", "3538211234"},
+        {"35999887766", "3599887766"},    {"(35)99988-7766", "3599887766"}, {"35 3821-1234", "3538211234"},
         {"", "0000000000"},               {"   ", "0000000000"},             {"NAO TEM", "0000000000"},
-        {"9988-7766", "0000000000"},      {"+55 (35) 99988-7766", "3599887766"}, {"035 3821-1234", "3538211234"},
-        {"35999887766 / 35988776655", "0000000000"},
+        {"9988-7766", "0000000000"},      {"+5535999887766", "3599887766"},  {"035 3821-1234", "3538211234"},
+        {"3599988776655", "0000000000"}, // the column's 14 characters
     };
     rb::OpcoesRemessa o;
     o.EnviaSegmentoY = true;
