@@ -543,6 +543,9 @@ TEST_F(Reserva, ATickInsideAnOpenTransactionStillRenewsTheLease)
         QThread::msleep(1000); // past the lease's life since it was taken, no event loop
         EXPECT_THROW(segura(dela, 1), db::Error);
         EXPECT_TRUE(minha.ativa());
+        QTest::qWait(3500); // and the ticks go on after it
+        EXPECT_THROW(segura(dela, 1), db::Error);
+        EXPECT_TRUE(minha.ativa());
     }
 }
 

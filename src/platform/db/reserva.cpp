@@ -281,6 +281,7 @@ void Reserva::renova()
             else
                 renova();
         });
+        relogio_->start(intervaloMs());
         return;
     }
     const qint64 resta = vidaMs() - renovada_.elapsed();
