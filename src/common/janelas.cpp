@@ -1,4 +1,5 @@
 #include "common/janelas.h"
+#include "common/caixa.h"
 #include "common/legibilidade.h"
 #include "platform/db/reserva.h"
 
@@ -164,6 +165,11 @@ void defineAreaMdi(QMdiArea *area)
                : s->widget()                          ? s->widget()->objectName()
                                                       : QString();
     });
+    // A window that did not say how it reloads is at least told.
+    db::Reserva::defineAvisoPerda(area ? [](const QString &motivo) {
+        caixa::MsgBox(motivo + QString::fromUtf8(" Confira o que está gravado antes de gravar."), caixa::Exclamacao,
+                      QStringLiteral("Controle de dados"));
+    } : std::function<void(const QString &)>());
     if (area)
         instalaTeclaEnter();
 }

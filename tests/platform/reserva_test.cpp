@@ -543,41 +543,39 @@ TEST_F(Reserva, ATickInsideAnOpenTransactionStillRenewsTheLease)
         QThread::msleep(1000); // past the lease's life since it was taken, no event loop
         EXPECT_THROW(segura(dela, 1), db::Error);
         EXPECT_TRUE(minha.ativa());
+        QTest::qWait(3500); // and the ticks go on after it
+        EXPECT_THROW(segura(dela, 1), db::Error);
+        EXPECT_TRUE(minha.ativa());
     }
 }
 
-// A renewal waits for the lock as other writers do: another workstation's
-// long write does not make the lease lapse.
+// A renewal waits for the lock as other writers do: a tick that finds the
+// file locked by another workstation's save renews once the save ends,
+// within the lease's life, rather than giving up until the next tick.
 TEST_F(Reserva, ARenewalWaitsForAnotherWritersLock)
 {
     db::Reserva::defineDuracao(3);
-    auto outra = outraConexao("CONTAS", "REQUERIM", "OUTRA");
-    db::Reserva minha(contas()), dela(*outra);
+    db::Reserva minha(contas());
     ASSERT_TRUE(segura(minha, 1));
-    EXPECT_THROW(segura(dela, 1), db::Error);
+    const QString tomada = contas().scalar("SELECT expira FROM rq_reserva").toString();
     std::atomic<bool> escrevendo{false};
     std::thread fio([&] {
-        // Writes that keep the lock most of the time, as workstations
-        // closing orders do.
         db::Params p = params;
         p.applicationTag = "OUTRA";
         db::Connection escritor(p, "CONTAS", "REQUERIM");
         escritor.open();
-        QDeadlineTimer fim(4000);
-        while (!fim.hasExpired()) {
-            db::Transaction t(escritor);
-            escritor.exec("UPDATE ControleTelas SET valor = 'y' WHERE Indice = 2");
-            escrevendo = true;
-            QThread::msleep(300);
-            t.commit();
-            QThread::msleep(20);
-        }
+        QThread::msleep(300);
+        db::Transaction t(escritor);
+        escritor.exec("UPDATE ControleTelas SET valor = 'y' WHERE Indice = 2");
+        escrevendo = true;
+        QThread::msleep(2000); // over the ticks at 1 s and 2 s
+        t.commit();
     });
-    QTest::qWait(4300);
+    QTest::qWait(2600);
     fio.join();
     EXPECT_TRUE(escrevendo);
     EXPECT_TRUE(minha.ativa());
-    EXPECT_THROW(segura(dela, 1), db::Error);
+    EXPECT_GT(contas().scalar("SELECT expira FROM rq_reserva").toString(), tomada);
 }
 
 // Another machine's hold refused names when the row comes free should its

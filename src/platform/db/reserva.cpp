@@ -21,6 +21,7 @@ int gDuracao = 300;
 QMutex gMutex;
 QString gOperador;
 std::function<QString()> gQualJanela;
+std::function<void(const QString &)> gAvisoPerda;
 // Holders whose lease was given up inside a transaction that may have
 // rolled back since: the next lease transaction of the program gives them up.
 QStringList gOrfaos;
@@ -82,6 +83,8 @@ void Reserva::defineOperador(const QString &operador)
 }
 
 void Reserva::defineQualJanela(std::function<QString()> qual) { gQualJanela = std::move(qual); }
+
+void Reserva::defineAvisoPerda(std::function<void(const QString &)> avisa) { gAvisoPerda = std::move(avisa); }
 
 Reserva::Reserva(const Connection &base)
     : c_(const_cast<Connection *>(&base)), motor_(&Motor::de(base)), conexaoViva_(base.self_),
@@ -170,7 +173,7 @@ bool Reserva::seguraArrendamento(const QString &nome, const QString &tabela, con
         chaves_ = chaves;
         linhas_ = semRowid(rows);
         for (int i = 0; i < rows.size(); ++i)
-            tomadas_.insert(rows.at(i).textAt(0), linhas_.at(i));
+            tomadas_.insert(prefixo + rows.at(i).textAt(0), linhas_.at(i));
     }
     banco_ = db;
     tabela_ = tabela;
@@ -221,14 +224,14 @@ Rows Reserva::releParaGravar(Connection &c, const QString &tabela, const QString
     // since: the rows are what tells.
     if (r.ativa_ && r.renovada_.isValid() && r.renovada_.elapsed() >= r.vidaMs())
         r.perde(QString::fromUtf8(kNaoRenovada));
+    const QString prefixo = chave(Motor::bancoDe(c, banco), tabela, QString());
     for (int i = 0; i < rows.size(); ++i) {
-        if (r.ativa_ && p.comLease.value(i, true))
+        // Only the rows this hold took: the others are no lapse of it.
+        const auto t = r.tomadas_.constFind(prefixo + p.chaves.value(i));
+        if (t == r.tomadas_.constEnd() || (r.ativa_ && p.comLease.value(i, true)))
             continue;
         if (r.ativa_)
             r.perde(QString::fromUtf8(kPerdida));
-        const auto t = r.tomadas_.constFind(p.chaves.value(i));
-        if (t == r.tomadas_.constEnd())
-            continue;
         const Row &agora = rows.at(i);
         for (int k = 0; k < agora.size(); ++k) {
             const int j = t->index(agora.names().at(k));
@@ -278,6 +281,7 @@ void Reserva::renova()
             else
                 renova();
         });
+        relogio_->start(intervaloMs());
         return;
     }
     const qint64 resta = vidaMs() - renovada_.elapsed();
@@ -336,7 +340,7 @@ void Reserva::perde(const QString &motivo)
         }
         // The window may reload, giving this hold up or destroying it: the
         // last thing done here.
-        if (const auto avisa = aoPerder_)
+        if (const auto avisa = aoPerder_ ? aoPerder_ : gAvisoPerda)
             avisa(motivo);
     }
 }

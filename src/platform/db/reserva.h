@@ -56,6 +56,8 @@ public:
     // Told once, from the event loop, when the hold is found lost, with
     // the message for the clerk.
     void aoPerder(std::function<void(const QString &)> avisa) { aoPerder_ = std::move(avisa); }
+    // What a lost hold without aoPerder tells (the program's box).
+    static void defineAvisoPerda(std::function<void(const QString &)> avisa);
 
     // The rows as read when taken (a save through a hold whose lease is
     // gone writes only while its rows still hold these values).
