@@ -77,7 +77,7 @@ QVector<rq::diversos::ServicoInsercao> servicosID()
         d.descontoTexto = "0,00";
         d.valorAPagarTexto = "1.200,00";
         d.vencimentoTexto = QDate::currentDate().addDays(10).toString("dd/MM/yyyy");
-        d.linhasOrcamento << MontaLinha({"S", "S", db::Dinheiro::deTexto("1"), false, db::Dinheiro::deTexto("1200"),
+        d.linhasOrcamento << MontaLinha({"S", "VISITA", db::Dinheiro::deTexto("1"), false, db::Dinheiro::deTexto("1200"),
                                          70 + i, 10});
         v.push_back(s);
     }

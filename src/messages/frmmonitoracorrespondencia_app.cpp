@@ -4,6 +4,7 @@
 #include "common/ampulheta.h"
 #include "common/caixa.h"
 #include "common/erros.h"
+#include "common/erros_adiados.h"
 #include "common/estado/estado.h"
 #include "common/janelas.h"
 #include "common/pix.h"
@@ -475,25 +476,34 @@ void FrmMonitoraCorrespondencia_APP::CmdImprimir_Click()
     }
     const Estado &e = estado();
     db::Connection &c = ConexaoContas();
-    std::unique_ptr<db::Reserva> trava;
-    Protecao p;
-    // TEMPORARIO is shared with the queue window: held until printed.
-    bool ok = p([&] { trava = BloqTemporario(c); }) && p([&] { GravaTemporarioApp(c, linhas_); });
-    if (ok) {
-        rpt::Relatorio r;
-        ok = p([&] {
-            r.setReportFileName(QDir(e.DirExe_Contas).filePath("RelMonitoraAPP.rpt"));
-            r.setDataFile(0, Monta_NomeTabela(e.NomeBancodeDados_Contas, "TEMPORARIO"));
-            r.setDataFile(1, Monta_NomeTabela(e.NomeBancodeDados_Contas, "CONTROLEIMPRESSAO"));
-            Conecta_Relatorio(r);
-            r.setDestination(destino_);
-            if (saidaApp())
-                saidaApp()(r);
-            else
-                r.PrintReport();
-        });
+    bool ok = false;
+    // A failure while the table is held is told once it is released; Retry
+    // there prints again.
+    for (int resposta = 0, contador = 0;;) {
+        ErrosAdiados adiados;
+        {
+            std::unique_ptr<db::Reserva> trava;
+            Protecao p;
+            // TEMPORARIO is shared with the queue window: held until printed.
+            ok = p([&] { trava = BloqTemporario(c); }) && p([&] { GravaTemporarioApp(c, linhas_); });
+            if (ok) {
+                rpt::Relatorio r;
+                ok = p([&] {
+                    r.setReportFileName(QDir(e.DirExe_Contas).filePath("RelMonitoraAPP.rpt"));
+                    r.setDataFile(0, Monta_NomeTabela(e.NomeBancodeDados_Contas, "TEMPORARIO"));
+                    r.setDataFile(1, Monta_NomeTabela(e.NomeBancodeDados_Contas, "CONTROLEIMPRESSAO"));
+                    Conecta_Relatorio(r);
+                    r.setDestination(destino_);
+                    if (saidaApp())
+                        saidaApp()(r);
+                    else
+                        r.PrintReport();
+                });
+            }
+        }
+        if (!adiados.relata(resposta, contador))
+            break;
     }
-    trava.reset();
     libera();
     if (ok)
         caixa::MsgBox("Gerado com sucesso!", caixa::Informacao, "Controle de Dados");

@@ -257,4 +257,42 @@ TEST_F(StatusApp, TheReportAsksOnceAndIsRefusedWhileTheWorkTableIsHeld)
     EXPECT_TRUE(j->CmdImprimir->isEnabled());
 }
 
+// A fill that fails while TEMPORARIO is held: its box comes once the table
+// is released, so the queue window's work-table mode is not refused while
+// the clerk reads it; Retry prints again.
+TEST_F(StatusApp, AFailureUnderTheWorkTableHoldIsToldAfterItsRelease)
+{
+    cenario();
+    abre();
+    j->cmdPesquisar_Click();
+    if (contas().backend() == db::Backend::SQLite) {
+        contas().exec("CREATE TRIGGER falha_tmp BEFORE INSERT ON TEMPORARIO BEGIN SELECT RAISE(ABORT, 'falha de "
+                      "teste'); END");
+    } else {
+        contas().exec("CREATE FUNCTION falha_tmp() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'falha de teste'; "
+                      "END $$ LANGUAGE plpgsql");
+        contas().exec("CREATE TRIGGER falha_tmp BEFORE INSERT ON TEMPORARIO FOR EACH ROW EXECUTE FUNCTION falha_tmp()");
+    }
+    auto outra = outraConexao(contas().ownDb(), contas().otherDb());
+    QStringList presas;
+    caixa::Roteiro r;
+    r.aoMostrar([&](const caixa::Registro &c) {
+        if (!c.texto.contains("falha de teste"))
+            return;
+        try {
+            BloqTemporario(*outra);
+        } catch (const std::exception &) {
+            presas << c.texto;
+        }
+        contas().exec("DROP TRIGGER falha_tmp" + QString(contas().backend() == db::Backend::SQLite ? "" : " ON TEMPORARIO"));
+        r.responde(4); // Retry
+    });
+    r.responde(caixa::Yes).responde(caixa::No);
+    j->CmdImprimir_Click();
+    EXPECT_TRUE(r.textos().join("|").contains("falha de teste")) << r.textos().join("|").toStdString();
+    EXPECT_TRUE(presas.isEmpty()) << presas.join("|").toStdString();
+    EXPECT_EQ(r.ultima().texto, "Gerado com sucesso!");
+    EXPECT_EQ(relatorios.size(), 1);
+}
+
 } // namespace

@@ -909,3 +909,23 @@ TEST_F(Manobras, ASaveWritesOnlyTheLinksTheClerkAddedOrRemovedAndKeepsThoseTheLi
     EXPECT_TRUE(l.logradouros.isEmpty());
     EXPECT_EQ(l.roteiros.size(), 3);
 }
+
+// A neighbourhood the clerk adds, deleted elsewhere since the lists showed
+// it: no link to a code that may name another one later.
+TEST_F(Manobras, ANeighbourhoodAddedButDeletedElsewhereMeanwhileRefusesTheSave)
+{
+    const qint64 n = insere("VAZAMENTO", 0, {{}, {1}, {}});
+    FrmCadManobra *f = FrmCadManobra::Abre();
+    ASSERT_TRUE(executaAcaoValor("FrmCadManobra.vvCodManobra", QString::number(n)));
+    f->locais->lstBairros->item(linha(f->locais->lstBairros, u8("JARDIM SÃO JOSÉ")))->setSelected(true);
+    {
+        SegundaEstacao outra(params);
+        outra.contas().exec("DELETE FROM bairro WHERE cod_bairro = 2");
+    }
+    caixa::Roteiro r;
+    f->CmdAlterar->click();
+    ASSERT_EQ(r.quantas(), 1) << r.textos().join("|").toStdString();
+    EXPECT_TRUE(r.ultima().texto.startsWith(u8("Bairro 0002 não encontrado"))) << r.ultima().texto.toStdString();
+    EXPECT_EQ(LeLigacoes(req(), n).bairros, QVector<qint64>{1});
+    EXPECT_EQ(auditorias("481").size(), 0);
+}

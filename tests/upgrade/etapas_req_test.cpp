@@ -457,6 +457,11 @@ TEST_F(EtapasRequerimento, SeveralGuidesOfOneStatementAreEachNumberedAndQueued)
 // the link tables, and on one the former installation made with them narrower.
 TEST_F(EtapasRequerimento, AManoeuvreLinksEveryDistrictStreetAndZoneTheRegistersHold)
 {
+    // The codes the registers hold (a link names only a row that exists).
+    for (const int cod : {32767, 32768, 99999}) {
+        insere(contas(), "bairro", {{"cod_bairro", cod}, {"nome_bairro", "BAIRRO"}});
+        insere(contas(), "logradouro", {{"cod_logradouro", cod}, {"nome_logradouro", "RUA"}});
+    }
     const auto salvaELe = [this](const QString &caso) {
         SCOPED_TRACE(caso.toStdString());
         rq::manobras::Manobra m;

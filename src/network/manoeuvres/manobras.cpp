@@ -249,6 +249,10 @@ void InsereManobra(db::Connection &req, Manobra &m, const Ligacoes &l, const Aut
     // backends store it alike.
     m.dv = DigitoManobra(m.cod, m.ano);
     req.exec("UPDATE Manobra SET Dv = ? WHERE Cod_manobra = ?", {m.dv, m.cod});
+    // A number handed out again (an emptied table, rows of an earlier
+    // installation) brings no links of a manoeuvre before it.
+    for (const char *t : {"Manobra_roteiro", "Manobra_logradouro", "Manobra_bairro"})
+        req.exec(QString("DELETE FROM %1 WHERE Cod_manobra = ?").arg(t), {m.cod});
     GravaLigacoes(req, m.cod, l);
     audita(req, "480", "Cadastro de nova da manobra " + NumeroManobra(m.cod, m.ano, m.dv), a);
     t.commit();
