@@ -95,6 +95,13 @@ void Carrega_UF(QComboBox *combo)
     combo->addItems(kSiglasUF);
 }
 
+namespace {
+std::function<QDate()> gHojeValidacao;
+QDate hojeValidacao() { return gHojeValidacao ? gHojeValidacao() : QDate::currentDate(); }
+} // namespace
+
+void teste::defineHojeValidacao(std::function<QDate()> hoje) { gHojeValidacao = std::move(hoje); }
+
 bool Valida_Data(QString &texto, bool dataCompleta, bool naoFutura, bool mensagem)
 {
     if (texto.trimmed().isEmpty())
@@ -119,7 +126,7 @@ bool Valida_Data(QString &texto, bool dataCompleta, bool naoFutura, bool mensage
             erro = QString::fromUtf8("Ano Inválido...!");
         else if (!d.isValid())
             erro = QString::fromUtf8("Data inválida...!");
-        else if (naoFutura && d > QDate::currentDate())
+        else if (naoFutura && d > hojeValidacao())
             erro = QString::fromUtf8("Data maior que data atual...!");
     }
     if (erro.isEmpty())

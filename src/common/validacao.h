@@ -2,8 +2,10 @@
 // Checks of what an operator types: CPF, CNPJ, state codes, dates, and the
 // text helpers that go with them.
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QLineEdit;
 class QComboBox;
@@ -17,6 +19,7 @@ void Valida_CPF(QLineEdit *controle);
 void Valida_CNPJ(QLineEdit *controle);
 void Valida_UF(const QString &sigla, int &resposta);
 void Carrega_UF(QComboBox *combo);
+// naoFutura refuses a date after today; today itself is accepted.
 bool Valida_Data(QString &texto, bool dataCompleta, bool naoFutura, bool mensagem);
 QString Somente_Numeros(const QString &texto);
 QString Somente_Digitos(QString &texto);
@@ -34,5 +37,10 @@ bool Conta_Acentos(const QString &texto);
 // inicio is 1-based; maximo -1 replaces all; modo 0 exact, 1 ignoring case.
 QString Substitui_Texto(const QString &texto, const QString &procura, const QString &troca,
                         int inicio = 1, int maximo = -1, int modo = 0);
+
+namespace teste {
+// Tests: the day the date checks take as today (empty: the real one).
+void defineHojeValidacao(std::function<QDate()> hoje);
+} // namespace teste
 
 } // namespace rq

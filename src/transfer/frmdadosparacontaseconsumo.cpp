@@ -395,9 +395,10 @@ void FrmDadosParaContaseConsumo::CmdTransfDados_Click()
         if (tela)
             tela->setImpTransfProbl();
     };
-    in.imprimeCadastramento = [tela] {
+    in.imprimeCadastramento = [tela](const QVector<QPair<qint32, QString>> &pedidos) {
         if (!tela)
             return;
+        tela->impressao.somente = pedidos;
         tela->Tabela->setCurrentIndex(1);
         tela->OptImpressao->setChecked(true);
         tela->vImprAtravesEnviaDados = true;
@@ -474,6 +475,7 @@ void FrmDadosParaContaseConsumo::CmdImprimir_Click()
         mensagemTelaTransf(u("Nenhum registro encontrado...!"), caixa::Informacao);
     }
     vImprAtravesEnviaDados = false;
+    impressao.somente.clear();
     Fecha_Tab();
 }
 

@@ -265,6 +265,10 @@ void ImpressaoTransf::NaoImpressos()
         db::Row tipo;
         qint64 codTipo = -1;
         for (const db::Row &r : sel) {
+            if (!somente.isEmpty() &&
+                !somente.contains(QPair<qint32, QString>(qint32(r.integer("num_requerimento")),
+                                                          r.text("data_ref_requerimento").trimmed())))
+                continue;
             if (tipo.names().isEmpty() || r.integer("Tipo_requerimento") != codTipo) {
                 codTipo = r.integer("Tipo_requerimento");
                 const db::Rows t = ConexaoRequerimento().query(

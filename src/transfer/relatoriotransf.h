@@ -59,6 +59,9 @@ public:
     // written, it stopped on missing data or a failure, the clerk cancelled.
     bool vImprimiu = false, vArquivoPreparado = false, vInterrompido = false, vCancelado = false;
     QString vTituloImpressao;
+    // The print a transfer run starts: only the requests it handed over
+    // (number, reference); empty, every request the choice takes.
+    QVector<QPair<qint32, QString>> somente;
 
     rpt::Relatorio RptPrint;
 

@@ -413,6 +413,7 @@ void MotorTransf::InicioAtualizacao()
     }
     executando_ = true;
     vImprimeCadastramento = vHouveTransf = vErroTransf = vHouveErro = false;
+    paraCadastrar.clear();
     resposta_ = contador_ = 0;
     transferidos_ = percorridos_ = total_ = 0;
     interrompida_ = false;
@@ -646,12 +647,15 @@ void MotorTransf::encerra()
             if (transferidos_ > 0)
                 auditoria308();
         } else {
-            caixa::MsgBox(vHouveTransf ? ok : QString::fromUtf8("Nenhum registro encontrado."), caixa::Informacao,
-                          kTituloTransf);
+            // Requests handed over for entry by hand were found: the print
+            // that follows says what became of them.
+            if (vHouveTransf || !vImprimeCadastramento)
+                caixa::MsgBox(vHouveTransf ? ok : QString::fromUtf8("Nenhum registro encontrado."),
+                              caixa::Informacao, kTituloTransf);
             auditoria308();
         }
         if (vImprimeCadastramento && in_.imprimeCadastramento)
-            in_.imprimeCadastramento();
+            in_.imprimeCadastramento(paraCadastrar);
     } else if (in_.vOrigemForm == 3) {
         caixa::Beep();
         if (!falhas_.isEmpty())
@@ -685,11 +689,13 @@ MotorTransf::Fim MotorTransf::umRequerimento(const db::Row &linha)
     respostas_.clear();
     const qsizetype problemas = vArrayTemp.size(), avisos = avisos_.size();
     const bool imprime = vImprimeCadastramento;
+    const qsizetype cadastrar = paraCadastrar.size();
     for (;;) {
         // A request done again starts from what it found.
         vArrayTemp.resize(problemas);
         avisos_.resize(avisos);
         vImprimeCadastramento = imprime;
+        paraCadastrar.resize(cadastrar);
         falha_.clear();
         Fim fim = Fim::Segue;
         try {
@@ -1218,8 +1224,11 @@ bool MotorTransf::Atualiza_Requerimento()
             log(125);
             aplica = tipo == 1 || rsRequerimento.integer("Cod_ligacao") > 0;
             if (!aplica) {
-                if (rsRequerimento.integer("Situacao") != 5)
+                if (rsRequerimento.integer("Situacao") != 5) {
                     vImprimeCadastramento = true;
+                    paraCadastrar.push_back({qint32(rsRequerimento.integer("Num_requerimento")),
+                                             rsRequerimento.text("Data_ref_requerimento").trimmed()});
+                }
                 log(126);
             }
         })) {

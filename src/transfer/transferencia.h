@@ -94,7 +94,9 @@ struct InicioTransf {
     // Hooks of the windows around a run (empty: nothing to do).
     std::function<QString()> textoAuditoriaTela; // "GERAL" or the typed request
     std::function<void()> imprimeProblemas;      // the screen prints TemporarioReq
-    std::function<void()> imprimeCadastramento;  // the screen prints unmarked requests
+    // The screen prints for entry by hand the requests (number, reference)
+    // the run accepted without a connection code.
+    std::function<void(const QVector<QPair<qint32, QString>> &)> imprimeCadastramento;
     std::function<void()> naoTransferido;        // the closing window's request did not go
     // Progress of a run, and a moment to let pending events run.
     std::function<void(int valor, int maximo, const QString &painel)> progresso;
@@ -173,6 +175,7 @@ public:
     bool vHouveTransf = false;
     bool vHouveProblema = false;
     bool vImprimeCadastramento = false;
+    QVector<QPair<qint32, QString>> paraCadastrar; // the requests of vImprimeCadastramento
     bool vTransfParcialVistoria = false;
     bool vLigacaoOSExecutada = false;
     QString vDescrProblema;

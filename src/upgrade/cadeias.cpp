@@ -573,7 +573,8 @@ TabelaCadeia montaRequerimento()
     // Our own last block, whatever the version: what the program declares
     // beyond the steps above, each piece guarded. Later versions go after it.
     bloco(TesteVersao::Faixa, "6.0.31", 0, {"rq0003_AlargaLigacoesManobra", "rq0004_CriaIndicesBuscaReq", "rq0005_AlargaCodigosReq",
-                                              "rq0006_ColunasNaoNulasReq", "rq0007_AjustaTabelasColetor"})
+                                              "rq0006_ColunasNaoNulasReq", "rq0007_AjustaTabelasColetor",
+                                              "rq0008_AgendamentoZeroReq"})
         .ate(32767)
         .semJanela(),
     };

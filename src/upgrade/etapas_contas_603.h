@@ -6,6 +6,7 @@
 
 #include "upgrade/etapas_contas_60_interna.h"
 #include "upgrade/linhabase.h"
+#include "upgrade/nao_nulas.h"
 
 #include <QHash>
 #include <QString>
@@ -62,6 +63,9 @@ Op semeiaDeclaradas(const QVector<schema::Linha> &linhas);
 // database, a module in use, the request chain's turn): written where
 // missing and removed with their block, but not held by the model check.
 Op semeiaMarcas(const QVector<schema::Linha> &linhas);
+// Columns the registry has NOT NULL that older installations of ours left
+// nullable: our own last block makes them NOT NULL.
+const QVector<ColunaNaoNula> &naoNulasContas();
 QVector<schema::Linha> linhasDeclaradas(const QString &tabela);
 const schema::Linha &linhaDeclarada(const QString &tabela, const schema::Pares &chave);
 // The declared menu rows (system, name) and accounts settings (tela

@@ -584,6 +584,8 @@ const ProprioIndice kIndicesProprios[] = {
     {"MENSAGEMCONTEUDO", "Idx_ConteudoMsg"}};
 const ProprioColuna kColunasProprias[] = {{"DADOSADICIONAISUSUARIO", "nome_usuario"}, {"DADOSADICIONAISUSUARIO", "Situacao"}};
 
+} // namespace
+
 // Columns the registry has NOT NULL that older installations of ours made nullable.
 const QVector<ColunaNaoNula> &naoNulasContas()
 {
@@ -625,6 +627,8 @@ const QVector<ColunaNaoNula> &naoNulasContas()
         {"LEITURA_E_OUTROS", "indice_GuiaAvulsa"}};
     return c;
 }
+
+namespace {
 
 // Counts and links narrower than what they hold (a work table's per-kind
 // counts, service, request-type, reader and support-user codes, the service

@@ -142,6 +142,16 @@ void etapasReq630(EtapasReq &e)
                                           },
                                           true};
     }
+    // No appointment is the zero date, which the first issue takes as due;
+    // an older build of ours left NULL there on some requests. Month-closing
+    // copies keep theirs as the server left them.
+    e["rq0008_AgendamentoZeroReq"] = {
+        passo("rq0008_AgendamentoZeroReq", "", "", QString::fromUtf8("Erro no ajuste do agendamento dos requerimentos. BD Requerim. ")),
+        {gancho("agendamento zero em REQUERIMENTO", [](Contexto &ctx) {
+            if (ctx.principal)
+                ctx.c.exec("UPDATE REQUERIMENTO SET data_agendamentoOS = ? WHERE data_agendamentoOS IS NULL",
+                           {QDateTime(QDate(1900, 1, 1), QTime(0, 0))});
+        })}};
     // The registry's search indexes, on a request database made before
     // them (the accounts side has its own step).
     {

@@ -224,3 +224,48 @@ TEST_F(Estados, AChargeOrAPaymentMovesARequestOnlyFromItsStates)
     EXPECT_EQ(situacao(3), 2);
     EXPECT_EQ(situacao(4), 6);
 }
+
+// Each action from a state its row does not start from: the request or
+// order is held and refused as every caller holds it, and stays as it was.
+// A row widened to that state lets the action through and fails here.
+TEST_F(Estados, EachActionIsRefusedFromAStateItsRowDoesNotStartFrom)
+{
+    using estados::AcaoOS;
+    using estados::AcaoReq;
+    const struct {
+        AcaoReq acao;
+        int de;
+    } pedidos[] = {
+        {AcaoReq::Cancelar, 7},      {AcaoReq::Transferir, 7},   {AcaoReq::EmitirSupervisao, 7},
+        {AcaoReq::SituacaoDaOS, 7},  {AcaoReq::RetornoDaOS, 7},  {AcaoReq::EmitirOS, 7},
+        {AcaoReq::Cobrar, 3},        {AcaoReq::Cobrar, 2},       {AcaoReq::NovoOrcamento, 90},
+        {AcaoReq::Pagar, 2},         {AcaoReq::Pagar, 92},       {AcaoReq::EmitirSeguinte, 7},
+    };
+    qint32 num = 0;
+    for (const auto &c : pedidos) {
+        pedido(++num, c.de);
+        {
+            db::Transaction t(req()); // left without a commit, as a refused caller leaves it
+            EXPECT_THROW(estados::seguraRequerimento(req(), {num, "202403"}, c.acao), estados::EstadoMudou)
+                << estados::transicao(c.acao).nome << " from " << c.de;
+        }
+        EXPECT_EQ(situacao(num), c.de) << estados::transicao(c.acao).nome;
+    }
+    const struct {
+        AcaoOS acao;
+        const char *de;
+    } ordens[] = {
+        {AcaoOS::Cancelar, "3"}, {AcaoOS::Cancelar, "2"}, {AcaoOS::EnviarColetor, "3"}, {AcaoOS::Retornar, "4"},
+    };
+    pedido(++num, 3);
+    qint32 os = 0;
+    for (const auto &c : ordens) {
+        ordem(++os, c.de, num);
+        {
+            db::Transaction t(req());
+            EXPECT_THROW(estados::seguraOS(req(), {os, 2024, {}}, c.acao), estados::EstadoMudou)
+                << estados::transicao(c.acao).nome << " from " << c.de;
+        }
+        EXPECT_EQ(situacaoOS(os), c.de) << estados::transicao(c.acao).nome;
+    }
+}

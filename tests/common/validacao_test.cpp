@@ -246,6 +246,40 @@ TEST_F(Validacao, Dates)
     EXPECT_TRUE(Valida_Data(branco, true, true, true));
 }
 
+// Today is not in the future: the day before and today pass, the day after
+// is refused, around month and year ends and in a leap February; a month
+// typed alone is its first day, so the current month passes on its 1st.
+TEST_F(Validacao, TodayIsNotAFutureDateAroundMonthEnds)
+{
+    for (const QDate hoje : {QDate(2024, 5, 15), QDate(2024, 1, 31), QDate(2024, 2, 29), QDate(2024, 12, 31),
+                             QDate(2024, 3, 1), QDate(2025, 1, 1)}) {
+        teste::defineHojeValidacao([hoje] { return hoje; });
+        const struct {
+            QString texto;
+            bool completa, passa;
+        } casos[] = {
+            {hoje.addDays(-1).toString("ddMMyyyy"), true, true},
+            {hoje.toString("ddMMyyyy"), true, true},
+            {hoje.addDays(1).toString("ddMMyyyy"), true, false},
+            {hoje.toString("MMyyyy"), false, true},
+            {hoje.addMonths(-1).toString("MMyyyy"), false, true},
+            {hoje.addMonths(1).toString("MMyyyy"), false, false},
+        };
+        for (const auto &c : casos) {
+            caixa::Roteiro r;
+            QString t = c.texto;
+            EXPECT_EQ(Valida_Data(t, c.completa, true, true), c.passa) << hoje.toString("dd/MM/yyyy").toStdString()
+                                                                      << " " << c.texto.toStdString();
+            EXPECT_EQ(r.quantas(), c.passa ? 0 : 1);
+            if (!c.passa)
+                EXPECT_EQ(r.ultima().texto, QString::fromUtf8("Data maior que data atual...!"));
+            QString semCheck = c.texto;
+            EXPECT_TRUE(Valida_Data(semCheck, c.completa, false, true)) << "only asked not to be in the future";
+        }
+    }
+    teste::defineHojeValidacao({});
+}
+
 // Quotes go only when asked; the letters next to the accented ones stay.
 TEST_F(Validacao, AccentsOffKeepWhatIsNotAskedFor)
 {

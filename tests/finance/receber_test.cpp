@@ -150,6 +150,23 @@ TEST_F(Receber, TheMonthsAreCheckedBeforeAnythingIsAsked)
     EXPECT_EQ(j->TxtCopias->text(), "2");
 }
 
+// On the 1st of a month the current month is still accepted; the next is not.
+TEST_F(Receber, OnTheFirstOfAMonthItsMonthIsAccepted)
+{
+    teste::defineHojeValidacao([] { return QDate(2024, 6, 1); });
+    caixa::Roteiro r;
+    auto *j = abre();
+    j->mskdata_ref_Inic->setText("062024");
+    j->mskdata_ref_LostFocus(j->mskdata_ref_Inic);
+    EXPECT_EQ(j->mskdata_ref_Inic->text(), "06/2024");
+    EXPECT_EQ(r.quantas(), 0) << r.textos().join("|").toStdString();
+    j->mskdata_ref_final->setText("072024");
+    j->mskdata_ref_LostFocus(j->mskdata_ref_final);
+    EXPECT_EQ(Somente_Numeros(j->mskdata_ref_final->text()), "");
+    EXPECT_EQ(r.textos(), QStringList{QString::fromUtf8("Data maior que data atual...!")});
+    teste::defineHojeValidacao({});
+}
+
 TEST_F(Receber, ThePrintFillsTheWorkTableRendersAndAuditsOnlyWithLines)
 {
     linha("202403", 10, "100.00", "1");

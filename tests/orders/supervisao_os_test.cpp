@@ -5,6 +5,7 @@
 #include "orders/supervision/busca_supervisao.h"
 #include "orders/supervision/dados_os_supervisao.h"
 #include "orders/closing/requerimento_seguinte.h"
+#include "orders/issue/impressao_os.h"
 #include "orders/supervision/passos_supervisao.h"
 #include "orders/supervision/seguintes_supervisao.h"
 #include "orders/supervision/situacao_os.h"
@@ -505,6 +506,11 @@ TEST_F(SupervisaoOS, FollowUpsOfADecisionGetConsecutiveNumbersAndAProtocolOnlyWh
         relacoes << QString("%1:%2:%3").arg(r.integer("tipo_requerimento")).arg(r.integer("situacao"))
                         .arg(r.integer("cod_supervisor_autorizacao"));
     EXPECT_EQ(relacoes, QStringList({"30:1:5", "31:2:5"}));
+    // Without an appointment, both are due at the first issue.
+    QStringList devidos;
+    for (const db::Row &r : SelecionaRequerimentosOS(req(), ExecucaoOS{}))
+        devidos << QString::number(r.integer("num_requerimento"));
+    EXPECT_TRUE(devidos.contains("501") && devidos.contains("502")) << devidos.join(",").toStdString();
 }
 
 // Two supervisors authorising at once the follow-up the field team asked for

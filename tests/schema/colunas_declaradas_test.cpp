@@ -36,6 +36,7 @@ const QVector<Excecao> &excecoes()
     const char *codigosServico = "service codes pass smallint: our own last block widens the steps' smallint to int";
     const char *namesOnly = "its steps write rows by position and its readers name the columns: no step gives a type";
     const char *tiposPedido = "request-type codes pass smallint (the register's code is an int): our own last block widens the step's smallint to int";
+    const char *agendamento = "no appointment is the zero date, which every path writing a request gives and the issue takes as due; our own last block turns the NULLs an older build left into it, and month-closing copies keep NULL as the server left them there: the clause and default would only rebuild the request table";
     const char *ligacoesManobra = "a place link holds the type of the key it names (Bairro, Logradouro, ROTA_LEITURA): our own last block widens what the step made narrower";
     static const QVector<Excecao> e = {
         {Banco::Requerim, "OS", "hora_inicio", Aspecto::NotNull, "empty until the order is closed: the closing and consultation forms show NULL as a blank time"},
@@ -43,8 +44,8 @@ const QVector<Excecao> &excecoes()
         {Banco::Requerim, "OS", "hora_termino", Aspecto::NotNull, "empty until the order is closed: the closing and consultation forms show NULL as a blank time"},
         {Banco::Requerim, "OS", "hora_termino", Aspecto::Padrao, "empty until the order is closed: the closing and consultation forms show NULL as a blank time"},
         {Banco::Requerim, "OS", "data_os_termino", Aspecto::Padrao, "an open work order holds NULL here: the transfer and its reports test for it"},
-        {Banco::Requerim, "REQUERIMENTO", "data_agendamentoOS", Aspecto::NotNull, "NULL marks a request without an appointment: the panel and print filters (<= a date) leave it out"},
-        {Banco::Requerim, "REQUERIMENTO", "data_agendamentoOS", Aspecto::Padrao, "NULL marks a request without an appointment: the panel and print filters (<= a date) leave it out"},
+        {Banco::Requerim, "REQUERIMENTO", "data_agendamentoOS", Aspecto::NotNull, agendamento},
+        {Banco::Requerim, "REQUERIMENTO", "data_agendamentoOS", Aspecto::Padrao, agendamento},
         {Banco::Contas, "DadosAdicionaisUsuario13", "HidrometroAnt", Aspecto::NotNull, "kept NOT NULL through the widening to 15: every meter exchange writes both meters"},
         {Banco::Contas, "DadosAdicionaisUsuario13", "HidrometroTroca", Aspecto::NotNull, "kept NOT NULL through the widening to 15: every meter exchange writes both meters"},
         {Banco::Contas, "FATURAMENTO_TOTALBI", "cod_servico", Aspecto::Tipo, codigosServico},

@@ -859,3 +859,29 @@ TEST_F(RelatorioTransf, TheMenuEntryOpensOneScreenAndARunsWindowLeavesWhenItEnds
     defineAreaMdi(nullptr);
     EXPECT_EQ(r.textos(), (QStringList{u8("Nenhum registro encontrado."), u8("Nenhum registro encontrado.")}));
 }
+
+// A registration change without a connection code, transferred by its
+// number: the run does not say it found nothing, and the print that follows
+// lists and marks that request only, not another one waiting.
+TEST_F(ImpressaoTela, ATransferForEntryByHandTellsWhatItDidAndListsOnlyItsRequest)
+{
+    controleR(1);
+    tipoR(30, 2, "S", "N");
+    tipoR(32, 0);
+    pedidoR(1, 30, 1);       // another request not yet printed, due
+    pedidoR(123, 32, 4, 0);  // the registration change, no connection code
+    FrmDadosParaContaseConsumo *f = telaTransf(pasta.filePath("t.pdf"));
+    caixa::Roteiro r;
+    r.responde(caixa::Yes);
+    f->OptPorRequerimento->setChecked(true);
+    f->MskNum_Requerimento->setText("000123032024-7");
+    f->CmdTransfDados->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!f->janelaTransf(), 5000);
+    EXPECT_FALSE(r.textos().contains("Nenhum registro encontrado.")) << r.textos().join("|").toStdString();
+    EXPECT_EQ(r.textos().last(), u8("Término da impressão.")) << r.textos().join("|").toStdString();
+    const QString impresso = corpo(f->impressao.RptPrint.ultimoDocumento().texto());
+    EXPECT_TRUE(impresso.contains("REQUERENTE 123")) << impresso.toStdString();
+    EXPECT_FALSE(impresso.contains("REQUERENTE 1\n")) << impresso.toStdString();
+    EXPECT_EQ(marcaR(123), "5|S|hoje");
+    EXPECT_EQ(marcaR(1), "1|N|-");
+}

@@ -515,6 +515,40 @@ TEST_F(BlocoProprio, GroupedBillColumnsLeftNullableAreMadeNotNullUnlessARowHolds
     EXPECT_TRUE(QString::fromLatin1(f.readAll()).contains("COLUNA SITUACAO MANTIDA SEM NOT NULL"));
 }
 
+// Every column of the accounts list as an old installation left it:
+// nullable and without the default the registry gives it. Made NOT NULL, it
+// takes that default back, so an insert that leaves it out still goes in.
+TEST_F(BlocoProprio, ColumnsOfAnOldInstallationMadeNotNullGetTheRegistrysDefaultBack)
+{
+    Contexto ctx{contas(), nullptr, "CONTAS", true};
+    QStringList comPadrao;
+    for (const ColunaNaoNula &n : naoNulasContas()) {
+        const schema::Coluna atual = colunaAtual(contas(), n.tabela, n.coluna)->coluna;
+        schema::Coluna antiga = atual;
+        antiga.notNull = false;
+        antiga.padrao.clear();
+        alteraColuna(n.tabela, antiga, atual)->executa(ctx);
+        if (!colunaRegistrada(n.tabela, n.coluna).padrao.isEmpty())
+            comPadrao << QString(n.tabela) + "." + n.coluna;
+    }
+    EXPECT_TRUE(comPadrao.contains("ContaAgrupada_Guias.GuiaPrincipal")) << comPadrao.join(",").toStdString();
+    EXPECT_TRUE(colunaAtual(contas(), "ContaAgrupada_Guias", "GuiaPrincipal")->coluna.padrao.isEmpty());
+    versao("6.0.31");
+    int flag = 0;
+    EXPECT_TRUE(converte(flag));
+    EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("\n").toStdString();
+    for (const ColunaNaoNula &n : naoNulasContas()) {
+        const schema::Coluna c = colunaAtual(contas(), n.tabela, n.coluna)->coluna;
+        const schema::Coluna r = colunaRegistrada(n.tabela, n.coluna);
+        EXPECT_TRUE(c.notNull) << n.tabela << "." << n.coluna;
+        EXPECT_EQ(padraoNormalizado(c.padrao), padraoNormalizado(r.padrao)) << n.tabela << "." << n.coluna;
+    }
+    contas().exec("INSERT INTO ContaAgrupada_Guias (CodContaAgrupada, Cod_ligacao, Tipo, Indice, Data_Ref, Num_guia, "
+                  "Dt_Venc, Valor) VALUES (1, 7, 1, 1, '202401', 1, ?, 10)",
+                  {QDateTime(QDate(2024, 1, 5), QTime(0, 0))});
+    EXPECT_EQ(linhas("SELECT GuiaPrincipal FROM ContaAgrupada_Guias"), "0");
+}
+
 // The reading-grid tables as an older installation of ours made them (other
 // NULL clauses than the step's): our own block brings each to the step's in
 // one ALTER, a column holding NULL excepted (it stays, the log says so).

@@ -653,6 +653,36 @@ TEST_F(EtapasRequerimento, TheCollectorTablesOf407AreBroughtToTheRegistrysShape)
 // Columns an older installation of ours left nullable: our own last block
 // makes them NOT NULL where no row holds NULL there; a NULL row keeps the
 // column as it is (no value is made up) and the upgrade log says so.
+// A request an older build left without an appointment (NULL) gets the zero
+// date, so the first issue takes it; a month-closing copy keeps its NULL.
+TEST_F(EtapasRequerimento, ARequestLeftWithoutAnAppointmentGetsTheZeroDate)
+{
+    reqEm(schema::kVersaoAtual);
+    const QDateTime marcada(QDate(2024, 5, 20), QTime(0, 0));
+    auto pedidos = [&] {
+        req().exec("DELETE FROM REQUERIMENTO");
+        insere("REQUERIMENTO", {{"num_requerimento", 1}, {"data_ref_requerimento", "202405"}});
+        insere("REQUERIMENTO", {{"num_requerimento", 2}, {"data_ref_requerimento", "202405"},
+                                {"data_agendamentoOS", marcada}});
+        req().exec("UPDATE REQUERIMENTO SET data_agendamentoOS = NULL WHERE num_requerimento = 1");
+    };
+    auto agendas = [&] {
+        QList<QDateTime> out;
+        for (const db::Row &r : req().query("SELECT data_agendamentoOS FROM REQUERIMENTO ORDER BY num_requerimento"))
+            out << r.dateTime("data_agendamentoOS");
+        return out;
+    };
+    pedidos();
+    int flag = 0;
+    ASSERT_TRUE(converte(flag)) << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(agendas(), (QList<QDateTime>{QDateTime(QDate(1900, 1, 1), QTime(0, 0)), marcada}));
+    pedidos();
+    Contexto copia{req(), nullptr, "REQ052024", false};
+    for (const Op &op : etapasRequerimento().value("rq0008_AgendamentoZeroReq").ops)
+        op->executa(copia);
+    EXPECT_EQ(agendas(), (QList<QDateTime>{QDateTime(), marcada}));
+}
+
 TEST_F(EtapasRequerimento, ColumnsLeftNullableAreMadeNotNullUnlessARowHoldsNull)
 {
     const auto anulavel = [this](const ColunaNaoNula &n) { return !colunaAtual(req(), n.tabela, n.coluna)->coluna.notNull; };

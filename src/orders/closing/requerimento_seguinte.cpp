@@ -59,8 +59,8 @@ RequerimentoSeguinte CriaRequerimentoSeguinte(db::Connection &c, const db::Row &
            "documentos_apresentados, end_servico, end_num_servico, end_compl_servico, end_servico_lado_direito, "
            "end_servico_lado_esquerdo, mapa_cadastral, possui_ligacao, Observacao, OSconfirmada, data_requerimento, "
            "deferimento_data, deferimento, Num_Protocolo, observacaoReq, Tipo_Cobranca, desconto, parcelas, "
-           "num_requerimento_orig, data_ref_requerimento_orig) VALUES (?, ?, ?, ?, ?, 0, ?, ?, 'N', ?, ?, ?, ?, ?, ?, "
-           "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'S', ?, ?, 'S', ?, ?, 0, 0, 0, ?, ?)",
+           "num_requerimento_orig, data_ref_requerimento_orig, data_agendamentoOS) VALUES (?, ?, ?, ?, ?, 0, ?, ?, 'N', "
+           "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'S', ?, ?, 'S', ?, ?, 0, 0, 0, ?, ?, ?)",
            {r.num, r.ref, r.dv, o.value("Cod_ligacao"), n.tipo, kDataZeroServidor, n.idOperador,
             n.nomeRequerente.isEmpty() ? o.text("nome_requerente") : n.nomeRequerente, o.value("end_requerente"),
             o.value("end_num_requerente"), o.value("end_compl_requerente"),
@@ -70,7 +70,7 @@ RequerimentoSeguinte CriaRequerimentoSeguinte(db::Connection &c, const db::Row &
             o.value("end_num_servico"), o.value("end_compl_servico"), o.value("end_servico_lado_direito"),
             o.value("end_servico_lado_esquerdo"), o.value("mapa_cadastral"), o.value("possui_ligacao"), n.observacao,
             n.dataRequerimento, hoje, r.protocolo, n.observacaoReq, o.value("num_requerimento"),
-            o.value("data_ref_requerimento")});
+            o.value("data_ref_requerimento"), kDataZeroServidor});
     // The addresses of the origin (accounts database, same transaction).
     const QString d11 = tabContas(c, "DADOSADICIONAISUSUARIO11");
     for (int reg : {2, 1}) {

@@ -124,11 +124,12 @@ OSRevelia InsereOSRevelia(db::Connection &c, DadosOSRevelia &d, const ContextoOS
                    " (num_requerimento, data_ref_requerimento, num_requerimento_orig, data_ref_requerimento_orig, "
                    "dv_requerimento, cod_ligacao, Data_CadContasConsumo, situacao, id_operador, "
                    "ArqGeradoContasConsumo, documentos_apresentados, deferimento, deferimento_data, OSconfirmada, "
-                   "observacaoConta) SELECT ?, ?, 0, '0', ?, 0, ?, ?, ?, 'N', ' ', 'S', ?, 'S', ' ' WHERE NOT EXISTS "
+                   "observacaoConta, data_agendamentoOS) SELECT ?, ?, 0, '0', ?, 0, ?, ?, ?, 'N', ' ', 'S', ?, 'S', ' ', ? "
+                   "WHERE NOT EXISTS "
                    "(SELECT 1 FROM " +
                    requerimento + " WHERE num_requerimento = ? AND data_ref_requerimento = ?)",
                {o.numero, ref, o.dv, kDataZeroServidor, situacao, OperadorRequerimento(ctx.operador), emissao.startOfDay(),
-                o.numero, ref}) == 0)
+                kDataZeroServidor, o.numero, ref}) == 0)
         recusaOSRevelia(u("Número de requerimento já cadastrado. Verifique...!"));
     Atualiza_campos(c, 1, d);
     avisosRevelia(3, d, ctx, ctx.decisaoSMS3, ctx.decisaoEmail3);

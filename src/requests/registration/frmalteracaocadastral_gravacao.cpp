@@ -182,9 +182,12 @@ InseridoSimples InsereRequerimentoSimples(db::Connection &req, const TelaSimples
                         "data_ref_requerimento_orig", "dv_requerimento", "Data_CadContasConsumo", "cod_ligacao",
                         "end_servico", "end_num_servico", "end_compl_servico", "end_servico_lado_direito",
                         "end_servico_lado_esquerdo", "possui_ligacao", "mapa_cadastral", "id_operador",
-                        "ArqGeradoContasConsumo", "situacao", "data_requerimento"};
+                        "ArqGeradoContasConsumo", "situacao", "data_requerimento", "data_agendamentoOS"};
+    // No appointment is the zero date, as every window writes it: the first
+    // issue takes the request as due.
     db::Binds valores{res.numero, res.referencia, 0, "0", res.dv, kDataZeroServidor, 0, 0, 0, " ", 0, 0, "N",
-                      "  00000000000000", OperadorRequerimento(t.operador), "N", res.cobrado ? 1 : 0, quando};
+                      "  00000000000000", OperadorRequerimento(t.operador), "N", res.cobrado ? 1 : 0, quando,
+                      kDataZeroServidor};
     for (const auto &[coluna, valor] : ColunasTelaSimples(t)) {
         colunas << coluna;
         // A drawn protocol number replaces the typed one.

@@ -320,10 +320,10 @@ QString GravaRequerimentoConcluido(db::Connection &c, qint32 codLigacao, const Q
                " (Num_requerimento, Data_ref_requerimento, dv_requerimento, data_requerimento, parcelas, "
                "Tipo_Cobranca, Tipo_requerimento, Cod_ligacao, end_servico, end_num_servico, nome_requerente, "
                "end_compl_servico, documentos_apresentados, doc_Rg, Doc_CIC, Doc_CNPJ, Observacao, observacaoReq, "
-               "Data_CadContasConsumo, id_operador, ArqGeradoContasConsumo, Situacao) "
-               "VALUES (?, ?, ?, ?, 1, 0, 997, ?, 0, 0, '', '', '', '', '', '', '', '', ?, ?, 'N', 6)",
+               "Data_CadContasConsumo, id_operador, ArqGeradoContasConsumo, Situacao, data_agendamentoOS) "
+               "VALUES (?, ?, ?, ?, 1, 0, 997, ?, 0, 0, '', '', '', '', '', '', '', '', ?, ?, 'N', 6, ?)",
            {num, referencia, Calcula_DVRequerimento(num, referencia), QDate::currentDate().startOfDay(), codLigacao,
-            kDataZeroServidor, operadorAuditoria()});
+            kDataZeroServidor, operadorAuditoria(), kDataZeroServidor});
     return referencia + zeros(num, 6);
 }
 

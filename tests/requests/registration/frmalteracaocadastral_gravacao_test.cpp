@@ -10,6 +10,7 @@
 #include "common/cancelamento.h"
 #include "common/codigobarras.h"
 #include "finance/writeoff/lancamento.h"
+#include "orders/issue/impressao_os.h"
 #include "platform/db/reserva.h"
 #include "registers/logradouro.h"
 #include "requests/common/releitura.h"
@@ -164,6 +165,20 @@ TEST_F(GravacaoSimples, EachChargeTypeWritesItsBudgetSlipLinesAndSlip)
             EXPECT_TRUE(g.isEmpty()) << c.cobranca;
         }
     }
+}
+
+// A request saved without an appointment is due at once: the first issue
+// of work orders takes it, whatever its charge.
+TEST_F(GravacaoSimples, ARequestSavedWithoutAnAppointmentIsTakenByTheFirstIssue)
+{
+    QStringList tomados;
+    for (int cobranca : {0, 1}) {
+        const InseridoSimples r = InsereRequerimentoSimples(req(), tela(cobranca));
+        for (const db::Row &l : SelecionaRequerimentosOS(req(), ExecucaoOS{}))
+            if (l.integer("num_requerimento") == r.numero)
+                tomados << QString::number(r.numero);
+    }
+    EXPECT_EQ(tomados, (QStringList{"123", "124"}));
 }
 
 // The requester's street deleted on another workstation while the request
