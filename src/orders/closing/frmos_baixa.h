@@ -21,6 +21,7 @@
 
 #include "orders/closing/baixa_entrada.h"
 #include "orders/closing/baixa_fechamento.h"
+#include "orders/closing/baixa_satelites.h"
 #include "orders/closing/baixa_estado.h"
 #include "platform/db/reserva.h"
 #include "platform/db/retrato.h"
@@ -318,6 +319,7 @@ public:
     void Carrega_DadosHidrometro(const QString &numero);
     // The commit's writes, on the connection holding its transaction.
     bool Grava_Satelites(db::Connection &c);
+    baixa::Satelites colheSatelites() const;
     bool Grava_DadosHidrometro(db::Connection &c);
     bool ChecaHidrExistente(db::Connection &c, const QString &numero, qint64 excluir);
     bool Gravar_DadosAdicionaisUsuario13(db::Connection &c);
@@ -598,12 +600,7 @@ private:
     // then. The save writes only the columns whose boxes changed since; one
     // changed elsewhere too refuses it (db::Desatualizado naming the field).
     // Without a load (vCargaFeita false) the boxes are written as they are.
-    struct LinhaCarregada {
-        db::Retrato linha; // not loaded: no row then
-        QMap<QString, QVariant> tela;
-        QString onde;
-        db::Binds chave;
-    };
+    using LinhaCarregada = baixa::LinhaCarregada;
     bool vCargaFeita = false;
     std::optional<LinhaCarregada> vCargaPedidoLigacao, vCargaAdic07, vCargaTecnicos, vCargaDadosAdic;
     QMap<int, LinhaCarregada> vCargaAltCad; // by Tipo_AltCad
