@@ -339,7 +339,6 @@ void FrmOS_Baixa::montaJanela()
     connect(Tabela, &QTabWidget::currentChanged, this, &FrmOS_Baixa::Tabela_Click);
     montaEntrada();
     montaHidrometro();
-    ligaSupervisao();
     ligaVistoria();
     montaDadosTecnicos();
     montaDadosAdicionais();

@@ -340,12 +340,6 @@ public:
     void Testar_AfericaoHidr2();
     void txtLacreHD_Click();
 
-    // ---- supervision and refusal (commit step 22) ----
-    // True when the order was put under supervision instead of closed.
-    bool VerificaSupervisaoOS(db::Connection &c, const db::Row &ajustes);
-    // True when refusing the order refuses its request (its only order).
-    bool VerificaIndefereReqOS(qint64 tipo, qint32 num, const QString &ref);
-
     // ---- technical data (tab 5) ----
     void BuscaDadosAdicionaisUsuario02();
     // The audit of the model's technical data (baixa::Checa_ModificacoesDadosTecnicos).
@@ -518,7 +512,6 @@ private:
     void montaAba12();
     void montaEntrada();
     void montaHidrometro();
-    void ligaSupervisao();
     void ligaVistoria();
     void ligaTransferencia();
     void ligaSeguintes();
