@@ -21,6 +21,7 @@
 
 #include "orders/closing/baixa_entrada.h"
 #include "orders/closing/baixa_fechamento.h"
+#include "orders/closing/baixa_listas.h"
 #include "orders/closing/baixa_satelites.h"
 #include "orders/closing/baixa_estado.h"
 #include "platform/db/reserva.h"
@@ -256,6 +257,7 @@ public:
     void mskHoraTermino_LostFocus();
     void OptPorEquipe_Click();
     void OptPorEquipeMembro_Click();
+    void encheEquipeExec(const QVector<baixa::ItemLista> &itens);
     void txtObservacao_LostFocus();
     void txtObservacao_OS_LostFocus();
     void Mskreservatorio_LostFocus();
