@@ -640,7 +640,12 @@ void FrmOS_Baixa::montaAbasSatelites()
     tabDadosTecnicos = new QWidget;
     tabDadosTecnicos->setObjectName("tabDadosTecnicos");
     Tabela->addTab(tabDadosTecnicos, u("Dados técnicos"));
+    montaAbasCadastro();
+}
 
+// Tabs 6 to 11: registration changes, accuracy test, property, inspection, additional data.
+void FrmOS_Baixa::montaAbasCadastro()
+{
     // 6
     auto *a6 = new QWidget;
     {

@@ -511,6 +511,7 @@ private:
     QList<QLineEdit *> caixasNumericas_;
     QWidget *montaAba0();
     void montaAbasSatelites();
+    void montaAbasCadastro();
     void montaAba12();
     void montaEntrada();
     void montaHidrometro();
