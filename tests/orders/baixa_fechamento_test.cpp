@@ -6,6 +6,7 @@
 #include "common/utf8.h"
 #include "orders/closing/baixa_carga.h"
 #include "orders/closing/baixa_fechamento.h"
+#include "orders/closing/baixa_satelites.h"
 
 using namespace rq;
 using namespace rqtest;
@@ -267,4 +268,63 @@ TEST_F(FechamentoBaixa, AFollowUpTypePastThreeDigitsReachesItsWriterWhole)
     janela->cmdAtualizar_Click();
     EXPECT_EQ(tipos, (QList<int>{1001, 2002})) << roteiro.textos().join("|").toStdString();
     EXPECT_EQ(situacaoOS(), "3");
+}
+
+// The other tabs' rows from a value without a window, in the caller's
+// transaction: only the accuracy columns given, the paving lines after
+// item 0, a ticked registration change, the property row; a writer of
+// another tab that refuses stops the rest.
+TEST_F(FechamentoBaixa, TheOtherTabsRowsAreWrittenFromAValue)
+{
+    basico();
+    cadastros();
+    const Campos os{{"num_os", 12}, {"ano_os", kAno}};
+    insere(req(), "OS_Adicional01", os);
+    insere(req(), "OS_Adicional06", Campos{{"num_os", 12}, {"ano_os", kAno}, {"QnominalInic", "7"}});
+    insere(req(), "OS_Adicional07", os);
+    insere(req(), "OS_Adicional03", {{"num_os", 12}, {"ano_os", kAno}, {"Indice", 0}, {"Local", 1},
+                                     {"TipoPiso", "PISO 0"}, {"Dimensao01", "1"}, {"Dimensao02", "1"}});
+    insere(req(), "Requerimento_AltCad",
+           {{"Tipo_AltCad", 10}, {"num_requerimento", 100}, {"data_ref_requerimento", kRef}, {"alteracao", "1"}});
+    EstadoBaixa e = carrega();
+    baixa::Satelites s;
+    s.hidrLacrado = "S";
+    s.testeUtilizado = 3;
+    s.afericao = {{"QminimoPerc", db::Dinheiro::deTexto("3.25")}};
+    s.pavimento = {{false, "CIMENTO", db::Dinheiro::deTexto("2.5"), db::Dinheiro::deTexto("1.2")}};
+    s.comAltCad = true;
+    s.altCad = {{10, "2"}};
+    s.economiasImovel = "001000000000000000000000000000";
+    s.adic07 = {{"Passeio", "S"}, {"ColetaLixo", "N"}, {"LimpezaPub", "N"}, {"TerrenoBaldio", "N"}, {"testada", "0"}};
+    for (bool recusa : {true, false}) {
+        SCOPED_TRACE(recusa);
+        db::Transaction t(req());
+        int hidrometros = 0;
+        baixa::PassosSatelites passos;
+        passos.hidrometro = [&](db::Connection &c) {
+            EXPECT_GT(c.transactionDepth(), 0);
+            ++hidrometros;
+            return !recusa;
+        };
+        const baixa::ResultadoSatelites r = baixa::GravaSatelites(req(), e, s, {}, passos);
+        EXPECT_EQ(r.ok, !recusa);
+        EXPECT_TRUE(r.dadosImovel);
+        EXPECT_FALSE(r.testeVazao);
+        EXPECT_EQ(hidrometros, 1);
+        if (recusa)
+            continue; // rolled back
+        t.commit();
+    }
+    const db::Row a1 = req().query("SELECT * FROM OS_Adicional01").front();
+    EXPECT_EQ(a1.text("HidrLacrado"), "S");
+    EXPECT_EQ(a1.integer("TesteUtilizado"), 3);
+    const db::Row a6 = req().query("SELECT * FROM OS_Adicional06").front();
+    EXPECT_EQ(db::Dinheiro::deVariant(a6.value("QnominalInic")).texto(2), "7.00");
+    EXPECT_EQ(db::Dinheiro::deVariant(a6.value("QminimoPerc")).texto(2), "3.25");
+    const db::Rows a3 = req().query("SELECT Indice, Local, TipoPiso FROM OS_Adicional03 ORDER BY Indice");
+    ASSERT_EQ(a3.size(), 2);
+    EXPECT_EQ(a3[0].text("TipoPiso"), "PISO 0");
+    EXPECT_EQ(a3[1].integer("Local"), 2);
+    EXPECT_EQ(req().scalar("SELECT alteracao FROM Requerimento_AltCad WHERE Tipo_AltCad = 10").toString(), "2");
+    EXPECT_EQ(req().scalar("SELECT Economias FROM OS_Adicional07").toString(), s.economiasImovel);
 }

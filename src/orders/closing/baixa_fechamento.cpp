@@ -298,6 +298,45 @@ db::Rows LidoComOS(EstadoBaixa &e, db::Connection &c, const QString &sql, const 
     return c.query(sql, binds);
 }
 
+bool VerificaSupervisaoOS(db::Connection &c, const EstadoBaixa &e, bool executada, const db::Row &ajustes)
+{
+    if (ajustes.names().isEmpty())
+        return false;
+    const qint64 supervisor = ajustes.integer("cod_supervisor_os");
+    if (supervisor <= 0 || ajustes.text("supervisionar").trimmed() != "S")
+        return false;
+    // The loaded order's key: the number box holds a request number after a lookup by request.
+    const db::Binds chave{e.numOS(), e.anoOS()};
+    if (c.scalar("SELECT 1 FROM OS_SUPERVISAO WHERE num_os = ? AND ano_os = ? LIMIT 1", chave).isValid())
+        return false;
+    c.exec("INSERT INTO OS_SUPERVISAO (indice, num_os, ano_os, cod_supervisor, observacoes, data, "
+           "cod_supervisor_encaminhado, situacao) VALUES (0, ?, ?, ?, '', ?, 0, 0)",
+           chave + db::Binds{QString::number(supervisor), QDate::currentDate().startOfDay()});
+    // Both rows were taken under their holds by the closing (the request
+    // first); their states move through the tables of states.
+    const estados::ChaveReq pedido{qint32(e.rsRequerimento.integer("num_requerimento")),
+                                   e.rsRequerimento.text("data_ref_requerimento")};
+    estados::moveOSPara(c, {e.numOS(), e.anoOS(), estados::ChaveReq{e.vNumRequerimentoOS, e.vDataRefRequerimentoOS}},
+                        estados::AcaoOS::Baixar, executada ? "3" : "4", {{"supervisao", "S"}});
+    if (executada)
+        estados::moveRequerimento(c, pedido, estados::AcaoReq::BaixaDaOS,
+                                  e.rsRequerimento.integer("Situacao") == 95 ? 96 : 3,
+                                  {{"ArqGeradoContasConsumo", "N"}});
+    else
+        estados::marcaEntrega(c, pedido, "N");
+    return true;
+}
+
+bool VerificaIndefereReqOS(db::Connection &c, qint64 tipo, qint32 num, const QString &ref)
+{
+    const QVariant indefere =
+        c.scalar("SELECT IndefereReq_AoIndeferirOS FROM tipo_requerimento WHERE cod_requerimento = ?", {tipo});
+    if (indefere.toString().trimmed() != "S")
+        return false;
+    return c.scalar("SELECT COUNT(*) FROM os WHERE num_requerimento = ? AND data_ref_requerimento = ?", {num, ref})
+               .toLongLong() == 1;
+}
+
 namespace {
 
 // One save's shared pieces, passed from step to step.
@@ -538,7 +577,7 @@ bool situacaoDaOrdem(Gravacao &g)
     if (sit == 7 || sit == 6 || (sit == 5 && req.arqGerado == "S"))
         return true;
     if (g.supervisao == "N") {
-        if (g.g.VerificaSupervisaoOS && g.g.VerificaSupervisaoOS(c, e.vAjustesTipo)) {
+        if (VerificaSupervisaoOS(c, e, g.f.executada, e.vAjustesTipo)) {
             const db::Row agoraOS = c.query("SELECT situacao, supervisao FROM OS WHERE num_os = ? AND ano_os = ? AND "
                                             "num_requerimento = ? AND data_ref_requerimento = ?",
                                             g.chaveOSReq)
@@ -572,7 +611,7 @@ bool situacaoDaOrdem(Gravacao &g)
             e.vTransferirAposBaixa = true;
     } else {
         g.situacaoOS = "4";
-        if (g.g.VerificaIndefereReqOS && g.g.VerificaIndefereReqOS(g.tipoReq, e.vNumRequerimentoOS, e.vDataRefRequerimentoOS)) {
+        if (VerificaIndefereReqOS(c, g.tipoReq, e.vNumRequerimentoOS, e.vDataRefRequerimentoOS)) {
             req.deferimento = "N";
             if (NaturezaContem(e.rsOS.text("natureza"), "VISTORIA"))
                 req.situacao = 97;

@@ -163,8 +163,6 @@ struct GanchosFechamento {
     std::function<void(const db::Row &ajustes)> VerificaParametrizacaoRespVistoria;
     // The meter on another connection than `excluir` (0: a new connection).
     std::function<bool(db::Connection &c, const QString &hidrometro, qint64 excluir)> ChecaHidrExistente;
-    std::function<bool(db::Connection &c, const db::Row &ajustes)> VerificaSupervisaoOS; // true: put under supervision
-    std::function<bool(int tipo, qint32 num, const QString &ref)> VerificaIndefereReqOS;
     std::function<bool(db::Connection &c)> Satelites;                   // property, meter tests, paving...
     // Parts of the satellites written by their own tabs: the inspection
     // answers, and the network data by order (numPedido) or connection.
@@ -179,6 +177,13 @@ struct GanchosFechamento {
     // Runs the automatic transfer; a connection it created is left in estado().vCod_LigacaoCriado.
     std::function<void(qint32 num, const QString &ref)> AtualizaContaseConsumo;
 };
+
+// Step 22's supervision gate: true when the order, whose type asks for
+// supervision (`ajustes`: its settings, no row: no such type), was put
+// under supervision instead of closed. And whether refusing the order
+// refuses its request (its only order, by its type's setting).
+bool VerificaSupervisaoOS(db::Connection &c, const EstadoBaixa &e, bool executada, const db::Row &ajustes);
+bool VerificaIndefereReqOS(db::Connection &c, qint64 tipo, qint32 num, const QString &ref);
 
 // Reads keyed by the order or its request that the save sends with its
 // re-read of the request (one round trip), each taken once by the step that

@@ -1,4 +1,5 @@
 #include "orders/closing/frmos_baixa.h"
+#include "orders/closing/baixa_listas.h"
 
 #include "common/caixa.h"
 #include "common/controletelas.h"
@@ -339,7 +340,6 @@ void FrmOS_Baixa::montaJanela()
     connect(Tabela, &QTabWidget::currentChanged, this, &FrmOS_Baixa::Tabela_Click);
     montaEntrada();
     montaHidrometro();
-    ligaSupervisao();
     ligaVistoria();
     montaDadosTecnicos();
     montaDadosAdicionais();
@@ -640,7 +640,12 @@ void FrmOS_Baixa::montaAbasSatelites()
     tabDadosTecnicos = new QWidget;
     tabDadosTecnicos->setObjectName("tabDadosTecnicos");
     Tabela->addTab(tabDadosTecnicos, u("Dados técnicos"));
+    montaAbasCadastro();
+}
 
+// Tabs 6 to 11: registration changes, accuracy test, property, inspection, additional data.
+void FrmOS_Baixa::montaAbasCadastro()
+{
     // 6
     auto *a6 = new QWidget;
     {
@@ -859,18 +864,14 @@ void FrmOS_Baixa::Form_Load()
         cmdManual_1->setToolTip(u("Imprime relatório de crítica de OS"));
         cmdManual_1->show();
         cmbEquipe->clear();
-        for (const db::Row &r : es.Conexao_Requerimento->query(
-                 "SELECT DISTINCT cod_equipe, descricao FROM equipe WHERE situacao = 'A' AND cod_equipe IN "
-                 "(SELECT num_coletor FROM OS_COLETOR WHERE situacao = '0') ORDER BY cod_equipe"))
-            cmbEquipe->addItem(zeros(r.integer("cod_equipe"), 3) + " - " + r.text("descricao"), r.integer("cod_equipe"));
+        for (const baixa::ItemLista &i : baixa::Equipes(*es.Conexao_Requerimento, true))
+            cmbEquipe->addItem(zeros(i.codigo, 3) + " - " + i.descricao, i.codigo);
     } else {
         Tabela->setTabVisible(aba12, false);
     }
 
     txtdiametro_hidr->clear();
-    for (const db::Row &r :
-         es.Conexao_Contas->query("SELECT DISTINCT diametro_hidr FROM usuario ORDER BY diametro_hidr NULLS FIRST"))
-        txtdiametro_hidr->addItem(r.text("diametro_hidr"));
+    txtdiametro_hidr->addItems(baixa::DiametrosHidrometro(*es.Conexao_Contas));
 
     vCarregandoOS = false;
     pnlAviso->hide();
@@ -902,22 +903,18 @@ void FrmOS_Baixa::EncheCombo_list()
 
     db::Connection &k = *estado().Conexao_Contas;
     db::Connection &r = *estado().Conexao_Requerimento;
-    for (const db::Row &l : k.query("SELECT tipo_cobranca FROM Tipo_cobranca ORDER BY tipo_cobranca"))
-        Cmb_AltTipo_Cobranca->addItem(zeros(l.integer("tipo_cobranca"), 2));
-    CmbVeiculo->clear();
-    for (const db::Row &l : r.query("SELECT cod_veiculo, placa FROM veiculo WHERE situacao = 'A' ORDER BY placa"))
-        CmbVeiculo->addItem(baixa::TextoComCodigo(l.text("placa").trimmed(), 100, zeros(l.integer("cod_veiculo"), 3)),
-                            l.integer("cod_veiculo"));
-    CmbSolicitante->clear();
-    for (const db::Row &l : r.query("SELECT nome, cod_membro FROM equipe_membro WHERE situacao = 'A' AND cod_membro IN "
-                                    "(SELECT cod_membro_exec FROM equipe) ORDER BY nome"))
-        CmbSolicitante->addItem(baixa::TextoComCodigo(l.text("nome"), 100, zeros(l.integer("cod_membro"), 3)),
-                                l.integer("cod_membro"));
-    Cmbimpedimentos->clear();
-    for (const db::Row &l : r.query("SELECT Descricao, CodImpedimento FROM impedimento WHERE tipo IN (0, 2) "
-                                    "ORDER BY CodImpedimento"))
-        Cmbimpedimentos->addItem(baixa::TextoComCodigo(l.text("Descricao"), 100, zeros(l.integer("CodImpedimento"), 3)),
-                                 l.integer("CodImpedimento"));
+    for (qint64 t : baixa::TiposCobranca(k))
+        Cmb_AltTipo_Cobranca->addItem(zeros(t, 2));
+    // Each item keeps its code as data; the text shows it after the name.
+    const auto enche = [](QComboBox *lista, const baixa::Lista &itens, bool aparar) {
+        lista->clear();
+        for (const baixa::ItemLista &i : itens)
+            lista->addItem(baixa::TextoComCodigo(aparar ? i.descricao.trimmed() : i.descricao, 100, zeros(i.codigo, 3)),
+                           i.codigo);
+    };
+    enche(CmbVeiculo, baixa::Veiculos(r), true);
+    enche(CmbSolicitante, baixa::MembrosExecutores(r), false);
+    enche(Cmbimpedimentos, baixa::Impedimentos(r), false);
     Cmbimpedimentos->setEnabled(false);
     EncheCombo_MaterialRedeRamal();
 }

@@ -21,6 +21,8 @@
 
 #include "orders/closing/baixa_entrada.h"
 #include "orders/closing/baixa_fechamento.h"
+#include "orders/closing/baixa_listas.h"
+#include "orders/closing/baixa_satelites.h"
 #include "orders/closing/baixa_estado.h"
 #include "platform/db/reserva.h"
 #include "platform/db/retrato.h"
@@ -255,6 +257,7 @@ public:
     void mskHoraTermino_LostFocus();
     void OptPorEquipe_Click();
     void OptPorEquipeMembro_Click();
+    void encheEquipeExec(const QVector<baixa::ItemLista> &itens);
     void txtObservacao_LostFocus();
     void txtObservacao_OS_LostFocus();
     void Mskreservatorio_LostFocus();
@@ -318,6 +321,7 @@ public:
     void Carrega_DadosHidrometro(const QString &numero);
     // The commit's writes, on the connection holding its transaction.
     bool Grava_Satelites(db::Connection &c);
+    baixa::Satelites colheSatelites() const;
     bool Grava_DadosHidrometro(db::Connection &c);
     bool ChecaHidrExistente(db::Connection &c, const QString &numero, qint64 excluir);
     bool Gravar_DadosAdicionaisUsuario13(db::Connection &c);
@@ -337,12 +341,6 @@ public:
     void Testar_AfericaoHidr1();
     void Testar_AfericaoHidr2();
     void txtLacreHD_Click();
-
-    // ---- supervision and refusal (commit step 22) ----
-    // True when the order was put under supervision instead of closed.
-    bool VerificaSupervisaoOS(db::Connection &c, const db::Row &ajustes);
-    // True when refusing the order refuses its request (its only order).
-    bool VerificaIndefereReqOS(qint64 tipo, qint32 num, const QString &ref);
 
     // ---- technical data (tab 5) ----
     void BuscaDadosAdicionaisUsuario02();
@@ -513,10 +511,10 @@ private:
     QList<QLineEdit *> caixasNumericas_;
     QWidget *montaAba0();
     void montaAbasSatelites();
+    void montaAbasCadastro();
     void montaAba12();
     void montaEntrada();
     void montaHidrometro();
-    void ligaSupervisao();
     void ligaVistoria();
     void ligaTransferencia();
     void ligaSeguintes();
@@ -598,12 +596,7 @@ private:
     // then. The save writes only the columns whose boxes changed since; one
     // changed elsewhere too refuses it (db::Desatualizado naming the field).
     // Without a load (vCargaFeita false) the boxes are written as they are.
-    struct LinhaCarregada {
-        db::Retrato linha; // not loaded: no row then
-        QMap<QString, QVariant> tela;
-        QString onde;
-        db::Binds chave;
-    };
+    using LinhaCarregada = baixa::LinhaCarregada;
     bool vCargaFeita = false;
     std::optional<LinhaCarregada> vCargaPedidoLigacao, vCargaAdic07, vCargaTecnicos, vCargaDadosAdic;
     QMap<int, LinhaCarregada> vCargaAltCad; // by Tipo_AltCad

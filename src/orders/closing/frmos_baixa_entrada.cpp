@@ -3,6 +3,7 @@
 // live in baixa_entrada; this file gathers the boxes and shows the answers.
 
 #include "orders/closing/frmos_baixa.h"
+#include "orders/closing/baixa_listas.h"
 
 #include "common/caixa.h"
 #include "common/controletelas.h"
@@ -410,22 +411,21 @@ void FrmOS_Baixa::OptPorEquipe_Click()
 {
     Label1_3->setText(u("Equipe:"));
     LstEquipeExec->clear();
-    for (const db::Row &l : reqEntrada().query(
-             "SELECT DISTINCT descricao, cod_equipe FROM equipe WHERE situacao = 'A' ORDER BY cod_equipe")) {
-        auto *it = new QListWidgetItem(baixa::TextoComCodigo(l.text("descricao"), 100, zeros(l.integer("cod_equipe"), 3)));
-        it->setData(Qt::UserRole, l.integer("cod_equipe"));
-        LstEquipeExec->addItem(it);
-    }
+    encheEquipeExec(baixa::Equipes(reqEntrada()));
 }
 
 void FrmOS_Baixa::OptPorEquipeMembro_Click()
 {
     Label1_3->setText(u("Membro/equipe:"));
     LstEquipeExec->clear();
-    for (const db::Row &l : reqEntrada().query("SELECT nome, cod_membro FROM equipe_membro WHERE situacao = 'A' AND "
-                                               "cod_membro IN (SELECT cod_membro_exec FROM equipe) ORDER BY nome")) {
-        auto *it = new QListWidgetItem(baixa::TextoComCodigo(l.text("nome"), 100, zeros(l.integer("cod_membro"), 3)));
-        it->setData(Qt::UserRole, l.integer("cod_membro"));
+    encheEquipeExec(baixa::MembrosExecutores(reqEntrada()));
+}
+
+void FrmOS_Baixa::encheEquipeExec(const baixa::Lista &itens)
+{
+    for (const baixa::ItemLista &i : itens) {
+        auto *it = new QListWidgetItem(baixa::TextoComCodigo(i.descricao, 100, zeros(i.codigo, 3)));
+        it->setData(Qt::UserRole, i.codigo);
         LstEquipeExec->addItem(it);
     }
 }
@@ -684,9 +684,7 @@ void FrmOS_Baixa::CmdAlteraNat_Click()
         return;
     }
     CmbNaturezas->clear();
-    for (const db::Row &l :
-         reqEntrada().query("SELECT descricao FROM Tipo_requerimento WHERE situacao = 'A' ORDER BY descricao"))
-        CmbNaturezas->addItem(l.text("descricao").trimmed());
+    CmbNaturezas->addItems(baixa::NaturezasAtivas(reqEntrada()));
     CmbNaturezas->setCurrentIndex(-1);
     Painel_AlteraNatReq->show();
     Painel_AlteraNatReq->raise();

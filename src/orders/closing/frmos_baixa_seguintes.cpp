@@ -4,6 +4,7 @@
 
 #include "orders/closing/baixa_entrada.h"
 #include "orders/closing/frmos_baixa.h"
+#include "orders/closing/baixa_listas.h"
 #include "orders/closing/requerimento_seguinte.h"
 
 #include "common/caixa.h"
@@ -44,11 +45,8 @@ void FrmOS_Baixa::ligaSeguintes()
 void FrmOS_Baixa::EncheList_TipoRequerimento()
 {
     cmbRequerimento->clear();
-    for (const db::Row &t : estado().Conexao_Requerimento->query(
-             "SELECT cod_requerimento, descricao FROM tipo_requerimento WHERE emite_os <> 'N' AND tipo IN (2, 3) "
-             "ORDER BY descricao"))
-        cmbRequerimento->addItem(baixa::TextoComCodigo(t.text("descricao"), 200, zeros(t.integer("cod_requerimento"), 3)),
-                                 t.integer("cod_requerimento"));
+    for (const baixa::ItemLista &t : baixa::TiposSeguintes(*estado().Conexao_Requerimento))
+        cmbRequerimento->addItem(baixa::TextoComCodigo(t.descricao, 200, zeros(t.codigo, 3)), t.codigo);
     cmbRequerimento->setCurrentIndex(-1);
     vTiposSeguintesLidos = true;
 }
