@@ -1,5 +1,6 @@
 #include "platform/db/reserva.h"
 #include "platform/db/backend.h"
+#include "platform/db/guarda.h"
 #include "platform/db/reserva_motor.h"
 
 #include <QDeadlineTimer>
@@ -35,27 +36,41 @@ const Reserva::Motor &Reserva::Motor::de(const Connection &c)
     return backendFor(c.backend()).server ? motorPostgres() : motorSqlite();
 }
 
+Reserva::Motor::Arrendamento Reserva::Motor::Arrendamento::de(const Row &o, int de)
+{
+    return {o.textAt(de), o.textAt(de + 1), o.integerAt(de + 2), o.textAt(de + 3), o.textAt(de + 4), o.textAt(de + 5)};
+}
+
+bool Reserva::Motor::vivo(const QString &estacao, const Arrendamento &a, const QString &agora)
+{
+    const bool expirou = a.expira < agora;
+    const bool daqui = a.estacao == estacao;
+    return !(expirou || (daqui && !processoVivo(a.pid)));
+}
+
+Error Reserva::Motor::recusa(const QString &estacao, const Arrendamento &a)
+{
+    const bool daqui = a.estacao == estacao;
+    const QString operador = a.operador.trimmed();
+    const QString janela = a.janela.trimmed();
+    // The driver's text the translator reads, then the holder.
+    QString texto = "Could not update; currently locked by user on machine '" + a.estacao + "'";
+    if (daqui && a.pid == qint64(::getpid()))
+        texto += " in another window of this workstation";
+    texto += ".";
+    if (!operador.isEmpty() || !janela.isEmpty())
+        texto += " Holder: operator '" + operador + "', window '" + janela + "'.";
+    return Error(ErrorKind::Lock, texto);
+}
+
 void Reserva::Motor::recusaOutroDono(const Connection &c, const Row &o, int de, const QString &dono,
                                      const QString &agora)
 {
     if (o.at(de).isNull() || o.textAt(de) == dono)
         return;
-    const QString estacao = o.textAt(de + 1);
-    const qint64 pid = o.integerAt(de + 2);
-    const bool expirou = o.textAt(de + 3) < agora;
-    const bool daqui = estacao == c.params().applicationTag;
-    if (expirou || (daqui && !processoVivo(pid)))
-        return;
-    const QString operador = o.textAt(de + 4).trimmed();
-    const QString janela = o.textAt(de + 5).trimmed();
-    // The driver's text the translator reads, then the holder.
-    QString texto = "Could not update; currently locked by user on machine '" + estacao + "'";
-    if (daqui && pid == qint64(::getpid()))
-        texto += " in another window of this workstation";
-    texto += ".";
-    if (!operador.isEmpty() || !janela.isEmpty())
-        texto += " Holder: operator '" + operador + "', window '" + janela + "'.";
-    throw Error(ErrorKind::Lock, texto);
+    const Arrendamento a = Arrendamento::de(o, de);
+    if (vivo(c.params().applicationTag, a, agora))
+        throw recusa(c.params().applicationTag, a);
 }
 
 void Reserva::defineDuracao(int segundos) { gDuracao = qMax(1, segundos); }
@@ -117,6 +132,7 @@ bool Reserva::seguraArrendamento(const QString &nome, const QString &tabela, con
     const QString db = Motor::bancoDe(c, banco);
     const QString arrend = motor_->tabela(c, db);
     motor_->antesDaTomada(c, db, arrend);
+    guarda::instalaAntes(c, db, tabela);
     const QString operador = [] {
         QMutexLocker l(&gMutex);
         return gOperador;
@@ -136,6 +152,8 @@ bool Reserva::seguraArrendamento(const QString &nome, const QString &tabela, con
         const Rows rows = motor_->tomaLinhas(c, db, tabela, nome, filtro, binds, arrend, prefixo, leases);
         if (rows.isEmpty())
             return false;
+        // No lease without the guard of its table's writers.
+        guarda::instalaNaTomada(c, db, tabela);
         QStringList chaves;
         for (const Row &r : rows) {
             const QString k = prefixo + r.textAt(0);
@@ -208,6 +226,19 @@ void Reserva::seguraParaGravar(Connection &c, const QString &tabela, const QStri
                                const Binds &binds, const QString &banco, const QString &colunas)
 {
     Motor::de(c).seguraParaGravar(c, tabela, onde, ordem, binds, banco, colunas);
+}
+
+Connection &Reserva::conexao()
+{
+    if (ativa_ && vivo())
+        guarda::pendente(*c_, dono_);
+    return *c_;
+}
+
+void Reserva::gravaPor(Connection &c) const
+{
+    if (ativa_)
+        guarda::declara(c, dono_);
 }
 
 void Reserva::renova()

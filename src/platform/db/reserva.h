@@ -51,8 +51,16 @@ public:
     // The rows as read when taken.
     const Rows &linhas() const { return linhas_; }
     // The holder's connection (the one given), to write the held rows
-    // through: a writer's re-read with this hold as `propria` passes it.
-    Connection &conexao() { return *c_; }
+    // through: the transaction open on it, or else the next one begun on it
+    // before the event loop turns, writes as this hold (gravaPor); a
+    // writer's re-read with this hold as `propria` passes it too. A
+    // statement outside a transaction is no hold's.
+    Connection &conexao();
+
+    // The writes of the transaction open on `c` are this hold's: its lease
+    // refuses none of them (a plain statement of the transaction, past its
+    // table's guard; releParaGravar with this hold as `propria` does the same).
+    void gravaPor(Connection &c) const;
 
     // What a refusal of another hold names as the holder's window (by
     // default the window active when the hold is taken, see

@@ -73,6 +73,23 @@ protected:
     // on) belongs to a live holder other than `dono`; `agora` in the
     // leases' text form.
     static void recusaOutroDono(const Connection &c, const Row &o, int de, const QString &dono, const QString &agora);
+
+public:
+    static QSet<QString> &vistasDe(Connection &c) { return vistas(c); }
+    // A lease as read (colunas()).
+    struct Arrendamento {
+        QString dono, estacao;
+        qint64 pid = 0;
+        QString expira, operador, janela;
+        static Arrendamento de(const Row &o, int de);
+    };
+    // Whether the lease still holds its row, as a reader on workstation
+    // `estacao` sees it, `agora` in the leases' text form: the one rule
+    // the holds and the writers' guard (guarda.cpp) decide by.
+    static bool vivo(const QString &estacao, const Arrendamento &a, const QString &agora);
+    // The refusal of a row that lease holds, as the reader on `estacao`
+    // is told.
+    static Error recusa(const QString &estacao, const Arrendamento &a);
     static QString chave(const QString &banco, const QString &tabela, const QVariant &rowid)
     {
         return Reserva::chave(banco, tabela, rowid);
@@ -82,5 +99,11 @@ protected:
 
 const Reserva::Motor &motorSqlite();
 const Reserva::Motor &motorPostgres();
+
+// SQLite's liveness for the writers' guard, by this workstation's clock.
+bool vivoNoSqlite(const QString &estacao, const Reserva::Motor::Arrendamento &a);
+// PostgreSQL: the lease key of a row of `tabela` as the hold writes it, in
+// SQL over the row's columns prefixed by `linha` ("OLD." in a trigger).
+QString chaveNoPostgres(Connection &c, const QString &banco, const QString &tabela, const QString &linha);
 
 } // namespace db

@@ -4,6 +4,7 @@
 // lock); a lease's expiry is the workstation's clock; the lease table of a
 // file is made within the first hold's transaction, and a table an earlier
 // version made is completed.
+#include "platform/db/guarda.h"
 #include "platform/db/reserva_motor.h"
 #include "platform/db/sqlitefold.h"
 #include "platform/db/vigia.h"
@@ -115,6 +116,7 @@ public:
                         std::vector<Rows> *lidos, const QString &colunasLidas) const override
     {
         Rows rows = releLinhas(c, tabela, onde, binds, banco, dono, colunasLidas);
+        guarda::declara(c, dono);
         if (junto)
             *lidos = c.reads(*junto);
         return rows;
@@ -206,6 +208,11 @@ private:
 };
 
 } // namespace
+
+bool vivoNoSqlite(const QString &estacao, const Reserva::Motor::Arrendamento &a)
+{
+    return Reserva::Motor::vivo(estacao, a, agoraArrendamento());
+}
 
 const Reserva::Motor &motorSqlite()
 {
