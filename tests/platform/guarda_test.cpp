@@ -1,7 +1,7 @@
 #include "platform/db/guarda.h"
 #include "platform/db/reserva.h"
-#include "common/erros.h"
 #include "harness/fixture.h"
+#include "harness/recusa_reserva.h"
 
 #include <QThread>
 #include <functional>
@@ -9,21 +9,7 @@
 using namespace rqtest;
 
 namespace {
-
-// The refusal `f` met, translated as the clerk reads it; "written" when it
-// went through.
-QString recusa(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const db::Error &e) {
-        if (e.kind() != db::ErrorKind::Lock)
-            return "not a lock: " + e.description();
-        return rq::MensagemErro(e.description(), 0);
-    }
-    return "written";
-}
-
+const auto recusa = rqtest::recusaDaEscrita;
 } // namespace
 
 class Guarda : public BancoTeste {
