@@ -31,6 +31,7 @@ const QString kDonos = QStringLiteral("rq.donos");
 struct EstadoSqlite {
     QString estacao;
     QStringList donos;
+    const Connection *conexao = nullptr;
 };
 
 QMutex gMutex;
@@ -67,6 +68,11 @@ void funcaoGuarda(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         const auto i = gEstados.constFind(sqlite3_context_db_handle(ctx));
         if (i != gEstados.constEnd()) {
             if (i->donos.contains(a.dono))
+                return sqlite3_result_null(ctx);
+            // A statement of its own (no transaction open): the holds its
+            // connection was taken for just now.
+            if (sqlite3_get_autocommit(sqlite3_context_db_handle(ctx)) &&
+                gPendentes.value(i->conexao).contains(a.dono))
                 return sqlite3_result_null(ctx);
             estacao = i->estacao;
         }
@@ -267,7 +273,7 @@ void conecta(Connection &c)
     sqlite3 *h = handle(c);
     registra(h);
     QMutexLocker l(&gMutex);
-    gEstados[h] = {c.params().applicationTag, {}};
+    gEstados[h] = {c.params().applicationTag, {}, &c};
 }
 
 void fimDaTransacao(Connection &c)

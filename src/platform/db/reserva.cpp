@@ -235,6 +235,17 @@ Connection &Reserva::conexao()
     return *c_;
 }
 
+int Reserva::grava(const QString &sql, const Binds &binds)
+{
+    Connection &c = conexao();
+    if (c.transactionDepth() > 0 || c.locksWholeDatabase())
+        return c.exec(sql, binds);
+    Transaction t(c);
+    const int n = c.exec(sql, binds);
+    t.commit();
+    return n;
+}
+
 void Reserva::gravaPor(Connection &c) const
 {
     if (ativa_)

@@ -156,17 +156,16 @@ ReservaLink ReservaSolicitacaoLink(db::Reserva &posse, qint32 codReqLink)
             throw;
         return ReservaLink::EmOutraEstacao;
     }
-    db::Connection &c = posse.conexao();
-    c.exec("UPDATE " + tabReq(c, "ReqLink_requerimentos") + " SET Situacao = 'E' WHERE Cod_ReqLink = ?", {codReqLink});
+    posse.grava("UPDATE " + tabReq(posse.conexao(), "ReqLink_requerimentos") + " SET Situacao = 'E' WHERE Cod_ReqLink = ?",
+                {codReqLink});
     return ReservaLink::Feita;
 }
 
 void ConcluiSolicitacaoLink(db::Reserva &posse, qint32 codReqLink, bool salvo)
 {
-    db::Connection &c = posse.conexao();
-    c.exec("UPDATE " + tabReq(c, "ReqLink_requerimentos") + " SET Situacao = ? WHERE Cod_ReqLink = ? AND "
-           "Situacao = 'E'",
-           {salvo ? "B" : "A", codReqLink});
+    posse.grava("UPDATE " + tabReq(posse.conexao(), "ReqLink_requerimentos") +
+                    " SET Situacao = ? WHERE Cod_ReqLink = ? AND Situacao = 'E'",
+                {salvo ? "B" : "A", codReqLink});
     posse.confirma();
 }
 
