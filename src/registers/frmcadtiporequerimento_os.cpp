@@ -703,9 +703,14 @@ void FrmCadTipoRequerimento::cmdAdicionaDescricaoGrupoOS_Click(int indice)
             const QString chave = definicao().chave(linhaLida().text("Descricao"), true);
             p([&] {
                 db::Reserva *r = reserva();
-                r->conexao().exec("UPDATE " + tabReq(r->conexao(), "Tipo_Requerimento") + " SET " +
-                                      (sub ? "origem_os_sub" : "origem_os") + " = ? WHERE Cod_requerimento = ?",
-                                  {codigo, codigoMostrado()});
+                {
+                    // The hold's own write.
+                    db::Transaction t(r->conexao());
+                    r->conexao().exec("UPDATE " + tabReq(r->conexao(), "Tipo_Requerimento") + " SET " +
+                                          (sub ? "origem_os_sub" : "origem_os") + " = ? WHERE Cod_requerimento = ?",
+                                      {codigo, codigoMostrado()});
+                    t.commit();
+                }
                 r->confirma();
                 segura(*r, definicao(), chave);
             });

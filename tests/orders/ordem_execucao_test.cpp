@@ -6,6 +6,8 @@
 #include "orders/supervision/frmos_autorizacao.h"
 #include "orders/supervision/ordem_execucao.h"
 #include "harness/intercalacao.h"
+#include "harness/recusa_reserva.h"
+#include "platform/db/reserva.h"
 #include "harness/textos.h"
 
 #include <QComboBox>
@@ -387,4 +389,24 @@ TEST_F(OrdemExecucao, LeavingWithChangesAsksAndADoubleClickHandsTheRequestOver)
     EXPECT_TRUE(j.isNull());
     orders::Registra();
     ASSERT_TRUE(executaAcao("mnuAutorizacaoOS"));
+}
+
+// A request another workstation's window holds (its clerk editing it) is
+// not released under the hold: the save is refused naming the holder, with
+// nothing written, and goes through once the hold is let go.
+TEST_F(OrdemExecucao, ASaveOfARequestAnotherWorkstationHoldsIsRefusedNamingTheHolder)
+{
+    SegundaEstacao b(params);
+    db::Reserva dela(b.req());
+    dela.defineJanela("FrmRequerimentosDiversos");
+    ASSERT_TRUE(dela.segura("Requerimento", "num_requerimento = ? AND data_ref_requerimento = ?", {100, kRefOE}));
+    const QString antes = pedidoTexto(100);
+    const auto grava = [&] { supervisao::GravaOrdemExec(req(), {{100, kRefOE, "AGUARDANDO", 2, true}}); };
+    const QString r = recusaDaEscrita(grava);
+    EXPECT_TRUE(r.contains(u8("registro bloqueado na máquina 'ESTACAO2'")) && r.contains("FrmRequerimentosDiversos"))
+        << r.toStdString();
+    EXPECT_EQ(pedidoTexto(100), antes);
+    dela.libera();
+    EXPECT_EQ(recusaDaEscrita(grava), "written");
+    EXPECT_NE(pedidoTexto(100), antes);
 }

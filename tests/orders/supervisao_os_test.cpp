@@ -259,11 +259,18 @@ TEST_F(SupervisaoOS, AChangeHonoursAClerksHoldOnTheOrderAndThenReadsItAgain)
     };
     SegundaEstacao b(params);
     const Intercalado r = intercala(
-        b, "UPDATE OS SET natureza",
+        b, "SELECT natureza FROM OS",
         [&] {
             db::Reserva escrivao(req());
             ASSERT_TRUE(escrivao.segura("OS", "num_os = 1 AND ano_os = 2024"));
-            escrivao.conexao().exec("UPDATE OS SET natureza = 'VISTORIA DE LIGACAO' WHERE num_os = 1");
+            // The clerk edits the held order (the other workstation's
+            // change runs here), then saves it in a transaction of the hold.
+            escrivao.conexao().query("SELECT natureza FROM OS WHERE num_os = 1");
+            {
+                db::Transaction t(escrivao.conexao());
+                escrivao.conexao().exec("UPDATE OS SET natureza = 'VISTORIA DE LIGACAO' WHERE num_os = 1");
+                t.commit();
+            }
             escrivao.confirma();
         },
         muda);

@@ -62,7 +62,12 @@ TEST_F(Reserva, AHolderRefusedOnceStillKeepsItsNextWrites)
     ASSERT_TRUE(segura(a, 1));
     EXPECT_THROW(segura(b, 1), db::Error);
     ASSERT_TRUE(segura(b, 2));
-    b.conexao().exec("UPDATE ControleTelas SET valor = 'gravado' WHERE Indice = 2");
+    {
+        // A hold's writes are those of a transaction on its connection.
+        db::Transaction t(b.conexao());
+        b.conexao().exec("UPDATE ControleTelas SET valor = 'gravado' WHERE Indice = 2");
+        t.commit();
+    }
     b.confirma();
     EXPECT_EQ(contas().scalar("SELECT valor FROM ControleTelas WHERE Indice = 2").toString(), "gravado");
     a.libera();
@@ -75,7 +80,9 @@ TEST_F(Reserva, LeavingTheScopeReleasesAndWritesGoThroughTheHolder)
     {
         db::Reserva a(contas());
         ASSERT_TRUE(segura(a, 1));
+        db::Transaction t(a.conexao());
         a.conexao().exec("UPDATE ControleTelas SET valor = 'novo' WHERE Indice = 1");
+        t.commit();
         a.confirma();
     }
     EXPECT_EQ(contas().scalar("SELECT valor FROM ControleTelas WHERE Indice = 1").toString(), "novo");

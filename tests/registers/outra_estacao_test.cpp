@@ -166,6 +166,9 @@ TEST_F(OutraEstacao, ARowDeletedElsewhereWhileShownIsNotFound)
             ASSERT_TRUE(j->cmdexcluir->isEnabled());
             const qint64 auditadas = contas().scalar("SELECT COUNT(*) FROM auditoria", {}, 0).toLongLong();
             {
+                // A held row is deleted elsewhere only once the window's
+                // lease is gone (lapsed): the writers honour a live one.
+                banco(c.requerim).exec("DELETE FROM rq_reserva");
                 SegundaEstacao b(params);
                 const QString sql = QString("DELETE FROM ") + c.tabela + " WHERE TRIM(" + c.colNome + ") = 'CENTRO'";
                 (c.requerim ? b.req() : b.contas()).exec(sql);

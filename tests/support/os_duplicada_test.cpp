@@ -1,7 +1,10 @@
 #include "common/caixa.h"
 #include "common/estado/estado.h"
 #include "harness/chave_os.h"
+#include "harness/duas_estacoes.h"
 #include "harness/fixture.h"
+#include "harness/recusa_reserva.h"
+#include "platform/db/reserva.h"
 #include "harness/textos.h"
 #include "support/workorders/frmsuportetecnicoreq10.h"
 #include "support/workorders/os_duplicada.h"
@@ -222,4 +225,22 @@ TEST_F(OSDuplicadaTeste, TwinsOfOneRequestAreNamedAndNoRunRenumbersThemForNothin
         ASSERT_EQ(roteiro.quantas(), 1);
         EXPECT_FALSE(roteiro.ultima().texto.contains("novamente")) << roteiro.ultima().texto.toStdString();
     }
+}
+
+// An order the direct-order window of another workstation holds is not
+// renumbered under it (its save would find nothing): the run is refused
+// naming the holder, nothing renumbered nor logged.
+TEST_F(OSDuplicadaTeste, AnOrderAnotherWorkstationHoldsIsNotRenumbered)
+{
+    const QStringList antes = ordens();
+    SegundaEstacao b(params);
+    db::Reserva dela(b.req());
+    dela.defineJanela("FrmOS_Revelia");
+    ASSERT_TRUE(dela.segura("OS", "num_os = 100 AND num_requerimento = 2"));
+    const QString r = recusaDaEscrita([&] { CorrigirOSDuplicada(req(), {}, pasta, kMomentoLog); });
+    EXPECT_TRUE(r.contains(u8("registro bloqueado na máquina 'ESTACAO2'")) && r.contains("FrmOS_Revelia"))
+        << r.toStdString();
+    EXPECT_EQ(ordens(), antes);
+    EXPECT_TRUE(logs().isEmpty());
+    EXPECT_EQ(contador(), 500);
 }

@@ -4,6 +4,8 @@
 #include "support/collector/frmsuportetecnico09.h"
 #include "support/collector/volta_arquivo.h"
 #include "harness/fixture.h"
+#include "harness/recusa_reserva.h"
+#include "platform/db/reserva.h"
 #include "harness/intercalacao.h"
 #include "harness/textos.h"
 
@@ -145,4 +147,21 @@ TEST_F(VoltaArquivo, AResetAndACancellingOfOneOfItsOrdersAtOnceNeverDeadlock)
     EXPECT_TRUE(cancelou);
     EXPECT_EQ(situacoes(7), (QStringList{"0 0 0 0 0", "2 0 0 0 ", "0 0 0 7 202503"}));
     EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("|").toStdString();
+}
+
+// An order of the file that another workstation holds (the file itself
+// free) is not reopened under the hold: the reset is refused naming the
+// holder, and nothing of the file changes.
+TEST_F(VoltaArquivo, AnOrderOfTheFileAnotherWorkstationHoldsRefusesTheReset)
+{
+    const QStringList antes = situacoes(7);
+    SegundaEstacao b(params);
+    db::Reserva dela(b.req());
+    dela.defineJanela("FrmOS_Baixa");
+    ASSERT_TRUE(dela.segura("OS", "num_os = 71 AND ano_os = 2025"));
+    const QString r = recusaDaEscrita([&] { VoltaArquivoColetor(req(), ArquivoColetor{7, "202503"}, "FrmSuporteTecnico09"); });
+    EXPECT_TRUE(r.contains(u8("registro bloqueado na máquina 'ESTACAO2'")) && r.contains("FrmOS_Baixa"))
+        << r.toStdString();
+    EXPECT_EQ(situacoes(7), antes);
+    EXPECT_EQ(auditorias(), 0);
 }

@@ -227,16 +227,17 @@ std::unique_ptr<db::Reserva> TravaFilaRemota(db::Connection &c)
     // The row's key is BloqReg itself, and a hold is keyed by the row's
     // identity, which follows that key: the row reads 1 before it is held,
     // so every taker holds the same row. The first taker adds it.
-    {
-        db::Transaction t(c);
-        if (!c.scalar("SELECT 1 FROM " + tab).isValid())
-            c.exec("INSERT INTO " + tab + " (BloqReg) VALUES (1)");
-        else
-            c.exec("UPDATE " + tab + " SET BloqReg = 1");
-        t.commit();
-    }
     auto trava = std::make_unique<db::Reserva>(c);
     try {
+        // Another's hold refuses the write of its row as it refuses a hold.
+        {
+            db::Transaction t(c);
+            if (!c.scalar("SELECT 1 FROM " + tab).isValid())
+                c.exec("INSERT INTO " + tab + " (BloqReg) VALUES (1)");
+            else
+                c.exec("UPDATE " + tab + " SET BloqReg = 1");
+            t.commit();
+        }
         if (!trava->segura("ctrl_tempreqremoto", {}))
             return nullptr;
     } catch (const db::Error &e) {
@@ -253,7 +254,9 @@ void LiberaFilaRemota(std::unique_ptr<db::Reserva> &trava)
         return;
     if (trava->ativa()) {
         db::Connection &h = trava->conexao();
+        db::Transaction t(h);
         h.exec("UPDATE " + tabReq(h, "ctrl_tempreqremoto") + " SET BloqReg = 0");
+        t.commit();
         trava->confirma();
     }
     trava.reset();

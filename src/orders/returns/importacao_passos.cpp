@@ -534,14 +534,21 @@ bool TravaOS(Execucao &x, OrdemRetorno &o)
     // batch's row only read here, so a batch no longer open is refused
     // before the order's steps: the unit holds it last (travaLote).
     if (x.c.serverRoundTrips()) {
-        // The locks taken in that order, each with its leases; the batch
-        // and the file order's row of it read in the order's round trip.
+        // The locks taken in that order, with the batch and the file order's
+        // row of it, in one round trip; another's hold on the request or the
+        // order refuses the order's first write of it (the table's guard).
         std::vector<db::Rows> r;
         x.passo([&] {
             o.osTravada.reset();
             o.reqTravado.reset();
-            o.reqTravado = db::Reserva::releParaGravar(x.c, "Requerimento", ondeReq, chaveReq, requerim);
-            std::vector<db::Read> leituras{{ipLeLote(x, false), {x.lote, x.mes}}};
+            std::vector<db::Read> leituras{
+                {"SELECT * FROM " + x.c.tableName(requerim, "Requerimento") + " WHERE " + ondeReq +
+                     x.c.dialect().forUpdate(),
+                 chaveReq},
+                {"SELECT * FROM " + x.c.tableName(requerim, "OS") + " WHERE num_os = ? AND ano_os = ?" +
+                     x.c.dialect().forUpdate(),
+                 {o.num, o.ano}},
+                {ipLeLote(x, false), {x.lote, x.mes}}};
             if (!x.web)
                 leituras.push_back({leSituacao, {o.num, o.ano, x.lote, x.mes}});
             // The supervision step's read of the request's connection
@@ -553,14 +560,14 @@ bool TravaOS(Execucao &x, OrdemRetorno &o)
                                     " p ON p.num_requerimento = r.num_requerimento AND p.data_ref_requerimento = "
                                     "r.data_ref_requerimento LIMIT 1",
                                 chaveReq});
-            o.osTravada = ipDoLoteOuMenor(db::Reserva::releParaGravar(x.c, "OS", "num_os = ? AND ano_os = ?",
-                                                                      {o.num, o.ano}, requerim, leituras, r),
-                                          x.lote, x.mes);
+            r = x.c.reads(leituras);
+            o.reqTravado = r.at(0);
+            o.osTravada = ipDoLoteOuMenor(r.at(1), x.lote, x.mes);
             o.pedidoComTrava = ipPedidoLido(r.back());
         });
-        confereLote(r.at(0));
+        confereLote(r.at(2));
         if (!x.web)
-            return abertaNoLote(r.at(1));
+            return abertaNoLote(r.at(3));
     } else {
         x.passo([&] {
             o.osTravada.reset();

@@ -1,4 +1,5 @@
 #include "platform/db/backend.h"
+#include "platform/db/guarda.h"
 #include "platform/db/sessao_sqlite.h"
 #include "platform/db/sessoes.h"
 #include "platform/db/sqlitefold.h"
@@ -48,6 +49,7 @@ public:
     void setUp(Connection &c) const override
     {
         registerSqliteFunctions(c.qdb_);
+        guarda::conecta(c);
         // Ours in place of the driver's time-out: the same waits, and
         // an observer is told of them.
         SqliteSession &s = SqliteSession::of(c);

@@ -1,5 +1,6 @@
 #include "platform/db/banco.h"
 #include "platform/db/backend.h"
+#include "platform/db/guarda.h"
 #include "platform/db/lote.h"
 #include "platform/db/momento.h"
 #include "platform/db/vigia.h"
@@ -482,7 +483,7 @@ QString Connection::tableName(const QString &dbName, const QString &table) const
 Error Connection::failure(const QString &sql, const QSqlError &err) const
 {
     Q_UNUSED(sql);
-    return engine_->failure(err);
+    return guarda::traduz(*this, engine_->failure(err));
 }
 
 namespace {
@@ -1337,6 +1338,8 @@ void Connection::begin()
     levelWrites_.push_back(writes_);
     ++depth_;
     levelSerial_.push_back(++gSerial);
+    if (depth_ == 1)
+        guarda::inicioDaTransacao(*this);
 }
 
 // The savepoints taken inside the level that ended are gone with it.
@@ -1353,6 +1356,7 @@ void Connection::levelEnded()
         spoiled_ = false;
         beginPending_ = false;
         pendingRelease_.clear(); // gone with the transaction
+        guarda::fimDaTransacao(*this);
     }
     // Batches made inside the level end with it: written by its commit, or
     // rolled back.

@@ -1,5 +1,6 @@
 #include "platform/db/reserva.h"
 #include "platform/db/backend.h"
+#include "platform/db/guarda.h"
 #include "platform/db/reserva_motor.h"
 #include "platform/db/retrato.h"
 
@@ -41,6 +42,29 @@ const Reserva::Motor &Reserva::Motor::de(const Connection &c)
     return backendFor(c.backend()).server ? motorPostgres() : motorSqlite();
 }
 
+Reserva::Motor::Arrendamento Reserva::Motor::Arrendamento::de(const Row &o, int de)
+{
+    return {o.textAt(de), o.textAt(de + 1), o.integerAt(de + 2), o.textAt(de + 3), o.textAt(de + 4), o.textAt(de + 5)};
+}
+
+Error Reserva::Motor::recusa(const QString &estacao, const Arrendamento &a, int resta)
+{
+    const bool daqui = a.estacao == estacao;
+    const QString operador = a.operador.trimmed();
+    const QString janela = a.janela.trimmed();
+    // The driver's text the translator reads, then the holder.
+    QString texto = "Could not update; currently locked by user on machine '" + a.estacao + "'";
+    if (daqui && a.pid == qint64(::getpid()))
+        texto += " in another window of this workstation";
+    texto += ".";
+    if (!operador.isEmpty() || !janela.isEmpty())
+        texto += " Holder: operator '" + operador + "', window '" + janela + "'.";
+    // Another machine's hold outlives its workstation by the lease's life.
+    if (!daqui && resta >= 0)
+        texto += QString(" Free in %1 s if that workstation is gone.").arg(resta);
+    return Error(ErrorKind::Lock, texto);
+}
+
 bool Reserva::Motor::deOutroQuePodeViver(const Connection &c, const Row &o, int de, const QString &dono, bool &daqui)
 {
     if (o.at(de).isNull() || (!dono.isEmpty() && o.textAt(de) == dono))
@@ -55,22 +79,7 @@ void Reserva::Motor::recusaOutroDono(const Connection &c, const Row &o, int de, 
     int resta = -1;
     if (!outroVivo(c, o, de, dono, agora, &resta))
         return;
-    const QString estacao = o.textAt(de + 1);
-    const qint64 pid = o.integerAt(de + 2);
-    const bool daqui = estacao == c.params().applicationTag;
-    const QString operador = o.textAt(de + 4).trimmed();
-    const QString janela = o.textAt(de + 5).trimmed();
-    // The driver's text the translator reads, then the holder.
-    QString texto = "Could not update; currently locked by user on machine '" + estacao + "'";
-    if (daqui && pid == qint64(::getpid()))
-        texto += " in another window of this workstation";
-    texto += ".";
-    if (!operador.isEmpty() || !janela.isEmpty())
-        texto += " Holder: operator '" + operador + "', window '" + janela + "'.";
-    // Another machine's hold outlives its workstation by the lease's life.
-    if (!daqui && resta >= 0)
-        texto += QString(" Free in %1 s if that workstation is gone.").arg(resta);
-    throw Error(ErrorKind::Lock, texto);
+    throw recusa(c.params().applicationTag, Arrendamento::de(o, de), resta);
 }
 
 void Reserva::defineDuracao(int segundos) { gDuracao = qMax(1, segundos); }
@@ -134,6 +143,7 @@ bool Reserva::seguraArrendamento(const QString &nome, const QString &tabela, con
     const QString db = Motor::bancoDe(c, banco);
     const QString arrend = motor_->tabela(c, db);
     motor_->antesDaTomada(c, db, arrend);
+    guarda::instalaAntes(c, db, tabela);
     const QString operador = [] {
         QMutexLocker l(&gMutex);
         return gOperador;
@@ -153,6 +163,8 @@ bool Reserva::seguraArrendamento(const QString &nome, const QString &tabela, con
         const Rows rows = motor_->tomaLinhas(c, db, tabela, nome, filtro, binds, arrend, prefixo, leases);
         if (rows.isEmpty())
             return false;
+        // No lease without the guard of its table's writers.
+        guarda::instalaNaTomada(c, db, tabela);
         QStringList chaves;
         for (const Row &r : rows) {
             const QString k = prefixo + r.textAt(0);
@@ -265,6 +277,30 @@ void Reserva::seguraParaGravar(Connection &c, const QString &tabela, const QStri
 int Reserva::vidaMs() const { return gDuracao * 1000; }
 
 int Reserva::intervaloMs() { return qMax(1000, gDuracao * 1000 / 3); }
+
+Connection &Reserva::conexao()
+{
+    if (ativa_ && vivo())
+        guarda::pendente(*c_, dono_);
+    return *c_;
+}
+
+int Reserva::grava(const QString &sql, const Binds &binds)
+{
+    Connection &c = conexao();
+    if (c.transactionDepth() > 0 || c.locksWholeDatabase())
+        return c.exec(sql, binds);
+    Transaction t(c);
+    const int n = c.exec(sql, binds);
+    t.commit();
+    return n;
+}
+
+void Reserva::gravaPor(Connection &c) const
+{
+    if (ativa_)
+        guarda::declara(c, dono_);
+}
 
 void Reserva::renova()
 {

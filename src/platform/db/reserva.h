@@ -63,8 +63,20 @@ public:
     // gone writes only while its rows still hold these values).
     const Rows &linhas() const { return linhas_; }
     // The holder's connection (the one given), to write the held rows
-    // through: a writer's re-read with this hold as `propria` passes it.
-    Connection &conexao() { return *c_; }
+    // through: the transaction open on it, or else the next one begun on it
+    // before the event loop turns, writes as this hold (gravaPor); a
+    // writer's re-read with this hold as `propria` passes it too. A
+    // statement outside a transaction is no hold's but through grava.
+    Connection &conexao();
+
+    // The writes of the transaction open on `c` are this hold's: its lease
+    // refuses none of them (a plain statement of the transaction, past its
+    // table's guard; releParaGravar with this hold as `propria` does the same).
+    void gravaPor(Connection &c) const;
+    // One write of the hold's own, outside any transaction of the caller:
+    // SQLite, a statement of its own (no lock taken before it runs); a
+    // server, a transaction of its own. The rows changed.
+    int grava(const QString &sql, const Binds &binds = {});
 
     // What a refusal of another hold names as the holder's window (by
     // default the window active when the hold is taken, see

@@ -95,6 +95,21 @@ protected:
     // whose process could still run: false for one of this workstation
     // whose process is gone. `daqui`: the lease is this workstation's.
     static bool deOutroQuePodeViver(const Connection &c, const Row &o, int de, const QString &dono, bool &daqui);
+public:
+    // A lease as read (colunas()).
+    struct Arrendamento {
+        QString dono, estacao;
+        qint64 pid = 0;
+        QString expira, operador, janela;
+        static Arrendamento de(const Row &o, int de);
+    };
+    // The refusal of a row that lease holds, as the reader on `estacao` is
+    // told; `resta`: the seconds another machine's lease lives on if its
+    // workstation is gone (-1: not said).
+    static Error recusa(const QString &estacao, const Arrendamento &a, int resta = -1);
+    static QSet<QString> &vistasDe(Connection &c) { return vistas(c); }
+
+protected:
     static QString chave(const QString &banco, const QString &tabela, const QVariant &rowid)
     {
         return Reserva::chave(banco, tabela, rowid);
@@ -104,5 +119,13 @@ protected:
 
 const Reserva::Motor &motorSqlite();
 const Reserva::Motor &motorPostgres();
+
+// SQLite's liveness for the writers' guard, the holds' own rule: `o` the
+// lease's colunas(), then conta, vida and chave, as `c`'s program sees it;
+// `resta` as outroVivo gives it.
+bool vivoNoSqlite(const Connection &c, const Row &o, int *resta);
+// PostgreSQL: the lease key of a row of `tabela` as the hold writes it, in
+// SQL over the row's columns prefixed by `linha` ("OLD." in a trigger).
+QString chaveNoPostgres(Connection &c, const QString &banco, const QString &tabela, const QString &linha);
 
 } // namespace db

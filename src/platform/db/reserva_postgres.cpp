@@ -3,10 +3,12 @@
 // other committed), a lease's expiry is the server's clock (workstations'
 // clocks may disagree, the server's is one), and the lease table is made
 // once, in a transaction of its own.
+#include "platform/db/guarda.h"
 #include "platform/db/reserva_motor.h"
 
 #include <QDateTime>
 #include <QMutex>
+#include <tuple>
 
 namespace db {
 
@@ -16,10 +18,9 @@ namespace {
 const QString kAgoraServidor =
     QStringLiteral("to_char(clock_timestamp() AT TIME ZONE 'UTC', 'YYYY-MM-DD HH24:MI:SS.MS')");
 
-// The expression that names a row of each table (its key, or its whole text
-// where it has none), by server, database, schema and table.
 QMutex gMutexChaves;
-QHash<QString, QString> gChavesTabelas;
+// The key's columns and all columns, by server, database, schema and table.
+QHash<QString, std::pair<QStringList, QStringList>> gChavesTabelas;
 
 QString idTabelaServidor(const Connection &c, const QString &banco, const QString &tabela)
 {
@@ -160,13 +161,17 @@ public:
         todas.push_back(conhecida ? leituraArrendamentos(arrend, prefixo)
                                   : Read{"SELECT CAST(to_regclass(?) AS text)",
                                          {c.params().pgSchema(db).toLower() + ".rq_reserva"}});
+        // The writes that follow act under the writer's own hold.
+        const int declarada = dono.isEmpty() ? 0 : 1;
+        if (declarada)
+            todas.push_back(guarda::leituraDeclara(dono));
         if (junto)
             todas.insert(todas.end(), junto->begin(), junto->end());
         std::vector<Rows> r = c.reads(todas);
         Rows rows = std::move(r.front());
         Rows leases = std::move(r[1]);
         if (lidos)
-            lidos->assign(std::make_move_iterator(r.begin() + 2), std::make_move_iterator(r.end()));
+            lidos->assign(std::make_move_iterator(r.begin() + 2 + declarada), std::make_move_iterator(r.end()));
         if (!conhecida) {
             const bool existe = !leases.isEmpty() && !leases.front().at(0).isNull();
             leases.clear();
@@ -181,15 +186,24 @@ public:
         QHash<QString, Row> porChave;
         for (const Row &l : leases)
             porChave.insert(l.textAt(0), l);
+        QStringList passam;
         for (const Row &row : rows) {
             const auto i = porChave.constFind(prefixo + row.textAt(0));
-            if (i != porChave.constEnd())
+            if (i != porChave.constEnd()) {
                 recusaOutroDono(c, *i, 1, dono, i->textAt(7));
+                // Let go by a dead process of this workstation before it
+                // expires: the guard, by the server's clock alone, lets
+                // these writes pass it too.
+                if (i->textAt(1) != dono && i->textAt(4) >= i->textAt(7) && !passam.contains(i->textAt(1)))
+                    passam << i->textAt(1);
+            }
             if (propria) {
                 propria->chaves << row.textAt(0);
                 propria->comLease << (i != porChave.constEnd() && !dono.isEmpty() && i->textAt(1) == dono);
             }
         }
+        for (const QString &p : passam)
+            guarda::declara(c, p);
         return semRowid(rows);
     }
 
@@ -214,12 +228,22 @@ private:
     // tables are lock rows, never changed while held).
     static QString chaveSql(Connection &c, const QString &banco, const QString &tabela)
     {
-        const QString id = idTabelaServidor(c, banco, tabela);
-        {
-            QMutexLocker l(&gMutexChaves);
-            if (const auto i = gChavesTabelas.constFind(id); i != gChavesTabelas.constEnd())
-                return *i;
-        }
+        return chaveNoPostgres(c, banco, tabela, QString());
+    }
+};
+
+} // namespace
+
+QString chaveNoPostgres(Connection &c, const QString &banco, const QString &tabela, const QString &linha)
+{
+    const QString id = idTabelaServidor(c, banco, tabela);
+    QStringList chave, todas;
+    {
+        QMutexLocker l(&gMutexChaves);
+        if (const auto i = gChavesTabelas.constFind(id); i != gChavesTabelas.constEnd())
+            std::tie(chave, todas) = *i;
+    }
+    if (todas.isEmpty()) {
         const QString nome = c.params().pgSchema(banco).toLower() + "." + tabela.toLower();
         const Rows cols =
             c.query("SELECT quote_ident(a.attname), i.indisprimary FROM pg_attribute a LEFT JOIN pg_index i ON "
@@ -227,7 +251,6 @@ private:
                     "to_regclass(?) AND a.attnum > 0 AND NOT a.attisdropped ORDER BY "
                     "array_position(CAST(i.indkey AS int2[]), a.attnum), a.attnum",
                     {nome});
-        QStringList chave, todas;
         for (const Row &r : cols) {
             todas << r.textAt(0);
             if (r.at(1).toBool())
@@ -235,16 +258,19 @@ private:
         }
         if (todas.isEmpty())
             throw Error(ErrorKind::Other, "relation \"" + nome + "\" does not exist");
-        const QString expr = chave.size() == 1 ? "CAST(" + chave.front() + " AS text)"
-                             : !chave.isEmpty() ? "CAST(ROW(" + chave.join(", ") + ") AS text)"
-                                                : "md5(CAST(ROW(" + todas.join(", ") + ") AS text))";
         QMutexLocker l(&gMutexChaves);
-        gChavesTabelas.insert(id, expr);
-        return expr;
+        gChavesTabelas.insert(id, {chave, todas});
     }
-};
-
-} // namespace
+    const auto em = [&](const QStringList &cols) {
+        QStringList out;
+        for (const QString &col : cols)
+            out << linha + col;
+        return out.join(", ");
+    };
+    return chave.size() == 1 ? "CAST(" + em(chave) + " AS text)"
+           : !chave.isEmpty() ? "CAST(ROW(" + em(chave) + ") AS text)"
+                              : "md5(CAST(ROW(" + em(todas) + ") AS text))";
+}
 
 const Reserva::Motor &motorPostgres()
 {

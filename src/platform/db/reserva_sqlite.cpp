@@ -7,6 +7,7 @@
 // own clock; one of this machine lives while its process does. The lease
 // table of a file is made within the first hold's transaction, and a table
 // an earlier version made is completed.
+#include "platform/db/guarda.h"
 #include "platform/db/reserva_motor.h"
 #include "platform/db/sqlitefold.h"
 #include "platform/db/vigia.h"
@@ -183,6 +184,7 @@ public:
                         std::vector<Rows> *lidos, const QString &colunasLidas, Propria *propria) const override
     {
         Rows rows = releLinhas(c, tabela, onde, binds, banco, dono, colunasLidas, propria);
+        guarda::declara(c, dono);
         if (junto)
             *lidos = c.reads(*junto);
         return rows;
@@ -297,6 +299,11 @@ private:
 };
 
 } // namespace
+
+bool vivoNoSqlite(const Connection &c, const Row &o, int *resta)
+{
+    return motorSqlite().outroVivo(c, o, 0, QString(), agoraArrendamento(), resta);
+}
 
 const Reserva::Motor &motorSqlite()
 {
