@@ -61,6 +61,9 @@ void moveSolicitacao(db::Connection &c, qint32 codReqLink, AcaoLink a);
 // lease): written only while it is still in a state `a` moves from. False
 // when it was not.
 bool moveSolicitacaoSeAinda(db::Connection &c, qint32 codReqLink, AcaoLink a);
+// The same as a write of `posse`'s own (db::Reserva::grava), the hold that
+// keeps the row.
+bool moveSolicitacaoSeAinda(db::Reserva &posse, qint32 codReqLink, AcaoLink a);
 
 // While it lives, the solicitation `codReqLink` claimed on `posse` is being
 // handed to a request window: a request saved meanwhile marks it done with

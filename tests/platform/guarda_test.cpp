@@ -64,7 +64,9 @@ TEST_F(Guarda, APlainWriteOfAHeldRowFromAnotherWorkstationIsRefusedNamingTheHold
     for (const auto &c : casos) {
         SCOPED_TRACE(c.caso);
         const QString r = recusa(c.escreve);
-        EXPECT_TRUE(r.endsWith(deOutra)) << r.toStdString();
+        EXPECT_TRUE(r.contains(deOutra)) << r.toStdString();
+        // Another machine's hold: when the row comes free if it is gone.
+        EXPECT_TRUE(r.contains(QString::fromUtf8("fica livre em"))) << r.toStdString();
         EXPECT_EQ(valor(1), "a");
         EXPECT_EQ(valor(2), "b"); // nothing of the statement written
     }

@@ -503,7 +503,7 @@ TEST_F(Reserva, ASaveThroughALapsedHoldNeverUndoesAnotherWorkstationsSave)
         QThread::msleep(1300); // no event loop: no renewal, and no tick to tell
         ASSERT_TRUE(segura(dela, 1));
         if (outraGravou)
-            dela.conexao().exec("UPDATE ControleTelas SET valor = 'dela' WHERE Indice = 1");
+            dela.grava("UPDATE ControleTelas SET valor = 'dela' WHERE Indice = 1");
         dela.confirma();
         ASSERT_TRUE(minha.ativa()); // its tick has not run yet
         auto grava = [&] {

@@ -202,7 +202,7 @@ const QVector<EstadoVigiado> &vigiados()
              // Runs of the orders, not a clerk's release of one request.
              {"src/orders/supervision/ordem_execucao.cpp", "an execution order holds back or releases its requests"},
              {"src/orders/returns/importacao_passos.cpp", "a return releases the next request of an ordered chain"},
-             {"src/orders/closing/frmos_baixa_commit.cpp", "a closing releases the next request of an ordered chain"},
+             {"src/orders/closing/baixa_fechamento.cpp", "a closing releases the next request of an ordered chain"},
              {"src/orders/panel/numeracao_painel.cpp", "the panel's issue confirms the release it issues under"},
          }},
     };

@@ -159,15 +159,7 @@ ReservaLink ReservaSolicitacaoLink(db::Reserva &posse, qint32 codReqLink)
     }
     // Held now, so every writer that honours the hold keeps off; the mark
     // still goes only on a row in a state a claim moves from.
-    bool marcada = false;
-    {
-        db::Connection &c = posse.conexao();
-        db::Transaction t(c);
-        posse.gravaPor(c);
-        marcada = estados::moveSolicitacaoSeAinda(c, codReqLink, estados::AcaoLink::Reservar);
-        t.commit();
-    }
-    if (!marcada) {
+    if (!estados::moveSolicitacaoSeAinda(posse, codReqLink, estados::AcaoLink::Reservar)) {
         posse.libera();
         return ReservaLink::Fechada;
     }

@@ -428,10 +428,12 @@ TEST_F(GravacaoAltCadInteg, AnUpdateAuditsWhatChangedAndACancelledRequestIsRefus
     ctx.vezReq5 = &vez;
     for (const bool cancelado : {true, false}) {
         SCOPED_TRACE(cancelado);
-        db::Reserva r(req());
-        ASSERT_TRUE(r.segura("Requerimento", "num_requerimento = ? AND data_ref_requerimento = ?", {15, "202401"}));
+        // Cancelled elsewhere after the screen loaded it open (before its
+        // hold: no writer passes a live one).
         if (cancelado)
             req().exec("UPDATE Requerimento SET Situacao = 7");
+        db::Reserva r(req());
+        ASSERT_TRUE(r.segura("Requerimento", "num_requerimento = ? AND data_ref_requerimento = ?", {15, "202401"}));
         ContextoAtualizacao ca;
         ca.reserva = &r;
         ca.situacaoAberta = 1;
