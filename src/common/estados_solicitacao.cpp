@@ -65,25 +65,13 @@ void moveSolicitacao(db::Connection &c, qint32 codReqLink, AcaoLink a)
            {codReqLink});
 }
 
-namespace {
-
-QString sqlSeAinda(const db::Connection &c, AcaoLink a)
-{
-    const TransicaoLink &t = transicao(a);
-    return "UPDATE " + tabReq(c, "ReqLink_requerimentos") + " SET Situacao = '" + t.para +
-           "' WHERE Cod_ReqLink = ? AND Situacao IN ('" + t.de.join("', '") + "')";
-}
-
-} // namespace
-
-bool moveSolicitacaoSeAinda(db::Connection &c, qint32 codReqLink, AcaoLink a)
-{
-    return c.exec(sqlSeAinda(c, a), {codReqLink}) > 0;
-}
-
 bool moveSolicitacaoSeAinda(db::Reserva &posse, qint32 codReqLink, AcaoLink a)
 {
-    return posse.grava(sqlSeAinda(posse.conexao(), a), {codReqLink}) > 0;
+    const TransicaoLink &t = transicao(a);
+    const db::Connection &c = posse.conexao();
+    return posse.grava("UPDATE " + tabReq(c, "ReqLink_requerimentos") + " SET Situacao = '" + t.para +
+                           "' WHERE Cod_ReqLink = ? AND Situacao IN ('" + t.de.join("', '") + "')",
+                       {codReqLink}) > 0;
 }
 
 namespace {

@@ -57,12 +57,9 @@ db::Row seguraSolicitacao(db::Connection &c, qint32 codReqLink, AcaoLink a, std:
 // The action's state written on a row seguraSolicitacao took in this
 // transaction.
 void moveSolicitacao(db::Connection &c, qint32 codReqLink, AcaoLink a);
-// The same in one statement, for a row the caller holds already (its
-// lease): written only while it is still in a state `a` moves from. False
-// when it was not.
-bool moveSolicitacaoSeAinda(db::Connection &c, qint32 codReqLink, AcaoLink a);
-// The same as a write of `posse`'s own (db::Reserva::grava), the hold that
-// keeps the row.
+// The same in one statement, for a row `posse` holds already (its lease),
+// written as the hold's own (db::Reserva::grava): only while it is still in
+// a state `a` moves from. False when it was not.
 bool moveSolicitacaoSeAinda(db::Reserva &posse, qint32 codReqLink, AcaoLink a);
 
 // While it lives, the solicitation `codReqLink` claimed on `posse` is being
