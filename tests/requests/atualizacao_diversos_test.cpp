@@ -14,6 +14,7 @@
 #include "requests/common/releitura.h"
 #include "requests/registra.h"
 #include "harness/duas_estacoes.h"
+#include "harness/reserva_lapsa.h"
 #include "harness/integracao_aberta.h"
 #include "harness/textos.h"
 
@@ -29,6 +30,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 #include <functional>
 
@@ -786,5 +788,59 @@ TEST_F(AtualizacaoDiversos, ASaveOfARequestCancelledOrSentMeanwhileIsRefusedAndC
         EXPECT_EQ(contaAtu(req(), "SELECT COUNT(*) FROM Espelho_conta"), 1);
         EXPECT_EQ(contaAtu(req(), "SELECT COUNT(*) FROM Inclusao"), 0);
         EXPECT_EQ(req().scalar("SELECT nome_requerente FROM Requerimento").toString().trimmed(), "JOSE");
+    }
+}
+
+// A clerk's hold lapses unseen (his program stopped past the lease's life)
+// and another workstation changes the requester's name meanwhile: the
+// clerk's save never puts the old name back. Once his program runs again he
+// is told at once and the screen shows the request as stored now; a save
+// before that is refused naming the field with nothing written, and the
+// screen is reloaded, not cleared.
+TEST_F(AtualizacaoDiversos, ALapsedHoldNeverPutsBackANameAnotherWorkstationSaved)
+{
+    caixa::Roteiro r;
+    semImpressao(r);
+    FrmRequerimentosDiversos *j = abreAtu();
+    novoAtu(j, 70);
+    const QString telefone = "SELECT telefone FROM Requerimento WHERE num_requerimento = 41";
+    const QString nome = "SELECT nome_requerente FROM Requerimento WHERE num_requerimento = 41";
+    for (const bool avisada : {true, false}) {
+        SCOPED_TRACE(avisada ? "told when its program runs again" : "saved before it is told");
+        req().exec("UPDATE Requerimento SET nome_requerente = 'MARIA' WHERE num_requerimento = 41");
+        const QString telefoneAntes = req().scalar(telefone).toString();
+        VidaCurta vida;
+        carregaAtu(j, 41);
+        ASSERT_TRUE(j->seguraRequerimento()) << r.textos().join("|").toStdString();
+        j->mskTelefone->setText("(11)5555-6666");
+        {
+            SegundaEstacao b(params);
+            db::Reserva dela(b.req());
+            ASSERT_TRUE(tomaAposLapso(dela, "Requerimento", "num_requerimento = 41"));
+            dela.grava("UPDATE Requerimento SET nome_requerente = 'JOANA' WHERE num_requerimento = 41");
+            dela.libera();
+        }
+        r.limpa();
+        if (avisada) {
+            QTest::qWait(1500); // the hold's next tick
+            ASSERT_EQ(r.quantas(), 1) << r.textos().join("|").toStdString();
+            EXPECT_TRUE(r.ultima().texto.contains("reserva")) << r.ultima().texto.toStdString();
+            EXPECT_TRUE(r.ultima().texto.contains("recarregada")) << r.ultima().texto.toStdString();
+            EXPECT_EQ(j->TxtNome_requerente->text().trimmed(), "JOANA");
+            ASSERT_TRUE(j->seguraRequerimento());
+            r.limpa();
+            j->CmdDiversos->click(); // what the clerk saves now is the row as stored
+        } else {
+            j->CmdDiversos->click();
+            ASSERT_GE(r.quantas(), 1);
+            EXPECT_TRUE(r.caixas().front().texto.contains("nome_requerente")) << r.textos().join("|").toStdString();
+            EXPECT_EQ(req().scalar(telefone).toString(), telefoneAntes);
+            EXPECT_EQ(j->TxtNome_requerente->text().trimmed(), "JOANA");
+            EXPECT_FALSE(j->TxtNum_requerimento->text().isEmpty());
+            EXPECT_EQ(j->CmdDiversos->text(), "A&tualizar");
+            EXPECT_TRUE(j->seguraRequerimento());
+        }
+        EXPECT_EQ(req().scalar(nome).toString().trimmed(), "JOANA") << r.textos().join("|").toStdString();
+        j->CmdLimparTela_Click();
     }
 }

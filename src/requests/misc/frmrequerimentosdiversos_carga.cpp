@@ -368,16 +368,30 @@ void FrmRequerimentosDiversos::Botao_Atualizar()
     // while a box waits: a rule's refusal keeps its words; a failure is the
     // translator's, whose Retry runs the whole update again.
     Protecao salva;
+    std::optional<db::Desatualizado> mudou;
     if (!ProtegeRecusa(
             salva,
             [&] {
-                r = diversos::AtualizaRequerimento(reservaReq_->conexao(), d, ctx);
+                try {
+                    r = diversos::AtualizaRequerimento(reservaReq_->conexao(), d, ctx);
+                } catch (const db::Desatualizado &e) {
+                    mudou = e; // a hold lost meanwhile over a row changed elsewhere
+                    return;
+                }
                 if (r.encontrado)
                     reservaReq_->confirma();
             },
             caixa::Critico, "Controle de Dados")) {
         vErroGravacao = true;
         desiste(); // the hold goes, and its pending changes with it
+        return;
+    }
+    if (mudou) {
+        // Nothing was written: the clerk sees the request as stored now.
+        vErroGravacao = true;
+        Fecha_Tab();
+        BloqTemporarioReq5(false);
+        AvisaDesatualizado(*mudou, [this] { Ve_se_existe(); }, "Controle de Dados");
         return;
     }
     Fecha_Tab();
