@@ -5,6 +5,8 @@
 
 #include "common/caixa.h"
 #include "platform/db/reserva.h"
+#include "harness/duas_estacoes.h"
+#include "harness/reserva_lapsa.h"
 
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -315,6 +317,66 @@ TEST_F(Protocolo, AShownProtocolHoldsNothingUntilTheClerkEdits)
     EXPECT_EQ(p.text("Remetente"), "PREFEITURA");
     EXPECT_EQ(p.text("Assunto"), "PEDIDO DE INFORMACAO URGENTE");
     EXPECT_TRUE(alheia.segura("Protocolo", "num_protocolo = 15"));
+}
+
+// A clerk's hold lapses unseen (his program stopped past the lease's life)
+// and another workstation saves a new sender meanwhile: the clerk's save,
+// which writes all eight boxes, never undoes it without a word. Once his
+// program runs again he is told at once and the screen shows the protocol
+// as stored now; a save before that is refused naming the field, nothing
+// written, and the screen keeps the protocol as stored now.
+TEST_F(Protocolo, ALapsedHoldNeverUndoesAnotherWorkstationsSender)
+{
+    protocolo(15, 2025, "CAMARA MUNICIPAL", dia(3, 1, 2025));
+    FrmProtocolo *w = abre();
+    const QString sql = "SELECT Remetente, Assunto FROM Protocolo WHERE num_protocolo = 15";
+    for (const bool avisada : {true, false}) {
+        SCOPED_TRACE(avisada ? "told when its program runs again" : "saved before it is told");
+        req().exec("UPDATE Protocolo SET Remetente = 'CAMARA MUNICIPAL', Assunto = 'PEDIDO DE INFORMACAO'");
+        VidaCurta vida;
+        caixa::Roteiro r;
+        r.responde(caixa::No); // no card
+        mostra(w, "0000152025");
+        QTest::keyClicks(w->TxtAssunto, " URGENTE");
+        {
+            SegundaEstacao b(params);
+            db::Reserva dela(b.req());
+            ASSERT_TRUE(tomaAposLapso(dela, "Protocolo", "num_protocolo = 15"));
+            DadosProtocolo d = dados("PREFEITURA");
+            d.recebimento = QDate(2025, 1, 3);
+            d.prefixo = "P1";
+            d.roteiro = "R1";
+            d.correspondencia = QDate(2025, 1, 2);
+            d.assunto = "PEDIDO DE INFORMACAO";
+            ASSERT_EQ(AtualizaProtocolo(b.req(), 15, 2025, d, autor(), &dela), 1);
+            dela.libera();
+        }
+        if (avisada) {
+            QTest::qWait(1500); // the hold's next tick
+            ASSERT_EQ(r.quantas(), 1) << r.textos().join("|").toStdString();
+            EXPECT_TRUE(r.ultima().texto.contains("reserva")) << r.ultima().texto.toStdString();
+            EXPECT_TRUE(r.ultima().texto.contains("recarregada")) << r.ultima().texto.toStdString();
+            EXPECT_EQ(w->TxtRemetente->text(), "PREFEITURA");
+            r.limpa();
+            QTest::keyClicks(w->TxtAssunto, " URGENTE");
+            r.responde(caixa::No);
+            w->CmdAtualizar_Click();
+            const db::Row p = req().query(sql).front();
+            EXPECT_EQ(p.text("Remetente"), "PREFEITURA") << r.textos().join("|").toStdString();
+            EXPECT_EQ(p.text("Assunto"), "PEDIDO DE INFORMACAO URGENTE");
+        } else {
+            r.limpa();
+            w->CmdAtualizar_Click();
+            ASSERT_EQ(r.quantas(), 1) << r.textos().join("|").toStdString();
+            EXPECT_TRUE(r.ultima().texto.contains("\"remetente\"", Qt::CaseInsensitive)) << r.ultima().texto.toStdString();
+            const db::Row p = req().query(sql).front();
+            EXPECT_EQ(p.text("Remetente"), "PREFEITURA");
+            EXPECT_EQ(p.text("Assunto"), "PEDIDO DE INFORMACAO");
+            EXPECT_EQ(w->TxtRemetente->text(), "PREFEITURA");
+            EXPECT_EQ(w->TxtAssunto->text(), "PEDIDO DE INFORMACAO");
+            EXPECT_TRUE(w->editando());
+        }
+    }
 }
 
 TEST_F(Protocolo, WithTheTimeOutOffConsultaIsHiddenAndTheEditNeverExpires)

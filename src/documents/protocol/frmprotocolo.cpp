@@ -472,6 +472,7 @@ void FrmProtocolo::AtualizaProtocolo()
     const DadosProtocolo d = Atualiza_campos();
     std::optional<RecusaProtocolo> recusa;
     bool feito;
+    bool recarregado = false;
     {
         Ampulheta a;
         Protecao p;
@@ -487,7 +488,16 @@ void FrmProtocolo::AtualizaProtocolo()
                     recusa = r;
                 }
             },
-            [this] { recarrega(); }, u("Controle de Cadastro"));
+            [&] {
+                recarrega();
+                recarregado = true;
+            },
+            u("Controle de Cadastro"));
+    }
+    if (!feito && recarregado) {
+        // The protocol as stored now stays shown, for the clerk to redo.
+        Liga_relogio();
+        return;
     }
     if (!feito) {
         focaNumero();
