@@ -6,6 +6,7 @@
 
 #include "common/ampulheta.h"
 #include "common/caixa.h"
+#include "common/carga_tela.h"
 #include "common/erros.h"
 #include "common/mascaras.h"
 #include "common/modelo_entradas.h"
@@ -186,6 +187,8 @@ FrmCadLogradouro::~FrmCadLogradouro() = default;
 
 bool FrmCadLogradouro::segurando() const { return reserva_ && reserva_->ativa() && !reserva_->linhas().isEmpty(); }
 
+bool FrmCadLogradouro::carregada() const { return reserva_ && !reserva_->linhas().isEmpty(); }
+
 bool FrmCadLogradouro::eventFilter(QObject *objeto, QEvent *evento)
 {
     if (evento->type() == QEvent::FocusIn && objeto == cmbLogradouro) {
@@ -254,11 +257,46 @@ bool FrmCadLogradouro::segura(qint64 codigo)
 {
     solta();
     auto r = std::make_unique<db::Reserva>(conexao(logradouro::definicao()));
+    r->aoPerder([this, codigo](const QString &motivo) {
+        AvisaReservaPerdida(motivo, [this, codigo] { recarrega(codigo); }, kDadosLog);
+    });
     if (!r->segura("logradouro", "cod_logradouro = ?", {codigo}) || r->linhas().isEmpty())
         return false;
     reserva_ = std::move(r);
     mostra(reserva_->linhas().front());
     return true;
+}
+
+void FrmCadLogradouro::recarrega(qint64 codigo)
+{
+    bool achou = false;
+    Protecao p;
+    if (!p([&] { achou = segura(codigo); }) || !achou)
+        falhou();
+}
+
+bool FrmCadLogradouro::gravaPelaReserva(qint64 codigo, const std::function<void()> &grava)
+{
+    bool recarregada = false;
+    Protecao p;
+    const bool feito = ProtegeCarga(
+        p,
+        [&] {
+            if (!carregada())
+                segura(codigo);
+            if (!carregada())
+                throw db::Error(db::ErrorKind::Other,
+                                "Either BOF or EOF is True, or the current record has been deleted.");
+            grava();
+        },
+        [&] {
+            recarrega(codigo);
+            recarregada = true;
+        },
+        kDadosLog);
+    if (!feito && !recarregada)
+        falhou();
+    return feito;
 }
 
 void FrmCadLogradouro::mostra(const db::Row &r)
@@ -397,12 +435,7 @@ void FrmCadLogradouro::cmdGravar_Click()
 
     const qint64 codigo = codigoMostrado();
     bool gravou = false;
-    if (!p([&] {
-            if (!segurando())
-                segura(codigo);
-            if (!segurando())
-                throw db::Error(db::ErrorKind::Other,
-                                "Either BOF or EOF is True, or the current record has been deleted.");
+    if (!gravaPelaReserva(codigo, [&] {
             if (cmbSituacao->currentText().startsWith('C') && !VerificaLigacoesLogradouro(codigo))
                 return;
             // The name changes only by Rename: an edited name box is not
@@ -412,7 +445,7 @@ void FrmCadLogradouro::cmdGravar_Click()
             segura(codigo);
             gravou = true;
         }))
-        return falhou();
+        return;
     if (gravou)
         caixa::MsgBox(QString::fromUtf8("Gravação realizada com sucesso!"), caixa::Informacao, kDadosLog);
 }
@@ -498,7 +531,7 @@ void FrmCadLogradouro::cmdAlterarNomeLogradouro_Click()
     if (caixa::MsgBox("Deseja realmente altera o nome deste logradouro?", caixa::SimNao, kDadosLog) != caixa::Yes)
         return;
     const qint64 codigo = codigoMostrado();
-    const QString atual = segurando() ? reserva_->linhas().front().text("nome_logradouro").trimmed()
+    const QString atual = carregada() ? reserva_->linhas().front().text("nome_logradouro").trimmed()
                                       : cmbLogradouro->currentText().chopped(std::min<qsizetype>(
                                                                                 9, cmbLogradouro->currentText().size()))
                                             .trimmed();
@@ -514,22 +547,14 @@ void FrmCadLogradouro::cmdAlterarNomeLogradouro_Click()
                       caixa::Critico, kDadosLog);
         return;
     }
-    Protecao p;
-    if (!p([&] {
-            if (!segurando())
-                segura(codigo);
-            if (!segurando())
-                throw db::Error(db::ErrorKind::Other,
-                                "Either BOF or EOF is True, or the current record has been deleted.");
-            altera(*reserva_, logradouro::definicao(), {{"nome_logradouro", novo.toUpper()}},
-                   {lblcod->text(), kJanela});
-            reserva_.reset();
-            cmbLogradouro_GotFocus();
-            Enche_combo_listas();
-            selecionaLogradouro(codigo);
-            segura(codigo);
-        }))
-        falhou();
+    gravaPelaReserva(codigo, [&] {
+        altera(*reserva_, logradouro::definicao(), {{"nome_logradouro", novo.toUpper()}}, {lblcod->text(), kJanela});
+        reserva_.reset();
+        cmbLogradouro_GotFocus();
+        Enche_combo_listas();
+        selecionaLogradouro(codigo);
+        segura(codigo);
+    });
 }
 
 void FrmCadLogradouro::cmdExcluir_Click()
@@ -549,14 +574,16 @@ void FrmCadLogradouro::cmdExcluir_Click()
     const Definicao &d = logradouro::definicao();
     const qint64 codigo = codigoMostrado();
     const QString texto = lblcod->text();
+    if (!carregada()) {
+        caixa::MsgBox(QString::fromUtf8("Logradouro não cadastrado."), caixa::Critico,
+                      QString::fromUtf8("Controle de Cadastro"));
+        falhou();
+        return;
+    }
+    bool recarregada = false;
     Protecao p;
-    p([&] {
+    ProtegeCarga(p, [&] {
         Ampulheta ampulheta;
-        if (!segurando()) {
-            caixa::MsgBox(QString::fromUtf8("Logradouro não cadastrado."), caixa::Critico,
-                          QString::fromUtf8("Controle de Cadastro"));
-            return;
-        }
         const int ref = exclui(*reserva_, d, {texto, kJanela});
         if (ref >= 0) {
             caixa::MsgBox(d.referencias[ref].mensagem, caixa::Critico, QString::fromUtf8("Controle de Exclusão"));
@@ -568,8 +595,12 @@ void FrmCadLogradouro::cmdExcluir_Click()
             cmbLogradouro->removeItem(i);
         cmbLogradouro->setCurrentIndex(-1);
         cmbLogradouro->setEditText(QString());
-    });
-    falhou();
+    }, [&] {
+        recarrega(codigo);
+        recarregada = true;
+    }, kDadosLog);
+    if (!recarregada)
+        falhou();
 }
 
 void FrmCadLogradouro::cmdImprimir_Click()

@@ -11,6 +11,7 @@
 #include "platform/db/reserva.h"
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -60,6 +61,17 @@ protected:
 private:
     void solta();
     bool segura(qint64 codigo);
+    // The street as stored now, held again; the screen cleared when it
+    // cannot be.
+    void recarrega(qint64 codigo);
+    // A street loaded through a hold, held still or lost since: a lost hold
+    // still guards the save, which writes only over the street as loaded.
+    bool carregada() const;
+    // Runs a write of the street shown through its hold (taken first when
+    // the window has none). Refused because the street changed elsewhere,
+    // the screen shows it as stored now and the clerk is told; any other
+    // failure clears the screen. False when nothing was written.
+    bool gravaPelaReserva(qint64 codigo, const std::function<void()> &grava);
     void mostra(const db::Row &linha);
     void selecionaLogradouro(qint64 codigo);
     // The district chosen: an entry of the list or the one the held street

@@ -4,11 +4,13 @@
 
 #include "cadastro_teste.h"
 #include "harness/duas_estacoes.h"
+#include "harness/reserva_lapsa.h"
 #include "campo.h"
 
 #include "common/caixa.h"
 #include "common/regras.h"
 #include "registers/equipes.h"
+#include "registers/frmcadlogradouro.h"
 #include "registers/frmcadbairro.h"
 #include "registers/frmcadlocalidade.h"
 #include "registers/frmcadequipeos.h"
@@ -26,6 +28,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTest>
 #include <functional>
 
 using namespace rq;
@@ -413,4 +416,168 @@ TEST_F(OutraEstacaoCampo, ANewResponsibleChosenElsewhereOrATeamGoneIsNotOverwrit
         w->close();
         QApplication::processEvents();
     }
+}
+
+namespace {
+
+// A register window of the lapsed-hold table: the row it shows, another
+// workstation's change of one column, and the clerk's buttons.
+struct JanelaDeRegistro {
+    const char *nome;
+    const char *tabela;
+    bool requerim;
+    const char *onde; // the row, for the other workstation's hold
+    const char *coluna, *antes, *dela;
+    std::function<QWidget *(QMdiArea *)> abre; // opened with the row shown and edited
+    std::function<void(QWidget *)> grava, exclui;
+    // The window shows the row as its own to save or delete (nullptr: a
+    // window that holds nothing).
+    std::function<bool(QWidget *)> comoSegura;
+};
+
+const QVector<JanelaDeRegistro> &janelasDeRegistro()
+{
+    static const QVector<JanelaDeRegistro> j = {
+        {"vehicle", "veiculo", true, "cod_veiculo = 7", "Fabricante", "VW", "FIAT",
+         [](QMdiArea *a) -> QWidget * {
+             EXPECT_TRUE(executaAcao("mnuCadVeiculo"));
+             auto *v = a->findChild<frmcadVeiculo *>();
+             v->focaNome();
+             v->cmbNome->setEditText("CENTRO");
+             v->cmbNome_LostFocus();
+             EXPECT_TRUE(v->cmdalterar->isEnabled());
+             v->TxtModelo->setText("GOL G5");
+             return v;
+         },
+         [](QWidget *w) { static_cast<frmcadVeiculo *>(w)->cmdalterar->click(); },
+         [](QWidget *w) { static_cast<frmcadVeiculo *>(w)->cmdexcluir->click(); },
+         [](QWidget *w) {
+             auto *v = static_cast<frmcadVeiculo *>(w);
+             return v->cmdalterar->isEnabled() || v->cmdexcluir->isEnabled();
+         }},
+        {"street", "logradouro", false, "cod_logradouro = 3", "cep", "12345678", "99999999",
+         [](QMdiArea *a) -> QWidget * {
+             EXPECT_TRUE(executaAcao("mnucadlogradouro"));
+             auto *l = a->findChild<FrmCadLogradouro *>();
+             l->cmbLogradouro_GotFocus();
+             const int i = l->cmbLogradouro->findData(3);
+             EXPECT_GE(i, 0);
+             l->cmbLogradouro->setCurrentIndex(i);
+             emit l->cmbLogradouro->activated(i);
+             EXPECT_EQ(l->lblcod->text(), "0000003");
+             l->txttipo->setText("AV");
+             return l;
+         },
+         [](QWidget *w) { static_cast<FrmCadLogradouro *>(w)->cmdGravar_Click(); },
+         [](QWidget *w) { static_cast<FrmCadLogradouro *>(w)->cmdExcluir_Click(); },
+         [](QWidget *w) { return !static_cast<FrmCadLogradouro *>(w)->lblcod->text().isEmpty(); }},
+        {"team", "equipe", true, "cod_equipe = 2", "situacao", "A", "C",
+         [](QMdiArea *) -> QWidget * {
+             FrmCadEquipeOS *e = FrmCadEquipeOS::Abre();
+             e->Cmbnomequipe_GotFocus();
+             for (int i = 0; i < e->Cmbnomequipe->count(); ++i)
+                 if (e->Cmbnomequipe->itemText(i).startsWith("TURMA"))
+                     e->Cmbnomequipe->setCurrentIndex(i);
+             EXPECT_TRUE(e->cmdExcluir->isEnabled());
+             return e;
+         },
+         [](QWidget *w) { static_cast<FrmCadEquipeOS *>(w)->cmdinserir->click(); },
+         [](QWidget *w) { static_cast<FrmCadEquipeOS *>(w)->cmdExcluir->click(); }, nullptr},
+    };
+    return j;
+}
+
+} // namespace
+
+// A clerk's hold lapses unseen (his program stopped past the lease's life)
+// while another workstation saves the row, or holds it now; then the clerk
+// saves or deletes. Nothing another workstation saved is overwritten, no
+// row another holds is deleted, the clerk is told, and the window does not
+// go on showing the row as its own while it holds it no more. Told of the
+// lapse before the save, the window shows the row as stored now, and saving
+// that keeps the other's change. The team window holds nothing: its rows
+// are compared whole.
+TEST_F(OutraEstacao, ALapsedHoldNeitherOverwritesNorDeletesAnotherWorkstationsRow)
+{
+    contas().exec("INSERT INTO bairro (cod_bairro, nome_bairro, cod_localidade, situacao) VALUES (1, 'CENTRO', 1, 'A')");
+    req().exec("INSERT INTO equipe_membro (cod_membro, nome, situacao, supervisor_os) VALUES (1, 'ANA', 'A', 'S'), "
+               "(2, 'BIA', 'A', 'N')");
+    enum class Outra { Gravou, Segura };
+    enum class Acao { Grava, Exclui, AvisadaGrava };
+    Registra();
+    for (const JanelaDeRegistro &k : janelasDeRegistro())
+        for (const Outra outra : {Outra::Gravou, Outra::Segura})
+            for (const Acao acao : {Acao::Grava, Acao::Exclui, Acao::AvisadaGrava}) {
+                if (acao == Acao::AvisadaGrava && (outra == Outra::Segura || !k.comoSegura))
+                    continue;
+                SCOPED_TRACE(std::string(k.nome) + (outra == Outra::Gravou ? ", the other saved" : ", the other holds") +
+                             (acao == Acao::Exclui ? ", deleted" : acao == Acao::Grava ? ", saved" : ", told, saved"));
+                db::Connection &banco = k.requerim ? req() : contas();
+                banco.exec("DELETE FROM veiculo");
+                req().exec("DELETE FROM equipe");
+                contas().exec("DELETE FROM logradouro");
+                req().exec("INSERT INTO veiculo (cod_veiculo, Placa, Modelo, Fabricante, AnoFabricacao, AnoModelo, "
+                           "KmAquisicao, Situacao) VALUES (7, 'CENTRO', 'GOL', 'VW', 2010, 2011, 1500, 'A')");
+                req().exec("INSERT INTO equipe (cod_equipe, descricao, cod_membro, cod_membro_exec, situacao) VALUES "
+                           "(2, 'TURMA', 1, 2, 'A')");
+                contas().exec("INSERT INTO logradouro (cod_logradouro, nome_logradouro, tipo, cep, cod_bairro, "
+                              "situacao) VALUES (3, 'FLORES', 'RUA', '12345678', 1, 'A')");
+                const QString valor = QString("SELECT %1 FROM %2 WHERE %3").arg(k.coluna, k.tabela, k.onde);
+                const QString existe = QString("SELECT COUNT(*) FROM %1 WHERE %2").arg(k.tabela, k.onde);
+                caixa::Roteiro r;
+                // Deletes confirmed; a failure's Retry once, then Cancel.
+                int repetiu = 0;
+                r.aoMostrar([&](const caixa::Registro &c) {
+                    if ((c.estilo & 7) == 4)
+                        r.responde(caixa::Yes);
+                    else if ((c.estilo & 7) == 5)
+                        r.responde(repetiu++ == 0 ? caixa::Retry : caixa::Cancel);
+                });
+                VidaCurta vida;
+                QWidget *w = k.abre(area.get());
+                ASSERT_NE(w, nullptr);
+                {
+                    SegundaEstacao b(params);
+                    db::Reserva dela(k.requerim ? b.req() : b.contas());
+                    ASSERT_TRUE(tomaAposLapso(dela, k.tabela, k.onde));
+                    if (outra == Outra::Gravou) {
+                        dela.grava(QString("UPDATE %1 SET %2 = ? WHERE %3").arg(k.tabela, k.coluna, k.onde), {k.dela});
+                        dela.libera();
+                    }
+                    r.limpa();
+                    if (acao == Acao::AvisadaGrava) {
+                        QTest::qWait(1500); // the hold's next tick
+                        ASSERT_GE(r.quantas(), 1);
+                        EXPECT_TRUE(r.caixas().front().texto.contains("reserva")) << r.textos().join("|").toStdString();
+                        r.limpa();
+                    }
+                    (acao == Acao::Exclui ? k.exclui : k.grava)(w);
+                    EXPECT_EQ(banco.scalar(existe).toInt(), 1) << r.textos().join("|").toStdString();
+                    EXPECT_EQ(banco.scalar(valor).toString().trimmed(), outra == Outra::Gravou ? k.dela : k.antes)
+                        << r.textos().join("|").toStdString();
+                    if (acao != Acao::AvisadaGrava)
+                        EXPECT_GE(r.quantas(), 1);
+                    const QString visto = r.textos().join("|");
+                    if (outra == Outra::Segura)
+                        EXPECT_TRUE(visto.contains("bloqueado")) << visto.toStdString();
+                    else if (acao != Acao::AvisadaGrava)
+                        EXPECT_TRUE(visto.contains(QString("\"%1\"").arg(k.coluna), Qt::CaseInsensitive) ||
+                                    visto.contains("alterad"))
+                            << visto.toStdString();
+                    // Shown as its own only while it holds the row indeed.
+                    if (k.comoSegura && outra == Outra::Segura)
+                        EXPECT_FALSE(k.comoSegura(w));
+                    else if (k.comoSegura && k.comoSegura(w)) {
+                        SegundaEstacao c(params, "ESTACAO3");
+                        db::Reserva terceira(k.requerim ? c.req() : c.contas());
+                        EXPECT_THROW(terceira.segura(k.tabela, k.onde), db::Error);
+                    }
+                }
+                area->closeAllSubWindows();
+                for (QWidget *t : QApplication::topLevelWidgets())
+                    if (qobject_cast<FrmCadEquipeOS *>(t))
+                        t->close();
+                QCoreApplication::processEvents();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
 }
