@@ -494,9 +494,9 @@ const QVector<JanelaDeRegistro> &janelasDeRegistro()
 // saves or deletes. Nothing another workstation saved is overwritten, no
 // row another holds is deleted, the clerk is told, and the window does not
 // go on showing the row as its own while it holds it no more. Told of the
-// lapse before the save, the window shows the row as stored now, and saving
-// that keeps the other's change. The team window holds nothing: its rows
-// are compared whole.
+// lapse before the save, the window shows the row as stored now (held
+// elsewhere: no row as its own), and saving keeps the other's change. The
+// team window holds nothing: its rows are compared whole.
 TEST_F(OutraEstacao, ALapsedHoldNeitherOverwritesNorDeletesAnotherWorkstationsRow)
 {
     contas().exec("INSERT INTO bairro (cod_bairro, nome_bairro, cod_localidade, situacao) VALUES (1, 'CENTRO', 1, 'A')");
@@ -508,12 +508,12 @@ TEST_F(OutraEstacao, ALapsedHoldNeitherOverwritesNorDeletesAnotherWorkstationsRo
     for (const JanelaDeRegistro &k : janelasDeRegistro())
         for (const Outra outra : {Outra::Gravou, Outra::Segura})
             for (const Acao acao : {Acao::Grava, Acao::Exclui, Acao::AvisadaGrava}) {
-                if (acao == Acao::AvisadaGrava && (outra == Outra::Segura || !k.comoSegura))
+                if (acao == Acao::AvisadaGrava && !k.comoSegura)
                     continue;
                 SCOPED_TRACE(std::string(k.nome) + (outra == Outra::Gravou ? ", the other saved" : ", the other holds") +
                              (acao == Acao::Exclui ? ", deleted" : acao == Acao::Grava ? ", saved" : ", told, saved"));
                 db::Connection &banco = k.requerim ? req() : contas();
-                banco.exec("DELETE FROM veiculo");
+                req().exec("DELETE FROM veiculo");
                 req().exec("DELETE FROM equipe");
                 contas().exec("DELETE FROM logradouro");
                 req().exec("INSERT INTO veiculo (cod_veiculo, Placa, Modelo, Fabricante, AnoFabricacao, AnoModelo, "
@@ -547,15 +547,15 @@ TEST_F(OutraEstacao, ALapsedHoldNeitherOverwritesNorDeletesAnotherWorkstationsRo
                     r.limpa();
                     if (acao == Acao::AvisadaGrava) {
                         QTest::qWait(1500); // the hold's next tick
-                        ASSERT_GE(r.quantas(), 1);
-                        EXPECT_TRUE(r.caixas().front().texto.contains("reserva")) << r.textos().join("|").toStdString();
-                        r.limpa();
+                        EXPECT_TRUE(r.textos().join("|").contains("reserva")) << r.textos().join("|").toStdString();
+                        if (outra == Outra::Gravou)
+                            r.limpa();
                     }
                     (acao == Acao::Exclui ? k.exclui : k.grava)(w);
                     EXPECT_EQ(banco.scalar(existe).toInt(), 1) << r.textos().join("|").toStdString();
                     EXPECT_EQ(banco.scalar(valor).toString().trimmed(), outra == Outra::Gravou ? k.dela : k.antes)
                         << r.textos().join("|").toStdString();
-                    if (acao != Acao::AvisadaGrava)
+                    if (acao != Acao::AvisadaGrava || outra == Outra::Segura)
                         EXPECT_GE(r.quantas(), 1);
                     const QString visto = r.textos().join("|");
                     if (outra == Outra::Segura)
