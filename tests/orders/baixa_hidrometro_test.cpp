@@ -533,7 +533,8 @@ TEST_F(HidrometroBaixa, AFailedClosingTakesTheMeterWritesWithIt)
     janela->MskLeitura_hidrometroAnt->setText("1500");
     auto real = janela->ganchosCommit.Gravar_DadosAdicionaisUsuario13;
     janela->ganchosCommit.Gravar_DadosAdicionaisUsuario13 = [real](db::Connection &c) {
-        real(c);
+        if (real)
+            real(c);
         c.exec("INSERT INTO tabela_que_nao_existe VALUES (1)");
         return true;
     };

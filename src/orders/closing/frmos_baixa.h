@@ -21,8 +21,10 @@
 
 #include "orders/closing/baixa_entrada.h"
 #include "orders/closing/baixa_fechamento.h"
+#include "orders/closing/baixa_hidrometro.h"
 #include "orders/closing/baixa_listas.h"
 #include "orders/closing/baixa_satelites.h"
+#include "orders/closing/baixa_vistoria.h"
 #include "orders/closing/baixa_estado.h"
 #include "platform/db/reserva.h"
 #include "platform/db/retrato.h"
@@ -277,7 +279,6 @@ public:
 
     // State of one commit besides EstadoBaixa's (the batch returns read it afterwards).
     QString vOSRemota;
-    bool vRespVistoriaObsOS = false, vRespVistoriaObsReq = false;
 
     void cmdAtualizar_Click();
     // One line of the returns' critique in the window's work table.
@@ -314,7 +315,6 @@ public:
     QComboBox *cmbNF, *cmbModeloHD, *cmbTipoInstalacao, *cmbSituacaoHD;
     QLineEdit *txtFabricante, *txtVazao, *txtDiametro, *mskDigitos;
     QString vDiametroHidr;
-    QString vCod_ModeloHD = "0", vCod_TipoInstalacaoHD = "0", vCod_SituacaoHD = "0";
     QString vResultadoAfericao;
     void TxtNum_hidrometro_LostFocus();
     void TxtNum_hidrometro_KeyUp(int tecla);
@@ -322,14 +322,13 @@ public:
     // The commit's writes, on the connection holding its transaction.
     bool Grava_Satelites(db::Connection &c);
     baixa::Satelites colheSatelites() const;
+    // Tab 13 as the register takes it (baixa::GravaDadosHidrometro).
+    baixa::DadosHidrometro colheDadosHidrometro() const;
     bool Grava_DadosHidrometro(db::Connection &c);
-    bool ChecaHidrExistente(db::Connection &c, const QString &numero, qint64 excluir);
-    bool Gravar_DadosAdicionaisUsuario13(db::Connection &c);
     // The exchanged meter's lower reading, asked with the closing rolled
     // back (thrown from inside it as PerguntaTrocaMenor); the answer is
-    // kept for the closing done again.
-    struct PerguntaTrocaMenor {};
-    std::optional<bool> vProssegueTrocaMenor;
+    // kept in vProssegueTrocaMenor for the closing done again.
+    using PerguntaTrocaMenor = baixa::PerguntaTrocaMenor;
     bool perguntaTrocaMenor();
     void CmdLiberaAlteracaoHD_Click();
     void CmdAddHidrom_Mestre_Click();
@@ -390,7 +389,6 @@ public:
     void txtMemorando_LostFocus();
 
     // ---- inspection answers (tab 10) ----
-    QString vRespostaVistoria;
     void Config_Grade();
     // The reset's blank grid: six rows, the heading row, nothing below it.
     void limpaGradeVistoria();
@@ -399,13 +397,8 @@ public:
     void GradeVistoria_Click(int linha, int coluna);
     // `tecla` is the character typed, "\b" for Backspace.
     void GradeVistoria_KeyPress(int linha, int coluna, const QString &tecla);
-    // Sets vRespVistoriaObsOS and vRespVistoriaObsReq from the request type.
-    void VerificaParametrizacaoRespVistoria(const db::Row &ajustes);
-    // Stores the grid's answers through `c`; the summary of the ticked ones
-    // when vRespVistoriaObsOS is on, else "".
-    QString ArmazenaRespostasVistoria(db::Connection &c, qint64 numOS, qint64 anoOS);
-    // Appends the summary to the order's (0) or the request's (1) observation.
-    void InsereRespVistoria(db::Connection &c, const QString &resposta, int vTipo);
+    // The grid's answers as the commit stores them (baixa::GravaRespostasVistoria).
+    baixa::RespostasVistoria colheVistoria() const;
 
     // ---- follow-up requests ----
     int vTipoReqNovo = 0, vDVReqNovo = 0;
