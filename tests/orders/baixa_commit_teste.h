@@ -81,6 +81,19 @@ public:
         for (int i = 0; i < rejeitadas; ++i)
             os(20 + i, 100, {{"natureza", "VISTORIA 0" + QString::number(i + 2) + " AGUA"}, {"situacao", "4"}});
     }
+    // Order 12's two inspection questions, shown text first (their display
+    // positions): two tick options and a caption-less tick slot, then a text option.
+    void questoesVistoria()
+    {
+        insere(req(), "OS_CadVistoria", {{"cod_CadVistoria", 1}, {"Pergunta", "HA VAZAMENTO? "}, {"Resp01", "SIM"},
+                                         {"Resp02", u8("NÃO")}, {"TipoResp01", 1}, {"TipoResp02", 1},
+                                         {"TipoResp03", 1}});
+        insere(req(), "OS_CadVistoria", {{"cod_CadVistoria", 2}, {"Pergunta", "MARCA DO REGISTRO"}, {"Resp01", "MARCA"},
+                                         {"TipoResp01", 0}});
+        for (int q : {1, 2})
+            insere(req(), "OS_Adicional08", {{"num_os", 12}, {"ano_os", kAno}, {"cod_CadVistoria", q},
+                                             {"OrdemExibicao", 3 - q}});
+    }
     // Puts `valor` into the named box key by key, or as a load sets it
     // (past the box's own checks); nullptr when the window has no such box.
     QLineEdit *poeNaCaixa(const char *nome, const QString &valor, bool digitado)

@@ -21,19 +21,11 @@ namespace {
 
 class ObservacoesBaixa : public CommitBaixa {
 public:
-    // Two questions shown text first (the order's display positions): a
-    // text option, then two tick options and a caption-less tick slot.
+    // The type's summary settings and order 12's two questions.
     void questionario(const char *obsOS, const char *obsReq)
     {
         basico({{"resposta_vistoria", obsOS}, {"Resposta_Vistoria_ObsReq", obsReq}}, {}, {});
-        insere(req(), "OS_CadVistoria", {{"cod_CadVistoria", 1}, {"Pergunta", "HA VAZAMENTO? "}, {"Resp01", "SIM"},
-                                         {"Resp02", u8("NÃO")}, {"TipoResp01", 1}, {"TipoResp02", 1},
-                                         {"TipoResp03", 1}});
-        insere(req(), "OS_CadVistoria", {{"cod_CadVistoria", 2}, {"Pergunta", "MARCA DO REGISTRO"}, {"Resp01", "MARCA"},
-                                         {"TipoResp01", 0}});
-        for (int q : {1, 2})
-            insere(req(), "OS_Adicional08", {{"num_os", 12}, {"ano_os", kAno}, {"cod_CadVistoria", q},
-                                             {"OrdemExibicao", 3 - q}});
+        questoesVistoria();
     }
     // Order 12 of request 100 as the save holds it, its type's settings re-read.
     EstadoBaixa estadoDaOS12()
