@@ -933,3 +933,36 @@ TEST_F(HidrometroBaixa, TheExchangeStepAsksThroughItsCallerBeforeItWrites)
         EXPECT_EQ(conta(contas(), "SELECT COUNT(*) FROM DadosAdicionaisUsuario13"), k.grava ? 1 : 0);
     }
 }
+
+// The meter already on another connection is the save's refusal as data:
+// the message (none in a return file's run), the number's box, nothing
+// written and the transaction over.
+TEST_F(HidrometroBaixa, AMeterOnAnotherConnectionIsARefusalAsData)
+{
+    for (bool arquivo : {false, true}) {
+        SCOPED_TRACE(arquivo);
+        recomeca();
+        medidores({{"Informa_Contas_e_Consumo", "T"}});
+        ligacao(2, {{"dv_ligacao", "4"}, {"Hidrometro", "B15K222222"}});
+        EstadoBaixa e = carrega();
+        e.vNivelIntegSist = 1;
+        e.vBaixaArq = arquivo;
+        baixa::Fechamento f = valor();
+        f.hidrometro = "b15k222222";
+        baixa::Decisoes d;
+        std::unique_ptr<db::Transaction> transacao;
+        baixa::ApoioGravacao a{transacao, "FrmOS_Baixa", {}, {}};
+        const baixa::ResultadoGravacao r = baixa::GravaFechamento(req(), e, f, d, {}, a);
+        EXPECT_FALSE(r.gravado);
+        ASSERT_TRUE(r.recusa);
+        EXPECT_EQ(r.recusa->texto,
+                  arquivo ? QString()
+                          : u8("Atenção...! O requerimento 00100.032024 está cadastrado com o número de hidrômetro "
+                               "já existente em outra ligação (00002-4), verifique. Processo interrompido...!"));
+        EXPECT_EQ(r.recusa->caixa, "TxtNum_hidrometro");
+        EXPECT_EQ(r.recusa->estilo, caixa::Critico);
+        EXPECT_FALSE(transacao);
+        EXPECT_EQ(situacaoOS(), "0");
+        EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM OS_EQUIPE"), 0);
+    }
+}
