@@ -311,13 +311,21 @@ public:
     void TxtDimensao_LostFocus(QLineEdit *caixa);
 
     // ---- meter (tabs 0 and 13), accuracy tests (tabs 3 and 7), seal ----
+    // The rules, the panel's reads and the meter's writes are baixa_hidrometro's.
     QLabel *Label17_4;
     QComboBox *cmbNF, *cmbModeloHD, *cmbTipoInstalacao, *cmbSituacaoHD;
     QLineEdit *txtFabricante, *txtVazao, *txtDiametro, *mskDigitos;
     QString vDiametroHidr;
     QString vResultadoAfericao;
+    // The number, diameter and reading boxes of tab 0.
     void TxtNum_hidrometro_LostFocus();
     void TxtNum_hidrometro_KeyUp(int tecla);
+    void CmdLiberaAlteracaoHD_Click();
+    void CmdAddHidrom_Mestre_Click();
+    void TxtDiametro_Hidr_KeyUp(int tecla);
+    void TxtDiametro_Hidr_LostFocus();
+    void MskLeitura_LostFocus(QLineEdit *caixa);
+    // Tab 13: the panel of the meter typed.
     void Carrega_DadosHidrometro(const QString &numero);
     // The commit's writes, on the connection holding its transaction.
     bool Grava_Satelites(db::Connection &c);
@@ -330,11 +338,6 @@ public:
     // kept in vProssegueTrocaMenor for the closing done again.
     using PerguntaTrocaMenor = baixa::PerguntaTrocaMenor;
     bool perguntaTrocaMenor();
-    void CmdLiberaAlteracaoHD_Click();
-    void CmdAddHidrom_Mestre_Click();
-    void TxtDiametro_Hidr_KeyUp(int tecla);
-    void TxtDiametro_Hidr_LostFocus();
-    void MskLeitura_LostFocus(QLineEdit *caixa);
     // Format of the box left on tabs 3 and 7, then the verdict it feeds.
     void Afericao_LostFocus(QLineEdit *caixa);
     void Testar_AfericaoHidr1();
@@ -388,7 +391,7 @@ public:
     void Combo2_KeyDown(int tecla);
     void txtMemorando_LostFocus();
 
-    // ---- inspection answers (tab 10) ----
+    // ---- inspection answers (tab 10; stored by baixa_vistoria) ----
     void Config_Grade();
     // The reset's blank grid: six rows, the heading row, nothing below it.
     void limpaGradeVistoria();
@@ -425,7 +428,7 @@ public:
     bool CriaRequerimento_OS(db::Connection &c, int tipo, const QString &descricao, const QString &solicitante,
                              const QString &observacao);
 
-    // ---- automatic transfer after closing ----
+    // ---- automatic transfer after closing (the rules are baixa_transferencia's) ----
     bool vTransfereContas = false;
     // True when a split-nature request still has an open inspection order and an open work order.
     bool Verifica_OSAbertasVistoria(const db::Row &req);
@@ -507,21 +510,24 @@ private:
     void montaAbasCadastro();
     void montaAba12();
     void montaEntrada();
-    void montaHidrometro();
-    void ligaVistoria();
-    void ligaTransferencia();
     void ligaSeguintes();
-    void avisaReligacao();
-    bool vAvisoReligacao = false;
     void montaDadosTecnicos();
     void montaDadosAdicionais();
     void fimGradeDadosAdic();
     bool dadosAdicEvento(QObject *obj, QEvent *ev);
     bool vGravaDadosAdic = false;
     bool tecnicosEvento(QObject *obj, QEvent *ev);
-    bool vistoriaEvento(QObject *obj, QEvent *ev);
-    bool hidrometroEvento(QObject *obj, QEvent *ev);
     bool entradaEvento(QObject *obj, QEvent *ev);
+    // The meter, inspection and transfer tabs' own wiring (their work is
+    // baixa_hidrometro's, baixa_vistoria's and baixa_transferencia's).
+    void montaHidrometro();
+    bool hidrometroEvento(QObject *obj, QEvent *ev);
+    void ligaVistoria();
+    bool vistoriaEvento(QObject *obj, QEvent *ev);
+    void ligaTransferencia();
+    // The reconnection warning held back until the closing's transaction ends.
+    void avisaReligacao();
+    bool vAvisoReligacao = false;
     void teclaEnter(QWidget *de);
     void mostraServicos(const baixa::ListaServicos &l);
     baixa::ListaServicos listaServicos() const;
