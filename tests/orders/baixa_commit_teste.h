@@ -4,6 +4,8 @@
 
 #include "baixa_teste.h"
 #include "common/digitos.h"
+#include "orders/closing/baixa_carga.h"
+#include "orders/closing/baixa_fechamento.h"
 #include "harness/textos.h"
 
 #include <QComboBox>
@@ -80,6 +82,56 @@ public:
                                               {"cod_tipo_ligacao", 1}});
         for (int i = 0; i < rejeitadas; ++i)
             os(20 + i, 100, {{"natureza", "VISTORIA 0" + QString::number(i + 2) + " AGUA"}, {"situacao", "4"}});
+    }
+    // The order 12/2024-3 loaded as the window's load finds it.
+    rq::EstadoBaixa carrega()
+    {
+        rq::EstadoBaixa e;
+        rq::baixa::Abertura a;
+        rq::baixa::LeParametrosAbertura(e, a);
+        e.vNumOS = "000012" + QString::number(kAno) + "3";
+        const rq::baixa::Checagem c = rq::baixa::ChecaOS(e);
+        EXPECT_TRUE(c.recusa.vazio()) << c.recusa.texto.toStdString();
+        rq::baixa::Aviso aviso;
+        rq::baixa::PermissaoBaixa(e, aviso);
+        return e;
+    }
+    // What a clerk fills for a closing executed by team 1.
+    static rq::baixa::Fechamento valor(bool executada = true)
+    {
+        rq::baixa::Fechamento f;
+        f.numOS = "000012" + QString::number(kAno) + "3";
+        f.textoOS = "000012/2024-3";
+        f.executada = executada;
+        f.dataExecutado = f.dataTermino = {"06032024", "06/03/2024"};
+        f.horaInicio = {"0800", "08:00"};
+        f.horaTermino = {"1000", "10:00"};
+        f.equipe = {1};
+        f.classificacoes = {1, 2};
+        rq::baixa::LinhaServico s;
+        s.tipo = "S";
+        s.codigo = 10;
+        s.qtde = db::Dinheiro::deInteiro(1);
+        s.valor = s.parcelado = db::Dinheiro::deInteiro(10);
+        f.servicos = {s};
+        if (!executada) {
+            f.observacao = {"SEM ACESSO", "SEM ACESSO"};
+            f.impedimento = 5;
+        }
+        return f;
+    }
+    // Order 12's two inspection questions, shown text first (their display
+    // positions): two tick options and a caption-less tick slot, then a text option.
+    void questoesVistoria()
+    {
+        insere(req(), "OS_CadVistoria", {{"cod_CadVistoria", 1}, {"Pergunta", "HA VAZAMENTO? "}, {"Resp01", "SIM"},
+                                         {"Resp02", u8("NÃO")}, {"TipoResp01", 1}, {"TipoResp02", 1},
+                                         {"TipoResp03", 1}});
+        insere(req(), "OS_CadVistoria", {{"cod_CadVistoria", 2}, {"Pergunta", "MARCA DO REGISTRO"}, {"Resp01", "MARCA"},
+                                         {"TipoResp01", 0}});
+        for (int q : {1, 2})
+            insere(req(), "OS_Adicional08", {{"num_os", 12}, {"ano_os", kAno}, {"cod_CadVistoria", q},
+                                             {"OrdemExibicao", 3 - q}});
     }
     // Puts `valor` into the named box key by key, or as a load sets it
     // (past the box's own checks); nullptr when the window has no such box.

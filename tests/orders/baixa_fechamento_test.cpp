@@ -33,46 +33,8 @@ struct ConversaTeste {
     }
 };
 
-class FechamentoBaixa : public CommitBaixa {
-public:
-    // The order 12/2024-3 loaded as the window's load finds it.
-    EstadoBaixa carrega()
-    {
-        EstadoBaixa e;
-        baixa::Abertura a;
-        baixa::LeParametrosAbertura(e, a);
-        e.vNumOS = "000012" + QString::number(kAno) + "3";
-        const baixa::Checagem c = baixa::ChecaOS(e);
-        EXPECT_TRUE(c.recusa.vazio()) << c.recusa.texto.toStdString();
-        baixa::Aviso aviso;
-        baixa::PermissaoBaixa(e, aviso);
-        return e;
-    }
-    // What a clerk fills for a closing executed by team 1.
-    static baixa::Fechamento valor(bool executada = true)
-    {
-        baixa::Fechamento f;
-        f.numOS = "000012" + QString::number(kAno) + "3";
-        f.textoOS = "000012/2024-3";
-        f.executada = executada;
-        f.dataExecutado = f.dataTermino = {"06032024", "06/03/2024"};
-        f.horaInicio = {"0800", "08:00"};
-        f.horaTermino = {"1000", "10:00"};
-        f.equipe = {1};
-        f.classificacoes = {1, 2};
-        baixa::LinhaServico s;
-        s.tipo = "S";
-        s.codigo = 10;
-        s.qtde = db::Dinheiro::deInteiro(1);
-        s.valor = s.parcelado = db::Dinheiro::deInteiro(10);
-        f.servicos = {s};
-        if (!executada) {
-            f.observacao = {"SEM ACESSO", "SEM ACESSO"};
-            f.impedimento = 5;
-        }
-        return f;
-    }
-};
+// The order loaded without a window (carrega) and closed from a value (valor): the fixture's.
+class FechamentoBaixa : public CommitBaixa {};
 
 } // namespace
 

@@ -533,7 +533,8 @@ TEST_F(HidrometroBaixa, AFailedClosingTakesTheMeterWritesWithIt)
     janela->MskLeitura_hidrometroAnt->setText("1500");
     auto real = janela->ganchosCommit.Gravar_DadosAdicionaisUsuario13;
     janela->ganchosCommit.Gravar_DadosAdicionaisUsuario13 = [real](db::Connection &c) {
-        real(c);
+        if (real)
+            real(c);
         c.exec("INSERT INTO tabela_que_nao_existe VALUES (1)");
         return true;
     };
@@ -855,5 +856,113 @@ TEST_F(HidrometroBaixa, TheNumberUnlocksOnAYesAndADiameterNeedsANumber)
         janela->MskLeitura_hidrometro->setText(digitado);
         janela->MskLeitura_LostFocus(janela->MskLeitura_hidrometro);
         EXPECT_EQ(janela->MskLeitura_hidrometro->text(), fica);
+    }
+}
+
+// The panel's data from the register without a window: the four lists
+// always, the row and its maker (by the fourth character) when registered,
+// in any case of the number.
+TEST_F(HidrometroBaixa, ThePanelOfAMeterIsReadWithoutAWindow)
+{
+    medidores();
+    struct Caso {
+        const char *numero;
+        bool registrado;
+        qint64 modelo;
+        const char *vazao;
+        std::optional<qint64> digitos;
+        QString fabricante;
+    };
+    const Caso casos[] = {
+        {"D15K654321", true, 1, "10", 5, "KENT"},
+        {"d15k654321 ", true, 1, "10", 5, "KENT"},
+        {"A15K000001", true, 0, "", 0, "KENT"},
+        {"A15Z000001", false, 0, "", std::nullopt, ""},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.numero);
+        const baixa::PainelHidrometro p = baixa::CarregaPainelHidrometro(contas(), k.numero);
+        ASSERT_EQ(p.modelos.size(), 2);
+        EXPECT_EQ(p.modelos[1].descricao, "MODELO DOIS");
+        EXPECT_EQ(p.modelos[1].codigo, 2);
+        EXPECT_EQ(p.situacoes.size(), 1);
+        EXPECT_EQ(p.registrado, k.registrado);
+        EXPECT_EQ(baixa::HidrometroRegistrado(contas(), k.numero), k.registrado);
+        EXPECT_EQ(p.modelo, k.modelo);
+        EXPECT_EQ(p.vazao, k.vazao);
+        EXPECT_EQ(p.digitos, k.digitos);
+        EXPECT_EQ(p.fabricante ? p.fabricante->descricao : QString(), k.fabricante);
+    }
+}
+
+// The exchange step of the save from what the closing gives: a final
+// reading below the last is a question thrown while it has no answer, No
+// writes nothing and stops, Yes goes on (nothing to record below the last);
+// above the last it is recorded without asking.
+TEST_F(HidrometroBaixa, TheExchangeStepAsksThroughItsCallerBeforeItWrites)
+{
+    medidores();
+    struct Caso {
+        qint64 final;
+        std::optional<bool> resposta;
+        bool pergunta, segue, grava;
+    };
+    const Caso casos[] = {
+        {1400, std::nullopt, true, false, false},
+        {1400, false, false, false, false},
+        {1400, true, false, true, false},
+        {1500, std::nullopt, false, true, true},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(std::to_string(k.final) + (k.resposta ? (*k.resposta ? " yes" : " no") : ""));
+        EstadoBaixa e;
+        e.vNumOS = "000012" + QString::number(kAno) + "3";
+        e.vNumRequerimentoOS = 100;
+        e.vDataRefRequerimentoOS = kRef;
+        e.vControle118 = "S";
+        e.vData_RefProc = "202403";
+        e.vProssegueTrocaMenor = k.resposta;
+        bool perguntou = false, segue = false;
+        try {
+            segue = baixa::GravaTrocaDaBaixa(req(), e, QDate(2024, 3, 6), "B15K222222", k.final);
+        } catch (const baixa::PerguntaTrocaMenor &) {
+            perguntou = true;
+        }
+        EXPECT_EQ(perguntou, k.pergunta);
+        EXPECT_EQ(segue, k.segue);
+        EXPECT_EQ(conta(contas(), "SELECT COUNT(*) FROM DadosAdicionaisUsuario13"), k.grava ? 1 : 0);
+    }
+}
+
+// The meter already on another connection is the save's refusal as data:
+// the message (none in a return file's run), the number's box, nothing
+// written and the transaction over.
+TEST_F(HidrometroBaixa, AMeterOnAnotherConnectionIsARefusalAsData)
+{
+    for (bool arquivo : {false, true}) {
+        SCOPED_TRACE(arquivo);
+        recomeca();
+        medidores({{"Informa_Contas_e_Consumo", "T"}});
+        ligacao(2, {{"dv_ligacao", "4"}, {"Hidrometro", "B15K222222"}});
+        EstadoBaixa e = carrega();
+        e.vNivelIntegSist = 1;
+        e.vBaixaArq = arquivo;
+        baixa::Fechamento f = valor();
+        f.hidrometro = "b15k222222";
+        baixa::Decisoes d;
+        std::unique_ptr<db::Transaction> transacao;
+        baixa::ApoioGravacao a{transacao, "FrmOS_Baixa", {}, {}};
+        const baixa::ResultadoGravacao r = baixa::GravaFechamento(req(), e, f, d, {}, a);
+        EXPECT_FALSE(r.gravado);
+        ASSERT_TRUE(r.recusa);
+        EXPECT_EQ(r.recusa->texto,
+                  arquivo ? QString()
+                          : u8("Atenção...! O requerimento 00100.032024 está cadastrado com o número de hidrômetro "
+                               "já existente em outra ligação (00002-4), verifique. Processo interrompido...!"));
+        EXPECT_EQ(r.recusa->caixa, "TxtNum_hidrometro");
+        EXPECT_EQ(r.recusa->estilo, caixa::Critico);
+        EXPECT_FALSE(transacao);
+        EXPECT_EQ(situacaoOS(), "0");
+        EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM OS_EQUIPE"), 0);
     }
 }

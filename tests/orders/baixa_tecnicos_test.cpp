@@ -24,14 +24,7 @@ public:
     {
         basico({{"resposta_vistoria", obsOS}, {"Resposta_Vistoria_ObsReq", obsReq}}, {}, {});
         cadastros();
-        insere(req(), "OS_CadVistoria", {{"cod_CadVistoria", 1}, {"Pergunta", "HA VAZAMENTO? "}, {"Resp01", "SIM"},
-                                         {"Resp02", u8("NÃO")}, {"TipoResp01", 1}, {"TipoResp02", 1},
-                                         {"TipoResp03", 1}});
-        insere(req(), "OS_CadVistoria", {{"cod_CadVistoria", 2}, {"Pergunta", "MARCA DO REGISTRO"}, {"Resp01", "MARCA"},
-                                         {"TipoResp01", 0}});
-        for (int q : {1, 2})
-            insere(req(), "OS_Adicional08", {{"num_os", 12}, {"ano_os", kAno}, {"cod_CadVistoria", q},
-                                             {"OrdemExibicao", 3 - q}});
+        questoesVistoria();
     }
     QString celula(int l, int c)
     {

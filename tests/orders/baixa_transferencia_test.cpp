@@ -7,6 +7,7 @@
 #include "harness/textos.h"
 
 #include "common/janelas.h"
+#include "orders/closing/baixa_transferencia.h"
 #include "transfer/registra.h"
 #include "transfer/transferencia.h"
 
@@ -255,4 +256,45 @@ TEST_F(TransferenciaBaixa, OpenInspectionAndWorkOrdersAreFoundTogether)
     req().exec("UPDATE OS SET situacao = '0', natureza = ? WHERE num_os = 13", {u8("Vistoria 01 água")});
     req().exec("UPDATE Requerimento SET observacaoReq = ''");
     EXPECT_TRUE(janela->Verifica_OSAbertasVistoria(req().query("SELECT * FROM Requerimento").front()));
+}
+
+// The readiness rule as a routine, without a window: a request or a type
+// not found is told as data, and who waits and who goes is decided from the
+// rows alone (a split-nature order by its own state).
+TEST_F(TransferenciaBaixa, TheReadinessOfARequestIsDecidedWithoutAWindow)
+{
+    struct Caso {
+        const char *nome;
+        Campos tipo, pedido;
+        qint32 num;
+        const char *situacaoOS; // "": not a split-nature order
+        QString aviso;
+        bool espera, transfere;
+    };
+    const Caso casos[] = {
+        {"no such request", {}, {}, 999, "", u8("Atenção...! Requerimento não encontrado...!"), false, false},
+        {"its type gone", {}, {{"tipo_requerimento", 55}}, 100, "",
+         u8("Tipo de requerimento (055) não encontrado. Verifique...!"), false, false},
+        {"not automatic", {{"Informa_Contas_e_Consumo", "T"}}, {{"Situacao", 4}}, 100, "", "", false, false},
+        {"unpaid bill", {{"emite_Conta", "S"}}, {{"Situacao", 1}}, 100, "", "", true, false},
+        {"work not finished", {}, {{"Situacao", 3}}, 100, "", "", true, false},
+        {"split nature, order done", {}, {{"Situacao", 3}}, 100, "3", "", false, true},
+        {"split nature, order open", {}, {{"Situacao", 3}}, 100, "0", "", true, false},
+        {"misc without connection", {}, {{"Situacao", 4}, {"Cod_ligacao", 0}}, 100, "", "", false, false},
+        {"ready", {}, {{"Situacao", 4}}, 100, "", "", false, true},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        recomeca();
+        automatico(k.tipo, k.pedido);
+        insere(req(), "espelho_conta", {{"Num_requerimento", 100}, {"Data_ref_requerimento", kRef}, {"Tipo", 1},
+                                        {"Indice", 1}});
+        req().exec("UPDATE OS SET situacao = ? WHERE num_os = 12", {QString(k.situacaoOS).isEmpty() ? "0" : k.situacaoOS});
+        baixa::PedidoTransferencia p{k.num, kRef, true, QString(k.situacaoOS) != "", {12, kAno, 100, kRef}};
+        const baixa::ProntidaoTransferencia r = baixa::ProntoParaTransferir(req(), p);
+        EXPECT_EQ(r.aviso ? r.aviso->texto : QString(), k.aviso);
+        EXPECT_EQ(r.tipo.names().isEmpty(), !k.aviso.isEmpty());
+        EXPECT_EQ(r.espera, k.espera);
+        EXPECT_EQ(r.transfere, k.transfere);
+    }
 }

@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QMap>
 #include <QString>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -126,6 +127,9 @@ struct EstadoBaixa {
     QString vDataRefRequerimentoOS;
     // Reads the save sent with its re-read of the request, each taken once.
     std::vector<std::pair<db::Read, db::Rows>> vLidosComOS;
+    // The clerk's answer to the exchanged meter's lower reading, asked with
+    // the save rolled back (baixa::PerguntaTrocaMenor), for the save done again.
+    std::optional<bool> vProssegueTrocaMenor;
 
     // The order's number, year and check digit out of vNumOS.
     qint32 numOS() const { return vNumOS.left(6).toInt(); }

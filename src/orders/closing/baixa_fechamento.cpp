@@ -2,9 +2,11 @@
 
 #include "orders/closing/baixa_fechamento.h"
 #include "orders/closing/baixa_commit.h"
+#include "orders/closing/baixa_hidrometro.h"
 #include "orders/returns/critica.h"
 
 #include "common/consultas_os.h"
+#include "common/digitos.h"
 #include "common/controletelas.h"
 #include "common/estado/estado.h"
 #include "common/estados.h"
@@ -496,15 +498,18 @@ bool gravaEconomiasEHidrometro(Gravacao &g)
                  x.pub.valor(), x.tipoPub.valor(), x.out.valor(), x.tipoOut.valor()});
     if (e.vTemDadosAdicionais && g.g.Grava_DadosAdicionais && !g.g.Grava_DadosAdicionais(c))
         return false;
-    if (g.g.VerificaParametrizacaoRespVistoria)
-        g.g.VerificaParametrizacaoRespVistoria(e.vAjustesTipo);
     const QString hidrometro = g.f.hidrometro.trimmed();
     const QString informa = e.vInformaContasConsumo.trimmed();
-    if (!hidrometro.isEmpty() && !e.vRequerimentoConcluido && e.vNivelIntegSist > 0 && (informa == "T" || informa == "A") &&
-        g.g.ChecaHidrExistente) {
+    if (!hidrometro.isEmpty() && !e.vRequerimentoConcluido && e.vNivelIntegSist > 0 && (informa == "T" || informa == "A")) {
         const qint64 excluir = e.vPossuiLigacao.trimmed() == "N" ? 0 : e.rsRequerimento.integer("cod_ligacao");
-        if (g.g.ChecaHidrExistente(c, hidrometro, excluir))
-            return g.recusa({{}, {}, 16, kTitulo, -1, "TxtNum_hidrometro", false});
+        if (const QString outra = LigacaoComHidrometro(c, hidrometro, excluir); !outra.isEmpty())
+            return g.recusa({{}, e.vBaixaArq ? QString()
+                                             : u("Atenção...! O requerimento ") + zeros(e.vNumRequerimentoOS, 5) + "." +
+                                                   e.vDataRefRequerimentoOS.right(2) + e.vDataRefRequerimentoOS.left(4) +
+                                                   u(" está cadastrado com o número de hidrômetro já existente em outra "
+                                                     "ligação (") +
+                                                   outra + u("), verifique. Processo interrompido...!"),
+                             16, kTitulo, -1, "TxtNum_hidrometro", false});
     }
     return true;
 }
@@ -823,6 +828,10 @@ bool gravaSeguintes(Gravacao &g)
     EstadoBaixa &e = g.e;
     if (g.g.Satelites && !g.g.Satelites(c))
         return false;
+    // The exchanged meter, then a caller's own step after it.
+    if (!GravaTrocaDaBaixa(c, e, DataDaCaixa(g.f.dataExecutado.texto), g.f.hidrometro,
+                           g.f.leituraAnterior.texto.trimmed().toLongLong()))
+        return g.recusa({{}, {}, 16, kTitulo, 0, "MskLeitura_hidrometroAnt", false});
     if (g.g.Gravar_DadosAdicionaisUsuario13 && !g.g.Gravar_DadosAdicionaisUsuario13(c))
         return g.recusa({{}, {}, 16, kTitulo, 0, {}, false});
     // 34: the next request of an execution-order chain is released.

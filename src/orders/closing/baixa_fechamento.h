@@ -159,16 +159,13 @@ struct GanchosFechamento {
     // Additional fields: checked before the transaction (false stops), written in it.
     std::function<bool()> Valida_DadosAdicionais;
     std::function<bool(db::Connection &c)> Grava_DadosAdicionais;
-    // Where inspection answers are stored, from the request type's settings row.
-    std::function<void(const db::Row &ajustes)> VerificaParametrizacaoRespVistoria;
-    // The meter on another connection than `excluir` (0: a new connection).
-    std::function<bool(db::Connection &c, const QString &hidrometro, qint64 excluir)> ChecaHidrExistente;
     std::function<bool(db::Connection &c)> Satelites;                   // property, meter tests, paving...
     // Parts of the satellites written by their own tabs: the inspection
     // answers, and the network data by order (numPedido) or connection.
     std::function<bool(db::Connection &c)> RespostasVistoria;
     std::function<bool(db::Connection &c, qint64 numPedido, qint64 anoPedido, qint64 codLigacao)> DadosTecnicos;
-    std::function<bool(db::Connection &c)> Gravar_DadosAdicionaisUsuario13; // exchanged meter
+    // A step after the exchanged meter's record (baixa::GravaTrocaDaBaixa).
+    std::function<bool(db::Connection &c)> Gravar_DadosAdicionaisUsuario13;
     std::function<bool(db::Connection &c, int tipo, const QString &descricao, const QString &solicitante,
                        const QString &observacao)>
         CriaRequerimento_OS; // sets vNumReqNovo / vDataRefNovo

@@ -127,6 +127,51 @@ QString LigacaoComHidrometro(db::Connection &c, const QString &numero, qint64 ex
     return zeros(r.front().integer("cod_ligacao"), 5) + "-" + r.front().text("dv_ligacao").trimmed();
 }
 
+bool HidrometroRegistrado(db::Connection &contas, const QString &numero)
+{
+    return contas.scalar("SELECT 1 FROM hidrometro WHERE " + hdIgual(contas, "hidrometro") + " LIMIT 1", {numero})
+        .isValid();
+}
+
+// ---- the meter panel ----
+
+PainelHidrometro CarregaPainelHidrometro(db::Connection &k, const QString &numero)
+{
+    PainelHidrometro p;
+    const struct {
+        QVector<ItemLista> *lista;
+        const char *sql, *texto, *codigo;
+    } listas[] = {
+        {&p.notas, "SELECT Numero, Cod_NotaFiscalHD FROM notafiscalHD", "Numero", "Cod_NotaFiscalHD"},
+        {&p.modelos, "SELECT Descricao, Cod_ModeloHD FROM tbModeloHD", "Descricao", "Cod_ModeloHD"},
+        {&p.instalacoes, "SELECT Descricao, Cod_TipoInstalacaoHD FROM tbTipoInstalacaoHD", "Descricao",
+         "Cod_TipoInstalacaoHD"},
+        {&p.situacoes, "SELECT Descricao, Cod_SituacaoHD FROM tbSituacaoHD", "Descricao", "Cod_SituacaoHD"},
+    };
+    for (const auto &l : listas)
+        for (const db::Row &r : k.query(QString(l.sql) + " ORDER BY " + l.codigo))
+            *l.lista << ItemLista{r.integer(l.codigo), r.text(l.texto)};
+    const db::Rows h = k.query("SELECT * FROM hidrometro WHERE " + hdIgual(k, "hidrometro") + " LIMIT 1", {numero});
+    p.registrado = !h.isEmpty();
+    if (!p.registrado)
+        return p;
+    const db::Row &r = h.front();
+    p.notaFiscal = r.integer("cod_notafiscalHD");
+    p.modelo = r.integer("Cod_ModeloHD");
+    p.tipoInstalacao = r.integer("Cod_TipoInstalacaoHD");
+    p.situacao = r.integer("Cod_SituacaoHD");
+    p.vazao = r.text("Vazao");
+    p.diametro = r.text("Diametro");
+    if (!r.value("QtdeDigitos").isNull())
+        p.digitos = r.integer("QtdeDigitos");
+    const db::Rows f = k.query(
+        "SELECT cod_fabricanteHD, Descricao FROM FabricanteHD WHERE " + k.dialect().ciEquals("sigla", "?") + " LIMIT 1",
+        {numero.mid(3, 1)});
+    if (!f.isEmpty())
+        p.fabricante = ItemLista{f.front().integer("cod_fabricanteHD"), f.front().text("Descricao")};
+    return p;
+}
+
 // ---- the meter register ----
 
 HidrometroGravado GravaDadosHidrometro(db::Connection &c, qint64 tipoRequerimento, const DadosHidrometro &d,
@@ -163,6 +208,14 @@ HidrometroGravado GravaDadosHidrometro(db::Connection &c, qint64 tipoRequeriment
     c.exec("UPDATE " + tabela + " SET Cod_ModeloHD = ?, Cod_TipoInstalacaoHD = ?, Cod_SituacaoHD = ? WHERE Hidrometro = ?",
            {d.modelo, d.tipoInstalacao, d.situacao, h.value("Hidrometro")});
     return HidrometroGravado::Alterado;
+}
+
+HidrometroGravado GravaDadosHidrometro(db::Connection &c, const EstadoBaixa &e, const DadosHidrometro &d)
+{
+    const db::Row &r = e.rsRequerimento;
+    return GravaDadosHidrometro(c, r.integer("Tipo_requerimento"), d, qint32(r.integer("Num_requerimento")),
+                                r.text("Data_ref_requerimento"), r.integer("Cod_ligacao"),
+                                e.vAjustesTipo.text("TrataHD_Dif"));
 }
 
 // ---- the exchanged meter ----
@@ -245,6 +298,23 @@ bool GravaTrocaHidrometro(db::Connection &c, const TrocaHidrometro &t, const Lei
     const QString num = QString::number(t.numReq), lig = QString::number(l.codLigacao);
     Grava_HistoricoHidrometro(l.hidrometroAnt, t.dataRef, num, lig, u("HIDRÔMETRO RETIRADO"));
     Grava_HistoricoHidrometro(t.novo, t.dataRef, num, lig, u("HIDRÔMETRO INSTALADO"));
+    return true;
+}
+
+bool GravaTrocaDaBaixa(db::Connection &c, const EstadoBaixa &e, const QDate &execucao, const QString &novo,
+                       qint64 leituraFinal)
+{
+    const TrocaHidrometro t{e.vNumRequerimentoOS, e.vDataRefRequerimentoOS, e.numOS(), e.anoOS(), execucao, novo,
+                            leituraFinal, e.vControle118, e.vData_RefProc};
+    const LeituraTroca l = LeTrocaHidrometro(c, t);
+    if (TrocaPedeConfirmacao(t, l)) {
+        // No box inside the closing's transaction: asked after its rollback.
+        if (!e.vProssegueTrocaMenor)
+            throw PerguntaTrocaMenor{};
+        if (!*e.vProssegueTrocaMenor)
+            return false;
+    }
+    GravaTrocaHidrometro(c, t, l);
     return true;
 }
 

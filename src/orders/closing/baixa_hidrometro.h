@@ -5,11 +5,15 @@
 // tests' formats and verdict. Every write goes through the connection the
 // caller gives (the commit's, so it commits or rolls back with the closing).
 
+#include "orders/closing/baixa_estado.h"
+#include "orders/closing/baixa_listas.h"
 #include "platform/db/banco.h"
 
 #include <QDate>
 #include <QString>
+#include <QVector>
 #include <optional>
+#include <utility>
 
 namespace rq::baixa {
 
@@ -31,6 +35,22 @@ QString DiametroProposto(const QString &numero);
 // that already carries the meter; "" when none does or the serial is all zeros.
 QString LigacaoComHidrometro(db::Connection &c, const QString &numero, qint64 excluir);
 
+// Whether the accounts register (`contas`) knows the meter.
+bool HidrometroRegistrado(db::Connection &contas, const QString &numero);
+
+// ---- the meter panel (tab 13) ----
+// What the panel shows of a meter: its four lists, and the register's row
+// when it has one (the maker by the number's fourth character).
+struct PainelHidrometro {
+    QVector<ItemLista> notas, modelos, instalacoes, situacoes;
+    bool registrado = false;
+    qint64 notaFiscal = 0, modelo = 0, tipoInstalacao = 0, situacao = 0;
+    QString vazao, diametro;
+    std::optional<qint64> digitos;
+    std::optional<ItemLista> fabricante; // none: no maker of its letter
+};
+PainelHidrometro CarregaPainelHidrometro(db::Connection &contas, const QString &numero);
+
 // ---- the meter register ----
 struct DadosHidrometro {
     QString numero;
@@ -47,6 +67,10 @@ enum class HidrometroGravado { Nada, Inserido, Alterado, SemMudanca };
 HidrometroGravado GravaDadosHidrometro(db::Connection &c, qint64 tipoRequerimento, const DadosHidrometro &d,
                                        qint32 numReq, const QString &dataRef, qint64 codLigacao,
                                        const std::optional<QString> &trataHD = std::nullopt);
+
+// The save's step: the closing's meter for its request as the save re-read
+// it (e.rsRequerimento, its type's settings e.vAjustesTipo).
+HidrometroGravado GravaDadosHidrometro(db::Connection &c, const EstadoBaixa &e, const DadosHidrometro &d);
 
 // ---- the exchanged meter ----
 struct TrocaHidrometro {
@@ -73,6 +97,15 @@ bool TrocaPedeConfirmacao(const TrocaHidrometro &t, const LeituraTroca &l);
 // Writes the record and the two history rows when the final reading is
 // above the last; true when it wrote.
 bool GravaTrocaHidrometro(db::Connection &c, const TrocaHidrometro &t, const LeituraTroca &l);
+
+// The save's step for the closing's exchanged meter (typed: the execution
+// date, the new number and the removed meter's last reading), keyed by the
+// order and its request as the save holds them. A final reading below the
+// last asks the clerk: thrown as PerguntaTrocaMenor while
+// e.vProssegueTrocaMenor has no answer; answered No, false and nothing written.
+struct PerguntaTrocaMenor {};
+bool GravaTrocaDaBaixa(db::Connection &c, const EstadoBaixa &e, const QDate &execucao, const QString &novo,
+                       qint64 leituraFinal);
 
 // ---- the accuracy tests ----
 QString FormataLeituraAfericao(const QString &texto); // "0,000,000.0"

@@ -21,8 +21,10 @@
 
 #include "orders/closing/baixa_entrada.h"
 #include "orders/closing/baixa_fechamento.h"
+#include "orders/closing/baixa_hidrometro.h"
 #include "orders/closing/baixa_listas.h"
 #include "orders/closing/baixa_satelites.h"
+#include "orders/closing/baixa_vistoria.h"
 #include "orders/closing/baixa_estado.h"
 #include "platform/db/reserva.h"
 #include "platform/db/retrato.h"
@@ -277,7 +279,6 @@ public:
 
     // State of one commit besides EstadoBaixa's (the batch returns read it afterwards).
     QString vOSRemota;
-    bool vRespVistoriaObsOS = false, vRespVistoriaObsReq = false;
 
     void cmdAtualizar_Click();
     // One line of the returns' critique in the window's work table.
@@ -310,32 +311,33 @@ public:
     void TxtDimensao_LostFocus(QLineEdit *caixa);
 
     // ---- meter (tabs 0 and 13), accuracy tests (tabs 3 and 7), seal ----
+    // The rules, the panel's reads and the meter's writes are baixa_hidrometro's.
     QLabel *Label17_4;
     QComboBox *cmbNF, *cmbModeloHD, *cmbTipoInstalacao, *cmbSituacaoHD;
     QLineEdit *txtFabricante, *txtVazao, *txtDiametro, *mskDigitos;
     QString vDiametroHidr;
-    QString vCod_ModeloHD = "0", vCod_TipoInstalacaoHD = "0", vCod_SituacaoHD = "0";
     QString vResultadoAfericao;
+    // The number, diameter and reading boxes of tab 0.
     void TxtNum_hidrometro_LostFocus();
     void TxtNum_hidrometro_KeyUp(int tecla);
-    void Carrega_DadosHidrometro(const QString &numero);
-    // The commit's writes, on the connection holding its transaction.
-    bool Grava_Satelites(db::Connection &c);
-    baixa::Satelites colheSatelites() const;
-    bool Grava_DadosHidrometro(db::Connection &c);
-    bool ChecaHidrExistente(db::Connection &c, const QString &numero, qint64 excluir);
-    bool Gravar_DadosAdicionaisUsuario13(db::Connection &c);
-    // The exchanged meter's lower reading, asked with the closing rolled
-    // back (thrown from inside it as PerguntaTrocaMenor); the answer is
-    // kept for the closing done again.
-    struct PerguntaTrocaMenor {};
-    std::optional<bool> vProssegueTrocaMenor;
-    bool perguntaTrocaMenor();
     void CmdLiberaAlteracaoHD_Click();
     void CmdAddHidrom_Mestre_Click();
     void TxtDiametro_Hidr_KeyUp(int tecla);
     void TxtDiametro_Hidr_LostFocus();
     void MskLeitura_LostFocus(QLineEdit *caixa);
+    // Tab 13: the panel of the meter typed.
+    void Carrega_DadosHidrometro(const QString &numero);
+    // The commit's writes, on the connection holding its transaction.
+    bool Grava_Satelites(db::Connection &c);
+    baixa::Satelites colheSatelites() const;
+    // Tab 13 as the register takes it (baixa::GravaDadosHidrometro).
+    baixa::DadosHidrometro colheDadosHidrometro() const;
+    bool Grava_DadosHidrometro(db::Connection &c);
+    // The exchanged meter's lower reading, asked with the closing rolled
+    // back (thrown from inside it as PerguntaTrocaMenor); the answer is
+    // kept in vProssegueTrocaMenor for the closing done again.
+    using PerguntaTrocaMenor = baixa::PerguntaTrocaMenor;
+    bool perguntaTrocaMenor();
     // Format of the box left on tabs 3 and 7, then the verdict it feeds.
     void Afericao_LostFocus(QLineEdit *caixa);
     void Testar_AfericaoHidr1();
@@ -389,8 +391,7 @@ public:
     void Combo2_KeyDown(int tecla);
     void txtMemorando_LostFocus();
 
-    // ---- inspection answers (tab 10) ----
-    QString vRespostaVistoria;
+    // ---- inspection answers (tab 10; stored by baixa_vistoria) ----
     void Config_Grade();
     // The reset's blank grid: six rows, the heading row, nothing below it.
     void limpaGradeVistoria();
@@ -399,13 +400,8 @@ public:
     void GradeVistoria_Click(int linha, int coluna);
     // `tecla` is the character typed, "\b" for Backspace.
     void GradeVistoria_KeyPress(int linha, int coluna, const QString &tecla);
-    // Sets vRespVistoriaObsOS and vRespVistoriaObsReq from the request type.
-    void VerificaParametrizacaoRespVistoria(const db::Row &ajustes);
-    // Stores the grid's answers through `c`; the summary of the ticked ones
-    // when vRespVistoriaObsOS is on, else "".
-    QString ArmazenaRespostasVistoria(db::Connection &c, qint64 numOS, qint64 anoOS);
-    // Appends the summary to the order's (0) or the request's (1) observation.
-    void InsereRespVistoria(db::Connection &c, const QString &resposta, int vTipo);
+    // The grid's answers as the commit stores them (baixa::GravaRespostasVistoria).
+    baixa::RespostasVistoria colheVistoria() const;
 
     // ---- follow-up requests ----
     int vTipoReqNovo = 0, vDVReqNovo = 0;
@@ -432,7 +428,7 @@ public:
     bool CriaRequerimento_OS(db::Connection &c, int tipo, const QString &descricao, const QString &solicitante,
                              const QString &observacao);
 
-    // ---- automatic transfer after closing ----
+    // ---- automatic transfer after closing (the rules are baixa_transferencia's) ----
     bool vTransfereContas = false;
     // True when a split-nature request still has an open inspection order and an open work order.
     bool Verifica_OSAbertasVistoria(const db::Row &req);
@@ -514,21 +510,24 @@ private:
     void montaAbasCadastro();
     void montaAba12();
     void montaEntrada();
-    void montaHidrometro();
-    void ligaVistoria();
-    void ligaTransferencia();
     void ligaSeguintes();
-    void avisaReligacao();
-    bool vAvisoReligacao = false;
     void montaDadosTecnicos();
     void montaDadosAdicionais();
     void fimGradeDadosAdic();
     bool dadosAdicEvento(QObject *obj, QEvent *ev);
     bool vGravaDadosAdic = false;
     bool tecnicosEvento(QObject *obj, QEvent *ev);
-    bool vistoriaEvento(QObject *obj, QEvent *ev);
-    bool hidrometroEvento(QObject *obj, QEvent *ev);
     bool entradaEvento(QObject *obj, QEvent *ev);
+    // The meter, inspection and transfer tabs' own wiring (their work is
+    // baixa_hidrometro's, baixa_vistoria's and baixa_transferencia's).
+    void montaHidrometro();
+    bool hidrometroEvento(QObject *obj, QEvent *ev);
+    void ligaVistoria();
+    bool vistoriaEvento(QObject *obj, QEvent *ev);
+    void ligaTransferencia();
+    // The reconnection warning held back until the closing's transaction ends.
+    void avisaReligacao();
+    bool vAvisoReligacao = false;
     void teclaEnter(QWidget *de);
     void mostraServicos(const baixa::ListaServicos &l);
     baixa::ListaServicos listaServicos() const;

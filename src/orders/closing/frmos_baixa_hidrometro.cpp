@@ -35,8 +35,6 @@ namespace {
 const char *kTituloHidrometro = "Controle de Dados";
 const int kAbaHidrometro = 13;
 
-db::Connection &contasHd() { return *estado().Conexao_Contas; }
-
 void hdCor(QLineEdit *caixa, baixa::CorAfericao cor)
 {
     QPalette p = caixa->palette();
@@ -66,6 +64,13 @@ QString hdCodigoEscolhido(const QComboBox *lista)
 void hdSeleciona(QComboBox *lista, qint64 codigo)
 {
     lista->setCurrentIndex(lista->findData(codigo));
+}
+
+void hdEnche(QComboBox *lista, const QVector<baixa::ItemLista> &itens)
+{
+    for (const baixa::ItemLista &i : itens)
+        lista->addItem(i.descricao, i.codigo);
+    lista->setCurrentIndex(-1);
 }
 
 } // namespace
@@ -122,13 +127,7 @@ void FrmOS_Baixa::montaHidrometro()
 
     ganchos.CarregaHidrometro = [this](const QString &n) { Carrega_DadosHidrometro(n.trimmed()); };
     ganchos.Testar_AfericaoHidr2 = [this] { Testar_AfericaoHidr2(); };
-    ganchosCommit.ChecaHidrExistente = [this](db::Connection &c, const QString &n, qint64 excluir) {
-        return ChecaHidrExistente(c, n, excluir);
-    };
     ganchosCommit.Satelites = [this](db::Connection &c) { return Grava_Satelites(c); };
-    ganchosCommit.Gravar_DadosAdicionaisUsuario13 = [this](db::Connection &c) {
-        return Gravar_DadosAdicionaisUsuario13(c);
-    };
 }
 
 bool FrmOS_Baixa::hidrometroEvento(QObject *obj, QEvent *ev)
@@ -226,12 +225,7 @@ void FrmOS_Baixa::TxtNum_hidrometro_LostFocus()
                 volta();
                 return;
             }
-            db::Connection &k = contasHd();
-            const bool registrado =
-                k.scalar("SELECT 1 FROM hidrometro WHERE " + k.dialect().ciEquals("TRIM(hidrometro)", "TRIM(?)") +
-                             " LIMIT 1",
-                         {f.numero})
-                    .isValid();
+            const bool registrado = baixa::HidrometroRegistrado(*estado().Conexao_Contas, f.numero);
             if (!registrado && Tabela->isTabVisible(kAbaHidrometro) &&
                 caixa::MsgBox(u("Deseja cadastrar os dados desse novo hidrômetro?"), caixa::SimNao, "Controle de dados") ==
                     caixa::Yes)
@@ -307,60 +301,39 @@ void FrmOS_Baixa::Carrega_DadosHidrometro(const QString &numero)
         l->clear();
     if (numero.trimmed().isEmpty())
         return;
-    db::Connection &k = contasHd();
-    const struct {
-        QComboBox *lista;
-        const char *sql, *texto, *codigo;
-    } listas[] = {
-        {cmbNF, "SELECT Numero, Cod_NotaFiscalHD FROM notafiscalHD", "Numero", "Cod_NotaFiscalHD"},
-        {cmbModeloHD, "SELECT Descricao, Cod_ModeloHD FROM tbModeloHD", "Descricao", "Cod_ModeloHD"},
-        {cmbTipoInstalacao, "SELECT Descricao, Cod_TipoInstalacaoHD FROM tbTipoInstalacaoHD", "Descricao",
-         "Cod_TipoInstalacaoHD"},
-        {cmbSituacaoHD, "SELECT Descricao, Cod_SituacaoHD FROM tbSituacaoHD", "Descricao", "Cod_SituacaoHD"},
-    };
-    for (const auto &l : listas) {
-        for (const db::Row &r : k.query(QString(l.sql) + " ORDER BY " + l.codigo))
-            l.lista->addItem(r.text(l.texto), r.integer(l.codigo));
-        l.lista->setCurrentIndex(-1);
-    }
+    const baixa::PainelHidrometro p = baixa::CarregaPainelHidrometro(*estado().Conexao_Contas, numero);
+    hdEnche(cmbNF, p.notas);
+    hdEnche(cmbModeloHD, p.modelos);
+    hdEnche(cmbTipoInstalacao, p.instalacoes);
+    hdEnche(cmbSituacaoHD, p.situacoes);
     Label17_4->setText(u("Dados do Hidrômetro:") + numero);
-    const db::Rows h = k.query("SELECT * FROM hidrometro WHERE " + k.dialect().ciEquals("TRIM(hidrometro)", "TRIM(?)") +
-                                   " LIMIT 1",
-                               {numero});
-    const bool registrado = !h.isEmpty();
     for (QLineEdit *w : {txtFabricante, txtVazao, txtDiametro, mskDigitos})
-        w->setReadOnly(registrado);
-    cmbNF->setEnabled(!registrado);
-    if (!registrado) {
+        w->setReadOnly(p.registrado);
+    cmbNF->setEnabled(!p.registrado);
+    if (!p.registrado) {
         // A maker shown for the meter before is not this one's.
         for (QLineEdit *w : {txtFabricante, txtVazao, txtDiametro, mskDigitos})
             w->clear();
         txtFabricante->setProperty("codigo", QVariant());
         return;
     }
-    const db::Row &r = h.front();
-    hdSeleciona(cmbNF, r.integer("cod_notafiscalHD"));
-    hdSeleciona(cmbModeloHD, r.integer("Cod_ModeloHD"));
-    hdSeleciona(cmbTipoInstalacao, r.integer("Cod_TipoInstalacaoHD"));
-    hdSeleciona(cmbSituacaoHD, r.integer("Cod_SituacaoHD"));
-    txtVazao->setText(r.text("Vazao"));
-    txtDiametro->setText(r.text("Diametro"));
-    mskDigitos->setText(r.value("QtdeDigitos").isNull() ? QString() : QString::number(r.integer("QtdeDigitos")));
-    const db::Rows f =
-        k.query("SELECT cod_fabricanteHD, Descricao FROM FabricanteHD WHERE " + k.dialect().ciEquals("sigla", "?") +
-                    " LIMIT 1",
-                {numero.mid(3, 1)});
-    if (f.isEmpty()) {
+    hdSeleciona(cmbNF, p.notaFiscal);
+    hdSeleciona(cmbModeloHD, p.modelo);
+    hdSeleciona(cmbTipoInstalacao, p.tipoInstalacao);
+    hdSeleciona(cmbSituacaoHD, p.situacao);
+    txtVazao->setText(p.vazao);
+    txtDiametro->setText(p.diametro);
+    mskDigitos->setText(p.digitos ? QString::number(*p.digitos) : QString());
+    if (!p.fabricante) {
         txtFabricante->setText(u("Sem fabricante informado"));
         txtFabricante->setProperty("codigo", QVariant());
     } else {
-        txtFabricante->setText(f.front().text("Descricao") + QString(200, ' ') +
-                               zeros(f.front().integer("cod_fabricanteHD"), 2));
-        txtFabricante->setProperty("codigo", f.front().integer("cod_fabricanteHD"));
+        txtFabricante->setText(p.fabricante->descricao + QString(200, ' ') + zeros(p.fabricante->codigo, 2));
+        txtFabricante->setProperty("codigo", p.fabricante->codigo);
     }
 }
 
-bool FrmOS_Baixa::Grava_DadosHidrometro(db::Connection &c)
+baixa::DadosHidrometro FrmOS_Baixa::colheDadosHidrometro() const
 {
     baixa::DadosHidrometro d;
     d.numero = Label17_4->text().section(':', 1).trimmed();
@@ -373,58 +346,15 @@ bool FrmOS_Baixa::Grava_DadosHidrometro(db::Connection &c)
     d.vazao = txtVazao->text();
     d.diametro = txtDiametro->text();
     d.digitos = mskDigitos->text().trimmed().toLongLong();
-    vCod_ModeloHD = hdCodigoEscolhido(cmbModeloHD);
-    vCod_TipoInstalacaoHD = hdCodigoEscolhido(cmbTipoInstalacao);
-    vCod_SituacaoHD = hdCodigoEscolhido(cmbSituacaoHD);
-    d.modelo = vCod_ModeloHD.toLongLong();
-    d.tipoInstalacao = vCod_TipoInstalacaoHD.toLongLong();
-    d.situacao = vCod_SituacaoHD.toLongLong();
-    baixa::GravaDadosHidrometro(c, rsRequerimento.integer("Tipo_requerimento"), d,
-                                qint32(rsRequerimento.integer("Num_requerimento")),
-                                rsRequerimento.text("Data_ref_requerimento"), rsRequerimento.integer("Cod_ligacao"),
-                                vAjustesTipo.text("TrataHD_Dif"));
-    return true;
+    d.modelo = hdCodigoEscolhido(cmbModeloHD).toLongLong();
+    d.tipoInstalacao = hdCodigoEscolhido(cmbTipoInstalacao).toLongLong();
+    d.situacao = hdCodigoEscolhido(cmbSituacaoHD).toLongLong();
+    return d;
 }
 
-bool FrmOS_Baixa::ChecaHidrExistente(db::Connection &c, const QString &numero, qint64 excluir)
+bool FrmOS_Baixa::Grava_DadosHidrometro(db::Connection &c)
 {
-    const QString outra = baixa::LigacaoComHidrometro(c, numero, excluir);
-    if (outra.isEmpty())
-        return false;
-    // Nothing stays held while the clerk reads the box.
-    vTransacao.reset();
-    if (!vBaixaArq)
-        caixa::MsgBox(u("Atenção...! O requerimento ") + zeros(vNumRequerimentoOS, 5) + "." +
-                          vDataRefRequerimentoOS.right(2) + vDataRefRequerimentoOS.left(4) +
-                          u(" está cadastrado com o número de hidrômetro já existente em outra ligação (") + outra +
-                          u("), verifique. Processo interrompido...!"),
-                      caixa::Critico, kTituloHidrometro);
-    return true;
-}
-
-bool FrmOS_Baixa::Gravar_DadosAdicionaisUsuario13(db::Connection &c)
-{
-    baixa::TrocaHidrometro t;
-    t.numReq = vNumRequerimentoOS;
-    t.dataRef = vDataRefRequerimentoOS;
-    t.numOS = numOS();
-    t.anoOS = anoOS();
-    t.execucao = baixa::DataDaCaixa(MskData_OS_Executado->text());
-    t.novo = TxtNum_hidrometro->text();
-    t.leituraFinal = MskLeitura_hidrometroAnt->text().trimmed().toLongLong();
-    t.controle118 = vControle118;
-    t.dataRefProc = vData_RefProc;
-    const baixa::LeituraTroca l = baixa::LeTrocaHidrometro(c, t);
-    if (baixa::TrocaPedeConfirmacao(t, l)) {
-        // No box inside the closing's transaction: asked after its rollback.
-        if (!vProssegueTrocaMenor)
-            throw PerguntaTrocaMenor{};
-        if (!*vProssegueTrocaMenor) {
-            MskLeitura_hidrometroAnt->setFocus(Qt::OtherFocusReason);
-            return false;
-        }
-    }
-    baixa::GravaTrocaHidrometro(c, t, l);
+    baixa::GravaDadosHidrometro(c, *this, colheDadosHidrometro());
     return true;
 }
 

@@ -1,17 +1,13 @@
 // Tab 10: the inspection questionnaire of the order. The clerk ticks
-// options or types answers in the grid; the commit stores them and, when
-// the request type asks, appends a summary of the ticked answers to the
-// order's and the request's observations.
+// options or types answers in the grid; the commit hands them to
+// baixa::GravaRespostasVistoria as a value.
 
+#include "orders/closing/baixa_vistoria.h"
 #include "orders/closing/frmos_baixa.h"
-
-#include "common/digitos.h"
-#include "common/estado/estado.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QTableWidget>
-#include <map>
 
 namespace rq {
 
@@ -51,16 +47,8 @@ void FrmOS_Baixa::ligaVistoria()
     GradeVistoria->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GradeVistoria->installEventFilter(this);
     connect(GradeVistoria, &QTableWidget::cellClicked, this, &FrmOS_Baixa::GradeVistoria_Click);
-    ganchosCommit.VerificaParametrizacaoRespVistoria = [this](const db::Row &ajustes) {
-        VerificaParametrizacaoRespVistoria(ajustes);
-    };
     ganchosCommit.RespostasVistoria = [this](db::Connection &c) {
-        vRespostaVistoria.clear();
-        vRespostaVistoria = ArmazenaRespostasVistoria(c, numOS(), anoOS());
-        if (vRespVistoriaObsOS)
-            InsereRespVistoria(c, vRespostaVistoria, 0);
-        if (vRespVistoriaObsReq)
-            InsereRespVistoria(c, vRespostaVistoria, 1);
+        baixa::GravaRespostasVistoria(c, *this, colheVistoria());
         return true;
     };
 }
@@ -160,76 +148,16 @@ bool FrmOS_Baixa::vistoriaEvento(QObject *obj, QEvent *ev)
     return true;
 }
 
-void FrmOS_Baixa::VerificaParametrizacaoRespVistoria(const db::Row &t)
+baixa::RespostasVistoria FrmOS_Baixa::colheVistoria() const
 {
-    vRespVistoriaObsOS = !t.names().isEmpty() && t.text("resposta_vistoria").trimmed() == "S";
-    vRespVistoriaObsReq = !t.names().isEmpty() && t.text("Resposta_Vistoria_ObsReq").trimmed() == "S";
-}
-
-QString FrmOS_Baixa::ArmazenaRespostasVistoria(db::Connection &c, qint64 numOSv, qint64 anoOSv)
-{
-    const db::Rows linhas = lidoComOS(c, baixa::kRespostasVistoria, {numOSv, anoOSv});
-    QString resumo;
-    // Written in key order, not the grid's, as every writer of an order's answers must.
-    std::map<qint64, std::pair<QString, db::Binds>> porPergunta;
-    for (int i = 0; i < linhas.size(); ++i) {
-        const int linha = i + 1;
-        if (linha >= GradeVistoria->rowCount() || vtCelula(GradeVistoria, linha, 0).isEmpty())
-            break;
-        const db::Row &l = linhas[i];
-        db::Binds valores;
-        QString sets;
-        for (int k = 1; k <= 10; ++k) {
-            const QString n = zeros(k, 2);
-            const QString cel = vtCelula(GradeVistoria, linha, 2 * k).trimmed();
-            QString resp;
-            if (l.integer("TipoResp" + n) == 1)
-                resp = cel.isEmpty() ? "N" : "S";
-            else
-                resp = cel.isEmpty() ? QString(" ") : cel.toUpper();
-            sets += QString(sets.isEmpty() ? "" : ", ") + "resp" + n + " = ?";
-            valores << resp;
-            if (vRespVistoriaObsOS && resp == "S")
-                resumo += l.text("pergunta").trimmed() + ": " + l.text("R" + n).trimmed() + " - ";
-        }
-        porPergunta[l.integer("cod_CadVistoria")] = {sets, valores};
+    baixa::RespostasVistoria r;
+    for (int l = 1; l < GradeVistoria->rowCount() && !vtCelula(GradeVistoria, l, 0).isEmpty(); ++l) {
+        baixa::LinhaVistoria x;
+        for (int k = 1; k <= 10; ++k)
+            x.respostas << vtCelula(GradeVistoria, l, 2 * k);
+        r.linhas << x;
     }
-    for (const auto &[cod, u] : porPergunta)
-        c.exec("UPDATE OS_Adicional08 SET " + u.first + " WHERE num_os = ? AND ano_os = ? AND cod_CadVistoria = ?",
-               u.second + db::Binds{numOSv, anoOSv, cod});
-    return resumo;
-}
-
-void FrmOS_Baixa::InsereRespVistoria(db::Connection &c, const QString &resposta, int vTipo)
-{
-    // The closed order's whole key: its number alone may name another request's.
-    const db::Binds chave{numOS(), anoOS(), vNumRequerimentoOS, vDataRefRequerimentoOS};
-    const QString daOS = " WHERE num_os = ? AND ano_os = ? AND num_requerimento = ? AND data_ref_requerimento = ?";
-    const db::Rows os = c.query("SELECT Observacao, dv_os, num_requerimento, data_ref_requerimento FROM OS" + daOS, chave);
-    if (os.isEmpty())
-        return;
-    const QString resumo = resposta.trimmed();
-    if (vTipo == 0) {
-        if (resumo.isEmpty())
-            return;
-        const QString antes = os.front().text("Observacao").trimmed();
-        c.exec("UPDATE OS SET Observacao = ?" + daOS,
-               db::Binds{antes.isEmpty() ? "Resp. Vistoria: " + resumo : antes + " | Resp. Vistoria: " + resumo} + chave);
-        return;
-    }
-    // The whole observation is read and written back bound, apostrophes kept.
-    const QString numero = zeros(numOS(), 5) + "." + QString::number(anoOS()) + "-" + os.front().text("dv_os").trimmed();
-    const db::Binds req{os.front().value("num_requerimento"), os.front().value("data_ref_requerimento")};
-    const db::Rows r = c.query("SELECT ObservacaoReq FROM Requerimento WHERE Num_requerimento = ? AND "
-                               "Data_ref_requerimento = ?",
-                               req);
-    if (r.isEmpty())
-        return;
-    const QString antes = r.front().text("ObservacaoReq").trimmed();
-    const QString novo = antes.isEmpty() ? "Resp. Vistoria (OS : " + numero + "): " + resumo
-                                         : antes + " | Resp. Vistoria (OS " + numero + "): " + resumo;
-    c.exec("UPDATE Requerimento SET ObservacaoReq = ? WHERE Num_requerimento = ? AND Data_ref_requerimento = ?",
-           db::Binds{novo} + req);
+    return r;
 }
 
 } // namespace rq
