@@ -62,6 +62,7 @@ namespace rq {
 class FrmOS_RecebeArqManual; // collector tab
 namespace retorno {
 struct JanelaImportacao; // collector tab
+struct ContadoresLote;
 }
 
 namespace baixa {
@@ -477,6 +478,7 @@ public:
     void CarregaArquivosOS_List();
     void lstArquivosOS_Click();
     void cmbEquipe_Click();
+    void mostraContadores(const std::optional<retorno::ContadoresLote> &k);
     bool Carrega_LotesEquipe();
     void CmdRecebeGrade_Click();
     void cmdManual_Click(int indice);
@@ -546,26 +548,25 @@ private:
 
     // The load's own steps (frmos_baixa_carga.cpp).
     void carrega();
-    void preenchePedidoLigacao();
+    void preenchePedidoLigacao(const baixa::CargaOS &k);
     void preencheEconomias();
     void preencheTipo();
     void preencheCabecalho();
-    void preencheEquipes();
+    void preencheEquipes(const baixa::CargaOS &k);
     void preencheExecucao();
-    void preencheRequerimentosOS();
-    void preencheHidrometro();
-    void preencheVeiculoResultado();
+    void preencheRequerimentosOS(const baixa::CargaOS &k);
+    void preencheHidrometro(const baixa::CargaOS &k);
+    void preencheVeiculoResultado(const baixa::CargaOS &k);
     void preencheMapa();
-    void preencheClassificacoes();
-    void preencheServicos();
-    void preencheAba2();
-    void preencheAba3();
-    void preencheAba7();
-    void preencheAba6();
-    void preencheAba4();
-    void preencheAba8();
-    void preencheAba9();
-    void preencheAba10();
+    void preencheClassificacoes(const baixa::CargaOS &k);
+    void preencheAba2(const db::Row &a);
+    void preencheAba3(const db::Row &a);
+    void preencheAba7(const db::Row &a);
+    void preencheAba6(const baixa::CargaOS &k);
+    void preencheAba4(const db::Rows &linhas);
+    void preencheAba8(const baixa::CargaOS &k);
+    void preencheAba9(const db::Row &a);
+    void preencheAba10(const QVector<baixa::PerguntaCarga> &linhas);
     void preencheDadosTecnicos();
     void aplicaPermissao();
     void preencheAdicionaisHidrometro();

@@ -173,10 +173,7 @@ void FrmOS_Baixa::cmdReqRemoto_Click()
     }
     if (!passo([&] { retorno::Imprime_RelatorioCritica(*this, RptReqRemoto()); }))
         return;
-    if (!vTabelaTemporaria.isEmpty() && !passo([&] {
-            db::Connection &c = ConexaoRequerimento();
-            c.exec("DELETE FROM " + TabelaRequerimento(c, vTabelaTemporaria));
-        }))
+    if (!vTabelaTemporaria.isEmpty() && !passo([&] { retorno::EsvaziaTabelaCritica(*this); }))
         return;
     caixa::MsgBox(u("OS de requerimento remoto atualizadas!"), caixa::Informacao, kTituloReqRemoto);
 }
