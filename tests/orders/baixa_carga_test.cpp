@@ -121,7 +121,7 @@ TEST_F(CargaBaixa, AClosedOrdersTabsComeBackAsTheValueTheWindowShows)
     ASSERT_EQ(k.convenios.size(), 1);
     EXPECT_EQ(k.convenios[0].codigo, 5);
     EXPECT_EQ(k.convenios[0].texto, EntradaConvenio(QDate(2024, 2, 1), ItemConvenio("CONVENIO CINCO", 5)));
-    EXPECT_FALSE(temLinha(k.adicional01));
+    EXPECT_FALSE(k.aba2.mostra);
 }
 
 // An open order: the teams scheduled for it (an active schedule only) and
@@ -147,7 +147,9 @@ TEST_F(CargaBaixa, AnOpenOrderOffersItsScheduledTeamsAndItsTypesFollowUps)
     EXPECT_EQ(k.seguintes[0].codigo, 1001);
     EXPECT_TRUE(k.seguintes[0].texto.endsWith("#-$-@1001"));
     EXPECT_FALSE(k.impedimento);
-    EXPECT_EQ(k.adicional01.text("HidrLacrado").trimmed(), "N");
+    ASSERT_TRUE(k.aba2.mostra);
+    EXPECT_EQ(k.aba2.escolhas.value(0), (std::pair<QString, QString>{"CmbHidrLacrado", u8("NÃO")}));
+    EXPECT_EQ(k.aba2.escolhas.value(1), (std::pair<QString, QString>{"CmbHidrFunc", "SIM"}));
 }
 
 // A refusal stops the load where the checks stopped: nothing of the tabs is read.
@@ -175,4 +177,66 @@ TEST_F(CargaBaixa, AVehiclesPlateAndARegisteredMeterAreFoundByTheirOwnReads)
     EXPECT_EQ(baixa::PlacaVeiculo(req(), 8), "");
     EXPECT_TRUE(baixa::HidrometroRegistrado(contas(), "A123"));
     EXPECT_FALSE(baixa::HidrometroRegistrado(contas(), "B999"));
+}
+
+namespace {
+
+QString texto(const baixa::CaixasAba &a, const QString &caixa)
+{
+    for (const auto &[nome, t] : a.textos)
+        if (nome == caixa)
+            return t;
+    return "<none>";
+}
+
+} // namespace
+
+// The tabs of one row each, as their boxes take them: a reading with its
+// thousands and one decimal, zero left empty; a percentage with two; the
+// property's economies and front from the connection when it has them.
+TEST_F(CargaBaixa, EachTabOfOneRowShowsItAsItsBoxesTakeIt)
+{
+    struct Caso {
+        const char *nome;
+        bool comLigacao;
+        const char *economia, *area, *testada;
+    };
+    const Caso casos[] = {
+        {"without a connection: the order's own row", false, "001", "85,50", "7,00"},
+        {"with a connection: its economies, area and front", true, "004", "120,00", "9,50"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        recomeca();
+        basico({}, {{"Cod_ligacao", c.comLigacao ? 55 : 0}});
+        if (c.comLigacao) {
+            ligacao(55, {{"economia_dom", 4}, {"tipo_dom", 1}, {"Area_construida", 120}});
+            insere(contas(), "DadosAdicionaisUsuario07", {{"cod_ligacao", 55}, {"testada", "9.5"}, {"Passeio", "N"}});
+        }
+        insere(req(), "OS_Adicional02", {{"num_os", 12}, {"ano_os", kAno}, {"VLc_LeituraInicial", "100.5"},
+                                         {"VLc_LeituraFinal", 0}, {"SegundoVazao", 12}});
+        insere(req(), "OS_Adicional06", {{"num_os", 12}, {"ano_os", kAno}, {"QminimoPerc", "3.25"}});
+        insere(req(), "OS_Adicional07", {{"num_os", 12}, {"ano_os", kAno}, {"CapacidadeReserv", "1000 L"},
+                                         {"Economias", "001002000000000000000000000000"}, {"Area_construida", "85.5"},
+                                         {"testada", 7}, {"Passeio", "S"}});
+        insere(req(), "Pedido_LigacaoDadosAdic07", {{"num_requerimento", 100}, {"data_ref_requerimento", kRef},
+                                                    {"Passeio", "S"}, {"ColetaLixo", "N"}, {"testada", "12.3"}});
+        EstadoBaixa e;
+        const baixa::CargaOS k = carrega(e);
+        ASSERT_TRUE(k.checagem.recusa.vazio()) << k.checagem.recusa.texto.toStdString();
+        EXPECT_FALSE(k.aba2.mostra);
+        EXPECT_EQ(texto(k.aba3, "TxtVLc_LeituraInicial"), "0.000.100,5");
+        EXPECT_EQ(texto(k.aba3, "TxtVLc_LeituraFinal"), "");
+        EXPECT_EQ(texto(k.aba3, "MskSegundoVazao"), "12");
+        EXPECT_EQ(texto(k.aba7, "TxtQminimoPerc"), "3,25");
+        EXPECT_EQ(texto(k.aba7, "TxtResultado2"), "-");
+        EXPECT_EQ(texto(k.aba8, "TxtCapacidadeReserv"), "1000 L");
+        EXPECT_EQ(texto(k.aba8, "MskEconomia_dom3"), c.economia);
+        EXPECT_EQ(texto(k.aba8, "MskEconomia_com3"), "<none>"); // none: the box is left
+        EXPECT_EQ(texto(k.aba8, "TxtArea_construida"), c.area);
+        EXPECT_EQ(texto(k.aba8, "TxtTestada2"), c.testada);
+        EXPECT_EQ(k.aba8.escolhas.value(0).second, c.comLigacao ? u8("NÃO") : QString("SIM"));
+        EXPECT_EQ(texto(k.aba9, "TxtTestada"), "12,30");
+        EXPECT_EQ(k.aba9.escolhas.value(1), (std::pair<QString, QString>{"CmbColetaLixo", u8("NÃO")}));
+    }
 }

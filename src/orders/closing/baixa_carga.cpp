@@ -1,4 +1,5 @@
 #include "orders/closing/baixa_carga.h"
+#include "orders/closing/baixa_entrada.h"
 
 #include "common/caixa.h"
 #include "common/consultas_os.h"
@@ -531,6 +532,12 @@ qint64 CodigoDoItem(const QVariant &guardado, const QString &texto, int largura)
     return texto.right(largura).trimmed().toLongLong();
 }
 
+QString GrupoDeTres(const QString &texto, int indice)
+{
+    const QString g = texto.mid(indice * 3, 3);
+    return g.trimmed().isEmpty() || g.toInt() == 0 ? QString() : g;
+}
+
 bool HidrometroRegistrado(db::Connection &contas, const QString &hidrometro)
 {
     return contas
@@ -643,6 +650,117 @@ void cgVistoria(db::Connection &r, const EstadoBaixa &e, CargaOS &k)
     }
 }
 
+db::Dinheiro cgDinheiro(const db::Row &r, const char *col) { return db::Dinheiro::deVariant(r.value(col)); }
+QString cgSeNaoZero(db::Dinheiro v, const QString &texto) { return v.zero() ? QString() : texto; }
+QString cgSimNao(const QString &v) { return v.trimmed() == "N" ? u("NÃO") : QString("SIM"); }
+QString cgSimSeS(const QString &v) { return v.trimmed() == "S" ? QString("SIM") : u("NÃO"); }
+
+// Tab 2: the property examination.
+CaixasAba cgAba2(const db::Row &a)
+{
+    CaixasAba t;
+    if (!(t.mostra = temLinha(a)))
+        return t;
+    for (const char *col : {"HidrLacrado", "HidrFunc", "ExisteFontProp", "ExisteRedeEsgo", "ImovelLigRedeEsgo",
+                            "ExisteCaixaAgua", "ExisteVestigioVazAnt", "UsuDeclConsertoVaz", "HouveTrocaHidr"})
+        t.escolhas.push_back({QString("Cmb") + col, cgSimNao(a.text(col))});
+    const qint64 teste = a.integer("TesteUtilizado");
+    t.indices.push_back({"CmbTesteUtilizado", teste >= 1 && teste <= 5 ? int(teste) - 1 : -1});
+    const qsizetype contato = QStringList{"S", "N", "V", "I"}.indexOf(a.text("ConseguiuContatarVaz").trimmed());
+    t.indices.push_back({"CmbConseguiuContatarVaz", int(contato)});
+    const QString econ = a.text("economias");
+    const char *caixas[] = {"MskEconomia_dom", "MskEconomia_Com", "MskEconomia_Ind", "MskEconomia_Pub",
+                            "MskEconomia_Out"};
+    for (int i = 0; i < 5; ++i)
+        t.textos.push_back({caixas[i], GrupoDeTres(econ, i)});
+    const qint64 pessoas = a.integer("NumPessoas");
+    t.textos.push_back({"MskNumPessoas", pessoas == 0 ? QString() : zeros(pessoas, 3)});
+    t.textos.push_back({"TxtTempoMoradia", a.text("tempoMoradia").trimmed()});
+    return t;
+}
+
+// Tabs 3 and 7: the meter's accuracy tests, each reading in the box of its column.
+CaixasAba cgLeituras(const db::Row &a, std::initializer_list<const char *> leituras,
+                     std::initializer_list<const char *> percentuais = {})
+{
+    CaixasAba t;
+    if (!(t.mostra = temLinha(a)))
+        return t;
+    for (const char *col : leituras) {
+        const db::Dinheiro v = cgDinheiro(a, col);
+        t.textos.push_back({QString("Txt") + col, cgSeNaoZero(v, NumeroBr(v, 1, 7))});
+    }
+    for (const char *col : percentuais) {
+        const db::Dinheiro v = cgDinheiro(a, col);
+        t.textos.push_back({QString("Txt") + col, cgSeNaoZero(v, NumeroBr(v, 2))});
+    }
+    return t;
+}
+
+CaixasAba cgAba3(const db::Row &a)
+{
+    CaixasAba t =
+        cgLeituras(a, {"VLc_LeituraInicial", "VLc_LeituraFinal", "VLp_LeituraInicial", "VLp_LeituraFinal"});
+    if (t.mostra) {
+        const db::Dinheiro seg = cgDinheiro(a, "SegundoVazao");
+        t.textos.push_back({"MskSegundoVazao", cgSeNaoZero(seg, zeros(seg.arredondado(0).decimos4() / 10000, 2))});
+    }
+    return t;
+}
+
+CaixasAba cgAba7(const db::Row &a)
+{
+    CaixasAba t = cgLeituras(a, {"QminimoInic", "QminimoFinal", "QtransicaoInic", "QtransicaoFinal", "QnominalInic",
+                                 "QnominalFinal"},
+                             {"QminimoPerc", "QtransicaoPerc", "QnominalPerc"});
+    if (t.mostra)
+        t.textos.push_back({"TxtResultado2", "-"});
+    return t;
+}
+
+// Tab 8: the property, its economies and area from the connection when it
+// has one; the front from the connection's row when there is one.
+CaixasAba cgAba8(const EstadoBaixa &e, const db::Row &a, const db::Row &d07)
+{
+    CaixasAba t;
+    t.mostra = true;
+    QString econ;
+    db::Dinheiro area;
+    if (temLinha(e.rsUsuario)) {
+        for (const char *c : {"economia_dom", "tipo_dom", "economia_com", "tipo_com", "economia_ind", "tipo_ind",
+                              "economia_pub", "tipo_pub", "economia_out", "tipo_out"})
+            econ += zeros(e.rsUsuario.integer(c), 3);
+        area = cgDinheiro(e.rsUsuario, "Area_construida");
+    } else {
+        econ = a.text("Economias");
+        area = cgDinheiro(a, "Area_construida");
+    }
+    const db::Row &frente = temLinha(d07) ? d07 : a;
+    t.textos.push_back({"TxtCapacidadeReserv", a.text("CapacidadeReserv")});
+    const char *tipos[] = {"dom", "com", "ind", "pub", "out"};
+    for (int i = 0; i < 5; ++i)
+        if (econ.mid(i * 6, 3).toInt() > 0) {
+            t.textos.push_back({QString("MskEconomia_") + tipos[i] + "3", econ.mid(i * 6, 3)});
+            t.textos.push_back({QString("MskTipo_") + tipos[i] + "3", econ.mid(i * 6 + 3, 3)});
+        }
+    t.textos.push_back({"TxtArea_construida", NumeroBr(area, 2)});
+    t.textos.push_back({"TxtTestada2", NumeroBr(cgDinheiro(frente, "testada"), 2)});
+    t.escolhas.push_back({"CmbPasseio2", cgSimSeS(frente.text("Passeio"))});
+    return t;
+}
+
+// Tab 9: the connection request's property data.
+CaixasAba cgAba9(const db::Row &a)
+{
+    CaixasAba t;
+    if (!(t.mostra = temLinha(a)))
+        return t;
+    for (const char *col : {"Passeio", "ColetaLixo", "LimpezaPub", "TerrenoBaldio"})
+        t.escolhas.push_back({QString("Cmb") + col, cgSimSeS(a.text(col))});
+    t.textos.push_back({"TxtTestada", NumeroBr(cgDinheiro(a, "testada"), 2)});
+    return t;
+}
+
 } // namespace
 
 CargaOS CarregaOS(db::Connection &r, db::Connection &c, EstadoBaixa &e)
@@ -715,19 +833,21 @@ CargaOS CarregaOS(db::Connection &r, db::Connection &c, EstadoBaixa &e)
         return bcPrimeira(
             r.query(QString("SELECT * FROM %1 WHERE num_os = ? AND ano_os = ? LIMIT 1").arg(tabela), os));
     };
-    k.adicional01 = adicional("OS_Adicional01");
-    k.adicional02 = adicional("OS_Adicional02");
-    k.adicional06 = adicional("OS_Adicional06");
+    k.aba2 = cgAba2(adicional("OS_Adicional01"));
+    k.aba3 = cgAba3(adicional("OS_Adicional02"));
+    k.aba7 = cgAba7(adicional("OS_Adicional06"));
     cgAltCad(r, e, k);
     k.pavimentos = r.query("SELECT Local, TipoPiso, Dimensao01, Dimensao02 FROM OS_Adicional03 WHERE num_os = ? AND "
                            "ano_os = ? AND Indice <> 0 ORDER BY Indice",
                            os);
-    k.adicional07 = adicional("OS_Adicional07");
-    if (temLinha(k.adicional07))
-        k.frenteLigacao = bcPrimeira(c.query(
-            "SELECT testada, Passeio FROM DadosAdicionaisUsuario07 WHERE cod_ligacao = ? LIMIT 1", {e.vCod_Ligacao}));
+    if (const db::Row a07 = adicional("OS_Adicional07"); temLinha(a07))
+        k.aba8 = cgAba8(e, a07,
+                        bcPrimeira(c.query("SELECT testada, Passeio FROM DadosAdicionaisUsuario07 WHERE cod_ligacao = ? "
+                                           "LIMIT 1",
+                                           {e.vCod_Ligacao})));
     k.pedidoAdic07 = bcPrimeira(r.query(
         "SELECT * FROM Pedido_LigacaoDadosAdic07 WHERE num_requerimento = ? AND data_ref_requerimento = ? LIMIT 1", req));
+    k.aba9 = cgAba9(k.pedidoAdic07);
     cgVistoria(r, e, k);
     if (e.rsRequerimento.integer("Cod_ligacao") > 0 && !e.vPedidoLigacao && e.vTemDadosTecnicos)
         e.rsDadosAdicionais02 = bcPrimeira(c.query("SELECT * FROM DadosAdicionaisUsuario02 WHERE cod_ligacao = ? LIMIT 1",

@@ -11,6 +11,8 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <QVector>
+#include <utility>
 #include <array>
 #include <optional>
 
@@ -113,6 +115,14 @@ struct OrcamentoCarga {
     db::Dinheiro qtde, valor, valorParcelado;
 };
 
+// What a tab's boxes show, each by its objectName: a line box's text, the
+// entry a list chooses by its text, or by its place (-1 none).
+struct CaixasAba {
+    bool mostra = false; // the tab has its row
+    QVector<std::pair<QString, QString>> textos, escolhas;
+    QVector<std::pair<QString, int>> indices;
+};
+
 // What the load read of an order for its tabs, besides the state record's
 // rows. An empty row: the tab has nothing to show.
 struct CargaOS {
@@ -135,9 +145,10 @@ struct CargaOS {
     QVector<LinhaCarga> classificacoesTipo; // the type's active ones
     QVector<ClassificacaoCarga> classificacoesOS;
     QVector<OrcamentoCarga> servicos;
-    // Tabs 2, 3, 7, 8 and 9: the order's (or request's) row; tab 8's front
-    // from the connection's row when it has one.
-    db::Row adicional01, adicional02, adicional06, adicional07, frenteLigacao, pedidoAdic07;
+    // Tabs 2, 3, 7, 8 and 9, shown when the order (or its request) has their
+    // row; tab 9's row as stored, for its save.
+    CaixasAba aba2, aba3, aba7, aba8, aba9;
+    db::Row pedidoAdic07;
     db::Rows altCad; // tab 6: Tipo_AltCad, alteracao
     // Tab 6 item 17: the agreements as its list shows them, with their codes.
     QVector<LinhaCarga> convenios;
@@ -150,6 +161,8 @@ struct CargaOS {
 // into `e` (rsDadosAdicionais02 and rsDadosAdicionais13 among them). A
 // refused order comes back with what was read before the refusal. Reads only.
 CargaOS CarregaOS(db::Connection &req, db::Connection &contas, EstadoBaixa &e);
+// Group `indice` of three digits of an economies text, "" when zero or blank.
+QString GrupoDeTres(const QString &texto, int indice);
 // Whether a meter number is in the meter register (its diameter is then not typed).
 bool HidrometroRegistrado(db::Connection &contas, const QString &hidrometro);
 // The plate of a vehicle, "" when there is no such vehicle.

@@ -559,13 +559,11 @@ private:
     void preencheVeiculoResultado(const baixa::CargaOS &k);
     void preencheMapa();
     void preencheClassificacoes(const baixa::CargaOS &k);
-    void preencheAba2(const db::Row &a);
-    void preencheAba3(const db::Row &a);
-    void preencheAba7(const db::Row &a);
+    // A tab's boxes as the load gives them; false when the tab has nothing to show.
+    bool mostraAba(int aba, const baixa::CaixasAba &c);
     void preencheAba6(const baixa::CargaOS &k);
     void preencheAba4(const db::Rows &linhas);
-    void preencheAba8(const baixa::CargaOS &k);
-    void preencheAba9(const db::Row &a);
+    void preencheAba9(const baixa::CargaOS &k);
     void preencheAba10(const QVector<baixa::PerguntaCarga> &linhas);
     void preencheDadosTecnicos();
     void aplicaPermissao();

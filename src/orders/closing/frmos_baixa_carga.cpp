@@ -32,20 +32,19 @@ namespace {
 int twipsCarga(int t) { return t / 15; }
 
 // A value of a box, or empty when it is zero.
-QString cgSeNaoZero(db::Dinheiro v, const QString &texto) { return v.zero() ? QString() : texto; }
 
-db::Dinheiro cgDinheiro(const db::Row &r, const char *col) { return db::Dinheiro::deVariant(r.value(col)); }
 
-QString cgSimNao(const QString &v) { return v.trimmed() == "N" ? u("NÃO") : QString("SIM"); }
-QString cgSimSeS(const QString &v) { return v.trimmed() == "S" ? QString("SIM") : u("NÃO"); }
 
 void cgEscolheTexto(QComboBox *c, const QString &texto) { c->setCurrentIndex(c->findText(texto)); }
 
-// A group of three digits, empty when zero.
-QString cgGrupo3(const QString &texto, int indice)
+
+// A box the load names; a name no box has is a fault of the program.
+template <class W> W *cgCaixa(const QObject *janela, const QString &nome)
 {
-    const QString g = texto.mid(indice * 3, 3);
-    return g.trimmed().isEmpty() || g.toInt() == 0 ? QString() : g;
+    W *w = janela->findChild<W *>(nome);
+    if (!w)
+        throw std::logic_error("no box " + nome.toStdString());
+    return w;
 }
 
 QString cgDataTela(const QDateTime &d)
@@ -129,13 +128,15 @@ void FrmOS_Baixa::carrega()
     preencheClassificacoes(k);
     for (const baixa::OrcamentoCarga &l : k.servicos)
         Atualiza_Valores(u("Exibição"), l.codigo, l.qtde, l.valor, l.valorParcelado, {});
-    preencheAba2(k.adicional01);
-    preencheAba3(k.adicional02);
-    preencheAba7(k.adicional06);
+    mostraAba(2, k.aba2);
+    if (mostraAba(3, k.aba3))
+        Testar_AfericaoHidr1();
+    if (mostraAba(7, k.aba7) && ganchos.Testar_AfericaoHidr2)
+        ganchos.Testar_AfericaoHidr2();
     preencheAba6(k);
     preencheAba4(k.pavimentos);
-    preencheAba8(k);
-    preencheAba9(k.pedidoAdic07);
+    mostraAba(8, k.aba8);
+    preencheAba9(k);
     preencheAba10(k.vistoria);
     preencheDadosTecnicos();
     aplicaPermissao();
@@ -156,6 +157,20 @@ void FrmOS_Baixa::fimCarga()
     else if (aba >= 0)
         Tabela->setCurrentIndex(aba);
     vCarregandoOS = false;
+}
+
+bool FrmOS_Baixa::mostraAba(int aba, const baixa::CaixasAba &c)
+{
+    if (!c.mostra)
+        return false;
+    Tabela->setTabVisible(aba, true);
+    for (const auto &[nome, texto] : c.textos)
+        cgCaixa<QLineEdit>(this, nome)->setText(texto);
+    for (const auto &[nome, texto] : c.escolhas)
+        cgEscolheTexto(cgCaixa<QComboBox>(this, nome), texto);
+    for (const auto &[nome, indice] : c.indices)
+        cgCaixa<QComboBox>(this, nome)->setCurrentIndex(indice);
+    return true;
 }
 
 namespace {
@@ -199,7 +214,7 @@ void FrmOS_Baixa::preenchePedidoLigacao(const baixa::CargaOS &k)
                            MskEconomia_Industria, MskTipo_Industria, MskEconomia_Publica, MskTipo_Publica,
                            MskEconomia_Outros, MskTipo_Outros};
     for (int i = 0; i < 10; ++i)
-        caixas[i]->setText(cgGrupo3(econ, i));
+        caixas[i]->setText(baixa::GrupoDeTres(econ, i));
     vCargaPedidoLigacao = lembraLinha("Pedido_Ligacao", "num_requerimento = ? AND data_ref_requerimento = ?",
                                       {p.value("num_requerimento"), p.value("data_ref_requerimento")}, p,
                                       valoresPedidoLigacao(),
@@ -446,71 +461,6 @@ void FrmOS_Baixa::preencheClassificacoes(const baixa::CargaOS &k)
     PnlSituacao->setText("Desconto: " + baixa::NumeroBr(vDesconto, 2) + "%   -   Parcelas: " + zeros(vParcelas, 2));
 }
 
-void FrmOS_Baixa::preencheAba2(const db::Row &a)
-{
-    if (!temLinha(a))
-        return;
-    Tabela->setTabVisible(2, true);
-    const std::pair<QComboBox *, const char *> sn[] = {
-        {CmbHidrLacrado, "HidrLacrado"},           {CmbHidrFunc, "HidrFunc"},
-        {CmbExisteFontProp, "ExisteFontProp"},     {CmbExisteRedeEsgo, "ExisteRedeEsgo"},
-        {CmbImovelLigRedeEsgo, "ImovelLigRedeEsgo"}, {CmbExisteCaixaAgua, "ExisteCaixaAgua"},
-        {CmbExisteVestigioVazAnt, "ExisteVestigioVazAnt"}, {CmbUsuDeclConsertoVaz, "UsuDeclConsertoVaz"},
-        {CmbHouveTrocaHidr, "HouveTrocaHidr"}};
-    for (const auto &[c, col] : sn)
-        cgEscolheTexto(c, cgSimNao(a.text(col)));
-    const qint64 teste = a.integer("TesteUtilizado");
-    CmbTesteUtilizado->setCurrentIndex(teste >= 1 && teste <= 5 ? int(teste) - 1 : -1);
-    const QString contato = a.text("ConseguiuContatarVaz").trimmed();
-    CmbConseguiuContatarVaz->setCurrentIndex(contato == "S" ? 0 : contato == "N" ? 1 : contato == "V" ? 2 : contato == "I" ? 3 : -1);
-    const QString econ = a.text("economias");
-    QLineEdit *caixas[] = {MskEconomia_dom, MskEconomia_Com, MskEconomia_Ind, MskEconomia_Pub, MskEconomia_Out};
-    for (int i = 0; i < 5; ++i)
-        caixas[i]->setText(cgGrupo3(econ, i));
-    const qint64 pessoas = a.integer("NumPessoas");
-    MskNumPessoas->setText(pessoas == 0 ? QString() : zeros(pessoas, 3));
-    TxtTempoMoradia->setText(a.text("tempoMoradia").trimmed());
-}
-
-void FrmOS_Baixa::preencheAba3(const db::Row &a)
-{
-    if (!temLinha(a))
-        return;
-    Tabela->setTabVisible(3, true);
-    const db::Dinheiro ci = cgDinheiro(a, "VLc_LeituraInicial"), cf = cgDinheiro(a, "VLc_LeituraFinal"),
-                       pi = cgDinheiro(a, "VLp_LeituraInicial"), pf = cgDinheiro(a, "VLp_LeituraFinal"),
-                       seg = cgDinheiro(a, "SegundoVazao");
-    TxtVLc_LeituraInicial->setText(cgSeNaoZero(ci, baixa::NumeroBr(ci, 1, 7)));
-    TxtVLc_LeituraFinal->setText(cgSeNaoZero(cf, baixa::NumeroBr(cf, 1, 7)));
-    TxtVLp_LeituraInicial->setText(cgSeNaoZero(pi, baixa::NumeroBr(pi, 1, 7)));
-    TxtVLp_LeituraFinal->setText(cgSeNaoZero(pf, baixa::NumeroBr(pf, 1, 7)));
-    MskSegundoVazao->setText(cgSeNaoZero(seg, zeros(seg.arredondado(0).decimos4() / 10000, 2)));
-    Testar_AfericaoHidr1();
-}
-
-void FrmOS_Baixa::preencheAba7(const db::Row &a)
-{
-    if (!temLinha(a))
-        return;
-    Tabela->setTabVisible(7, true);
-    const std::pair<QLineEdit *, const char *> leituras[] = {
-        {TxtQminimoInic, "QminimoInic"},     {TxtQminimoFinal, "QminimoFinal"}, {TxtQtransicaoInic, "QtransicaoInic"},
-        {TxtQtransicaoFinal, "QtransicaoFinal"}, {TxtQnominalInic, "QnominalInic"}, {TxtQnominalFinal, "QnominalFinal"}};
-    for (const auto &[c, col] : leituras) {
-        const db::Dinheiro v = cgDinheiro(a, col);
-        c->setText(cgSeNaoZero(v, baixa::NumeroBr(v, 1, 7)));
-    }
-    const std::pair<QLineEdit *, const char *> percentuais[] = {
-        {TxtQminimoPerc, "QminimoPerc"}, {TxtQtransicaoPerc, "QtransicaoPerc"}, {TxtQnominalPerc, "QnominalPerc"}};
-    for (const auto &[c, col] : percentuais) {
-        const db::Dinheiro v = cgDinheiro(a, col);
-        c->setText(cgSeNaoZero(v, baixa::NumeroBr(v, 2)));
-    }
-    TxtResultado2->setText("-");
-    if (ganchos.Testar_AfericaoHidr2)
-        ganchos.Testar_AfericaoHidr2();
-}
-
 void FrmOS_Baixa::preencheAba6(const baixa::CargaOS &k)
 {
     const db::Rows &itens = k.altCad;
@@ -579,8 +529,8 @@ void FrmOS_Baixa::preencheAba4(const db::Rows &linhas)
     db::Dinheiro rua, calcada;
     bool temRua = false, temCalcada = false;
     for (const db::Row &l : linhas) {
-        const baixa::LinhaPavimento p{l.integer("Local") == 1, l.text("TipoPiso"), cgDinheiro(l, "Dimensao01"),
-                                      cgDinheiro(l, "Dimensao02")};
+        const baixa::LinhaPavimento p{l.integer("Local") == 1, l.text("TipoPiso"), db::Dinheiro::deVariant(l.value("Dimensao01")),
+                                      db::Dinheiro::deVariant(l.value("Dimensao02"))};
         LstDimensoes->addItem(baixa::EscreveLinhaPavimento(p));
         (p.rua ? rua : calcada) += baixa::AreaPavimento(p);
         (p.rua ? temRua : temCalcada) = true;
@@ -591,47 +541,11 @@ void FrmOS_Baixa::preencheAba4(const db::Rows &linhas)
         TxtTotalCalcada->setText(baixa::NumeroBr(calcada, 2));
 }
 
-void FrmOS_Baixa::preencheAba8(const baixa::CargaOS &k)
+void FrmOS_Baixa::preencheAba9(const baixa::CargaOS &k)
 {
-    const db::Row &a = k.adicional07;
-    if (!temLinha(a))
+    if (!mostraAba(9, k.aba9))
         return;
-    Tabela->setTabVisible(8, true);
-    QString econ;
-    db::Dinheiro area;
-    if (temLinha(rsUsuario)) {
-        for (const char *c : {"economia_dom", "tipo_dom", "economia_com", "tipo_com", "economia_ind", "tipo_ind",
-                              "economia_pub", "tipo_pub", "economia_out", "tipo_out"})
-            econ += zeros(rsUsuario.integer(c), 3);
-        area = cgDinheiro(rsUsuario, "Area_construida");
-    } else {
-        econ = a.text("Economias");
-        area = cgDinheiro(a, "Area_construida");
-    }
-    const db::Row &frente = temLinha(k.frenteLigacao) ? k.frenteLigacao : a;
-    TxtCapacidadeReserv->setText(a.text("CapacidadeReserv"));
-    QLineEdit *contagem[] = {MskEconomia_dom3, MskEconomia_com3, MskEconomia_ind3, MskEconomia_pub3, MskEconomia_out3};
-    QLineEdit *tipos[] = {MskTipo_dom3, MskTipo_com3, MskTipo_ind3, MskTipo_pub3, MskTipo_out3};
-    for (int i = 0; i < 5; ++i)
-        if (econ.mid(i * 6, 3).toInt() > 0) {
-            contagem[i]->setText(econ.mid(i * 6, 3));
-            tipos[i]->setText(econ.mid(i * 6 + 3, 3));
-        }
-    TxtArea_construida->setText(baixa::NumeroBr(area, 2));
-    TxtTestada2->setText(baixa::NumeroBr(cgDinheiro(frente, "testada"), 2));
-    cgEscolheTexto(CmbPasseio2, cgSimSeS(frente.text("Passeio")));
-}
-
-void FrmOS_Baixa::preencheAba9(const db::Row &a)
-{
-    if (!temLinha(a))
-        return;
-    Tabela->setTabVisible(9, true);
-    cgEscolheTexto(CmbPasseio, cgSimSeS(a.text("Passeio")));
-    cgEscolheTexto(CmbColetaLixo, cgSimSeS(a.text("ColetaLixo")));
-    cgEscolheTexto(CmbLimpezaPub, cgSimSeS(a.text("LimpezaPub")));
-    cgEscolheTexto(CmbTerrenoBaldio, cgSimSeS(a.text("TerrenoBaldio")));
-    TxtTestada->setText(baixa::NumeroBr(cgDinheiro(a, "testada"), 2));
+    const db::Row &a = k.pedidoAdic07;
     vCargaAdic07 = lembraLinha("Pedido_LigacaoDadosAdic07", "num_requerimento = ? AND data_ref_requerimento = ?",
                                {vNum_Requerimento, vData_Ref_Requerimento}, a, valoresAdic07(),
                                {{"Passeio", u("Passeio")},
