@@ -40,6 +40,14 @@ public:
     }
 };
 
+QString texto(const baixa::CaixasAba &a, const QString &caixa)
+{
+    for (const auto &[nome, t] : a.textos)
+        if (nome == caixa)
+            return t;
+    return "<none>";
+}
+
 QList<qint64> codigos(const QVector<baixa::LinhaCarga> &l)
 {
     QList<qint64> c;
@@ -179,18 +187,6 @@ TEST_F(CargaBaixa, AVehiclesPlateAndARegisteredMeterAreFoundByTheirOwnReads)
     EXPECT_FALSE(baixa::HidrometroRegistrado(contas(), "B999"));
 }
 
-namespace {
-
-QString texto(const baixa::CaixasAba &a, const QString &caixa)
-{
-    for (const auto &[nome, t] : a.textos)
-        if (nome == caixa)
-            return t;
-    return "<none>";
-}
-
-} // namespace
-
 // The tabs of one row each, as their boxes take them: a reading with its
 // thousands and one decimal, zero left empty; a percentage with two; the
 // property's economies and front from the connection when it has them.
@@ -239,4 +235,46 @@ TEST_F(CargaBaixa, EachTabOfOneRowShowsItAsItsBoxesTakeIt)
         EXPECT_EQ(texto(k.aba9, "TxtTestada"), "12,30");
         EXPECT_EQ(k.aba9.escolhas.value(1), (std::pair<QString, QString>{"CmbColetaLixo", u8("NÃO")}));
     }
+}
+
+// Tab 0 step by step: a connection request's reservoir, economies and
+// condominium master connection, then the header, dates and hours, then the
+// result; a refusal after the connection request still gives its step.
+TEST_F(CargaBaixa, TabZerosBoxesComeBackStepByStepAsTheLoadFillsThem)
+{
+    basico({}, {}, {{"situacao", "3"}, {"data_os_executado", dia(6, 3, 2024)}, {"hora_inicio", dia(6, 3, 2024)},
+                    {"hora_termino", QDateTime(QDate(2024, 3, 6), QTime(10, 15))}, {"VeiculoKm", 0},
+                    {"duracao", " 02:00 "}});
+    insere(req(), "Pedido_Ligacao", {{"num_requerimento", 100}, {"data_ref_requerimento", kRef}, {"num_pedido", 55},
+                                      {"ano_pedido", kAno}, {"Condominio", 3}, {"Reservatorio", 7},
+                                      {"Economias", "002001000000003"}});
+    ligacao(9, {{"dv_ligacao", "4"}});
+    insere(contas(), "DadosAdicionaisUsuario09", {{"Cod_ligacao", 9}, {"Num_pedido", 55}, {"Ano_pedido", kAno},
+                                                  {"Cod_ligacaoDep", 0}, {"Tipo", 3}});
+    EstadoBaixa e;
+    const baixa::CargaOS k = carrega(e);
+    ASSERT_TRUE(k.checagem.recusa.vazio()) << k.checagem.recusa.texto.toStdString();
+    ASSERT_TRUE(k.pedido.mostra);
+    EXPECT_EQ(texto(k.pedido, "mskCodLigacao_HidromMestre"), "00009-4");
+    EXPECT_EQ(texto(k.pedido, "Mskreservatorio"), "00007");
+    EXPECT_EQ(texto(k.pedido, "MskEconomia_domiciliar"), "002");
+    EXPECT_EQ(texto(k.pedido, "MskEconomia_Comercial"), "");
+    EXPECT_EQ(texto(k.pedido, "MskTipo_Domiciliar"), "001");
+    EXPECT_EQ(texto(k.pedido, "MskEconomia_Industria"), "003");
+    EXPECT_FALSE(k.economias.mostra);
+    EXPECT_EQ(texto(k.execucao, "TxtNome"), u8("JOSÉ DA SILVA"));
+    EXPECT_EQ(texto(k.execucao, "TxtData_OS_Emissao"), "05/03/2024");
+    EXPECT_EQ(texto(k.execucao, "MskData_OS_Executado"), "06/03/2024");
+    EXPECT_EQ(texto(k.execucao, "MskData_OS_Termino"), "");
+    EXPECT_EQ(texto(k.execucao, "mskHoraInicio"), ""); // midnight is no hour
+    EXPECT_EQ(texto(k.execucao, "mskHoraTermino"), "10:15");
+    EXPECT_EQ(texto(k.resultado, "MskVeiculoKm"), "");
+    EXPECT_EQ(texto(k.resultado, "TxtDuracao"), "02:00");
+    EXPECT_EQ(k.resultado.escolhas.value(0), (std::pair<QString, QString>{"CmbDeferimento", "SIM"}));
+
+    EstadoBaixa recusado;
+    const baixa::CargaOS r = carrega(recusado, 4);
+    EXPECT_FALSE(r.checagem.recusa.vazio());
+    EXPECT_FALSE(r.pedido.mostra); // the check digit is refused before the connection request is read
+    EXPECT_TRUE(r.execucao.textos.isEmpty());
 }

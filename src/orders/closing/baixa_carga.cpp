@@ -279,11 +279,11 @@ bool TemSecao(const QString &tipoOS, const QString &secao)
     return false;
 }
 
-Checagem ChecaOS(EstadoBaixa &e)
+Checagem ChecaOS(EstadoBaixa &e) { return ChecaOS(reqBaixa(), contasBaixa(), e); }
+
+Checagem ChecaOS(db::Connection &r, db::Connection &k, EstadoBaixa &e)
 {
     Checagem ch;
-    db::Connection &r = reqBaixa();
-    db::Connection &k = contasBaixa();
     auto para = [&](int passo, Aviso a, bool fim = false) {
         ch.passo = passo;
         ch.recusa = std::move(a);
@@ -655,6 +655,52 @@ QString cgSeNaoZero(db::Dinheiro v, const QString &texto) { return v.zero() ? QS
 QString cgSimNao(const QString &v) { return v.trimmed() == "N" ? u("NÃO") : QString("SIM"); }
 QString cgSimSeS(const QString &v) { return v.trimmed() == "S" ? QString("SIM") : u("NÃO"); }
 
+// Tab 0's economy boxes in the order of the economies text.
+const char *const kCaixasEconomia[] = {"MskEconomia_domiciliar", "MskTipo_Domiciliar", "MskEconomia_Comercial",
+                                       "MskTipo_Comercial",      "MskEconomia_Industria", "MskTipo_Industria",
+                                       "MskEconomia_Publica",    "MskTipo_Publica",     "MskEconomia_Outros",
+                                       "MskTipo_Outros"};
+
+QString cgDataTela(const QDateTime &d)
+{
+    return d.isValid() && d.date() > QDate(1900, 1, 1) ? d.toString("dd/MM/yyyy") : QString();
+}
+
+QString cgHoraTela(const QDateTime &d)
+{
+    if (!d.isValid() || d == QDate(1900, 1, 1).startOfDay() || d.time() == QTime(0, 0))
+        return {};
+    return d.time().toString("HH:mm");
+}
+
+CaixasAba cgExecucao(const EstadoBaixa &e)
+{
+    CaixasAba t;
+    t.mostra = true;
+    t.textos = {{"TxtNome", e.rsRequerimento.text("nome_requerente").trimmed()},
+                {"TxtData_OS_Emissao", cgDataTela(e.rsOS.dateTime("data_os_emissao"))},
+                {"MskData_OS_Executado", cgDataTela(e.rsOS.dateTime("data_os_executado"))},
+                {"MskData_OS_Termino", cgDataTela(e.rsOS.dateTime("data_os_termino"))},
+                {"mskHoraInicio", cgHoraTela(e.rsOS.dateTime("hora_inicio"))},
+                {"mskHoraTermino", cgHoraTela(e.rsOS.dateTime("hora_termino"))}};
+    return t;
+}
+
+CaixasAba cgResultado(const EstadoBaixa &e)
+{
+    CaixasAba t;
+    t.mostra = true;
+    const qint64 km = e.rsOS.integer("VeiculoKm");
+    t.textos = {{"MskVeiculoKm", km == 0 ? QString() : QString::number(km)},
+                {"txtLacreHD", e.rsOS.text("LacreHD")},
+                {"TxtDuracao", e.rsOS.text("duracao").trimmed()},
+                {"txtObservacao", e.rsOS.text("observacao").trimmed()}};
+    const QString s = e.rsOS.text("situacao").trimmed();
+    if (s == "3" || s == "4")
+        t.escolhas.push_back({"CmbDeferimento", s == "3" ? QString("SIM") : u("NÃO")});
+    return t;
+}
+
 // Tab 2: the property examination.
 CaixasAba cgAba2(const db::Row &a)
 {
@@ -766,24 +812,43 @@ CaixasAba cgAba9(const db::Row &a)
 CargaOS CarregaOS(db::Connection &r, db::Connection &c, EstadoBaixa &e)
 {
     CargaOS k;
-    k.checagem = ChecaOS(e);
+    k.checagem = ChecaOS(r, c, e);
     const db::Row &p = e.rsPedidoLigacao;
     if (k.checagem.passo > 9 && e.vPedidoLigacao) {
         const db::Binds pedido{p.value("num_pedido"), p.value("ano_pedido")};
         e.rsDadosAdicionais02 = bcPrimeira(
             c.query("SELECT * FROM DadosAdicionaisUsuario02 WHERE num_pedido = ? AND ano_pedido = ? LIMIT 1", pedido));
+        k.pedido.mostra = true;
         if (p.integer("Condominio") == 3) {
             const db::Row m = bcPrimeira(c.query(
                 "SELECT Cod_ligacao FROM DadosAdicionaisUsuario09 WHERE num_pedido = ? AND ano_pedido = ? LIMIT 1", pedido));
             if (temLinha(m)) {
                 const qint64 cod = m.integer("Cod_ligacao");
                 const db::Row u = bcPrimeira(c.query("SELECT dv_ligacao FROM usuario WHERE cod_ligacao = ? LIMIT 1", {cod}));
-                k.ligacaoMestre = zeros(cod, 5) + (temLinha(u) ? "-" + u.text("dv_ligacao").trimmed() : QString());
+                k.pedido.textos.push_back({"mskCodLigacao_HidromMestre",
+                                           zeros(cod, 5) + (temLinha(u) ? "-" + u.text("dv_ligacao").trimmed() : QString())});
             }
         }
+        const qint64 reserv = p.integer("Reservatorio");
+        k.pedido.textos.push_back({"Mskreservatorio", reserv == 0 ? QString() : zeros(reserv, 5)});
+        const QString econ = p.text("Economias");
+        for (int i = 0; i < 10; ++i)
+            k.pedido.textos.push_back({kCaixasEconomia[i], GrupoDeTres(econ, i)});
+    }
+    if (k.checagem.passo > 10 && e.vAlteraEconomiaBaixa && e.vTipoAlteraEconomia) {
+        k.economias.mostra = true;
+        // Without a connection there is nothing to copy (the old program's
+        // "no current row", which the load passes over).
+        const char *colunas[] = {"economia_dom", "tipo_dom", "economia_com", "tipo_com", "economia_ind",
+                                 "tipo_ind",     "economia_pub", "tipo_pub", "economia_out", "tipo_out"};
+        if (temLinha(e.rsUsuario))
+            for (int i = 0; i < 10; ++i)
+                k.economias.textos.push_back({kCaixasEconomia[i], zeros(e.rsUsuario.integer(colunas[i]), 3)});
     }
     if (!k.checagem.recusa.vazio())
         return k;
+    k.execucao = cgExecucao(e);
+    k.resultado = cgResultado(e);
     // The header's fields, which the reads below are keyed by.
     e.vCod_Ligacao = qint32(e.rsRequerimento.integer("Cod_ligacao"));
     e.vNum_Requerimento = qint32(e.rsRequerimento.integer("Num_requerimento"));

@@ -88,6 +88,8 @@ struct Checagem {
 // connection-request row, request type; fills the state fields these give;
 // stops at the first refusal. `e` must have been reset; vNumOS holds 11 digits.
 Checagem ChecaOS(EstadoBaixa &e);
+// The same through the given connections (requests, accounts).
+Checagem ChecaOS(db::Connection &req, db::Connection &contas, EstadoBaixa &e);
 
 // One line of what the load shows in a list: its text and the code kept with it.
 struct LinhaCarga {
@@ -127,9 +129,11 @@ struct CaixasAba {
 // rows. An empty row: the tab has nothing to show.
 struct CargaOS {
     Checagem checagem;
-    // Condominium master connection of a connection-request order ("ccccc" or
-    // "ccccc-d"), "" none.
-    QString ligacaoMestre;
+    // Tab 0's boxes, each step as the load fills it: the connection request's
+    // reservoir, economies and condominium master connection ("ccccc-d");
+    // the connection's economies where the closing may change them; the
+    // header, dates and hours; the result.
+    CaixasAba pedido, economias, execucao, resultado;
     // Team: the codes to choose (scheduled for an open order, else those
     // that executed it) and, for a closed one, executors no longer active.
     QList<qint64> equipes;

@@ -549,9 +549,8 @@ private:
     // The load's own steps (frmos_baixa_carga.cpp).
     void carrega();
     void preenchePedidoLigacao(const baixa::CargaOS &k);
-    void preencheEconomias();
+    void preencheEconomias(const baixa::CargaOS &k);
     void preencheTipo();
-    void preencheCabecalho();
     void preencheEquipes(const baixa::CargaOS &k);
     void preencheExecucao();
     void preencheRequerimentosOS(const baixa::CargaOS &k);
@@ -561,6 +560,7 @@ private:
     void preencheClassificacoes(const baixa::CargaOS &k);
     // A tab's boxes as the load gives them; false when the tab has nothing to show.
     bool mostraAba(int aba, const baixa::CaixasAba &c);
+    void mostraCaixas(const baixa::CaixasAba &c);
     void preencheAba6(const baixa::CargaOS &k);
     void preencheAba4(const db::Rows &linhas);
     void preencheAba9(const baixa::CargaOS &k);

@@ -47,11 +47,6 @@ template <class W> W *cgCaixa(const QObject *janela, const QString &nome)
     return w;
 }
 
-QString cgDataTela(const QDateTime &d)
-{
-    return d.isValid() && d.date() > QDate(1900, 1, 1) ? d.toString("dd/MM/yyyy") : QString();
-}
-
 } // namespace
 
 void FrmOS_Baixa::Ve_se_existe()
@@ -109,7 +104,7 @@ void FrmOS_Baixa::carrega()
     if (ch.passo > 9)
         preenchePedidoLigacao(k);
     if (ch.passo > 10)
-        preencheEconomias();
+        preencheEconomias(k);
     if (ch.passo > 13)
         preencheTipo();
     if (!ch.recusa.vazio()) {
@@ -118,7 +113,7 @@ void FrmOS_Baixa::carrega()
             fimCarga();
         return;
     }
-    preencheCabecalho();
+    mostraCaixas(k.execucao);
     preencheEquipes(k);
     preencheExecucao();
     preencheRequerimentosOS(k);
@@ -164,13 +159,18 @@ bool FrmOS_Baixa::mostraAba(int aba, const baixa::CaixasAba &c)
     if (!c.mostra)
         return false;
     Tabela->setTabVisible(aba, true);
+    mostraCaixas(c);
+    return true;
+}
+
+void FrmOS_Baixa::mostraCaixas(const baixa::CaixasAba &c)
+{
     for (const auto &[nome, texto] : c.textos)
         cgCaixa<QLineEdit>(this, nome)->setText(texto);
     for (const auto &[nome, texto] : c.escolhas)
         cgEscolheTexto(cgCaixa<QComboBox>(this, nome), texto);
     for (const auto &[nome, indice] : c.indices)
         cgCaixa<QComboBox>(this, nome)->setCurrentIndex(indice);
-    return true;
 }
 
 namespace {
@@ -202,55 +202,31 @@ void FrmOS_Baixa::preenchePedidoLigacao(const baixa::CargaOS &k)
     if (temLinha(rsDadosAdicionais02) && ganchos.BuscaDadosAdicionaisUsuario02)
         ganchos.BuscaDadosAdicionaisUsuario02();
     lembraDadosTecnicos({p.integer("num_pedido"), p.integer("ano_pedido")}, "num_pedido = ? AND ano_pedido = ?");
-    if (p.integer("Condominio") == 3) {
+    if (p.integer("Condominio") == 3)
         cgMostraTodos({mskCodLigacao_HidromMestre, CmdAddHidrom_Mestre, Label1_50}, true);
-        if (!k.ligacaoMestre.isEmpty())
-            mskCodLigacao_HidromMestre->setText(k.ligacaoMestre);
-    }
-    const qint64 reserv = p.integer("Reservatorio");
-    Mskreservatorio->setText(reserv == 0 ? QString() : zeros(reserv, 5));
-    const QString econ = p.text("Economias");
-    QLineEdit *caixas[] = {MskEconomia_domiciliar, MskTipo_Domiciliar, MskEconomia_Comercial, MskTipo_Comercial,
-                           MskEconomia_Industria, MskTipo_Industria, MskEconomia_Publica, MskTipo_Publica,
-                           MskEconomia_Outros, MskTipo_Outros};
-    for (int i = 0; i < 10; ++i)
-        caixas[i]->setText(baixa::GrupoDeTres(econ, i));
+    mostraCaixas(k.pedido);
     vCargaPedidoLigacao = lembraLinha("Pedido_Ligacao", "num_requerimento = ? AND data_ref_requerimento = ?",
                                       {p.value("num_requerimento"), p.value("data_ref_requerimento")}, p,
                                       valoresPedidoLigacao(),
                                       {{"economias", u("Economias")}, {"reservatorio", u("Reservatório")}});
 }
 
-void FrmOS_Baixa::preencheEconomias()
+void FrmOS_Baixa::preencheEconomias(const baixa::CargaOS &k)
 {
-    if (!vAlteraEconomiaBaixa || !vTipoAlteraEconomia)
+    if (!k.economias.mostra)
         return;
     LstOS_Classif->setMaximumHeight(twipsCarga(ChkHabilitarOSrelacionada->isChecked() ? 1020 : 2460));
-    QLineEdit *caixas[] = {MskEconomia_domiciliar, MskTipo_Domiciliar, MskEconomia_Comercial, MskTipo_Comercial,
-                           MskEconomia_Industria, MskTipo_Industria, MskEconomia_Publica, MskTipo_Publica,
-                           MskEconomia_Outros, MskTipo_Outros};
-    const char *colunas[] = {"economia_dom", "tipo_dom", "economia_com", "tipo_com", "economia_ind",
-                             "tipo_ind",     "economia_pub", "tipo_pub", "economia_out", "tipo_out"};
-    for (QLineEdit *c : caixas)
-        c->show();
-    cgMostraTodos({Label_29, Label_30, Label_31, Label_32, Label_34, Label_35}, true);
-    // Without a connection there is nothing to copy (the old program's
-    // "no current row", which the load passes over).
-    if (temLinha(rsUsuario))
-        for (int i = 0; i < 10; ++i)
-            caixas[i]->setText(zeros(rsUsuario.integer(colunas[i]), 3));
+    cgMostraTodos({MskEconomia_domiciliar, MskTipo_Domiciliar, MskEconomia_Comercial, MskTipo_Comercial,
+                   MskEconomia_Industria, MskTipo_Industria, MskEconomia_Publica, MskTipo_Publica, MskEconomia_Outros,
+                   MskTipo_Outros, Label_29, Label_30, Label_31, Label_32, Label_34, Label_35},
+                  true);
+    mostraCaixas(k.economias);
 }
 
 void FrmOS_Baixa::preencheTipo()
 {
     TxtTipo_Requerimento->setText(OptPorOS_Antiga->isChecked() ? rsOS.text("natureza")
                                                                 : rsTipoRequerimento.text("Descricao"));
-}
-
-void FrmOS_Baixa::preencheCabecalho()
-{
-    TxtNome->setText(rsRequerimento.text("nome_requerente").trimmed());
-    TxtData_OS_Emissao->setText(cgDataTela(rsOS.dateTime("data_os_emissao")));
 }
 
 void FrmOS_Baixa::preencheEquipes(const baixa::CargaOS &k)
@@ -292,15 +268,6 @@ void FrmOS_Baixa::preencheEquipes(const baixa::CargaOS &k)
 
 void FrmOS_Baixa::preencheExecucao()
 {
-    MskData_OS_Executado->setText(cgDataTela(rsOS.dateTime("data_os_executado")));
-    MskData_OS_Termino->setText(cgDataTela(rsOS.dateTime("data_os_termino")));
-    auto hora = [](const QDateTime &d) {
-        if (!d.isValid() || d == QDate(1900, 1, 1).startOfDay() || d.time() == QTime(0, 0))
-            return QString();
-        return d.time().toString("HH:mm");
-    };
-    mskHoraInicio->setText(hora(rsOS.dateTime("hora_inicio")));
-    mskHoraTermino->setText(hora(rsOS.dateTime("hora_termino")));
     if (vPedidoLigacao && rsPedidoLigacao.integer("Condominio") == 3) {
         mskCodLigacao_HidromMestre->show();
         CmdAddHidrom_Mestre->show();
@@ -382,14 +349,7 @@ void FrmOS_Baixa::preencheVeiculoResultado(const baixa::CargaOS &k)
             CmbVeiculo->setCurrentIndex(atual);
         }
     }
-    const qint64 km = rsOS.integer("VeiculoKm");
-    MskVeiculoKm->setText(km == 0 ? QString() : QString::number(km));
-    TxtLacreHD->setText(rsOS.text("LacreHD"));
-    TxtDuracao->setText(rsOS.text("duracao").trimmed());
-    TxtObservacao->setText(rsOS.text("observacao").trimmed());
-    const QString s = rsOS.text("situacao").trimmed();
-    if (s == "3" || s == "4")
-        cgEscolheTexto(CmbDeferimento, s == "3" ? QString("SIM") : u("NÃO"));
+    mostraCaixas(k.resultado);
     if (k.impedimento)
         for (int i = 0; i < Cmbimpedimentos->count(); ++i)
             if (codigoItem(Cmbimpedimentos, i, 4) == *k.impedimento)
