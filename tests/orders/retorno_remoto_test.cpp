@@ -563,3 +563,76 @@ TEST_F(RetornoRemoto, ARemoteRowThatCannotBeReadNamesItsColumnAndClosesNothing)
     EXPECT_EQ(situacaoOS(), "0");
     botoesAtivos();
 }
+
+// A remote row's results as a value, without a window: only the parts the
+// order's tabs show are read, so a column that cannot be read in a part not
+// shown stops nothing.
+TEST_F(RetornoRemoto, ARowsResultsAreReadAsAValueOfThePartsTheOrderShows)
+{
+    linha(kCodRemoto100, {{"NUM_HD", "H77"},
+                          {"leitura", 42},
+                          {"Rua_tipo_piso", "ASFALTO"},
+                          {"rua_dimens_comp1", "2.5"},
+                          {"rua_dimens_larg1", "4"},
+                          {"rua_dimens_comp2", "3"},
+                          {"ind_vazamento", 0},
+                          {"ind_caixa_esgoto", 0},
+                          {"diametro_ligacao", "3/4"},
+                          {"exec_rd_agua_lado", "LADO PAR"},
+                          {"exec_rd_agua_dist", "2.5"},
+                          {"exec_rm_esg_material", "PVC"}});
+    const db::Rows linhas = retorno::LinhasRemotas(*remoto);
+    ASSERT_EQ(linhas.size(), 1);
+    struct Caso {
+        const char *nome;
+        retorno::PartesRemotas partes;
+        int pavimentos, respostas;
+        bool rede;
+    };
+    const Caso casos[] = {
+        {"the general results only", {}, 0, 0, false},
+        {"paving", {true, {}, false}, 1, 0, false},
+        {"inspection, a question twice",
+         {false, {"ENCONTROU VAZAMENTO ?", u8("DADOS LIGAÇÃO"), "LOCAL POSSUI CAIXA DE ESGOTO ?", "ENCONTROU VAZAMENTO ?"},
+          false},
+         0, 4, false},
+        {"network", {false, {}, true}, 0, 0, true},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        const retorno::ResultadosRemotos r = retorno::LeResultadosRemotos(linhas[0], c.partes);
+        EXPECT_EQ(r.execucao.date(), QDate(2024, 3, 6));
+        EXPECT_EQ(r.hidrometro, "H77");
+        EXPECT_EQ(r.leitura, 42);
+        EXPECT_EQ(r.observacao, "FEITO NO LOCAL");
+        ASSERT_EQ(r.pavimentos.size(), c.pavimentos);
+        if (c.pavimentos) {
+            EXPECT_EQ(r.pavimentos[0].tipo, "RUA");
+            EXPECT_EQ(r.pavimentos[0].comprimento, db::Dinheiro::deTexto("2.5"));
+        }
+        ASSERT_EQ(r.vistoria.size(), c.respostas);
+        if (c.respostas) {
+            // Answer 0 marks column 2 of the leak question, column 4 of the sewer box's.
+            EXPECT_EQ(r.vistoria[0].coluna, 2);
+            EXPECT_EQ(r.vistoria[1].texto, "3/4");
+            EXPECT_EQ(r.vistoria[3].pergunta, "LOCAL POSSUI CAIXA DE ESGOTO ?");
+            EXPECT_EQ(r.vistoria[3].coluna, 4);
+        }
+        EXPECT_EQ(r.blocos[0].lado.has_value(), c.rede);
+        if (c.rede) {
+            EXPECT_EQ(*r.blocos[0].lado, "LADO PAR");
+            EXPECT_EQ(r.blocos[0].distancia, "2,5");
+            EXPECT_FALSE(r.blocos[0].material);
+            EXPECT_EQ(r.blocos[3].material, "PVC");
+        }
+    }
+    // A width the row cannot give stops the read only where paving is shown.
+    remoto->exec("DELETE FROM ORDEM_SERVICO");
+    if (usaPostgres())
+        remoto->exec("ALTER TABLE ORDEM_SERVICO ALTER COLUMN rua_dimens_larg1 TYPE varchar(40) USING "
+                     "rua_dimens_larg1::text");
+    linha(kCodRemoto100, {{"Rua_tipo_piso", "ASFALTO"}, {"rua_dimens_comp1", "2"}, {"rua_dimens_larg1", "largo"}});
+    const db::Row l = retorno::LinhasRemotas(*remoto).value(0);
+    EXPECT_NO_THROW(retorno::LeResultadosRemotos(l, {}));
+    EXPECT_THROW(retorno::LeResultadosRemotos(l, {true, {}, false}), retorno::ValorRemotoInvalido);
+}

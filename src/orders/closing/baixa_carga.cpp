@@ -1,9 +1,12 @@
 #include "orders/closing/baixa_carga.h"
+#include "orders/closing/baixa_entrada.h"
 
 #include "common/caixa.h"
 #include "common/consultas_os.h"
 #include "common/controletelas.h"
 #include "common/digitos.h"
+#include "common/convenio.h"
+#include "common/entradas_adicionais.h"
 #include "common/estado/estado.h"
 #include "common/fila_remota.h"
 #include "common/regras.h"
@@ -276,11 +279,11 @@ bool TemSecao(const QString &tipoOS, const QString &secao)
     return false;
 }
 
-Checagem ChecaOS(EstadoBaixa &e)
+Checagem ChecaOS(EstadoBaixa &e) { return ChecaOS(reqBaixa(), contasBaixa(), e); }
+
+Checagem ChecaOS(db::Connection &r, db::Connection &k, EstadoBaixa &e)
 {
     Checagem ch;
-    db::Connection &r = reqBaixa();
-    db::Connection &k = contasBaixa();
     auto para = [&](int passo, Aviso a, bool fim = false) {
         ch.passo = passo;
         ch.recusa = std::move(a);
@@ -527,6 +530,394 @@ qint64 CodigoDoItem(const QVariant &guardado, const QString &texto, int largura)
     if (guardado.isValid() && !guardado.isNull())
         return guardado.toLongLong();
     return texto.right(largura).trimmed().toLongLong();
+}
+
+QString GrupoDeTres(const QString &texto, int indice)
+{
+    const QString g = texto.mid(indice * 3, 3);
+    return g.trimmed().isEmpty() || g.toInt() == 0 ? QString() : g;
+}
+
+bool HidrometroRegistrado(db::Connection &contas, const QString &hidrometro)
+{
+    return contas
+        .scalar("SELECT 1 FROM hidrometro WHERE " + contas.dialect().ciEquals("TRIM(hidrometro)", "?") + " LIMIT 1",
+                {hidrometro})
+        .isValid();
+}
+
+QString PlacaVeiculo(db::Connection &req, qint64 veiculo)
+{
+    const db::Row v = bcPrimeira(req.query("SELECT placa FROM veiculo WHERE cod_veiculo = ? LIMIT 1", {veiculo}));
+    return temLinha(v) ? v.text("placa").trimmed() : QString();
+}
+
+namespace {
+
+// Tab 0's team: the scheduled teams of an open order, else who executed it.
+void cgEquipes(db::Connection &r, const EstadoBaixa &e, CargaOS &k)
+{
+    const db::Binds os{e.numOS(), e.anoOS()};
+    if (e.rsOS.text("situacao").trimmed() == "0") {
+        for (const db::Row &l : r.query("SELECT cod_equipe FROM EQUIPE WHERE cod_equipe IN (SELECT cod_equipe FROM "
+                                        "OS_AGENDAMENTO WHERE num_os = ? AND ano_os = ? AND situacao = 'A')",
+                                        os))
+            k.equipes << l.integer("cod_equipe");
+        return;
+    }
+    const QString porEquipe = e.rsOS.text("PorEquipeMembro").trimmed();
+    if (!e.rsOS.text("Executado_Por").trimmed().isEmpty() && porEquipe.isEmpty())
+        return; // closed before teams were recorded: the window says so
+    const bool equipe = porEquipe == "E";
+    for (const db::Row &l :
+         r.query(equipe ? "SELECT DISTINCT cod_equipe AS codigo FROM os_equipe WHERE num_os = ? AND ano_os = ?"
+                        : "SELECT DISTINCT cod_membro_exec AS codigo FROM os_equipe WHERE num_os = ? AND ano_os = ?",
+                 os))
+        k.equipes << l.integer("codigo");
+    // Executors no longer active are shown as they were.
+    for (const db::Row &l : r.query(
+             equipe ? "SELECT DISTINCT descricao AS nome, cod_equipe AS codigo FROM equipe WHERE situacao <> 'A' AND "
+                      "cod_equipe IN (SELECT cod_equipe FROM os_equipe WHERE num_os = ? AND ano_os = ?)"
+                    : "SELECT nome, cod_membro AS codigo FROM equipe_membro WHERE situacao <> 'A' AND cod_membro IN "
+                      "(SELECT cod_membro_exec FROM os_equipe WHERE num_os = ? AND ano_os = ?)",
+             os))
+        k.equipesInativas.push_back({l.integer("codigo"), TextoComCodigo(l.text("nome"), 100, zeros(l.integer("codigo"), 3))});
+}
+
+// The follow-up list: the types an open order offers, or what its closing raised.
+void cgSeguintes(db::Connection &r, const EstadoBaixa &e, CargaOS &k)
+{
+    if (e.rsOS.text("situacao").trimmed() == "0") {
+        for (const db::Row &t : r.query(
+                 "SELECT t.Cod_requerimento, t.descricao FROM REQUERIMENTO_OS o INNER JOIN Tipo_requerimento t ON "
+                 "t.Cod_requerimento = o.cod_requerimento_OS WHERE o.cod_requerimento = ? ORDER BY t.Cod_requerimento",
+                 {e.rsRequerimento.value("tipo_requerimento")}))
+            k.seguintes.push_back({t.integer("Cod_requerimento"),
+                                   TextoComCodigo(t.text("descricao").trimmed(), 200,
+                                                  "#-$-@" + zeros(t.integer("Cod_requerimento"), 3))});
+        return;
+    }
+    for (const db::Row &q : r.query(
+             "SELECT q.tipo_requerimento, q.nome_requerente, q.Observacao, t.descricao FROM requerimento q LEFT JOIN "
+             "Tipo_requerimento t ON t.Cod_requerimento = q.tipo_requerimento WHERE q.num_requerimento_orig = ? AND "
+             "q.data_ref_requerimento_orig = ? AND q.situacao <> 7 ORDER BY q.data_ref_requerimento, q.num_requerimento",
+             {e.vNum_Requerimento, e.vData_Ref_Requerimento})) {
+        QString nome = q.text("nome_requerente");
+        if (const qsizetype via = nome.indexOf("(VIA BAIXA OS)"); via >= 0)
+            nome = nome.left(via);
+        const qint64 tipo = q.integer("tipo_requerimento");
+        k.seguintes.push_back({tipo, TextoComCodigo(q.text("descricao").trimmed(), 200,
+                                                    "#" + nome + "XXX$" + q.text("Observacao").trimmed() + "@" +
+                                                        zeros(tipo, 3))});
+    }
+    k.seguintesFeitos = !k.seguintes.isEmpty();
+}
+
+void cgAltCad(db::Connection &r, const EstadoBaixa &e, CargaOS &k)
+{
+    k.altCad = r.query("SELECT Tipo_AltCad, alteracao FROM Requerimento_AltCad WHERE num_requerimento = ? AND "
+                       "data_ref_requerimento = ? ORDER BY Tipo_AltCad",
+                       {e.vNum_Requerimento, e.vData_Ref_Requerimento});
+    for (const db::Row &l : k.altCad)
+        if (l.integer("Tipo_AltCad") == 17)
+            // The agreement dialog finds these entries: the same builder as its own.
+            for (const QStringList &c : LeConveniosGuardados(l.text("alteracao")))
+                k.convenios.push_back({c[1].toLongLong(), EntradaConvenio(PrazoEntradaConvenio(c[0]),
+                                                                          ItemConvenio(Busca_NomeConvenio(c[1]),
+                                                                                       c[1].toLongLong()))});
+}
+
+void cgVistoria(db::Connection &r, const EstadoBaixa &e, CargaOS &k)
+{
+    for (const db::Row &l : r.query(
+             "SELECT a.*, c.Pergunta AS pergunta, c.Resp01 AS vResp01, c.Resp02 AS vResp02, c.Resp03 AS vResp03, "
+             "c.Resp04 AS vResp04, c.Resp05 AS vResp05, c.Resp06 AS vResp06, c.Resp07 AS vResp07, c.Resp08 AS vResp08, "
+             "c.Resp09 AS vResp09, c.Resp10 AS vResp10, c.TipoResp01, c.TipoResp02, c.TipoResp03, c.TipoResp04, "
+             "c.TipoResp05, c.TipoResp06, c.TipoResp07, c.TipoResp08, c.TipoResp09, c.TipoResp10 FROM OS_Adicional08 a "
+             "INNER JOIN OS_CadVistoria c ON a.cod_CadVistoria = c.cod_CadVistoria WHERE a.num_os = ? AND a.ano_os = ? "
+             "ORDER BY a.OrdemExibicao NULLS FIRST",
+             {e.numOS(), e.anoOS()})) {
+        PerguntaCarga p;
+        p.pergunta = l.text("pergunta").trimmed();
+        for (int i = 0; i < 10; ++i) {
+            const QString n = zeros(i + 1, 2);
+            const QString opcao = l.text("vResp" + n).trimmed();
+            p.opcoes[i] = opcao.isEmpty() ? QString() : opcao + (l.integer("TipoResp" + n) == 1 ? " :" : ":");
+            const QString resp = l.text("resp" + n).trimmed();
+            p.respostas[i] = resp.isEmpty() || resp == "N" ? QString() : resp == "S" ? QString("x") : resp;
+        }
+        k.vistoria.push_back(p);
+    }
+}
+
+db::Dinheiro cgDinheiro(const db::Row &r, const char *col) { return db::Dinheiro::deVariant(r.value(col)); }
+QString cgSeNaoZero(db::Dinheiro v, const QString &texto) { return v.zero() ? QString() : texto; }
+QString cgSimNao(const QString &v) { return v.trimmed() == "N" ? u("NÃO") : QString("SIM"); }
+QString cgSimSeS(const QString &v) { return v.trimmed() == "S" ? QString("SIM") : u("NÃO"); }
+
+// Tab 0's economy boxes in the order of the economies text.
+const char *const kCaixasEconomia[] = {"MskEconomia_domiciliar", "MskTipo_Domiciliar", "MskEconomia_Comercial",
+                                       "MskTipo_Comercial",      "MskEconomia_Industria", "MskTipo_Industria",
+                                       "MskEconomia_Publica",    "MskTipo_Publica",     "MskEconomia_Outros",
+                                       "MskTipo_Outros"};
+
+QString cgDataTela(const QDateTime &d)
+{
+    return d.isValid() && d.date() > QDate(1900, 1, 1) ? d.toString("dd/MM/yyyy") : QString();
+}
+
+QString cgHoraTela(const QDateTime &d)
+{
+    if (!d.isValid() || d == QDate(1900, 1, 1).startOfDay() || d.time() == QTime(0, 0))
+        return {};
+    return d.time().toString("HH:mm");
+}
+
+CaixasAba cgExecucao(const EstadoBaixa &e)
+{
+    CaixasAba t;
+    t.mostra = true;
+    t.textos = {{"TxtNome", e.rsRequerimento.text("nome_requerente").trimmed()},
+                {"TxtData_OS_Emissao", cgDataTela(e.rsOS.dateTime("data_os_emissao"))},
+                {"MskData_OS_Executado", cgDataTela(e.rsOS.dateTime("data_os_executado"))},
+                {"MskData_OS_Termino", cgDataTela(e.rsOS.dateTime("data_os_termino"))},
+                {"mskHoraInicio", cgHoraTela(e.rsOS.dateTime("hora_inicio"))},
+                {"mskHoraTermino", cgHoraTela(e.rsOS.dateTime("hora_termino"))}};
+    return t;
+}
+
+CaixasAba cgResultado(const EstadoBaixa &e)
+{
+    CaixasAba t;
+    t.mostra = true;
+    const qint64 km = e.rsOS.integer("VeiculoKm");
+    t.textos = {{"MskVeiculoKm", km == 0 ? QString() : QString::number(km)},
+                {"txtLacreHD", e.rsOS.text("LacreHD")},
+                {"TxtDuracao", e.rsOS.text("duracao").trimmed()},
+                {"txtObservacao", e.rsOS.text("observacao").trimmed()}};
+    const QString s = e.rsOS.text("situacao").trimmed();
+    if (s == "3" || s == "4")
+        t.escolhas.push_back({"CmbDeferimento", s == "3" ? QString("SIM") : u("NÃO")});
+    return t;
+}
+
+// Tab 2: the property examination.
+CaixasAba cgAba2(const db::Row &a)
+{
+    CaixasAba t;
+    if (!(t.mostra = temLinha(a)))
+        return t;
+    for (const char *col : {"HidrLacrado", "HidrFunc", "ExisteFontProp", "ExisteRedeEsgo", "ImovelLigRedeEsgo",
+                            "ExisteCaixaAgua", "ExisteVestigioVazAnt", "UsuDeclConsertoVaz", "HouveTrocaHidr"})
+        t.escolhas.push_back({QString("Cmb") + col, cgSimNao(a.text(col))});
+    const qint64 teste = a.integer("TesteUtilizado");
+    t.indices.push_back({"CmbTesteUtilizado", teste >= 1 && teste <= 5 ? int(teste) - 1 : -1});
+    const qsizetype contato = QStringList{"S", "N", "V", "I"}.indexOf(a.text("ConseguiuContatarVaz").trimmed());
+    t.indices.push_back({"CmbConseguiuContatarVaz", int(contato)});
+    const QString econ = a.text("economias");
+    const char *caixas[] = {"MskEconomia_dom", "MskEconomia_Com", "MskEconomia_Ind", "MskEconomia_Pub",
+                            "MskEconomia_Out"};
+    for (int i = 0; i < 5; ++i)
+        t.textos.push_back({caixas[i], GrupoDeTres(econ, i)});
+    const qint64 pessoas = a.integer("NumPessoas");
+    t.textos.push_back({"MskNumPessoas", pessoas == 0 ? QString() : zeros(pessoas, 3)});
+    t.textos.push_back({"TxtTempoMoradia", a.text("tempoMoradia").trimmed()});
+    return t;
+}
+
+// Tabs 3 and 7: the meter's accuracy tests, each reading in the box of its column.
+CaixasAba cgLeituras(const db::Row &a, std::initializer_list<const char *> leituras,
+                     std::initializer_list<const char *> percentuais = {})
+{
+    CaixasAba t;
+    if (!(t.mostra = temLinha(a)))
+        return t;
+    for (const char *col : leituras) {
+        const db::Dinheiro v = cgDinheiro(a, col);
+        t.textos.push_back({QString("Txt") + col, cgSeNaoZero(v, NumeroBr(v, 1, 7))});
+    }
+    for (const char *col : percentuais) {
+        const db::Dinheiro v = cgDinheiro(a, col);
+        t.textos.push_back({QString("Txt") + col, cgSeNaoZero(v, NumeroBr(v, 2))});
+    }
+    return t;
+}
+
+CaixasAba cgAba3(const db::Row &a)
+{
+    CaixasAba t =
+        cgLeituras(a, {"VLc_LeituraInicial", "VLc_LeituraFinal", "VLp_LeituraInicial", "VLp_LeituraFinal"});
+    if (t.mostra) {
+        const db::Dinheiro seg = cgDinheiro(a, "SegundoVazao");
+        t.textos.push_back({"MskSegundoVazao", cgSeNaoZero(seg, zeros(seg.arredondado(0).decimos4() / 10000, 2))});
+    }
+    return t;
+}
+
+CaixasAba cgAba7(const db::Row &a)
+{
+    CaixasAba t = cgLeituras(a, {"QminimoInic", "QminimoFinal", "QtransicaoInic", "QtransicaoFinal", "QnominalInic",
+                                 "QnominalFinal"},
+                             {"QminimoPerc", "QtransicaoPerc", "QnominalPerc"});
+    if (t.mostra)
+        t.textos.push_back({"TxtResultado2", "-"});
+    return t;
+}
+
+// Tab 8: the property, its economies and area from the connection when it
+// has one; the front from the connection's row when there is one.
+CaixasAba cgAba8(const EstadoBaixa &e, const db::Row &a, const db::Row &d07)
+{
+    CaixasAba t;
+    t.mostra = true;
+    QString econ;
+    db::Dinheiro area;
+    if (temLinha(e.rsUsuario)) {
+        for (const char *c : {"economia_dom", "tipo_dom", "economia_com", "tipo_com", "economia_ind", "tipo_ind",
+                              "economia_pub", "tipo_pub", "economia_out", "tipo_out"})
+            econ += zeros(e.rsUsuario.integer(c), 3);
+        area = cgDinheiro(e.rsUsuario, "Area_construida");
+    } else {
+        econ = a.text("Economias");
+        area = cgDinheiro(a, "Area_construida");
+    }
+    const db::Row &frente = temLinha(d07) ? d07 : a;
+    t.textos.push_back({"TxtCapacidadeReserv", a.text("CapacidadeReserv")});
+    const char *tipos[] = {"dom", "com", "ind", "pub", "out"};
+    for (int i = 0; i < 5; ++i)
+        if (econ.mid(i * 6, 3).toInt() > 0) {
+            t.textos.push_back({QString("MskEconomia_") + tipos[i] + "3", econ.mid(i * 6, 3)});
+            t.textos.push_back({QString("MskTipo_") + tipos[i] + "3", econ.mid(i * 6 + 3, 3)});
+        }
+    t.textos.push_back({"TxtArea_construida", NumeroBr(area, 2)});
+    t.textos.push_back({"TxtTestada2", NumeroBr(cgDinheiro(frente, "testada"), 2)});
+    t.escolhas.push_back({"CmbPasseio2", cgSimSeS(frente.text("Passeio"))});
+    return t;
+}
+
+// Tab 9: the connection request's property data.
+CaixasAba cgAba9(const db::Row &a)
+{
+    CaixasAba t;
+    if (!(t.mostra = temLinha(a)))
+        return t;
+    for (const char *col : {"Passeio", "ColetaLixo", "LimpezaPub", "TerrenoBaldio"})
+        t.escolhas.push_back({QString("Cmb") + col, cgSimSeS(a.text(col))});
+    t.textos.push_back({"TxtTestada", NumeroBr(cgDinheiro(a, "testada"), 2)});
+    return t;
+}
+
+} // namespace
+
+CargaOS CarregaOS(db::Connection &r, db::Connection &c, EstadoBaixa &e)
+{
+    CargaOS k;
+    k.checagem = ChecaOS(r, c, e);
+    const db::Row &p = e.rsPedidoLigacao;
+    if (k.checagem.passo > 9 && e.vPedidoLigacao) {
+        const db::Binds pedido{p.value("num_pedido"), p.value("ano_pedido")};
+        e.rsDadosAdicionais02 = bcPrimeira(
+            c.query("SELECT * FROM DadosAdicionaisUsuario02 WHERE num_pedido = ? AND ano_pedido = ? LIMIT 1", pedido));
+        k.pedido.mostra = true;
+        if (p.integer("Condominio") == 3) {
+            const db::Row m = bcPrimeira(c.query(
+                "SELECT Cod_ligacao FROM DadosAdicionaisUsuario09 WHERE num_pedido = ? AND ano_pedido = ? LIMIT 1", pedido));
+            if (temLinha(m)) {
+                const qint64 cod = m.integer("Cod_ligacao");
+                const db::Row u = bcPrimeira(c.query("SELECT dv_ligacao FROM usuario WHERE cod_ligacao = ? LIMIT 1", {cod}));
+                k.pedido.textos.push_back({"mskCodLigacao_HidromMestre",
+                                           zeros(cod, 5) + (temLinha(u) ? "-" + u.text("dv_ligacao").trimmed() : QString())});
+            }
+        }
+        const qint64 reserv = p.integer("Reservatorio");
+        k.pedido.textos.push_back({"Mskreservatorio", reserv == 0 ? QString() : zeros(reserv, 5)});
+        const QString econ = p.text("Economias");
+        for (int i = 0; i < 10; ++i)
+            k.pedido.textos.push_back({kCaixasEconomia[i], GrupoDeTres(econ, i)});
+    }
+    if (k.checagem.passo > 10 && e.vAlteraEconomiaBaixa && e.vTipoAlteraEconomia) {
+        k.economias.mostra = true;
+        // Without a connection there is nothing to copy (the old program's
+        // "no current row", which the load passes over).
+        const char *colunas[] = {"economia_dom", "tipo_dom", "economia_com", "tipo_com", "economia_ind",
+                                 "tipo_ind",     "economia_pub", "tipo_pub", "economia_out", "tipo_out"};
+        if (temLinha(e.rsUsuario))
+            for (int i = 0; i < 10; ++i)
+                k.economias.textos.push_back({kCaixasEconomia[i], zeros(e.rsUsuario.integer(colunas[i]), 3)});
+    }
+    if (!k.checagem.recusa.vazio())
+        return k;
+    k.execucao = cgExecucao(e);
+    k.resultado = cgResultado(e);
+    // The header's fields, which the reads below are keyed by.
+    e.vCod_Ligacao = qint32(e.rsRequerimento.integer("Cod_ligacao"));
+    e.vNum_Requerimento = qint32(e.rsRequerimento.integer("Num_requerimento"));
+    e.vData_Ref_Requerimento = e.rsRequerimento.text("Data_ref_requerimento");
+    const db::Binds os{e.numOS(), e.anoOS()};
+    const db::Binds req{e.vNum_Requerimento, e.vData_Ref_Requerimento};
+
+    cgEquipes(r, e, k);
+    cgSeguintes(r, e, k);
+    if (e.rsTipoRequerimento.text("PermiteTrocaHD").trimmed() == "S")
+        k.trocaPorBotao = LeGrava_ControleTelas(false, estado().Sistema_Requerimento, "CONTROLE", 29) == "SIM";
+    // The reading of the meter taken out, as the exchange record holds it:
+    // the order's connection's record, as an order number issued twice has
+    // one per connection.
+    e.rsDadosAdicionais13 = bcPrimeira(c.query("SELECT * FROM DadosAdicionaisUsuario13 WHERE Num_os = ? AND ano_os = ? "
+                                               "AND Cod_Ligacao = ? AND situacao NOT IN ('D') LIMIT 1",
+                                               {e.numOS(), e.anoOS(), e.rsRequerimento.value("Cod_ligacao")}));
+    if (e.rsOS.text("situacao").trimmed() == "4") {
+        const db::Row imp = bcPrimeira(r.query(
+            "SELECT cod_impedimento FROM OS_IMPEDIMENTO WHERE num_os = ? AND ano_os = ? AND cod_impedimento <> 0 LIMIT 1",
+            os));
+        if (temLinha(imp))
+            k.impedimento = imp.integer("cod_impedimento");
+    }
+    for (const db::Row &l : r.query("SELECT cod_classif, descricao FROM OS_CadClassif WHERE cod_requerimento = ? AND "
+                                    "situacao = 'A' ORDER BY cod_classif",
+                                    {e.rsTipoRequerimento.value("Cod_requerimento")}))
+        k.classificacoesTipo.push_back({l.integer("cod_classif"), l.text("descricao")});
+    for (const db::Row &l : r.query("SELECT c.cod_classif, k.descricao, k.situacao FROM OS_Classif c INNER JOIN "
+                                    "OS_CadClassif k ON k.cod_classif = c.cod_classif WHERE c.num_os = ? AND "
+                                    "c.ano_os = ? ORDER BY c.cod_classif",
+                                    os))
+        k.classificacoesOS.push_back(
+            {l.integer("cod_classif"), l.text("descricao"), l.text("situacao").trimmed() == "C"});
+    // The loaded order's own request: an order number issued twice names
+    // the other request's lines too, which the closing would write under
+    // this one.
+    for (const db::Row &l : r.query("SELECT cod_servico_e_outros, qtde, valor, valor_parcelado FROM Orcamento "
+                                    "WHERE num_os = ? AND ano_os = ? AND num_requerimento = ? AND "
+                                    "data_ref_requerimento = ? AND origem = 0 ORDER BY cod_servico_e_outros",
+                                    {e.numOS(), e.anoOS(), e.rsOS.value("num_requerimento"),
+                                     e.rsOS.value("data_ref_requerimento")}))
+        k.servicos.push_back({l.integer("cod_servico_e_outros"), db::Dinheiro::deVariant(l.value("qtde")),
+                              db::Dinheiro::deVariant(l.value("valor")),
+                              db::Dinheiro::deVariant(l.value("valor_parcelado"))});
+    auto adicional = [&](const char *tabela) {
+        return bcPrimeira(
+            r.query(QString("SELECT * FROM %1 WHERE num_os = ? AND ano_os = ? LIMIT 1").arg(tabela), os));
+    };
+    k.aba2 = cgAba2(adicional("OS_Adicional01"));
+    k.aba3 = cgAba3(adicional("OS_Adicional02"));
+    k.aba7 = cgAba7(adicional("OS_Adicional06"));
+    cgAltCad(r, e, k);
+    k.pavimentos = r.query("SELECT Local, TipoPiso, Dimensao01, Dimensao02 FROM OS_Adicional03 WHERE num_os = ? AND "
+                           "ano_os = ? AND Indice <> 0 ORDER BY Indice",
+                           os);
+    if (const db::Row a07 = adicional("OS_Adicional07"); temLinha(a07))
+        k.aba8 = cgAba8(e, a07,
+                        bcPrimeira(c.query("SELECT testada, Passeio FROM DadosAdicionaisUsuario07 WHERE cod_ligacao = ? "
+                                           "LIMIT 1",
+                                           {e.vCod_Ligacao})));
+    k.pedidoAdic07 = bcPrimeira(r.query(
+        "SELECT * FROM Pedido_LigacaoDadosAdic07 WHERE num_requerimento = ? AND data_ref_requerimento = ? LIMIT 1", req));
+    k.aba9 = cgAba9(k.pedidoAdic07);
+    cgVistoria(r, e, k);
+    if (e.rsRequerimento.integer("Cod_ligacao") > 0 && !e.vPedidoLigacao && e.vTemDadosTecnicos)
+        e.rsDadosAdicionais02 = bcPrimeira(c.query("SELECT * FROM DadosAdicionaisUsuario02 WHERE cod_ligacao = ? LIMIT 1",
+                                                   {e.rsRequerimento.value("Cod_ligacao")}));
+    return k;
 }
 
 void GravaEscolhas(const EscolhasBaixa &lidas, const EscolhasBaixa &atuais)

@@ -11,7 +11,10 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <QVector>
+#include <utility>
 #include <array>
+#include <optional>
 
 namespace rq::baixa {
 
@@ -85,6 +88,89 @@ struct Checagem {
 // connection-request row, request type; fills the state fields these give;
 // stops at the first refusal. `e` must have been reset; vNumOS holds 11 digits.
 Checagem ChecaOS(EstadoBaixa &e);
+// The same through the given connections (requests, accounts).
+Checagem ChecaOS(db::Connection &req, db::Connection &contas, EstadoBaixa &e);
+
+// One line of what the load shows in a list: its text and the code kept with it.
+struct LinhaCarga {
+    qint64 codigo = 0;
+    QString texto;
+};
+
+// An inspection question as the grid shows it: the question, then per
+// option the option's heading and the answer ("x" ticked).
+struct PerguntaCarga {
+    QString pergunta;
+    std::array<QString, 10> opcoes, respostas;
+};
+
+// A classification the order has: shown ticked; a cancelled one, only on
+// the orders that have it, at the top of the list.
+struct ClassificacaoCarga {
+    qint64 codigo = 0;
+    QString descricao;
+    bool cancelada = false;
+};
+
+struct OrcamentoCarga {
+    qint64 codigo = 0;
+    db::Dinheiro qtde, valor, valorParcelado;
+};
+
+// What a tab's boxes show, each by its objectName: a line box's text, the
+// entry a list chooses by its text, or by its place (-1 none).
+struct CaixasAba {
+    bool mostra = false; // the tab has its row
+    QVector<std::pair<QString, QString>> textos, escolhas;
+    QVector<std::pair<QString, int>> indices;
+};
+
+// What the load read of an order for its tabs, besides the state record's
+// rows. An empty row: the tab has nothing to show.
+struct CargaOS {
+    Checagem checagem;
+    // Tab 0's boxes, each step as the load fills it: the connection request's
+    // reservoir, economies and condominium master connection ("ccccc-d");
+    // the connection's economies where the closing may change them; the
+    // header, dates and hours; the result.
+    CaixasAba pedido, economias, execucao, resultado;
+    // Team: the codes to choose (scheduled for an open order, else those
+    // that executed it) and, for a closed one, executors no longer active.
+    QList<qint64> equipes;
+    QVector<LinhaCarga> equipesInativas;
+    // Follow-up lines: the types an open order offers, or the requests its
+    // closing raised (`seguintesFeitos`: the list is then locked).
+    QVector<LinhaCarga> seguintes;
+    bool seguintesFeitos = false;
+    // "CONTROLE" 29 when the type lets the meter be exchanged: the meter box
+    // opens through its button.
+    bool trocaPorBotao = false;
+    std::optional<qint64> impedimento; // a refused order's
+    QVector<LinhaCarga> classificacoesTipo; // the type's active ones
+    QVector<ClassificacaoCarga> classificacoesOS;
+    QVector<OrcamentoCarga> servicos;
+    // Tabs 2, 3, 7, 8 and 9, shown when the order (or its request) has their
+    // row; tab 9's row as stored, for its save.
+    CaixasAba aba2, aba3, aba7, aba8, aba9;
+    db::Row pedidoAdic07;
+    db::Rows altCad; // tab 6: Tipo_AltCad, alteracao
+    // Tab 6 item 17: the agreements as its list shows them, with their codes.
+    QVector<LinhaCarga> convenios;
+    db::Rows pavimentos; // tab 4: Local, TipoPiso, Dimensao01, Dimensao02
+    QVector<PerguntaCarga> vistoria;    // tab 10
+};
+
+// The whole load of the order whose key `e.vNumOS` holds (11 digits, `e`
+// reset): the checks (ChecaOS), then what the tabs show. The state rows go
+// into `e` (rsDadosAdicionais02 and rsDadosAdicionais13 among them). A
+// refused order comes back with what was read before the refusal. Reads only.
+CargaOS CarregaOS(db::Connection &req, db::Connection &contas, EstadoBaixa &e);
+// Group `indice` of three digits of an economies text, "" when zero or blank.
+QString GrupoDeTres(const QString &texto, int indice);
+// Whether a meter number is in the meter register (its diameter is then not typed).
+bool HidrometroRegistrado(db::Connection &contas, const QString &hidrometro);
+// The plate of a vehicle, "" when there is no such vehicle.
+QString PlacaVeiculo(db::Connection &req, qint64 veiculo);
 
 enum class Permissao { Mantem, Todos, Nenhum, SoResultado };
 // The closing permission of a loaded order; sets vNumUltimaVistoria and,

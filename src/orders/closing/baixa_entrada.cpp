@@ -666,4 +666,17 @@ AlteracaoNatureza AlteraNatureza(const QString &descricao, qint32 numReq, const 
     return res;
 }
 
+Reservatorio ConfereReservatorio(db::Connection &contas, bool cadastrados, const QString &texto)
+{
+    const QString t = texto.trimmed();
+    const bool numero = soDigitos(t) && t.size() <= 9;
+    if (cadastrados) {
+        if (!numero || !contas.scalar("SELECT 1 FROM Reservatorio WHERE reservatorio = ? LIMIT 1", {t.toInt()}).isValid())
+            return {{}, {u("Reservatório não cadastrado. Verifique...!"), caixa::Critico, "Controle de Dados"}};
+    } else if (!numero || t.toInt() > 32000) {
+        return {{}, {u("O valor máximo permitido é 32000."), caixa::Critico, "Controle de Dados"}};
+    }
+    return {zeros(t.toInt(), 5), {}};
+}
+
 } // namespace rq::baixa

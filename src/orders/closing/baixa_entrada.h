@@ -148,4 +148,13 @@ AlteracaoNatureza AlteraNatureza(const QString &descricao, qint32 numReq, const 
 // right, missing ones are blanks.
 QString FormataArroba(const QString &texto, const QString &mascara);
 
+// The reservoir typed in its box: with reservoirs registered (`cadastrados`)
+// it must be one of them, else a number up to 32000. Refused: `aviso` says
+// why; else `texto` is the box's text, five digits.
+struct Reservatorio {
+    QString texto;
+    Aviso aviso;
+};
+Reservatorio ConfereReservatorio(db::Connection &contas, bool cadastrados, const QString &texto);
+
 } // namespace rq::baixa

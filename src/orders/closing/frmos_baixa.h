@@ -64,6 +64,7 @@ namespace rq {
 class FrmOS_RecebeArqManual; // collector tab
 namespace retorno {
 struct JanelaImportacao; // collector tab
+struct ContadoresLote;
 }
 
 namespace baixa {
@@ -473,6 +474,7 @@ public:
     void CarregaArquivosOS_List();
     void lstArquivosOS_Click();
     void cmbEquipe_Click();
+    void mostraContadores(const std::optional<retorno::ContadoresLote> &k);
     bool Carrega_LotesEquipe();
     void CmdRecebeGrade_Click();
     void cmdManual_Click(int indice);
@@ -545,26 +547,23 @@ private:
 
     // The load's own steps (frmos_baixa_carga.cpp).
     void carrega();
-    void preenchePedidoLigacao();
-    void preencheEconomias();
+    void preenchePedidoLigacao(const baixa::CargaOS &k);
+    void preencheEconomias(const baixa::CargaOS &k);
     void preencheTipo();
-    void preencheCabecalho();
-    void preencheEquipes();
+    void preencheEquipes(const baixa::CargaOS &k);
     void preencheExecucao();
-    void preencheRequerimentosOS();
-    void preencheHidrometro();
-    void preencheVeiculoResultado();
+    void preencheRequerimentosOS(const baixa::CargaOS &k);
+    void preencheHidrometro(const baixa::CargaOS &k);
+    void preencheVeiculoResultado(const baixa::CargaOS &k);
     void preencheMapa();
-    void preencheClassificacoes();
-    void preencheServicos();
-    void preencheAba2();
-    void preencheAba3();
-    void preencheAba7();
-    void preencheAba6();
-    void preencheAba4();
-    void preencheAba8();
-    void preencheAba9();
-    void preencheAba10();
+    void preencheClassificacoes(const baixa::CargaOS &k);
+    // A tab's boxes as the load gives them; false when the tab has nothing to show.
+    bool mostraAba(int aba, const baixa::CaixasAba &c);
+    void mostraCaixas(const baixa::CaixasAba &c);
+    void preencheAba6(const baixa::CargaOS &k);
+    void preencheAba4(const db::Rows &linhas);
+    void preencheAba9(const baixa::CargaOS &k);
+    void preencheAba10(const QVector<baixa::PerguntaCarga> &linhas);
     void preencheDadosTecnicos();
     void aplicaPermissao();
     void preencheAdicionaisHidrometro();

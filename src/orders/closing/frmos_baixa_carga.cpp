@@ -29,37 +29,22 @@ namespace rq {
 
 namespace {
 
-db::Connection &reqCarga() { return *estado().Conexao_Requerimento; }
-db::Connection &contasCarga() { return *estado().Conexao_Contas; }
-
 int twipsCarga(int t) { return t / 15; }
 
 // A value of a box, or empty when it is zero.
-QString cgSeNaoZero(db::Dinheiro v, const QString &texto) { return v.zero() ? QString() : texto; }
 
-db::Dinheiro cgDinheiro(const db::Row &r, const char *col) { return db::Dinheiro::deVariant(r.value(col)); }
 
-QString cgSimNao(const QString &v) { return v.trimmed() == "N" ? u("NÃO") : QString("SIM"); }
-QString cgSimSeS(const QString &v) { return v.trimmed() == "S" ? QString("SIM") : u("NÃO"); }
 
 void cgEscolheTexto(QComboBox *c, const QString &texto) { c->setCurrentIndex(c->findText(texto)); }
 
-// A group of three digits, empty when zero.
-QString cgGrupo3(const QString &texto, int indice)
-{
-    const QString g = texto.mid(indice * 3, 3);
-    return g.trimmed().isEmpty() || g.toInt() == 0 ? QString() : g;
-}
 
-const db::Row &primeiraLinha(const db::Rows &r)
+// A box the load names; a name no box has is a fault of the program.
+template <class W> W *cgCaixa(const QObject *janela, const QString &nome)
 {
-    static const db::Row vazia;
-    return r.isEmpty() ? vazia : r.front();
-}
-
-QString cgDataTela(const QDateTime &d)
-{
-    return d.isValid() && d.date() > QDate(1900, 1, 1) ? d.toString("dd/MM/yyyy") : QString();
+    W *w = janela->findChild<W *>(nome);
+    if (!w)
+        throw std::logic_error("no box " + nome.toStdString());
+    return w;
 }
 
 } // namespace
@@ -114,11 +99,12 @@ void FrmOS_Baixa::carrega()
     // From here the save writes only what the clerk changes of what is loaded.
     vCargaFeita = true;
 
-    const baixa::Checagem ch = baixa::ChecaOS(*this);
+    const baixa::CargaOS k = baixa::CarregaOS(*estado().Conexao_Requerimento, *estado().Conexao_Contas, *this);
+    const baixa::Checagem &ch = k.checagem;
     if (ch.passo > 9)
-        preenchePedidoLigacao();
+        preenchePedidoLigacao(k);
     if (ch.passo > 10)
-        preencheEconomias();
+        preencheEconomias(k);
     if (ch.passo > 13)
         preencheTipo();
     if (!ch.recusa.vazio()) {
@@ -127,23 +113,26 @@ void FrmOS_Baixa::carrega()
             fimCarga();
         return;
     }
-    preencheCabecalho();
-    preencheEquipes();
+    mostraCaixas(k.execucao);
+    preencheEquipes(k);
     preencheExecucao();
-    preencheRequerimentosOS();
-    preencheHidrometro();
-    preencheVeiculoResultado();
+    preencheRequerimentosOS(k);
+    preencheHidrometro(k);
+    preencheVeiculoResultado(k);
     preencheMapa();
-    preencheClassificacoes();
-    preencheServicos();
-    preencheAba2();
-    preencheAba3();
-    preencheAba7();
-    preencheAba6();
-    preencheAba4();
-    preencheAba8();
-    preencheAba9();
-    preencheAba10();
+    preencheClassificacoes(k);
+    for (const baixa::OrcamentoCarga &l : k.servicos)
+        Atualiza_Valores(u("Exibição"), l.codigo, l.qtde, l.valor, l.valorParcelado, {});
+    mostraAba(2, k.aba2);
+    if (mostraAba(3, k.aba3))
+        Testar_AfericaoHidr1();
+    if (mostraAba(7, k.aba7) && ganchos.Testar_AfericaoHidr2)
+        ganchos.Testar_AfericaoHidr2();
+    preencheAba6(k);
+    preencheAba4(k.pavimentos);
+    mostraAba(8, k.aba8);
+    preencheAba9(k);
+    preencheAba10(k.vistoria);
     preencheDadosTecnicos();
     aplicaPermissao();
     preencheAdicionaisHidrometro();
@@ -165,6 +154,25 @@ void FrmOS_Baixa::fimCarga()
     vCarregandoOS = false;
 }
 
+bool FrmOS_Baixa::mostraAba(int aba, const baixa::CaixasAba &c)
+{
+    if (!c.mostra)
+        return false;
+    Tabela->setTabVisible(aba, true);
+    mostraCaixas(c);
+    return true;
+}
+
+void FrmOS_Baixa::mostraCaixas(const baixa::CaixasAba &c)
+{
+    for (const auto &[nome, texto] : c.textos)
+        cgCaixa<QLineEdit>(this, nome)->setText(texto);
+    for (const auto &[nome, texto] : c.escolhas)
+        cgEscolheTexto(cgCaixa<QComboBox>(this, nome), texto);
+    for (const auto &[nome, indice] : c.indices)
+        cgCaixa<QComboBox>(this, nome)->setCurrentIndex(indice);
+}
+
 namespace {
 
 void cgMostraTodos(std::initializer_list<QWidget *> ws, bool v)
@@ -175,7 +183,7 @@ void cgMostraTodos(std::initializer_list<QWidget *> ws, bool v)
 
 } // namespace
 
-void FrmOS_Baixa::preenchePedidoLigacao()
+void FrmOS_Baixa::preenchePedidoLigacao(const baixa::CargaOS &k)
 {
     const std::initializer_list<QWidget *> economia = {
         Label_36, Mskreservatorio, MskEconomia_domiciliar, MskTipo_Domiciliar, MskEconomia_Comercial, MskTipo_Comercial,
@@ -191,61 +199,28 @@ void FrmOS_Baixa::preenchePedidoLigacao()
     Tabela->setTabVisible(5, true);
     LstOS_Classif->setMaximumHeight(twipsCarga(rel ? 1020 : 2460));
     cgMostraTodos(economia, true);
-
-    db::Connection &k = contasCarga();
-    rsDadosAdicionais02 = primeiraLinha(k.query("SELECT * FROM DadosAdicionaisUsuario02 WHERE num_pedido = ? AND "
-                                                "ano_pedido = ? LIMIT 1",
-                                                {p.value("num_pedido"), p.value("ano_pedido")}));
     if (temLinha(rsDadosAdicionais02) && ganchos.BuscaDadosAdicionaisUsuario02)
         ganchos.BuscaDadosAdicionaisUsuario02();
     lembraDadosTecnicos({p.integer("num_pedido"), p.integer("ano_pedido")}, "num_pedido = ? AND ano_pedido = ?");
-
-    if (p.integer("Condominio") == 3) {
+    if (p.integer("Condominio") == 3)
         cgMostraTodos({mskCodLigacao_HidromMestre, CmdAddHidrom_Mestre, Label1_50}, true);
-        const db::Row m = primeiraLinha(k.query("SELECT Cod_ligacao FROM DadosAdicionaisUsuario09 WHERE num_pedido = ? "
-                                                "AND ano_pedido = ? LIMIT 1",
-                                                {p.value("num_pedido"), p.value("ano_pedido")}));
-        if (temLinha(m)) {
-            const qint64 cod = m.integer("Cod_ligacao");
-            mskCodLigacao_HidromMestre->setText(zeros(cod, 5));
-            const db::Row u =
-                primeiraLinha(k.query("SELECT dv_ligacao FROM usuario WHERE cod_ligacao = ? LIMIT 1", {cod}));
-            if (temLinha(u))
-                mskCodLigacao_HidromMestre->setText(zeros(cod, 5) + "-" + u.text("dv_ligacao").trimmed());
-        }
-    }
-    const qint64 reserv = p.integer("Reservatorio");
-    Mskreservatorio->setText(reserv == 0 ? QString() : zeros(reserv, 5));
-    const QString econ = p.text("Economias");
-    QLineEdit *caixas[] = {MskEconomia_domiciliar, MskTipo_Domiciliar, MskEconomia_Comercial, MskTipo_Comercial,
-                           MskEconomia_Industria, MskTipo_Industria, MskEconomia_Publica, MskTipo_Publica,
-                           MskEconomia_Outros, MskTipo_Outros};
-    for (int i = 0; i < 10; ++i)
-        caixas[i]->setText(cgGrupo3(econ, i));
+    mostraCaixas(k.pedido);
     vCargaPedidoLigacao = lembraLinha("Pedido_Ligacao", "num_requerimento = ? AND data_ref_requerimento = ?",
                                       {p.value("num_requerimento"), p.value("data_ref_requerimento")}, p,
                                       valoresPedidoLigacao(),
                                       {{"economias", u("Economias")}, {"reservatorio", u("Reservatório")}});
 }
 
-void FrmOS_Baixa::preencheEconomias()
+void FrmOS_Baixa::preencheEconomias(const baixa::CargaOS &k)
 {
-    if (!vAlteraEconomiaBaixa || !vTipoAlteraEconomia)
+    if (!k.economias.mostra)
         return;
     LstOS_Classif->setMaximumHeight(twipsCarga(ChkHabilitarOSrelacionada->isChecked() ? 1020 : 2460));
-    QLineEdit *caixas[] = {MskEconomia_domiciliar, MskTipo_Domiciliar, MskEconomia_Comercial, MskTipo_Comercial,
-                           MskEconomia_Industria, MskTipo_Industria, MskEconomia_Publica, MskTipo_Publica,
-                           MskEconomia_Outros, MskTipo_Outros};
-    const char *colunas[] = {"economia_dom", "tipo_dom", "economia_com", "tipo_com", "economia_ind",
-                             "tipo_ind",     "economia_pub", "tipo_pub", "economia_out", "tipo_out"};
-    for (QLineEdit *c : caixas)
-        c->show();
-    cgMostraTodos({Label_29, Label_30, Label_31, Label_32, Label_34, Label_35}, true);
-    // Without a connection there is nothing to copy (the old program's
-    // "no current row", which the load passes over).
-    if (temLinha(rsUsuario))
-        for (int i = 0; i < 10; ++i)
-            caixas[i]->setText(zeros(rsUsuario.integer(colunas[i]), 3));
+    cgMostraTodos({MskEconomia_domiciliar, MskTipo_Domiciliar, MskEconomia_Comercial, MskTipo_Comercial,
+                   MskEconomia_Industria, MskTipo_Industria, MskEconomia_Publica, MskTipo_Publica, MskEconomia_Outros,
+                   MskTipo_Outros, Label_29, Label_30, Label_31, Label_32, Label_34, Label_35},
+                  true);
+    mostraCaixas(k.economias);
 }
 
 void FrmOS_Baixa::preencheTipo()
@@ -254,136 +229,68 @@ void FrmOS_Baixa::preencheTipo()
                                                                 : rsTipoRequerimento.text("Descricao"));
 }
 
-void FrmOS_Baixa::preencheCabecalho()
+void FrmOS_Baixa::preencheEquipes(const baixa::CargaOS &k)
 {
-    TxtNome->setText(rsRequerimento.text("nome_requerente").trimmed());
-    vCod_Ligacao = qint32(rsRequerimento.integer("Cod_ligacao"));
-    vNum_Requerimento = qint32(rsRequerimento.integer("Num_requerimento"));
-    vData_Ref_Requerimento = rsRequerimento.text("Data_ref_requerimento");
-    TxtData_OS_Emissao->setText(cgDataTela(rsOS.dateTime("data_os_emissao")));
-}
-
-void FrmOS_Baixa::preencheEquipes()
-{
-    db::Connection &r = reqCarga();
-    const db::Binds os{numOS(), anoOS()};
-    auto seleciona = [&](const QList<qint64> &codigos) {
-        bool algum = false;
+    auto seleciona = [&] {
         for (int i = 0; i < LstEquipeExec->count(); ++i) {
             QListWidgetItem *it = LstEquipeExec->item(i);
-            if (codigos.contains(codigoItem(it))) {
+            if (k.equipes.contains(codigoItem(it))) {
                 it->setSelected(true);
                 LstEquipeExec->setCurrentItem(it, QItemSelectionModel::Select);
-                algum = true;
             }
         }
-        return algum;
     };
     if (rsOS.text("situacao").trimmed() == "0") {
-        QList<qint64> agendadas;
-        for (const db::Row &l : r.query("SELECT cod_equipe FROM EQUIPE WHERE cod_equipe IN (SELECT cod_equipe FROM "
-                                        "OS_AGENDAMENTO WHERE num_os = ? AND ano_os = ? AND situacao = 'A')",
-                                        os))
-            agendadas << l.integer("cod_equipe");
-        seleciona(agendadas);
+        seleciona();
         return;
     }
     LstEquipeExec->clearSelection();
     const QString porEquipe = rsOS.text("PorEquipeMembro").trimmed();
-    const QString executor = rsOS.text("Executado_Por").trimmed();
-    if (!executor.isEmpty() && porEquipe.isEmpty()) {
+    if (!rsOS.text("Executado_Por").trimmed().isEmpty() && porEquipe.isEmpty()) {
         caixa::MsgBox(u("Atenção...! OS baixada antes de da versão 4.0.") + "\r\r" +
                           u("Ajuste o nome de quem executou o serviço: ") + rsOS.text("Executado_Por"),
                       caixa::Informacao, "Controle de Dados");
         OptPorEquipeMembro->setChecked(true);
         return;
     }
-    const bool equipe = porEquipe == "E";
-    (equipe ? OptPorEquipe : OptPorEquipeMembro)->setChecked(true);
-    QList<qint64> codigos;
-    for (const db::Row &l :
-         r.query(equipe ? "SELECT DISTINCT cod_equipe AS codigo FROM os_equipe WHERE num_os = ? AND ano_os = ?"
-                        : "SELECT DISTINCT cod_membro_exec AS codigo FROM os_equipe WHERE num_os = ? AND ano_os = ?",
-                 os))
-        codigos << l.integer("codigo");
-    if (seleciona(codigos))
-        return;
-    // Executors no longer active are shown as they were.
-    const db::Rows inativos =
-        r.query(equipe ? "SELECT DISTINCT descricao AS nome, cod_equipe AS codigo FROM equipe WHERE situacao <> 'A' AND "
-                         "cod_equipe IN (SELECT cod_equipe FROM os_equipe WHERE num_os = ? AND ano_os = ?)"
-                       : "SELECT nome, cod_membro AS codigo FROM equipe_membro WHERE situacao <> 'A' AND cod_membro IN "
-                         "(SELECT cod_membro_exec FROM os_equipe WHERE num_os = ? AND ano_os = ?)",
-                 os);
-    for (const db::Row &l : inativos) {
-        auto *it = new QListWidgetItem(baixa::TextoComCodigo(l.text("nome"), 100, zeros(l.integer("codigo"), 3)));
-        it->setData(Qt::UserRole, l.integer("codigo"));
-        LstEquipeExec->addItem(it);
-    }
-    seleciona(codigos);
+    (porEquipe == "E" ? OptPorEquipe : OptPorEquipeMembro)->setChecked(true);
+    bool algum = false;
+    for (int i = 0; i < LstEquipeExec->count() && !algum; ++i)
+        algum = k.equipes.contains(codigoItem(LstEquipeExec->item(i)));
+    if (!algum)
+        for (const baixa::LinhaCarga &l : k.equipesInativas) {
+            auto *it = new QListWidgetItem(l.texto);
+            it->setData(Qt::UserRole, l.codigo);
+            LstEquipeExec->addItem(it);
+        }
+    seleciona();
 }
 
 void FrmOS_Baixa::preencheExecucao()
 {
-    MskData_OS_Executado->setText(cgDataTela(rsOS.dateTime("data_os_executado")));
-    MskData_OS_Termino->setText(cgDataTela(rsOS.dateTime("data_os_termino")));
-    auto hora = [](const QDateTime &d) {
-        if (!d.isValid() || d == QDate(1900, 1, 1).startOfDay() || d.time() == QTime(0, 0))
-            return QString();
-        return d.time().toString("HH:mm");
-    };
-    mskHoraInicio->setText(hora(rsOS.dateTime("hora_inicio")));
-    mskHoraTermino->setText(hora(rsOS.dateTime("hora_termino")));
     if (vPedidoLigacao && rsPedidoLigacao.integer("Condominio") == 3) {
         mskCodLigacao_HidromMestre->show();
         CmdAddHidrom_Mestre->show();
     }
 }
 
-void FrmOS_Baixa::preencheRequerimentosOS()
+void FrmOS_Baixa::preencheRequerimentosOS(const baixa::CargaOS &k)
 {
-    db::Connection &r = reqCarga();
-    if (rsOS.text("situacao").trimmed() == "0") {
-        const db::Rows tipos =
-            r.query("SELECT t.Cod_requerimento, t.descricao FROM REQUERIMENTO_OS o INNER JOIN Tipo_requerimento t ON "
-                    "t.Cod_requerimento = o.cod_requerimento_OS WHERE o.cod_requerimento = ? ORDER BY t.Cod_requerimento",
-                    {rsRequerimento.value("tipo_requerimento")});
-        if (tipos.isEmpty())
-            return;
-        lstTipo_RequerimentoOS->clear();
-        for (const db::Row &t : tipos) {
-            auto *it = new QListWidgetItem(baixa::TextoComCodigo(t.text("descricao").trimmed(), 200,
-                                                                 "#-$-@" + zeros(t.integer("Cod_requerimento"), 3)));
-            it->setData(Qt::UserRole, t.integer("Cod_requerimento"));
-            lstTipo_RequerimentoOS->addItem(it);
-        }
-        return;
-    }
-    const db::Rows feitos = r.query(
-        "SELECT q.tipo_requerimento, q.nome_requerente, q.Observacao, t.descricao FROM requerimento q LEFT JOIN "
-        "Tipo_requerimento t ON t.Cod_requerimento = q.tipo_requerimento WHERE q.num_requerimento_orig = ? AND "
-        "q.data_ref_requerimento_orig = ? AND q.situacao <> 7 ORDER BY q.data_ref_requerimento, q.num_requerimento",
-        {vNum_Requerimento, vData_Ref_Requerimento});
-    if (feitos.isEmpty())
+    if (k.seguintes.isEmpty())
         return;
     lstTipo_RequerimentoOS->clear();
-    cmdAdicionarRequerimento->setEnabled(false);
-    cmdExcluirRequerimento->setEnabled(false);
-    for (const db::Row &q : feitos) {
-        QString nome = q.text("nome_requerente");
-        const qsizetype via = nome.indexOf("(VIA BAIXA OS)");
-        if (via >= 0)
-            nome = nome.left(via);
-        const qint64 tipo = q.integer("tipo_requerimento");
-        auto *it = new QListWidgetItem(baixa::TextoComCodigo(q.text("descricao").trimmed(), 200,
-                                                             "#" + nome + "XXX$" + q.text("Observacao").trimmed() + "@" +
-                                                                 zeros(tipo, 3)));
-        it->setData(Qt::UserRole, tipo);
+    if (k.seguintesFeitos) {
+        cmdAdicionarRequerimento->setEnabled(false);
+        cmdExcluirRequerimento->setEnabled(false);
+    }
+    for (const baixa::LinhaCarga &l : k.seguintes) {
+        auto *it = new QListWidgetItem(l.texto);
+        it->setData(Qt::UserRole, l.codigo);
         lstTipo_RequerimentoOS->addItem(it);
     }
 }
 
-void FrmOS_Baixa::preencheHidrometro()
+void FrmOS_Baixa::preencheHidrometro(const baixa::CargaOS &k)
 {
     const bool aberta = rsOS.text("situacao").trimmed() == "0";
     if (aberta && temLinha(rsUsuario)) {
@@ -394,96 +301,59 @@ void FrmOS_Baixa::preencheHidrometro()
         txtdiametro_hidr->setEditText(rsOS.text("Diametro_Hidr"));
         MskLeitura_hidrometro->setText(zeros(rsOS.integer("leitura_hidrometro"), 6));
     }
-    db::Connection &k = contasCarga();
-    const QString hidrometro = TxtNum_hidrometro->text().trimmed();
-    if (!hidrometro.isEmpty()) {
-        const db::Dialect &d = k.dialect();
-        const bool registrado =
-            k.scalar("SELECT 1 FROM hidrometro WHERE " + d.ciEquals("TRIM(hidrometro)", "?") + " LIMIT 1", {hidrometro})
-                .isValid();
-        txtdiametro_hidr->setEnabled(!registrado);
-    }
+    if (const QString h = TxtNum_hidrometro->text().trimmed(); !h.isEmpty())
+        txtdiametro_hidr->setEnabled(!baixa::HidrometroRegistrado(*estado().Conexao_Contas, h));
 
     TxtNum_hidrometro->setFixedWidth(twipsCarga(1400));
     CmdLiberaAlteracaoHD->hide();
-    if (rsTipoRequerimento.text("PermiteTrocaHD").trimmed() == "S") {
-        TxtNum_hidrometro->setEnabled(true);
-        TxtNum_hidrometro->setBackgroundRole(QPalette::Base);
-        if (LeGrava_ControleTelas(false, estado().Sistema_Requerimento, "CONTROLE", 29) == "SIM") {
-            TxtNum_hidrometro->setEnabled(false);
-            TxtNum_hidrometro->setBackgroundRole(QPalette::Button);
-            TxtNum_hidrometro->setFixedWidth(twipsCarga(1140));
-            CmdLiberaAlteracaoHD->show();
-        }
-    } else {
-        TxtNum_hidrometro->setEnabled(false);
-        TxtNum_hidrometro->setBackgroundRole(QPalette::Button);
+    const bool troca = rsTipoRequerimento.text("PermiteTrocaHD").trimmed() == "S";
+    const bool aberto = troca && !k.trocaPorBotao;
+    TxtNum_hidrometro->setEnabled(aberto);
+    TxtNum_hidrometro->setBackgroundRole(aberto ? QPalette::Base : QPalette::Button);
+    if (!troca)
         txtdiametro_hidr->setEnabled(false);
+    if (k.trocaPorBotao) {
+        TxtNum_hidrometro->setFixedWidth(twipsCarga(1140));
+        CmdLiberaAlteracaoHD->show();
     }
-
-    // The reading of the meter taken out, as the exchange record holds it:
-    // the order's connection's record, as an order number issued twice has
-    // one per connection.
-    rsDadosAdicionais13 = primeiraLinha(k.query("SELECT * FROM DadosAdicionaisUsuario13 WHERE Num_os = ? AND ano_os = ? "
-                                                "AND Cod_Ligacao = ? AND situacao NOT IN ('D') LIMIT 1",
-                                                {numOS(), anoOS(), rsRequerimento.value("Cod_ligacao")}));
+    // The reading of the meter taken out, when the exchange record is this meter's.
     const QString aqui = db::foldText(TxtNum_hidrometro->text().trimmed());
-    if (temLinha(rsDadosAdicionais13) && db::foldText(rsDadosAdicionais13.text("HidrometroTroca").trimmed()) == aqui) {
-        MskLeitura_hidrometroAnt->setText(zeros(rsDadosAdicionais13.integer("LeituraTroca"), 9));
-        const QString s = rsDadosAdicionais13.text("Situacao").trimmed();
-        const bool fixa = s == "F" || s == "X";
-        MskLeitura_hidrometroAnt->setReadOnly(fixa);
-        MskLeitura_hidrometroAnt->setBackgroundRole(fixa ? QPalette::Button : QPalette::Base);
-        MskLeitura_hidrometroAnt->setFocusPolicy(fixa ? Qt::NoFocus : Qt::StrongFocus);
-    } else if (!temLinha(rsDadosAdicionais13) && rsOS.integer("leitura_hidrometro_antigo") > -1) {
-        MskLeitura_hidrometroAnt->setReadOnly(false);
-        MskLeitura_hidrometroAnt->setBackgroundRole(QPalette::Base);
-        MskLeitura_hidrometroAnt->setFocusPolicy(Qt::StrongFocus);
-        MskLeitura_hidrometroAnt->setText(zeros(rsOS.integer("leitura_hidrometro_antigo"), 9));
-    }
+    const db::Row &t = rsDadosAdicionais13;
+    const bool temTroca = temLinha(t);
+    if (temTroca ? db::foldText(t.text("HidrometroTroca").trimmed()) != aqui
+                 : rsOS.integer("leitura_hidrometro_antigo") <= -1)
+        return;
+    const QString s = temTroca ? t.text("Situacao").trimmed() : QString();
+    const bool fixa = s == "F" || s == "X";
+    MskLeitura_hidrometroAnt->setReadOnly(fixa);
+    MskLeitura_hidrometroAnt->setBackgroundRole(fixa ? QPalette::Button : QPalette::Base);
+    MskLeitura_hidrometroAnt->setFocusPolicy(fixa ? Qt::NoFocus : Qt::StrongFocus);
+    MskLeitura_hidrometroAnt->setText(
+        zeros(temTroca ? t.integer("LeituraTroca") : rsOS.integer("leitura_hidrometro_antigo"), 9));
 }
 
-void FrmOS_Baixa::preencheVeiculoResultado()
+void FrmOS_Baixa::preencheVeiculoResultado(const baixa::CargaOS &k)
 {
-    db::Connection &r = reqCarga();
-    const qint64 veiculo = rsOS.integer("Cod_veiculo");
-    if (veiculo != 0) {
+    if (const qint64 veiculo = rsOS.integer("Cod_veiculo"); veiculo != 0) {
         int achado = -1;
         for (int i = 0; i < CmbVeiculo->count() && achado < 0; ++i)
             if (codigoItem(CmbVeiculo, i) == veiculo)
                 achado = i;
         if (achado >= 0) {
             CmbVeiculo->setCurrentIndex(achado);
-        } else {
+        } else if (const QString placa = baixa::PlacaVeiculo(*estado().Conexao_Requerimento, veiculo);
+                   !placa.isEmpty()) {
             // A vehicle no longer active is offered, not chosen.
-            const db::Row v =
-                primeiraLinha(r.query("SELECT placa FROM veiculo WHERE cod_veiculo = ? LIMIT 1", {veiculo}));
-            if (temLinha(v)) {
-                const int atual = CmbVeiculo->currentIndex();
-                CmbVeiculo->addItem(baixa::TextoComCodigo(v.text("placa").trimmed(), 100, zeros(veiculo, 3)), veiculo);
-                CmbVeiculo->setCurrentIndex(atual);
-            }
+            const int atual = CmbVeiculo->currentIndex();
+            CmbVeiculo->addItem(baixa::TextoComCodigo(placa, 100, zeros(veiculo, 3)), veiculo);
+            CmbVeiculo->setCurrentIndex(atual);
         }
     }
-    const qint64 km = rsOS.integer("VeiculoKm");
-    MskVeiculoKm->setText(km == 0 ? QString() : QString::number(km));
-    TxtLacreHD->setText(rsOS.text("LacreHD"));
-    TxtDuracao->setText(rsOS.text("duracao").trimmed());
-    TxtObservacao->setText(rsOS.text("observacao").trimmed());
-
-    const QString s = rsOS.text("situacao").trimmed();
-    if (s == "3") {
-        cgEscolheTexto(CmbDeferimento, "SIM");
-    } else if (s == "4") {
-        cgEscolheTexto(CmbDeferimento, u("NÃO"));
-        const db::Row imp = primeiraLinha(r.query("SELECT cod_impedimento FROM OS_IMPEDIMENTO WHERE num_os = ? AND "
-                                                  "ano_os = ? AND cod_impedimento <> 0 LIMIT 1",
-                                                  {numOS(), anoOS()}));
-        if (temLinha(imp))
-            for (int i = 0; i < Cmbimpedimentos->count(); ++i)
-                if (codigoItem(Cmbimpedimentos, i, 4) == imp.integer("cod_impedimento"))
-                    Cmbimpedimentos->setCurrentIndex(i);
-    }
+    mostraCaixas(k.resultado);
+    if (k.impedimento)
+        for (int i = 0; i < Cmbimpedimentos->count(); ++i)
+            if (codigoItem(Cmbimpedimentos, i, 4) == *k.impedimento)
+                Cmbimpedimentos->setCurrentIndex(i);
 }
 
 void FrmOS_Baixa::preencheMapa()
@@ -528,29 +398,22 @@ void FrmOS_Baixa::preencheMapa()
     vCargaMapa.emplace(rsRequerimento.value("mapa_cadastral"), mapaDasCaixas());
 }
 
-void FrmOS_Baixa::preencheClassificacoes()
+void FrmOS_Baixa::preencheClassificacoes(const baixa::CargaOS &k)
 {
-    db::Connection &r = reqCarga();
     auto item = [](const QString &descricao, qint64 codigo) {
         auto *it = new QListWidgetItem(
             baixa::TextoComCodigo(descricao.trimmed().leftJustified(30, ' ', true), 10, zeros(codigo, 2)));
         it->setData(Qt::UserRole, codigo);
         return it;
     };
-    for (const db::Row &l : r.query("SELECT cod_classif, descricao FROM OS_CadClassif WHERE cod_requerimento = ? AND "
-                                    "situacao = 'A' ORDER BY cod_classif",
-                                    {rsTipoRequerimento.value("Cod_requerimento")}))
-        LstOS_Classif->addItem(item(l.text("descricao"), l.integer("cod_classif")));
-    for (const db::Row &l : r.query("SELECT c.cod_classif, k.descricao, k.situacao FROM OS_Classif c INNER JOIN "
-                                    "OS_CadClassif k ON k.cod_classif = c.cod_classif WHERE c.num_os = ? AND "
-                                    "c.ano_os = ? ORDER BY c.cod_classif",
-                                    {numOS(), anoOS()})) {
-        const qint64 cod = l.integer("cod_classif");
+    for (const baixa::LinhaCarga &l : k.classificacoesTipo)
+        LstOS_Classif->addItem(item(l.texto, l.codigo));
+    for (const baixa::ClassificacaoCarga &l : k.classificacoesOS) {
         // A cancelled classification is shown, at the top, only on the orders that have it.
-        if (l.text("situacao").trimmed() == "C")
-            LstOS_Classif->insertItem(0, item(l.text("descricao"), cod));
+        if (l.cancelada)
+            LstOS_Classif->insertItem(0, item(l.descricao, l.codigo));
         for (int i = 0; i < LstOS_Classif->count(); ++i)
-            if (codigoItem(LstOS_Classif->item(i), 2) == cod)
+            if (codigoItem(LstOS_Classif->item(i), 2) == l.codigo)
                 LstOS_Classif->item(i)->setSelected(true);
     }
     if (LstOS_Classif->count() > 0)
@@ -558,96 +421,9 @@ void FrmOS_Baixa::preencheClassificacoes()
     PnlSituacao->setText("Desconto: " + baixa::NumeroBr(vDesconto, 2) + "%   -   Parcelas: " + zeros(vParcelas, 2));
 }
 
-void FrmOS_Baixa::preencheServicos()
+void FrmOS_Baixa::preencheAba6(const baixa::CargaOS &k)
 {
-    // The loaded order's own request: an order number issued twice names
-    // the other request's lines too, which the closing would write under
-    // this one.
-    for (const db::Row &l : reqCarga().query("SELECT cod_servico_e_outros, qtde, valor, valor_parcelado FROM Orcamento "
-                                             "WHERE num_os = ? AND ano_os = ? AND num_requerimento = ? AND "
-                                             "data_ref_requerimento = ? AND origem = 0 ORDER BY cod_servico_e_outros",
-                                             {numOS(), anoOS(), rsOS.value("num_requerimento"),
-                                              rsOS.value("data_ref_requerimento")}))
-        Atualiza_Valores(u("Exibição"), l.integer("cod_servico_e_outros"), cgDinheiro(l, "qtde"),
-                                 cgDinheiro(l, "valor"), cgDinheiro(l, "valor_parcelado"), {});
-}
-
-void FrmOS_Baixa::preencheAba2()
-{
-    const db::Row a = primeiraLinha(
-        reqCarga().query("SELECT * FROM OS_Adicional01 WHERE num_os = ? AND ano_os = ? LIMIT 1", {numOS(), anoOS()}));
-    if (!temLinha(a))
-        return;
-    Tabela->setTabVisible(2, true);
-    const std::pair<QComboBox *, const char *> sn[] = {
-        {CmbHidrLacrado, "HidrLacrado"},           {CmbHidrFunc, "HidrFunc"},
-        {CmbExisteFontProp, "ExisteFontProp"},     {CmbExisteRedeEsgo, "ExisteRedeEsgo"},
-        {CmbImovelLigRedeEsgo, "ImovelLigRedeEsgo"}, {CmbExisteCaixaAgua, "ExisteCaixaAgua"},
-        {CmbExisteVestigioVazAnt, "ExisteVestigioVazAnt"}, {CmbUsuDeclConsertoVaz, "UsuDeclConsertoVaz"},
-        {CmbHouveTrocaHidr, "HouveTrocaHidr"}};
-    for (const auto &[c, col] : sn)
-        cgEscolheTexto(c, cgSimNao(a.text(col)));
-    const qint64 teste = a.integer("TesteUtilizado");
-    CmbTesteUtilizado->setCurrentIndex(teste >= 1 && teste <= 5 ? int(teste) - 1 : -1);
-    const QString contato = a.text("ConseguiuContatarVaz").trimmed();
-    CmbConseguiuContatarVaz->setCurrentIndex(contato == "S" ? 0 : contato == "N" ? 1 : contato == "V" ? 2 : contato == "I" ? 3 : -1);
-    const QString econ = a.text("economias");
-    QLineEdit *caixas[] = {MskEconomia_dom, MskEconomia_Com, MskEconomia_Ind, MskEconomia_Pub, MskEconomia_Out};
-    for (int i = 0; i < 5; ++i)
-        caixas[i]->setText(cgGrupo3(econ, i));
-    const qint64 pessoas = a.integer("NumPessoas");
-    MskNumPessoas->setText(pessoas == 0 ? QString() : zeros(pessoas, 3));
-    TxtTempoMoradia->setText(a.text("tempoMoradia").trimmed());
-}
-
-void FrmOS_Baixa::preencheAba3()
-{
-    const db::Row a = primeiraLinha(
-        reqCarga().query("SELECT * FROM OS_Adicional02 WHERE num_os = ? AND ano_os = ? LIMIT 1", {numOS(), anoOS()}));
-    if (!temLinha(a))
-        return;
-    Tabela->setTabVisible(3, true);
-    const db::Dinheiro ci = cgDinheiro(a, "VLc_LeituraInicial"), cf = cgDinheiro(a, "VLc_LeituraFinal"),
-                       pi = cgDinheiro(a, "VLp_LeituraInicial"), pf = cgDinheiro(a, "VLp_LeituraFinal"),
-                       seg = cgDinheiro(a, "SegundoVazao");
-    TxtVLc_LeituraInicial->setText(cgSeNaoZero(ci, baixa::NumeroBr(ci, 1, 7)));
-    TxtVLc_LeituraFinal->setText(cgSeNaoZero(cf, baixa::NumeroBr(cf, 1, 7)));
-    TxtVLp_LeituraInicial->setText(cgSeNaoZero(pi, baixa::NumeroBr(pi, 1, 7)));
-    TxtVLp_LeituraFinal->setText(cgSeNaoZero(pf, baixa::NumeroBr(pf, 1, 7)));
-    MskSegundoVazao->setText(cgSeNaoZero(seg, zeros(seg.arredondado(0).decimos4() / 10000, 2)));
-    Testar_AfericaoHidr1();
-}
-
-void FrmOS_Baixa::preencheAba7()
-{
-    const db::Row a = primeiraLinha(
-        reqCarga().query("SELECT * FROM OS_Adicional06 WHERE num_os = ? AND ano_os = ? LIMIT 1", {numOS(), anoOS()}));
-    if (!temLinha(a))
-        return;
-    Tabela->setTabVisible(7, true);
-    const std::pair<QLineEdit *, const char *> leituras[] = {
-        {TxtQminimoInic, "QminimoInic"},     {TxtQminimoFinal, "QminimoFinal"}, {TxtQtransicaoInic, "QtransicaoInic"},
-        {TxtQtransicaoFinal, "QtransicaoFinal"}, {TxtQnominalInic, "QnominalInic"}, {TxtQnominalFinal, "QnominalFinal"}};
-    for (const auto &[c, col] : leituras) {
-        const db::Dinheiro v = cgDinheiro(a, col);
-        c->setText(cgSeNaoZero(v, baixa::NumeroBr(v, 1, 7)));
-    }
-    const std::pair<QLineEdit *, const char *> percentuais[] = {
-        {TxtQminimoPerc, "QminimoPerc"}, {TxtQtransicaoPerc, "QtransicaoPerc"}, {TxtQnominalPerc, "QnominalPerc"}};
-    for (const auto &[c, col] : percentuais) {
-        const db::Dinheiro v = cgDinheiro(a, col);
-        c->setText(cgSeNaoZero(v, baixa::NumeroBr(v, 2)));
-    }
-    TxtResultado2->setText("-");
-    if (ganchos.Testar_AfericaoHidr2)
-        ganchos.Testar_AfericaoHidr2();
-}
-
-void FrmOS_Baixa::preencheAba6()
-{
-    const db::Rows itens = reqCarga().query("SELECT Tipo_AltCad, alteracao FROM Requerimento_AltCad WHERE "
-                                            "num_requerimento = ? AND data_ref_requerimento = ? ORDER BY Tipo_AltCad",
-                                            {vNum_Requerimento, vData_Ref_Requerimento});
+    const db::Rows &itens = k.altCad;
     if (itens.isEmpty())
         return;
     Tabela->setTabVisible(6, true);
@@ -682,11 +458,8 @@ void FrmOS_Baixa::preencheAba6()
             break;
         case 17: {
             CmbConvenio->clear();
-            // The agreement dialog finds these entries: the same builder as its own.
-            for (const QStringList &c : LeConveniosGuardados(alt))
-                CmbConvenio->addItem(EntradaConvenio(PrazoEntradaConvenio(c[0]),
-                                                     ItemConvenio(Busca_NomeConvenio(c[1]), c[1].toLongLong())),
-                                     c[1].toLongLong());
+            for (const baixa::LinhaCarga &c : k.convenios)
+                CmbConvenio->addItem(c.texto, c.codigo);
             ChkAlt_Convenio->setChecked(true);
             CmbConvenio->setCurrentIndex(CmbConvenio->count() > 0 ? 0 : -1);
             break;
@@ -708,19 +481,16 @@ void FrmOS_Baixa::preencheAba6()
     }
 }
 
-void FrmOS_Baixa::preencheAba4()
+void FrmOS_Baixa::preencheAba4(const db::Rows &linhas)
 {
-    const db::Rows linhas = reqCarga().query("SELECT Local, TipoPiso, Dimensao01, Dimensao02 FROM OS_Adicional03 WHERE "
-                                             "num_os = ? AND ano_os = ? AND Indice <> 0 ORDER BY Indice",
-                                             {numOS(), anoOS()});
     if (linhas.isEmpty())
         return;
     Tabela->setTabVisible(4, true);
     db::Dinheiro rua, calcada;
     bool temRua = false, temCalcada = false;
     for (const db::Row &l : linhas) {
-        const baixa::LinhaPavimento p{l.integer("Local") == 1, l.text("TipoPiso"), cgDinheiro(l, "Dimensao01"),
-                                      cgDinheiro(l, "Dimensao02")};
+        const baixa::LinhaPavimento p{l.integer("Local") == 1, l.text("TipoPiso"), db::Dinheiro::deVariant(l.value("Dimensao01")),
+                                      db::Dinheiro::deVariant(l.value("Dimensao02"))};
         LstDimensoes->addItem(baixa::EscreveLinhaPavimento(p));
         (p.rua ? rua : calcada) += baixa::AreaPavimento(p);
         (p.rua ? temRua : temCalcada) = true;
@@ -731,53 +501,11 @@ void FrmOS_Baixa::preencheAba4()
         TxtTotalCalcada->setText(baixa::NumeroBr(calcada, 2));
 }
 
-void FrmOS_Baixa::preencheAba8()
+void FrmOS_Baixa::preencheAba9(const baixa::CargaOS &k)
 {
-    const db::Row a = primeiraLinha(
-        reqCarga().query("SELECT * FROM OS_Adicional07 WHERE num_os = ? AND ano_os = ? LIMIT 1", {numOS(), anoOS()}));
-    if (!temLinha(a))
+    if (!mostraAba(9, k.aba9))
         return;
-    Tabela->setTabVisible(8, true);
-    QString econ;
-    db::Dinheiro area;
-    if (temLinha(rsUsuario)) {
-        for (const char *c : {"economia_dom", "tipo_dom", "economia_com", "tipo_com", "economia_ind", "tipo_ind",
-                              "economia_pub", "tipo_pub", "economia_out", "tipo_out"})
-            econ += zeros(rsUsuario.integer(c), 3);
-        area = cgDinheiro(rsUsuario, "Area_construida");
-    } else {
-        econ = a.text("Economias");
-        area = cgDinheiro(a, "Area_construida");
-    }
-    const db::Row d07 = primeiraLinha(contasCarga().query(
-        "SELECT testada, Passeio FROM DadosAdicionaisUsuario07 WHERE cod_ligacao = ? LIMIT 1", {vCod_Ligacao}));
-    const db::Row &frente = temLinha(d07) ? d07 : a;
-    TxtCapacidadeReserv->setText(a.text("CapacidadeReserv"));
-    QLineEdit *contagem[] = {MskEconomia_dom3, MskEconomia_com3, MskEconomia_ind3, MskEconomia_pub3, MskEconomia_out3};
-    QLineEdit *tipos[] = {MskTipo_dom3, MskTipo_com3, MskTipo_ind3, MskTipo_pub3, MskTipo_out3};
-    for (int i = 0; i < 5; ++i)
-        if (econ.mid(i * 6, 3).toInt() > 0) {
-            contagem[i]->setText(econ.mid(i * 6, 3));
-            tipos[i]->setText(econ.mid(i * 6 + 3, 3));
-        }
-    TxtArea_construida->setText(baixa::NumeroBr(area, 2));
-    TxtTestada2->setText(baixa::NumeroBr(cgDinheiro(frente, "testada"), 2));
-    cgEscolheTexto(CmbPasseio2, cgSimSeS(frente.text("Passeio")));
-}
-
-void FrmOS_Baixa::preencheAba9()
-{
-    const db::Row a = primeiraLinha(reqCarga().query("SELECT * FROM Pedido_LigacaoDadosAdic07 WHERE num_requerimento = ? "
-                                                     "AND data_ref_requerimento = ? LIMIT 1",
-                                                     {vNum_Requerimento, vData_Ref_Requerimento}));
-    if (!temLinha(a))
-        return;
-    Tabela->setTabVisible(9, true);
-    cgEscolheTexto(CmbPasseio, cgSimSeS(a.text("Passeio")));
-    cgEscolheTexto(CmbColetaLixo, cgSimSeS(a.text("ColetaLixo")));
-    cgEscolheTexto(CmbLimpezaPub, cgSimSeS(a.text("LimpezaPub")));
-    cgEscolheTexto(CmbTerrenoBaldio, cgSimSeS(a.text("TerrenoBaldio")));
-    TxtTestada->setText(baixa::NumeroBr(cgDinheiro(a, "testada"), 2));
+    const db::Row &a = k.pedidoAdic07;
     vCargaAdic07 = lembraLinha("Pedido_LigacaoDadosAdic07", "num_requerimento = ? AND data_ref_requerimento = ?",
                                {vNum_Requerimento, vData_Ref_Requerimento}, a, valoresAdic07(),
                                {{"Passeio", u("Passeio")},
@@ -787,31 +515,20 @@ void FrmOS_Baixa::preencheAba9()
                                 {"testada", u("Testada do terreno")}});
 }
 
-void FrmOS_Baixa::preencheAba10()
+void FrmOS_Baixa::preencheAba10(const QVector<baixa::PerguntaCarga> &linhas)
 {
-    const db::Rows linhas = reqCarga().query(
-        "SELECT a.*, c.Pergunta AS pergunta, c.Resp01 AS vResp01, c.Resp02 AS vResp02, c.Resp03 AS vResp03, "
-        "c.Resp04 AS vResp04, c.Resp05 AS vResp05, c.Resp06 AS vResp06, c.Resp07 AS vResp07, c.Resp08 AS vResp08, "
-        "c.Resp09 AS vResp09, c.Resp10 AS vResp10, c.TipoResp01, c.TipoResp02, c.TipoResp03, c.TipoResp04, "
-        "c.TipoResp05, c.TipoResp06, c.TipoResp07, c.TipoResp08, c.TipoResp09, c.TipoResp10 FROM OS_Adicional08 a "
-        "INNER JOIN OS_CadVistoria c ON a.cod_CadVistoria = c.cod_CadVistoria WHERE a.num_os = ? AND a.ano_os = ? "
-        "ORDER BY a.OrdemExibicao NULLS FIRST",
-        {numOS(), anoOS()});
     if (linhas.isEmpty())
         return;
     Tabela->setTabVisible(10, true);
     int linha = 1;
     auto cel = [&](int col, const QString &t) { GradeVistoria->setItem(linha, col, new QTableWidgetItem(t)); };
-    for (const db::Row &l : linhas) {
+    for (const baixa::PerguntaCarga &l : linhas) {
         if (linha >= GradeVistoria->rowCount())
             GradeVistoria->setRowCount(GradeVistoria->rowCount() + 5);
-        cel(0, l.text("pergunta").trimmed());
-        for (int k = 1; k <= 10; ++k) {
-            const QString n = zeros(k, 2);
-            const QString opcao = l.text("vResp" + n).trimmed();
-            cel(2 * k - 1, opcao.isEmpty() ? QString() : opcao + (l.integer("TipoResp" + n) == 1 ? " :" : ":"));
-            const QString resp = l.text("resp" + n).trimmed();
-            cel(2 * k, resp.isEmpty() || resp == "N" ? QString() : resp == "S" ? QString("x") : resp);
+        cel(0, l.pergunta);
+        for (int k = 0; k < 10; ++k) {
+            cel(2 * k + 1, l.opcoes[k]);
+            cel(2 * k + 2, l.respostas[k]);
         }
         ++linha;
     }
@@ -822,8 +539,6 @@ void FrmOS_Baixa::preencheDadosTecnicos()
     if (rsRequerimento.integer("Cod_ligacao") <= 0 || vPedidoLigacao || !vTemDadosTecnicos)
         return;
     Tabela->setTabVisible(5, true);
-    rsDadosAdicionais02 = primeiraLinha(contasCarga().query(
-        "SELECT * FROM DadosAdicionaisUsuario02 WHERE cod_ligacao = ? LIMIT 1", {rsRequerimento.value("Cod_ligacao")}));
     if (temLinha(rsDadosAdicionais02) && ganchos.BuscaDadosAdicionaisUsuario02)
         ganchos.BuscaDadosAdicionaisUsuario02();
     lembraDadosTecnicos({rsRequerimento.integer("Cod_ligacao")}, "cod_ligacao = ?");

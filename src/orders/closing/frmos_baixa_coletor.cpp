@@ -137,22 +137,24 @@ void FrmOS_Baixa::CarregaArquivosOS_List()
     }
 }
 
+void FrmOS_Baixa::mostraContadores(const std::optional<retorno::ContadoresLote> &k)
+{
+    if (!k)
+        return;
+    txt_osExe->setText(QString::number(k->executadas));
+    txt_osCanc->setText(QString::number(k->canceladas));
+    Txt_OsEmExec->setText(QString::number(k->emExecucao));
+    txt_osNaoExe->setText(QString::number(k->naoBaixadas));
+}
+
 void FrmOS_Baixa::lstArquivosOS_Click()
 {
     const QListWidgetItem *item = lstArquivosOS->currentItem();
     if (!item)
         return;
     const qint32 equipe = retorno::EquipeDaLinha(item->text()).toInt();
-    const db::Rows r = estado().Conexao_Requerimento->query(
-        "SELECT * FROM os_coletor WHERE num_coletor = ? AND situacao IN (0, 3) AND numarq = ? LIMIT 1",
-        {equipe, retorno::LoteDaLinha(item->text()).toInt()});
-    if (!r.isEmpty()) {
-        const retorno::ContadoresLote k = retorno::ContadoresDoLote(r.front());
-        txt_osExe->setText(QString::number(k.executadas));
-        txt_osCanc->setText(QString::number(k.canceladas));
-        Txt_OsEmExec->setText(QString::number(k.emExecucao));
-        txt_osNaoExe->setText(QString::number(k.naoBaixadas));
-    }
+    mostraContadores(retorno::ContadoresDaEquipe(*estado().Conexao_Requerimento, equipe,
+                                                 retorno::LoteDaLinha(item->text()).toInt()));
     vCarregandoLote = true;
     for (int i = 0; i < cmbEquipe->count(); ++i)
         if (cmbEquipe->itemText(i).left(3).trimmed().toInt() == equipe) {
@@ -171,39 +173,22 @@ void FrmOS_Baixa::cmbEquipe_Click()
         return;
     cmbLoteEquipe->clear();
     Frame_4->hide();
-    db::Connection &c = *estado().Conexao_Requerimento;
-    db::Rows r;
     const QListWidgetItem *item = lstArquivosOS->currentItem();
+    db::Connection &c = *estado().Conexao_Requerimento;
     if (vCarregandoLote && item)
-        r = c.query("SELECT * FROM os_coletor WHERE num_coletor = ? AND situacao IN (0, 3) AND numarq = ? LIMIT 1",
-                    {retorno::EquipeDaLinha(item->text()).toInt(), retorno::LoteDaLinha(item->text()).toInt()});
+        mostraContadores(retorno::ContadoresDaEquipe(c, retorno::EquipeDaLinha(item->text()).toInt(),
+                                                     retorno::LoteDaLinha(item->text()).toInt()));
     else
-        r = c.query("SELECT * FROM os_coletor WHERE num_coletor = ? AND situacao = 0 ORDER BY numarq LIMIT 1",
-                    {equipeEscolhida()});
-    if (r.isEmpty())
-        return;
-    const retorno::ContadoresLote k = retorno::ContadoresDoLote(r.front());
-    txt_osExe->setText(QString::number(k.executadas));
-    txt_osCanc->setText(QString::number(k.canceladas));
-    Txt_OsEmExec->setText(QString::number(k.emExecucao));
-    txt_osNaoExe->setText(QString::number(k.naoBaixadas));
+        mostraContadores(retorno::ContadoresDaEquipe(c, equipeEscolhida(), std::nullopt));
 }
 
 bool FrmOS_Baixa::Carrega_LotesEquipe()
 {
     cmbLoteEquipe->clear();
-    const db::Rows r = estado().Conexao_Requerimento->query(
-        "SELECT numarq, dataprocarq, os_qtde FROM os_coletor WHERE num_coletor = ? AND situacao IN (0, 3) ORDER BY "
-        "numarq, dataprocarq",
-        {equipeEscolhida()});
-    for (const db::Row &l : r) {
-        retorno::LoteAberto lote;
-        lote.numarq = qint32(l.integer("numarq"));
-        lote.dataprocarq = l.text("dataprocarq").trimmed();
-        lote.os_qtde = qint32(l.integer("os_qtde"));
-        cmbLoteEquipe->addItem(retorno::LinhaLoteEquipe(lote));
-    }
-    if (r.size() < 2)
+    const QVector<retorno::LoteAberto> lotes = retorno::LotesDaEquipe(*estado().Conexao_Requerimento, equipeEscolhida());
+    for (const retorno::LoteAberto &l : lotes)
+        cmbLoteEquipe->addItem(retorno::LinhaLoteEquipe(l));
+    if (lotes.size() < 2)
         return false;
     caixa::MsgBox(u("A equipe selecionada em mais de um arquivo em aberto. Selecione o arquivo que deseja importar"),
                   caixa::Informacao, "Controle de dados");
@@ -238,17 +223,14 @@ void FrmOS_Baixa::CmdRecebeGrade_Click()
     if (!web && !OptPorOS->isChecked())
         OptPorOS_Click();
     // A request type without work-order supervisor blocks every reception.
-    db::Rows semSupervisor;
+    QString semSupervisor;
     Protecao p;
-    if (!p([&] {
-            semSupervisor = es.Conexao_Requerimento->query("SELECT Descricao FROM tipo_requerimento WHERE "
-                                                           "cod_supervisor_os = 0 ORDER BY cod_requerimento LIMIT 1");
-        })) {
+    if (!p([&] { semSupervisor = retorno::TipoSemSupervisor(*es.Conexao_Requerimento); })) {
         termina();
         return;
     }
     if (!semSupervisor.isEmpty()) {
-        caixa::MsgBox(u("O requerimento ") + semSupervisor.front().text("Descricao").trimmed() +
+        caixa::MsgBox(u("O requerimento ") + semSupervisor +
                           u(" está sem supervisor!\r\rSelecionar o supervisor em:\rCADASTROS >> TIPO DE REQUERIMENTO >> "
                             "ABA OS III >> SUB-ABA SUPERVISÃO, selecione um Supervisor de Ordem de serviço."),
                       caixa::Informacao, "Controle de dados");

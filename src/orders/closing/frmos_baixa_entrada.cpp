@@ -435,25 +435,14 @@ void FrmOS_Baixa::txtObservacao_OS_LostFocus() { txtObservacao_OS->setText(txtOb
 
 void FrmOS_Baixa::Mskreservatorio_LostFocus()
 {
-    const QString t = Mskreservatorio->text().trimmed();
-    if (t.isEmpty())
+    if (Mskreservatorio->text().trimmed().isEmpty())
         return;
-    const bool numero = soDigitos(t) && t.size() <= 9;
-    if (vTemReservatorios) {
-        const bool existe =
-            numero && estado()
-                          .Conexao_Contas->scalar("SELECT 1 FROM Reservatorio WHERE reservatorio = ? LIMIT 1", {t.toInt()})
-                          .isValid();
-        if (!existe) {
-            recusaCampo({u("Reservatório não cadastrado. Verifique...!"), caixa::Critico, "Controle de Dados"},
-                        Mskreservatorio);
-            return;
-        }
-    } else if (!numero || t.toInt() > 32000) {
-        recusaCampo({u("O valor máximo permitido é 32000."), caixa::Critico, "Controle de Dados"}, Mskreservatorio);
-        return;
-    }
-    Mskreservatorio->setText(zeros(t.toInt(), 5));
+    const baixa::Reservatorio r =
+        baixa::ConfereReservatorio(*estado().Conexao_Contas, vTemReservatorios, Mskreservatorio->text());
+    if (!r.aviso.vazio())
+        recusaCampo(r.aviso, Mskreservatorio);
+    else
+        Mskreservatorio->setText(r.texto);
 }
 
 // ---- services and materials ----

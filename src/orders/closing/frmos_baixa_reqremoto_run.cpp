@@ -173,10 +173,7 @@ void FrmOS_Baixa::cmdReqRemoto_Click()
     }
     if (!passo([&] { retorno::Imprime_RelatorioCritica(*this, RptReqRemoto()); }))
         return;
-    if (!vTabelaTemporaria.isEmpty() && !passo([&] {
-            db::Connection &c = ConexaoRequerimento();
-            c.exec("DELETE FROM " + TabelaRequerimento(c, vTabelaTemporaria));
-        }))
+    if (!vTabelaTemporaria.isEmpty() && !passo([&] { retorno::EsvaziaTabelaCritica(*this); }))
         return;
     caixa::MsgBox(u("OS de requerimento remoto atualizadas!"), caixa::Informacao, kTituloReqRemoto);
 }
@@ -258,71 +255,41 @@ bool FrmOS_Baixa::baixaLinhaRemota(db::Connection &remoto, const db::Row &linha)
 
 bool FrmOS_Baixa::copiaResultadosRemotos(const db::Row &l)
 {
+    // Only what the order's tabs show is read.
+    retorno::PartesRemotas partes;
+    partes.pavimento = Tabela->isTabVisible(4);
+    partes.rede = Tabela->isTabVisible(5);
+    if (Tabela->isTabVisible(10))
+        for (int i = 0; i < GradeVistoria->rowCount(); ++i)
+            if (const QTableWidgetItem *it = GradeVistoria->item(i, 0))
+                partes.perguntas << it->text().trimmed();
+    const retorno::ResultadosRemotos r = retorno::LeResultadosRemotos(l, partes);
+
     // General results: a null column clears its box.
-    const QDateTime execucao = retorno::DataRemota(l, "Dt_execucao");
-    MskData_OS_Executado->setText(execucao.isValid() ? execucao.toString("dd/MM/yyyy") : QString());
+    MskData_OS_Executado->setText(r.execucao.isValid() ? r.execucao.toString("dd/MM/yyyy") : QString());
     // The remote system records one date: it ends the execution as well.
-    if (execucao.isValid() && MskData_OS_Termino->text().trimmed().isEmpty())
+    if (r.execucao.isValid() && MskData_OS_Termino->text().trimmed().isEmpty())
         MskData_OS_Termino->setText(MskData_OS_Executado->text());
     // Only the list's current entry goes: the team the load selected stays.
     LstEquipeExec->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-    TxtNum_hidrometro->setText(l.text("NUM_HD"));
-    const std::optional<qint64> leitura = retorno::InteiroRemoto(l, "leitura");
-    MskLeitura_hidrometro->setText(leitura ? QString::number(*leitura) : QString());
-    TxtDuracao->setText(l.text("duracao"));
-    TxtObservacao->setText(l.text("Observacao_os"));
-
-    if (Tabela->isTabVisible(4)) {
-        auto pares = [&](const QString &tipo, const QString &colunaPiso, const QString &prefixo) {
-            const QString piso = l.text(colunaPiso);
-            if (piso.trimmed().isEmpty())
-                return;
-            for (int n = 1; n <= 4; ++n) {
-                const QString comp = prefixo + "comp" + QString::number(n), larg = prefixo + "larg" + QString::number(n);
-                const std::optional<db::Dinheiro> c = retorno::MedidaRemota(l, comp),
-                                                  w = retorno::MedidaRemota(l, larg);
-                if (c && w)
-                    AdicionaDimensaoPavimento(tipo, piso, *c, *w);
-            }
-        };
-        pares("RUA", "Rua_tipo_piso", "rua_dimens_");
-        pares(u("CALÇADA"), "cal_tipo_piso", "cal_dimens_");
+    TxtNum_hidrometro->setText(r.hidrometro);
+    MskLeitura_hidrometro->setText(r.leitura ? QString::number(*r.leitura) : QString());
+    TxtDuracao->setText(r.duracao);
+    TxtObservacao->setText(r.observacao);
+    for (const retorno::PavimentoRemoto &p : r.pavimentos)
+        AdicionaDimensaoPavimento(p.tipo, p.piso, p.comprimento, p.largura);
+    for (int i = 0; i < GradeVistoria->rowCount() && !r.vistoria.isEmpty(); ++i) {
+        const QTableWidgetItem *it = GradeVistoria->item(i, 0);
+        const QString q = it ? it->text().trimmed() : QString();
+        for (const retorno::RespostaRemota &v : r.vistoria)
+            if (v.pergunta == q)
+                GradeVistoria->setItem(i, v.coluna, new QTableWidgetItem(v.texto));
     }
-
-    if (Tabela->isTabVisible(10)) {
-        // Question, column of the row, and the answer that marks column 2 (else column 4).
-        struct Pergunta {
-            QString texto;
-            const char *coluna;
-            qint64 marcaColuna2;
-        };
-        const Pergunta perguntas[] = {
-            {"ENCONTROU VAZAMENTO ?", "ind_vazamento", 0},
-            {"LOCAL VAZAMENTO ESGOTO:", "ind_local_vazamento_esgoto", 0},
-            {"LOCAL POSSUI CAIXA DE ESGOTO ?", "ind_caixa_esgoto", 1},
-            {"COBRAR DESENTUPIMENTO ?", "ind_cob_desentup", 1},
-        };
-        for (int i = 0; i < GradeVistoria->rowCount(); ++i) {
-            const QTableWidgetItem *it = GradeVistoria->item(i, 0);
-            const QString q = it ? it->text().trimmed() : QString();
-            if (q == u("DADOS LIGAÇÃO")) {
-                GradeVistoria->setItem(i, 2, new QTableWidgetItem(l.text("diametro_ligacao")));
-                GradeVistoria->setItem(i, 4, new QTableWidgetItem(l.text("Material_ligacao")));
-                continue;
-            }
-            for (const Pergunta &p : perguntas)
-                if (q == p.texto)
-                    if (const std::optional<qint64> r = retorno::InteiroRemoto(l, p.coluna))
-                        GradeVistoria->setItem(i, *r == p.marcaColuna2 ? 2 : 4, new QTableWidgetItem("x"));
-        }
-    }
-
-    if (!Tabela->isTabVisible(5))
+    if (!partes.rede)
         return true;
     // Location kind (-1: the branch's reference list, chosen by its text)
     // and material kind of each block, as materialrederamal numbers them.
     struct Bloco {
-        const char *prefixo;
         QComboBox *lado;
         int tipoLocal;
         QComboBox *local;
@@ -331,14 +298,14 @@ bool FrmOS_Baixa::copiaResultadosRemotos(const db::Row &l)
         QComboBox *material;
     };
     const Bloco blocos[] = {
-        {"exec_rd_agua_", CmbLado_Rede_Agua, 4, CmbLoc_Rede_Agua, TxtExtensao_Rede_Agua, TxtProfundidade_Rede_Agua,
+        {CmbLado_Rede_Agua, 4, CmbLoc_Rede_Agua, TxtExtensao_Rede_Agua, TxtProfundidade_Rede_Agua,
          TxtDiametro_Rede_Agua, 1, CmbCod_RedeMat_agua},
-        {"exec_rm_agua_", CmbLado_Ramal_Agua, -1, CmbRef_Ramal_Agua, TxtExtensao_Ramal_Agua, txtProfundidade_Ramal_Agua,
+        {CmbLado_Ramal_Agua, -1, CmbRef_Ramal_Agua, TxtExtensao_Ramal_Agua, txtProfundidade_Ramal_Agua,
          TxtDiametro_Ramal_Agua, 0, CmbCod_RamalMat_agua},
-        {"exec_rd_esg_", CmbLado_Rede_Esgoto, 5, CmbLoc_Rede_Esgo, TxtExtensao_Rede_Esgoto, TxtProfundidade_Rede_Esgoto,
+        {CmbLado_Rede_Esgoto, 5, CmbLoc_Rede_Esgo, TxtExtensao_Rede_Esgoto, TxtProfundidade_Rede_Esgoto,
          TxtDiametro_Rede_Esgoto, 3, CmbCod_RedeMat_esgo},
-        {"exec_rm_esg_", CmbLado_Ramal_Esgoto, -1, CmbRef_Ramal_Esgoto, TxtExtensao_Ramal_Esgoto,
-         TxtProfundidade_Ramal_Esgoto, TxtDiametro_Ramal_Esgoto, 2, CmbCod_RamalMat_esgo},
+        {CmbLado_Ramal_Esgoto, -1, CmbRef_Ramal_Esgoto, TxtExtensao_Ramal_Esgoto, TxtProfundidade_Ramal_Esgoto,
+         TxtDiametro_Ramal_Esgoto, 2, CmbCod_RamalMat_esgo},
     };
     auto passo = [this](auto &&f) { return Protege(vRespostaErro, vContaErro, f); };
     auto material = [&](int tipo, const QString &descricao, QComboBox *lista) {
@@ -349,28 +316,27 @@ bool FrmOS_Baixa::copiaResultadosRemotos(const db::Row &l)
             rrSegundoItem(lista);
         return true;
     };
-    for (const Bloco &b : blocos) {
-        const QString p = b.prefixo;
-        if (!l.isNull(p + "lado")) {
-            int i = b.lado->findText(retorno::LadoRemoto(l.text(p + "lado")));
-            if (i < 0)
-                i = b.lado->findText("DESCONHECIDO");
-            b.lado->setCurrentIndex(i);
+    for (int n = 0; n < 4; ++n) {
+        const Bloco &b = blocos[n];
+        const retorno::BlocoRemoto &k = r.blocos[n];
+        if (k.lado) {
+            const int i = b.lado->findText(*k.lado);
+            b.lado->setCurrentIndex(i >= 0 ? i : b.lado->findText("DESCONHECIDO"));
         }
-        if (!l.isNull(p + "local")) {
+        if (k.local) {
             if (b.tipoLocal >= 0) {
-                if (!material(b.tipoLocal, l.text(p + "local"), b.local))
+                if (!material(b.tipoLocal, *k.local, b.local))
                     return false;
-            } else if (const int i = b.local->findText(l.text(p + "local"), Qt::MatchExactly); i >= 0) {
+            } else if (const int i = b.local->findText(*k.local, Qt::MatchExactly); i >= 0) {
                 b.local->setCurrentIndex(i);
             }
         }
-        const std::pair<const char *, QLineEdit *> medidas[] = {
-            {"dist", b.distancia}, {"profund", b.profundidade}, {"diam", b.diametro}};
-        for (const auto &[coluna, campo] : medidas)
-            if (const std::optional<QString> t = retorno::TextoNumericoRemoto(l.value(p + coluna)))
+        const std::pair<const std::optional<QString> &, QLineEdit *> medidas[] = {
+            {k.distancia, b.distancia}, {k.profundidade, b.profundidade}, {k.diametro, b.diametro}};
+        for (const auto &[t, campo] : medidas)
+            if (t)
                 campo->setText(*t);
-        if (!l.isNull(p + "material") && !material(b.tipoMaterial, l.text(p + "material"), b.material))
+        if (k.material && !material(b.tipoMaterial, *k.material, b.material))
             return false;
     }
     return true;

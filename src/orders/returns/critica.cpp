@@ -111,6 +111,14 @@ void Prepara_TabelaCritica(EstadoBaixa &e, int modo)
     r.vTabelaCriticaAberta = true;
 }
 
+void EsvaziaTabelaCritica(const EstadoBaixa &e)
+{
+    if (e.vTabelaTemporaria.isEmpty())
+        return;
+    db::Connection &c = ConexaoRequerimento();
+    c.exec("DELETE FROM " + TabelaRequerimento(c, e.vTabelaTemporaria));
+}
+
 namespace {
 
 // A row of `tabela` by its code: from the run's rows when a run holds them

@@ -44,6 +44,9 @@ void inserirRelatorioCritica(EstadoBaixa &e, const QString &os, const QString &t
 // the table for the run's lines; mode 1 closes it, so later lines are not
 // written. Failures reach the caller.
 void Prepara_TabelaCritica(EstadoBaixa &e, int modo);
+// Empties the critique's work table once its print is done (a remote run's
+// end); nothing without a table.
+void EsvaziaTabelaCritica(const EstadoBaixa &e);
 
 // Reads the return's settings ("Ignora Resíduo HD", "WEBAPISERQUIA" 3) once.
 void LeParametrosRetorno(EstadoBaixa &e);

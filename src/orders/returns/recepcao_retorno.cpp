@@ -101,6 +101,41 @@ ContadoresLote ContadoresDoLote(const db::Row &r)
     return k;
 }
 
+std::optional<ContadoresLote> ContadoresDaEquipe(db::Connection &c, qint32 equipe, std::optional<qint32> numarq)
+{
+    const db::Rows r =
+        numarq ? c.query("SELECT * FROM os_coletor WHERE num_coletor = ? AND situacao IN (0, 3) AND numarq = ? LIMIT 1",
+                         {equipe, *numarq})
+               : c.query("SELECT * FROM os_coletor WHERE num_coletor = ? AND situacao = 0 ORDER BY numarq LIMIT 1",
+                         {equipe});
+    if (r.isEmpty())
+        return std::nullopt;
+    return ContadoresDoLote(r.front());
+}
+
+QVector<LoteAberto> LotesDaEquipe(db::Connection &c, qint32 equipe)
+{
+    QVector<LoteAberto> out;
+    for (const db::Row &l : c.query("SELECT numarq, dataprocarq, os_qtde FROM os_coletor WHERE num_coletor = ? AND "
+                                    "situacao IN (0, 3) ORDER BY numarq, dataprocarq",
+                                    {equipe})) {
+        LoteAberto lote;
+        lote.numarq = qint32(l.integer("numarq"));
+        lote.dataprocarq = l.text("dataprocarq").trimmed();
+        lote.os_qtde = qint32(l.integer("os_qtde"));
+        lote.num_coletor = equipe;
+        out << lote;
+    }
+    return out;
+}
+
+QString TipoSemSupervisor(db::Connection &c)
+{
+    const db::Rows r =
+        c.query("SELECT Descricao FROM tipo_requerimento WHERE cod_supervisor_os = 0 ORDER BY cod_requerimento LIMIT 1");
+    return r.isEmpty() ? QString() : r.front().text("Descricao").trimmed();
+}
+
 QString NomeArquivoRetorno(const QString &dataprocarq, qint32 numarq)
 {
     return dataprocarq.mid(2, 2) + dataprocarq.mid(4, 2) + zeros(numarq, 4) + ".SOS";

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QVector>
 #include <functional>
+#include <optional>
 
 namespace rq::retorno {
 
@@ -54,6 +55,14 @@ struct ContadoresLote {
     qint32 executadas = 0, canceladas = 0, emExecucao = 0, naoBaixadas = 0;
 };
 ContadoresLote ContadoresDoLote(const db::Row &osColetor);
+// The counters of a team's batch `numarq` (open or processed) or, without
+// one, of the team's first open batch; none when there is no such batch.
+std::optional<ContadoresLote> ContadoresDaEquipe(db::Connection &c, qint32 equipe, std::optional<qint32> numarq);
+// A team's open or processed batches, by number.
+QVector<LoteAberto> LotesDaEquipe(db::Connection &c, qint32 equipe);
+// The description of the first request type (by code) without a work-order
+// supervisor, which blocks every reception; "" when every type has one.
+QString TipoSemSupervisor(db::Connection &c);
 
 // "24070012.SOS": year without century, month, batch as four digits.
 QString NomeArquivoRetorno(const QString &dataprocarq, qint32 numarq);

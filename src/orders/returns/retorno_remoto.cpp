@@ -181,4 +181,72 @@ QString LadoRemoto(const QString &valor)
     return "DESCONHECIDO";
 }
 
+ResultadosRemotos LeResultadosRemotos(const db::Row &l, const PartesRemotas &partes)
+{
+    ResultadosRemotos r;
+    r.execucao = DataRemota(l, "Dt_execucao");
+    r.hidrometro = l.text("NUM_HD");
+    r.leitura = InteiroRemoto(l, "leitura");
+    r.duracao = l.text("duracao");
+    r.observacao = l.text("Observacao_os");
+    if (partes.pavimento) {
+        auto pares = [&](const QString &tipo, const QString &colunaPiso, const QString &prefixo) {
+            const QString piso = l.text(colunaPiso);
+            if (piso.trimmed().isEmpty())
+                return;
+            for (int n = 1; n <= 4; ++n) {
+                const std::optional<db::Dinheiro> c = MedidaRemota(l, prefixo + "comp" + QString::number(n)),
+                                                  w = MedidaRemota(l, prefixo + "larg" + QString::number(n));
+                if (c && w)
+                    r.pavimentos.push_back({tipo, piso, *c, *w});
+            }
+        };
+        pares("RUA", "Rua_tipo_piso", "rua_dimens_");
+        pares(QString::fromUtf8("CALÇADA"), "cal_tipo_piso", "cal_dimens_");
+    }
+    // Question, column of the row, and the answer that marks column 2 (else column 4).
+    struct Pergunta {
+        const char *texto, *coluna;
+        qint64 marcaColuna2;
+    };
+    static const Pergunta perguntas[] = {
+        {"ENCONTROU VAZAMENTO ?", "ind_vazamento", 0},
+        {"LOCAL VAZAMENTO ESGOTO:", "ind_local_vazamento_esgoto", 0},
+        {"LOCAL POSSUI CAIXA DE ESGOTO ?", "ind_caixa_esgoto", 1},
+        {"COBRAR DESENTUPIMENTO ?", "ind_cob_desentup", 1},
+    };
+    QStringList vistas;
+    for (const QString &q : partes.perguntas) {
+        if (vistas.contains(q))
+            continue;
+        vistas << q;
+        if (q == QString::fromUtf8("DADOS LIGAÇÃO")) {
+            r.vistoria.push_back({q, 2, l.text("diametro_ligacao")});
+            r.vistoria.push_back({q, 4, l.text("Material_ligacao")});
+            continue;
+        }
+        for (const Pergunta &p : perguntas)
+            if (q == QLatin1String(p.texto))
+                if (const std::optional<qint64> v = InteiroRemoto(l, p.coluna))
+                    r.vistoria.push_back({q, *v == p.marcaColuna2 ? 2 : 4, "x"});
+    }
+    if (!partes.rede)
+        return r;
+    const char *prefixos[] = {"exec_rd_agua_", "exec_rm_agua_", "exec_rd_esg_", "exec_rm_esg_"};
+    for (int b = 0; b < 4; ++b) {
+        const QString p = prefixos[b];
+        BlocoRemoto &k = r.blocos[b];
+        if (!l.isNull(p + "lado"))
+            k.lado = LadoRemoto(l.text(p + "lado"));
+        if (!l.isNull(p + "local"))
+            k.local = l.text(p + "local");
+        k.distancia = TextoNumericoRemoto(l.value(p + "dist"));
+        k.profundidade = TextoNumericoRemoto(l.value(p + "profund"));
+        k.diametro = TextoNumericoRemoto(l.value(p + "diam"));
+        if (!l.isNull(p + "material"))
+            k.material = l.text(p + "material");
+    }
+    return r;
+}
+
 } // namespace rq::retorno

@@ -9,7 +9,11 @@
 #include "platform/db/banco.h"
 #include "platform/db/dinheiro.h"
 
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
+#include <QVector>
+#include <array>
 #include <optional>
 #include <stdexcept>
 
@@ -80,5 +84,42 @@ QString CriticaRemota(const std::exception &e, const QString &cod);
 // The side a network or branch list shows: "LADO PAR", "LADO IMPAR" or
 // "DESCONHECIDO" as written, "DESCONHECIDO" for anything else.
 QString LadoRemoto(const QString &valor);
+
+// What a finished remote row brings for its order's closing, read without
+// widgets. Only the parts the order's tabs show are read (`PartesRemotas`):
+// a column of a part not shown is never looked at. A value that cannot be
+// read throws as the readers above do.
+struct PartesRemotas {
+    bool pavimento = false; // tab 4
+    QStringList perguntas;  // the inspection questions tab 10 shows
+    bool rede = false;      // tab 5
+};
+struct PavimentoRemoto {
+    QString tipo, piso; // "RUA" or "CALÇADA"
+    db::Dinheiro comprimento, largura;
+};
+// An answer for the inspection grid: the question's row, column 2 or 4.
+struct RespostaRemota {
+    QString pergunta;
+    int coluna = 2;
+    QString texto;
+};
+// A network or branch block of the technical tab; nothing where the row
+// holds nothing.
+struct BlocoRemoto {
+    std::optional<QString> lado, local, material;
+    std::optional<QString> distancia, profundidade, diametro;
+};
+struct ResultadosRemotos {
+    QDateTime execucao; // invalid: none
+    QString hidrometro;
+    std::optional<qint64> leitura;
+    QString duracao, observacao;
+    QVector<PavimentoRemoto> pavimentos;
+    QVector<RespostaRemota> vistoria;
+    // Water network, water branch, sewer network, sewer branch.
+    std::array<BlocoRemoto, 4> blocos;
+};
+ResultadosRemotos LeResultadosRemotos(const db::Row &l, const PartesRemotas &partes);
 
 } // namespace rq::retorno
