@@ -6,6 +6,7 @@
 #include "common/utf8.h"
 #include "harness/textos.h"
 #include "orders/closing/baixa_carga.h"
+#include "orders/closing/baixa_hidrometro.h"
 
 using namespace rq;
 using namespace rqtest;

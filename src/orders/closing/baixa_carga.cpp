@@ -538,14 +538,6 @@ QString GrupoDeTres(const QString &texto, int indice)
     return g.trimmed().isEmpty() || g.toInt() == 0 ? QString() : g;
 }
 
-bool HidrometroRegistrado(db::Connection &contas, const QString &hidrometro)
-{
-    return contas
-        .scalar("SELECT 1 FROM hidrometro WHERE " + contas.dialect().ciEquals("TRIM(hidrometro)", "?") + " LIMIT 1",
-                {hidrometro})
-        .isValid();
-}
-
 QString PlacaVeiculo(db::Connection &req, qint64 veiculo)
 {
     const db::Row v = bcPrimeira(req.query("SELECT placa FROM veiculo WHERE cod_veiculo = ? LIMIT 1", {veiculo}));

@@ -167,8 +167,6 @@ struct CargaOS {
 CargaOS CarregaOS(db::Connection &req, db::Connection &contas, EstadoBaixa &e);
 // Group `indice` of three digits of an economies text, "" when zero or blank.
 QString GrupoDeTres(const QString &texto, int indice);
-// Whether a meter number is in the meter register (its diameter is then not typed).
-bool HidrometroRegistrado(db::Connection &contas, const QString &hidrometro);
 // The plate of a vehicle, "" when there is no such vehicle.
 QString PlacaVeiculo(db::Connection &req, qint64 veiculo);
 

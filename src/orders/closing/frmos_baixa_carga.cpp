@@ -2,6 +2,7 @@
 // puts what the order's rows hold into the tabs.
 
 #include "orders/closing/frmos_baixa.h"
+#include "orders/closing/baixa_hidrometro.h"
 
 #include "common/caixa.h"
 #include "common/consultas_os.h"
