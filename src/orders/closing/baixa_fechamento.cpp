@@ -494,8 +494,10 @@ bool gravaEconomiasEHidrometro(Gravacao &g)
                 {g.nOS, g.aOS, e.vNumRequerimentoOS, e.vDataRefRequerimentoOS.toInt(), e.rsUsuario.integer("cod_ligacao"),
                  x.dom.valor(), x.tipoDom.valor(), x.com.valor(), x.tipoCom.valor(), x.ind.valor(), x.tipoInd.valor(),
                  x.pub.valor(), x.tipoPub.valor(), x.out.valor(), x.tipoOut.valor()});
-    if (e.vTemDadosAdicionais && g.g.Grava_DadosAdicionais && !g.g.Grava_DadosAdicionais(c))
-        return false;
+    if (e.vTemDadosAdicionais)
+        if (const auto repetido = GravaAdicionais(c, {e.vNum_Requerimento, e.vData_Ref_Requerimento, e.vCod_Ligacao},
+                                                  g.f.adicionais))
+            return g.recusa({*repetido, *repetido, 16, kTitulo, 11, "MSFlexGrade"});
     if (g.g.VerificaParametrizacaoRespVistoria)
         g.g.VerificaParametrizacaoRespVistoria(e.vAjustesTipo);
     const QString hidrometro = g.f.hidrometro.trimmed();

@@ -23,6 +23,7 @@
 // What the other tabs write inside the same transaction (satellites, meter,
 // additional fields, follow-up requests) comes in through `GanchosFechamento`.
 
+#include "orders/closing/baixa_adicionais.h"
 #include "orders/closing/baixa_entrada.h"
 
 #include <QTime>
@@ -123,6 +124,8 @@ struct Fechamento {
     // Follow-up requests (ativos: their list is enabled).
     bool seguintesAtivos = false;
     QVector<Seguinte> seguintes;
+    // Tab 11, checked before the save (ValidaAdicionais) and written by it.
+    DadosAdicionais adicionais;
 };
 
 // What the checks and questions decided, for the save and what follows it.
@@ -156,9 +159,6 @@ void PerguntasFechamento(const EstadoBaixa &e, const Fechamento &f, const Conver
 // empty one lets the save go on. `c` is the connection holding the save's
 // transaction: everything they write goes through it.
 struct GanchosFechamento {
-    // Additional fields: checked before the transaction (false stops), written in it.
-    std::function<bool()> Valida_DadosAdicionais;
-    std::function<bool(db::Connection &c)> Grava_DadosAdicionais;
     // Where inspection answers are stored, from the request type's settings row.
     std::function<void(const db::Row &ajustes)> VerificaParametrizacaoRespVistoria;
     // The meter on another connection than `excluir` (0: a new connection).

@@ -19,6 +19,7 @@
 // meter panel, split-nature check) comes in through Ganchos; until one is
 // set its tab stays empty.
 
+#include "orders/closing/baixa_adicionais.h"
 #include "orders/closing/baixa_entrada.h"
 #include "orders/closing/baixa_fechamento.h"
 #include "orders/closing/baixa_listas.h"
@@ -368,13 +369,12 @@ public:
          vEditando = false;
     void Ve_se_existe_DadosAdic();
     void limparTab_DadosAdic();
-    // 0 none, 1 a malformed value, 2 a repeated value (the last found); shows the problems box.
-    int Valida_DadosAdicionais();
-    // The commit's check and question; false stops the closing.
-    bool Confere_DadosAdicionais();
-    // Writes the grid through `c` (the closing's transaction) when the check passed.
-    bool Grava_DadosAdicionais(db::Connection &c);
-    bool Verifica_SemDadosAdicionais(const QString &codLigacao, const QString &numReq, const QString &ref);
+    // The grid as the clerk left it, for the closing's value.
+    baixa::DadosAdicionais colheDadosAdicionais() const;
+    baixa::DonoAdicionais donoAdicionais() const;
+    // The commit's check (baixa::ValidaAdicionais), its problems box and
+    // question; the cells left as stored. False stops the closing.
+    bool Confere_DadosAdicionais(baixa::DadosAdicionais &d);
     void EditaCelulaDadosAdicionais();
     void Esconde_EditoresGrade();
     void Avanca_LinhaGrade(int linha);
@@ -524,7 +524,6 @@ private:
     void montaDadosAdicionais();
     void fimGradeDadosAdic();
     bool dadosAdicEvento(QObject *obj, QEvent *ev);
-    bool vGravaDadosAdic = false;
     bool tecnicosEvento(QObject *obj, QEvent *ev);
     bool vistoriaEvento(QObject *obj, QEvent *ev);
     bool hidrometroEvento(QObject *obj, QEvent *ev);

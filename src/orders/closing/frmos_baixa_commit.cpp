@@ -266,6 +266,7 @@ baixa::Fechamento FrmOS_Baixa::colheFechamento() const
         s.tipo = int(tipoSeguinte(it));
         f.seguintes << s;
     }
+    f.adicionais = colheDadosAdicionais();
     return f;
 }
 
@@ -316,7 +317,7 @@ bool FrmOS_Baixa::validaCommit(baixa::Fechamento &f, baixa::Decisoes &d)
         return false;
     }
     // 14: the additional fields checked (and their question asked) before any row is held.
-    if (vTemDadosAdicionais && ganchosCommit.Valida_DadosAdicionais && !ganchosCommit.Valida_DadosAdicionais())
+    if (vTemDadosAdicionais && !Confere_DadosAdicionais(f.adicionais))
         return false;
     return true;
 }
