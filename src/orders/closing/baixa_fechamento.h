@@ -164,10 +164,8 @@ struct GanchosFechamento {
     // The meter on another connection than `excluir` (0: a new connection).
     std::function<bool(db::Connection &c, const QString &hidrometro, qint64 excluir)> ChecaHidrExistente;
     std::function<bool(db::Connection &c)> Satelites;                   // property, meter tests, paving...
-    // Parts of the satellites written by their own tabs: the inspection
-    // answers, and the network data by order (numPedido) or connection.
+    // Part of the satellites written by its own tab: the inspection answers.
     std::function<bool(db::Connection &c)> RespostasVistoria;
-    std::function<bool(db::Connection &c, qint64 numPedido, qint64 anoPedido, qint64 codLigacao)> DadosTecnicos;
     std::function<bool(db::Connection &c)> Gravar_DadosAdicionaisUsuario13; // exchanged meter
     std::function<bool(db::Connection &c, int tipo, const QString &descricao, const QString &solicitante,
                        const QString &observacao)>

@@ -79,4 +79,13 @@ QVector<qint64> TiposCobranca(db::Connection &contas)
     return l;
 }
 
+QVector<std::pair<qint64, ItemLista>> MateriaisRedeRamal(db::Connection &contas)
+{
+    QVector<std::pair<qint64, ItemLista>> l;
+    for (const db::Row &r : contas.query(
+             "SELECT codigo, Tipo, Descricao FROM MaterialRedeRamal WHERE codigo <> 0 ORDER BY tipo NULLS FIRST, codigo"))
+        l.push_back({r.integer("Tipo"), {r.integer("codigo"), r.text("Descricao")}});
+    return l;
+}
+
 } // namespace rq::baixa

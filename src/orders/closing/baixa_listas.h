@@ -7,6 +7,7 @@
 
 #include <QStringList>
 #include <QVector>
+#include <utility>
 
 namespace rq::baixa {
 
@@ -29,5 +30,7 @@ QStringList NaturezasAtivas(db::Connection &req);
 // From the accounts database: the meter diameters in use, the charge types.
 QStringList DiametrosHidrometro(db::Connection &contas);
 QVector<qint64> TiposCobranca(db::Connection &contas);
+// The network materials and places (MaterialRedeRamal) by kind (0 to 5) and code.
+QVector<std::pair<qint64, ItemLista>> MateriaisRedeRamal(db::Connection &contas);
 
 } // namespace rq::baixa

@@ -2,6 +2,7 @@
 
 #include "orders/closing/baixa_satelites.h"
 #include "orders/closing/baixa_fechamento.h"
+#include "orders/closing/baixa_tecnicos.h"
 
 #include "common/regras.h"
 
@@ -157,8 +158,8 @@ ResultadoSatelites GravaSatelites(db::Connection &c, EstadoBaixa &e, const Satel
     const db::Rows pedido = LidoComOS(e, c, kPedidoLigacaoCommit, {num, ref});
     const qint64 codLigacao = e.rsRequerimento.integer("cod_ligacao");
     if (pedido.isEmpty()) {
-        if (codLigacao > 0 && s.comTecnicos && passos.dadosTecnicos && !passos.dadosTecnicos(c, 0, 0, codLigacao))
-            r.ok = false;
+        if (codLigacao > 0 && s.comTecnicos)
+            GravaDadosTecnicos(c, s.tecnicos, 0, 0, codLigacao);
         return r;
     }
     if (!cargas.feita)
@@ -168,8 +169,7 @@ ResultadoSatelites GravaSatelites(db::Connection &c, EstadoBaixa &e, const Satel
     else if (cargas.pedidoLigacao && *cargas.pedidoLigacao)
         GravaMudadas(c, **cargas.pedidoLigacao, s.pedidoLigacao);
     const qint64 numPedido = pedido.front().integer("num_pedido"), anoPedido = pedido.front().integer("ano_pedido");
-    if (passos.dadosTecnicos && !passos.dadosTecnicos(c, numPedido, anoPedido, 0))
-        return r.ok = false, r;
+    GravaDadosTecnicos(c, s.tecnicos, numPedido, anoPedido, 0);
     if (const qint64 condominio = pedido.front().integer("Condominio"); condominio != 0)
         gravaCondominio(c, s, condominio, codLigacao, numPedido, anoPedido);
     return r;

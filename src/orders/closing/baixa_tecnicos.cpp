@@ -2,6 +2,7 @@
 
 #include "common/controletelas.h"
 #include "common/estado/estado.h"
+#include "common/regras.h"
 #include "orders/closing/baixa_entrada.h"
 #include "platform/db/banco.h"
 #include "platform/db/dinheiro.h"
@@ -81,6 +82,43 @@ int Checa_ModificacoesDadosTecnicos(EstadoBaixa &e, db::Connection &c, const QMa
     if (e.vAlterouDadosTecnicos && LeControle("CONTROLE", 186) == "N")
         e.vAlterouDadosTecnicos = false;
     return escritas;
+}
+
+void GravaDadosTecnicos(db::Connection &c, const DadosTecnicos &t, qint64 numPedido, qint64 anoPedido,
+                        qint64 codLigacao)
+{
+    const QString tabela = tabContas(c, "DadosAdicionaisUsuario02");
+    const bool porPedido = numPedido > 0;
+    const QString onde = porPedido ? " WHERE num_pedido = ? AND ano_pedido = ?" : " WHERE cod_ligacao = ?";
+    const db::Binds chave = porPedido ? db::Binds{numPedido, anoPedido} : db::Binds{codLigacao};
+    if (t.carga && t.carga->chave == chave && t.carga->linha.carregado()) {
+        GravaMudadas(c, *t.carga, t.valores);
+        return;
+    }
+    const bool existe = c.scalar("SELECT 1 FROM " + tabela + onde + " LIMIT 1", chave).isValid();
+    if (!existe) {
+        if (t.vazio)
+            return;
+        c.exec("INSERT INTO " + tabela + " (cod_ligacao, num_pedido, ano_pedido) VALUES (?, ?, ?)",
+               {porPedido ? 0 : codLigacao, porPedido ? numPedido : 0, porPedido ? anoPedido : 0});
+    }
+    QVector<db::Alteracao> valores = t.valores;
+    if (existe && t.carga && t.carga->chave == chave) {
+        QVector<db::Alteracao> mudou;
+        for (const db::Alteracao &a : valores)
+            if (!db::mesmoValor(a.valor, t.carga->tela.value(a.coluna)))
+                mudou << a;
+        valores = mudou;
+    }
+    if (valores.isEmpty())
+        return;
+    QStringList sets;
+    db::Binds binds;
+    for (const db::Alteracao &a : valores) {
+        sets << a.coluna + " = ?";
+        binds << a.valor;
+    }
+    c.exec("UPDATE " + tabela + " SET " + sets.join(", ") + onde, binds + chave);
 }
 
 } // namespace rq::baixa

@@ -352,8 +352,8 @@ public:
     void EncheCombo_MaterialRedeRamal(int tipo = -1, const QString &texto = {});
     void DadosTecnicos_KeyUp(QComboBox *lista, int tecla);
     void DadosTecnicos_LostFocus(QLineEdit *caixa);
-    // Commit step: the row by order (numPedido > 0) or by connection.
-    bool Grava_DadosTecnicos(db::Connection &c, qint64 numPedido, qint64 anoPedido, qint64 codLigacao);
+    // The tab as the closing's satellites carry it.
+    baixa::DadosTecnicos colheDadosTecnicos() const;
 
     // ---- configurable additional fields (tab 11) ----
     QTableWidget *MSFlexGrade = nullptr;

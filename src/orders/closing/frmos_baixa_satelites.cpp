@@ -187,6 +187,7 @@ baixa::Satelites FrmOS_Baixa::colheSatelites() const
     s.adic07 = valoresAdic07();
     s.pedidoLigacao = valoresPedidoLigacao();
     s.comTecnicos = Tabela->isTabVisible(5);
+    s.tecnicos = colheDadosTecnicos();
     s.ligacaoMestre = mskCodLigacao_HidromMestre->text().left(5).toLongLong();
     return s;
 }
@@ -195,8 +196,7 @@ bool FrmOS_Baixa::Grava_Satelites(db::Connection &c)
 {
     const baixa::CargasSatelites cargas{vCargaFeita, &vCargaAltCad, &vCargaAdic07, &vCargaPedidoLigacao};
     const baixa::PassosSatelites passos{ganchosCommit.RespostasVistoria,
-                                        [this](db::Connection &k) { return Grava_DadosHidrometro(k); },
-                                        ganchosCommit.DadosTecnicos};
+                                        [this](db::Connection &k) { return Grava_DadosHidrometro(k); }};
     const baixa::ResultadoSatelites r = baixa::GravaSatelites(c, *this, colheSatelites(), cargas, passos);
     // What the boxes show of what was stored.
     if (r.testeVazao) {

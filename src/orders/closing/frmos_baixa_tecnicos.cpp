@@ -1,7 +1,8 @@
 // Tab 5: the water and sewer network and branch data of the connection
 // (DadosAdicionaisUsuario02, accounts database). The lists show words and
 // the row keeps codes; the commit writes the row through its transaction's
-// connection, and the batch returns audit what they change (operation 450).
+// connection (baixa::GravaDadosTecnicos), and the batch returns audit what
+// they change (operation 450).
 
 #include "orders/closing/baixa_entrada.h"
 #include "orders/closing/baixa_tecnicos.h"
@@ -196,9 +197,6 @@ void FrmOS_Baixa::montaDadosTecnicos()
         for (QLineEdit *e : caixas)
             baixa::esvazia(e);
     };
-    ganchosCommit.DadosTecnicos = [this](db::Connection &c, qint64 numPedido, qint64 anoPedido, qint64 codLigacao) {
-        return Grava_DadosTecnicos(c, numPedido, anoPedido, codLigacao);
-    };
 }
 
 void FrmOS_Baixa::EncheCombo_MaterialRedeRamal(int tipo, const QString &texto)
@@ -210,13 +208,9 @@ void FrmOS_Baixa::EncheCombo_MaterialRedeRamal(int tipo, const QString &texto)
         antes[k] = listas[k]->currentIndex() < 0 ? QString() : listas[k]->currentText();
         listas[k]->clear();
     }
-    for (const db::Row &l : estado().Conexao_Contas->query(
-             "SELECT codigo, Tipo, Descricao FROM MaterialRedeRamal WHERE codigo <> 0 ORDER BY tipo NULLS FIRST, codigo")) {
-        const qint64 t = l.integer("Tipo");
-        if (t < 0 || t > 5)
-            continue;
-        listas[t]->addItem(EntradaMaterial(l.text("Descricao"), l.integer("codigo")), l.integer("codigo"));
-    }
+    for (const auto &[t, m] : baixa::MateriaisRedeRamal(*estado().Conexao_Contas))
+        if (t >= 0 && t <= 5)
+            listas[t]->addItem(EntradaMaterial(m.descricao, m.codigo), m.codigo);
     for (int k = 0; k < 6; ++k) {
         int i = antes[k].trimmed().isEmpty() ? -1 : listas[k]->findText(antes[k]);
         // A bare description (the returns' hand-over) chooses the entry of its type by description.
@@ -379,55 +373,20 @@ void FrmOS_Baixa::lembraDadosTecnicos(const db::Binds &chave, const QString &ond
                                  {}, ConexaoContas().ownDb());
 }
 
-bool FrmOS_Baixa::Grava_DadosTecnicos(db::Connection &c, qint64 numPedido, qint64 anoPedido, qint64 codLigacao)
+baixa::DadosTecnicos FrmOS_Baixa::colheDadosTecnicos() const
 {
-    const QString tabela = tabContas(c, "DadosAdicionaisUsuario02");
-    const bool porPedido = numPedido > 0;
-    const QString onde = porPedido ? " WHERE num_pedido = ? AND ano_pedido = ?" : " WHERE cod_ligacao = ?";
-    const db::Binds chave = porPedido ? db::Binds{numPedido, anoPedido} : db::Binds{codLigacao};
-    // The row the load showed: only the boxes the clerk changed, and a
-    // column changed elsewhere meanwhile refuses (as the other tabs).
-    if (vCargaTecnicos && vCargaTecnicos->chave == chave && vCargaTecnicos->linha.carregado()) {
-        gravaMudadas(c, *vCargaTecnicos, valoresDadosTecnicos());
-        return true;
-    }
-    const bool existe = c.scalar("SELECT 1 FROM " + tabela + onde + " LIMIT 1", chave).isValid();
-    QLineEdit *caixas[] = {TxtExtensao_Rede_Agua,     TxtProfundidade_Rede_Agua,  TxtDiametro_Rede_Agua,
-                           TxtExtensao_Ramal_Agua,    txtProfundidade_Ramal_Agua, TxtDiametro_Ramal_Agua,
-                           TxtExtensao_Rede_Esgoto,   TxtProfundidade_Rede_Esgoto, TxtDiametro_Rede_Esgoto,
-                           TxtExtensao_Ramal_Esgoto,  TxtProfundidade_Ramal_Esgoto, TxtDiametro_Ramal_Esgoto};
-    const qint64 macro = MskMacro->text().trimmed().toLongLong();
-    if (!existe) {
-        bool vazio = macro == 0;
-        for (QLineEdit *e : caixas)
-            vazio = vazio && e->text().trimmed().isEmpty();
-        for (QComboBox *l : {CmbCod_RedeMat_agua, CmbCod_RamalMat_agua, CmbCod_RedeMat_esgo, CmbCod_RamalMat_esgo})
-            vazio = vazio && l->currentIndex() < 0;
-        if (vazio)
-            return true;
-        c.exec("INSERT INTO " + tabela + " (cod_ligacao, num_pedido, ano_pedido) VALUES (?, ?, ?)",
-               {porPedido ? 0 : codLigacao, porPedido ? numPedido : 0, porPedido ? anoPedido : 0});
-    }
-    // No row at the load: a row another workstation added meanwhile takes
-    // only what the clerk typed here.
-    QVector<db::Alteracao> valores = valoresDadosTecnicos();
-    if (existe && vCargaTecnicos && vCargaTecnicos->chave == chave) {
-        QVector<db::Alteracao> mudou;
-        for (const db::Alteracao &a : valores)
-            if (!db::mesmoValor(a.valor, vCargaTecnicos->tela.value(a.coluna)))
-                mudou << a;
-        valores = mudou;
-    }
-    if (valores.isEmpty())
-        return true;
-    QStringList sets;
-    db::Binds binds;
-    for (const db::Alteracao &a : valores) {
-        sets << a.coluna + " = ?";
-        binds << a.valor;
-    }
-    c.exec("UPDATE " + tabela + " SET " + sets.join(", ") + onde, binds + chave);
-    return true;
+    baixa::DadosTecnicos t;
+    t.valores = valoresDadosTecnicos();
+    t.vazio = MskMacro->text().trimmed().toLongLong() == 0;
+    for (const QLineEdit *e : {TxtExtensao_Rede_Agua, TxtProfundidade_Rede_Agua, TxtDiametro_Rede_Agua,
+                               TxtExtensao_Ramal_Agua, txtProfundidade_Ramal_Agua, TxtDiametro_Ramal_Agua,
+                               TxtExtensao_Rede_Esgoto, TxtProfundidade_Rede_Esgoto, TxtDiametro_Rede_Esgoto,
+                               TxtExtensao_Ramal_Esgoto, TxtProfundidade_Ramal_Esgoto, TxtDiametro_Ramal_Esgoto})
+        t.vazio = t.vazio && e->text().trimmed().isEmpty();
+    for (const QComboBox *l : {CmbCod_RedeMat_agua, CmbCod_RamalMat_agua, CmbCod_RedeMat_esgo, CmbCod_RamalMat_esgo})
+        t.vazio = t.vazio && l->currentIndex() < 0;
+    t.carga = vCargaTecnicos;
+    return t;
 }
 
 } // namespace rq
