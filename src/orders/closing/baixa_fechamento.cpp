@@ -1,6 +1,7 @@
 // The closing's checks, questions and save over its value (see the header).
 
 #include "orders/closing/baixa_fechamento.h"
+#include "orders/closing/baixa_seguintes.h"
 #include "orders/closing/baixa_commit.h"
 #include "orders/returns/critica.h"
 
@@ -851,9 +852,18 @@ bool gravaSeguintes(Gravacao &g)
     // 33: the follow-up requests confirmed before (their numbers drawn last).
     for (const Seguinte &s : g.d.seguintes) {
         g.r.criouSeguinte = true;
-        if (g.g.CriaRequerimento_OS && !g.g.CriaRequerimento_OS(c, s.tipo, s.descricao, s.solicitante, s.observacao)) {
+        std::optional<QString> recusa;
+        if (g.g.CriaRequerimento_OS) {
+            if (!g.g.CriaRequerimento_OS(c, s.tipo, s.descricao, s.solicitante, s.observacao))
+                recusa = QString();
+        } else if (!(recusa = CriaSeguinte(c, e, s, g.f.seguinteMarcado, g.a.janela)) && g.g.AtualizaContaseConsumo) {
+            e.vEmTransacao = true;
+            const auto fora = qScopeGuard([&e] { e.vEmTransacao = false; });
+            g.g.AtualizaContaseConsumo(e.vNumReqNovo, e.vDataRefNovo);
+        }
+        if (recusa) {
             g.r.criouSeguinte = false;
-            Recusa r{{}, {}, 16, kTitulo, 0, "MskNum_OS", false};
+            Recusa r{{}, *recusa, 16, kTitulo, 0, "MskNum_OS", !recusa->isEmpty()};
             r.recomeca = true;
             return g.recusa(r);
         }

@@ -124,6 +124,7 @@ struct Fechamento {
     // Follow-up requests (ativos: their list is enabled).
     bool seguintesAtivos = false;
     QVector<Seguinte> seguintes;
+    QString seguinteMarcado; // the line left selected ("" none): the audit names it
     // Tab 11, checked before the save (ValidaAdicionais) and written by it.
     DadosAdicionais adicionais;
 };
@@ -167,9 +168,11 @@ struct GanchosFechamento {
     // Part of the satellites written by its own tab: the inspection answers.
     std::function<bool(db::Connection &c)> RespostasVistoria;
     std::function<bool(db::Connection &c)> Gravar_DadosAdicionaisUsuario13; // exchanged meter
+    // Takes the place of the follow-up's creation (CriaSeguinte and the
+    // transfer after it) when set; false refuses. Sets vNumReqNovo / vDataRefNovo.
     std::function<bool(db::Connection &c, int tipo, const QString &descricao, const QString &solicitante,
                        const QString &observacao)>
-        CriaRequerimento_OS; // sets vNumReqNovo / vDataRefNovo
+        CriaRequerimento_OS;
     std::function<bool(qint32 num, const QString &ref)> ExisteFilaReqRemoto;
     std::function<void(qint32 num, const QString &ref)> FinalizaFilaReqRemoto;
     // Runs the automatic transfer; a connection it created is left in estado().vCod_LigacaoCriado.

@@ -408,9 +408,6 @@ public:
     void InsereRespVistoria(db::Connection &c, const QString &resposta, int vTipo);
 
     // ---- follow-up requests ----
-    int vTipoReqNovo = 0, vDVReqNovo = 0;
-    QString vDescricaoReqNovo;
-    qint64 vNumProtocolo = 0;
     void EncheList_TipoRequerimento();
     // The reset leaves the type list to be read again when the clerk next
     // reaches it (or ticks the frame on), not on every closing.
@@ -426,11 +423,6 @@ public:
     // A follow-up line's request type, whole: kept with the item, else all
     // the digits after its "@".
     static qint64 tipoSeguinte(const QListWidgetItem *item);
-    // One follow-up request (its protocol and its order) through `c`, the
-    // closing's transaction; false rolls the closing back. A solicitor "-"
-    // takes the source request's requester.
-    bool CriaRequerimento_OS(db::Connection &c, int tipo, const QString &descricao, const QString &solicitante,
-                             const QString &observacao);
 
     // ---- automatic transfer after closing ----
     bool vTransfereContas = false;

@@ -266,6 +266,8 @@ baixa::Fechamento FrmOS_Baixa::colheFechamento() const
         s.tipo = int(tipoSeguinte(it));
         f.seguintes << s;
     }
+    if (const QListWidgetItem *marcada = lstTipo_RequerimentoOS->currentItem(); marcada && marcada->isSelected())
+        f.seguinteMarcado = marcada->text();
     f.adicionais = colheDadosAdicionais();
     return f;
 }
