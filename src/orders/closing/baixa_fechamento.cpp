@@ -824,8 +824,14 @@ bool gravaSeguintes(Gravacao &g)
 {
     db::Connection &c = g.c;
     EstadoBaixa &e = g.e;
-    if (g.g.Satelites && !g.g.Satelites(c))
-        return false;
+    if (g.f.satelites) {
+        const ResultadoSatelites s =
+            GravaSatelites(c, e, *g.f.satelites, g.f.cargas, {g.g.RespostasVistoria, g.g.DadosHidrometro});
+        if (g.a.satelitesGravados)
+            g.a.satelitesGravados(s);
+        if (!s.ok)
+            return false;
+    }
     if (g.g.Gravar_DadosAdicionaisUsuario13 && !g.g.Gravar_DadosAdicionaisUsuario13(c))
         return g.recusa({{}, {}, 16, kTitulo, 0, {}, false});
     // 34: the next request of an execution-order chain is released.

@@ -20,8 +20,10 @@
 // rolled back; the caller asks it and calls the save again with the answer
 // in `Decisoes`.
 //
-// What the other tabs write inside the same transaction (satellites, meter,
-// additional fields, follow-up requests) comes in through `GanchosFechamento`.
+// The other tabs' rows (satellites, technical data, additional fields) and
+// the follow-up requests are parts of the value the save writes itself; what
+// tabs still write on their own (inspection answers, meter, transfer) comes
+// in through `GanchosFechamento`.
 
 #include "orders/closing/baixa_adicionais.h"
 #include "orders/closing/baixa_entrada.h"
@@ -127,6 +129,9 @@ struct Fechamento {
     QString seguinteMarcado; // the line left selected ("" none): the audit names it
     // Tab 11, checked before the save (ValidaAdicionais) and written by it.
     DadosAdicionais adicionais;
+    // The other tabs' rows (none: not written) and the rows as the load found them.
+    std::optional<Satelites> satelites;
+    CargasSatelites cargas;
 };
 
 // What the checks and questions decided, for the save and what follows it.
@@ -164,9 +169,9 @@ struct GanchosFechamento {
     std::function<void(const db::Row &ajustes)> VerificaParametrizacaoRespVistoria;
     // The meter on another connection than `excluir` (0: a new connection).
     std::function<bool(db::Connection &c, const QString &hidrometro, qint64 excluir)> ChecaHidrExistente;
-    std::function<bool(db::Connection &c)> Satelites;                   // property, meter tests, paving...
-    // Part of the satellites written by its own tab: the inspection answers.
-    std::function<bool(db::Connection &c)> RespostasVistoria;
+    // Parts of the satellites written by their own tabs: the inspection
+    // answers, the meter's data.
+    std::function<bool(db::Connection &c)> RespostasVistoria, DadosHidrometro;
     std::function<bool(db::Connection &c)> Gravar_DadosAdicionaisUsuario13; // exchanged meter
     // Takes the place of the follow-up's creation (CriaSeguinte and the
     // transfer after it) when set; false refuses. Sets vNumReqNovo / vDataRefNovo.
@@ -205,6 +210,8 @@ struct ApoioGravacao {
     QString janela;
     std::function<void(const QString &)> critica; // a critique line of a remote run (its order failed)
     std::optional<std::pair<QVariant, std::optional<QVariant>>> mapaCarregado;
+    // Told what the satellites' step found stored (its boxes show it).
+    std::function<void(const ResultadoSatelites &)> satelitesGravados = {};
 };
 
 // What the save did, besides the rows (the window's state in `e`).

@@ -320,9 +320,11 @@ public:
     void TxtNum_hidrometro_LostFocus();
     void TxtNum_hidrometro_KeyUp(int tecla);
     void Carrega_DadosHidrometro(const QString &numero);
-    // The commit's writes, on the connection holding its transaction.
-    bool Grava_Satelites(db::Connection &c);
+    // The other tabs as the closing's value carries them, and what their
+    // boxes show once the save stored them.
     baixa::Satelites colheSatelites() const;
+    void mostraSatelitesGravados(const baixa::ResultadoSatelites &r);
+    // The commit's writes, on the connection holding its transaction.
     bool Grava_DadosHidrometro(db::Connection &c);
     bool ChecaHidrExistente(db::Connection &c, const QString &numero, qint64 excluir);
     bool Gravar_DadosAdicionaisUsuario13(db::Connection &c);

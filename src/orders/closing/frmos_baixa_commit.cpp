@@ -124,6 +124,7 @@ void FrmOS_Baixa::cmdAtualizar_Click()
                                    inserirRelatorioCritica(MskNum_OS->text(), t, 99, " ");
                                    vErroBaixaRemota = true;
                                }, vCargaMapa};
+    apoio.satelitesGravados = [this](const baixa::ResultadoSatelites &s) { mostraSatelitesGravados(s); };
     // The checks and questions read too: a read that fails there is the
     // translator's, as a failure of the save is, and Retry runs them again
     // from the start; once they passed, a Retry of the save does not ask
@@ -269,6 +270,8 @@ baixa::Fechamento FrmOS_Baixa::colheFechamento() const
     if (const QListWidgetItem *marcada = lstTipo_RequerimentoOS->currentItem(); marcada && marcada->isSelected())
         f.seguinteMarcado = marcada->text();
     f.adicionais = colheDadosAdicionais();
+    f.satelites = colheSatelites();
+    f.cargas = {vCargaFeita, &vCargaAltCad, &vCargaAdic07, &vCargaPedidoLigacao};
     return f;
 }
 

@@ -125,7 +125,7 @@ void FrmOS_Baixa::montaHidrometro()
     ganchosCommit.ChecaHidrExistente = [this](db::Connection &c, const QString &n, qint64 excluir) {
         return ChecaHidrExistente(c, n, excluir);
     };
-    ganchosCommit.Satelites = [this](db::Connection &c) { return Grava_Satelites(c); };
+    ganchosCommit.DadosHidrometro = [this](db::Connection &c) { return Grava_DadosHidrometro(c); };
     ganchosCommit.Gravar_DadosAdicionaisUsuario13 = [this](db::Connection &c) {
         return Gravar_DadosAdicionaisUsuario13(c);
     };

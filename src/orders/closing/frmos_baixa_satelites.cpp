@@ -1,8 +1,8 @@
-// What the closing's other tabs write, in the commit's transaction: the
-// property examination, the two meter tests, the paving pieces, the
-// registration-change items, the property data, the lot services, the new
-// meter, the connection request's economies and reservoir, and the
-// condominium link (accounts database, through the same connection).
+// The closing's other tabs as the value the save writes (baixa::Satelites,
+// baixa::GravaSatelites): the property examination, the two meter tests, the
+// paving pieces, the registration-change items, the property data, the
+// connection request's economies and reservoir, the condominium link and
+// the technical data; and what their boxes show of what was stored.
 
 #include "orders/closing/baixa_entrada.h"
 #include "orders/closing/baixa_satelites.h"
@@ -192,13 +192,9 @@ baixa::Satelites FrmOS_Baixa::colheSatelites() const
     return s;
 }
 
-bool FrmOS_Baixa::Grava_Satelites(db::Connection &c)
+// What the boxes show of what the save stored.
+void FrmOS_Baixa::mostraSatelitesGravados(const baixa::ResultadoSatelites &r)
 {
-    const baixa::CargasSatelites cargas{vCargaFeita, &vCargaAltCad, &vCargaAdic07, &vCargaPedidoLigacao};
-    const baixa::PassosSatelites passos{ganchosCommit.RespostasVistoria,
-                                        [this](db::Connection &k) { return Grava_DadosHidrometro(k); }};
-    const baixa::ResultadoSatelites r = baixa::GravaSatelites(c, *this, colheSatelites(), cargas, passos);
-    // What the boxes show of what was stored.
     if (r.testeVazao) {
         for (QLineEdit *l : {TxtVLc_LeituraInicial, TxtVLc_LeituraFinal, TxtVLp_LeituraInicial, TxtVLp_LeituraFinal})
             if (l->text().trimmed().isEmpty())
@@ -213,7 +209,6 @@ bool FrmOS_Baixa::Grava_Satelites(db::Connection &c)
                              MskTipo_ind3, MskEconomia_pub3, MskTipo_pub3, MskEconomia_out3, MskTipo_out3})
             e->setText(zeros(e->text().trimmed().toLongLong(), 3));
     }
-    return r.ok;
 }
 
 } // namespace rq
