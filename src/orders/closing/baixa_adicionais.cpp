@@ -176,6 +176,72 @@ LidoAdicionais LeAdicionais(db::Connection &contas, const QStringList &campos, c
     return l;
 }
 
+GradeAdicionais GradeAdicionaisVazia(db::Connection &contas)
+{
+    GradeAdicionais g;
+    const QVector<LayoutAdicional> ls = LayoutAdicionais(contas);
+    g.campos = CamposAdicionais(contas, ls);
+    for (const QString &c : g.campos) {
+        g.layouts.push_back(LayoutAdicionalDoCampo(ls, c));
+        g.valores << (g.layouts.back().tipo == u("Sim/Não") ? kAdicDesmarcado : kAdicVazio);
+    }
+    return g;
+}
+
+GradeAdicionais CarregaAdicionais(db::Connection &contas, const DonoAdicionais &dono,
+                                  const QMap<QString, QString> &digitados, const QString &banco)
+{
+    GradeAdicionais g = GradeAdicionaisVazia(contas);
+    if (g.campos.isEmpty())
+        return g;
+    const LidoAdicionais lido = LeAdicionais(contas, g.campos, dono);
+    const db::Rows &r = lido.linha;
+    g.semLinha = r.isEmpty();
+    QVector<db::Alteracao> tela;
+    QMap<QString, QString> titulos;
+    for (int i = 0; i < g.campos.size(); ++i) {
+        const QString &campo = g.campos[i];
+        const LayoutAdicional &l = g.layouts[i];
+        QString &valor = g.valores[i];
+        if (l.tipo == u("Sim/Não")) {
+            if (!r.isEmpty() && (r.front().isNull(campo) || r.front().integer(campo) != 0))
+                valor = kAdicMarcado;
+        } else if (!r.isEmpty()) {
+            const QString guardado = r.front().text(campo);
+            valor = guardado.isEmpty()                                  ? kAdicVazio
+                    : l.tipo == "Data/Hora" && DataAdicionalZero(guardado) ? QString()
+                                                                         : guardado;
+            const QString antes = digitados.value(campo.toLower());
+            if (!antes.isEmpty() && antes != kAdicVazio)
+                valor = antes;
+        }
+        tela.push_back({campo, ValorAdicionalGravado(l, valor)});
+        titulos.insert(campo, l.titulo.trimmed());
+    }
+    g.carga = LembraLinha("DADOSADICIONAISUSUARIO", lido.onde, r.isEmpty() ? db::Binds() : lido.chave, r.value(0), tela,
+                          titulos, banco);
+    return g;
+}
+
+QStringList ItensAdicionais(const QString &itens)
+{
+    QStringList l;
+    QString item;
+    for (int i = 0; i < itens.size(); ++i) {
+        if (itens[i] == ';') {
+            l << item;
+            item.clear();
+            if (i + 1 < itens.size() && itens[i + 1] == ' ')
+                ++i;
+        } else {
+            item += itens[i];
+        }
+    }
+    if (!item.isEmpty())
+        l << item;
+    return l;
+}
+
 int ValidaAdicionais(db::Connection &contas, const DonoAdicionais &dono, DadosAdicionais &d, QString &problemas)
 {
     const QVector<LayoutAdicional> layouts = LayoutAdicionais(contas);

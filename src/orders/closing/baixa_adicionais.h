@@ -9,6 +9,7 @@
 
 #include "orders/closing/baixa_satelites.h"
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -62,6 +63,25 @@ struct LidoAdicionais {
     db::Rows linha;
 };
 LidoAdicionais LeAdicionais(db::Connection &contas, const QStringList &campos, const DonoAdicionais &dono);
+
+// The grid as the tab lays it out: a row per field that is a column, in the
+// layout's order (each row's field, not found: empty), its cell, and the
+// row as the grid shows it for the save.
+struct GradeAdicionais {
+    QStringList campos;
+    QVector<LayoutAdicional> layouts;
+    QStringList valores;
+    bool semLinha = true; // no values row: the save adds one
+    LinhaCarregada carga;
+};
+// Blank cells (a yes/no cell unticked).
+GradeAdicionais GradeAdicionaisVazia(db::Connection &contas);
+// The cells as stored for the request (or its connection); a cell typed
+// already (`digitados`, by column in lower case) survives a return to the tab.
+GradeAdicionais CarregaAdicionais(db::Connection &contas, const DonoAdicionais &dono,
+                                  const QMap<QString, QString> &digitados, const QString &banco);
+// A choice field's items ("A; B;C": "A", "B", "C").
+QStringList ItensAdicionais(const QString &itens);
 
 // The grid as the clerk left it, row by row, and what its check made of it.
 struct LinhaAdicional {

@@ -5,6 +5,7 @@
 #include "orders/closing/baixa_tecnicos.h"
 
 #include "common/regras.h"
+#include "common/utf8.h"
 
 namespace rq::baixa {
 
@@ -47,6 +48,32 @@ void GravaMudadas(db::Connection &c, const LinhaCarregada &l, const QVector<db::
     // change since stays.
     if (!mudou.isEmpty())
         l.linha.grava(c, mudou);
+}
+
+int TesteUtilizado(const QString &t)
+{
+    const QString opcoes[] = {u("SUCÇÃO"), u("BAIXA DO NÍVEL DO RESERV."), u("MOV. PONTEIRO"),
+                              u("CINZA NO VAZO SANITÁRIO"), u("REGISTRO")};
+    for (int i = 0; i < 5; ++i)
+        if (t.trimmed() == opcoes[i])
+            return i + 1;
+    return 0;
+}
+
+QString ContatoVazamento(const QString &t)
+{
+    const QString v = t.trimmed();
+    return v == "SIM" ? "S" : v == u("VISÍVEL") ? "V" : v == u("INVISÍVEL") ? "I" : "N";
+}
+
+QString EconomiasAltCad(const QVector<std::pair<QString, QString>> &pares)
+{
+    QString t;
+    for (const auto &[eco, tipo] : pares) {
+        const QString e = eco.trimmed().isEmpty() ? QString("000") : eco.trimmed();
+        t += e + (e == "000" || tipo.trimmed().isEmpty() ? QString("000") : tipo.trimmed());
+    }
+    return t;
 }
 
 namespace {

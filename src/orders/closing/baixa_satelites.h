@@ -69,6 +69,13 @@ struct Satelites {
     qint64 ligacaoMestre = 0;
 };
 
+// The examination's choices as stored: the test's number (0 none), the
+// contact's letter; the registration-change economies (economy and type
+// text per kind) joined, an empty economy "000" and so its type.
+int TesteUtilizado(const QString &escolha);
+QString ContatoVazamento(const QString &escolha);
+QString EconomiasAltCad(const QVector<std::pair<QString, QString>> &economiaETipo);
+
 // The rows as the load found them; without a load (`feita` false) the
 // value is written as it is.
 struct CargasSatelites {

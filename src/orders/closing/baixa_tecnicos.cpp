@@ -11,6 +11,40 @@
 
 namespace rq::baixa {
 
+const ListaTecnica kLadoRede{{"LADO PAR", "P"}, {"LADO IMPAR", "I"}, {"DESCONHECIDO", "0"}};
+const ListaTecnica kLadoRamal{{"DIREITO", "D"}, {"ESQUERDO", "E"}, {"MEIO", "M"}, {"DESCONHECIDO", "0"}};
+const ListaTecnica kReferencia{{"DIREITO", "D"}, {"ESQUERDO", "E"}, {"DESCONHECIDO", "0"}};
+const ListaTecnica kConservacao{{"-", "0"}, {"BOM", "1"}, {"RUIM", "2"}};
+const ListaTecnica kPavimentacao{{"-", "0"}, {"ASFALTO", "1"}, {"BLOQUETE", "2"}, {"TERRA", "3"}, {"PEDRA", "4"}};
+
+const LinhaTecnica kLinhasTecnicas[4] = {
+    {"lado_rede_agua", &kLadoRede, "Loc_Rede_Agua", nullptr, "extensao_rede_agua", "profundidade_rede_agua",
+     "Diametro_rede_agua", "Cod_RedeMat_Agua", "conservacao_rede_agua", "pavimentacao_rede_agua"},
+    {"lado_ramal_agua", &kLadoRamal, "ref_ramal_agua", &kReferencia, "extensao_ramal_agua", "profundidade_ramal_agua",
+     "Diametro_ramal_agua", "Cod_RamalMat_Agua", "conservacao_ramal_agua", "pavimentacao_ramal_agua"},
+    {"lado_rede_esgoto", &kLadoRede, "Loc_Rede_Esgo", nullptr, "extensao_rede_esgoto", "profundidade_rede_esgoto",
+     "Diametro_rede_esgoto", "Cod_RedeMat_Esgo", "conservacao_rede_esgoto", "pavimentacao_rede_esgoto"},
+    {"lado_ramal_esgoto", &kLadoRamal, "ref_ramal_esgoto", &kReferencia, "extensao_ramal_esgoto",
+     "profundidade_ramal_esgoto", "Diametro_ramal_esgoto", "Cod_RamalMat_Esgo", "conservacao_ramal_esgoto",
+     "pavimentacao_ramal_esgoto"},
+};
+
+QString PalavraTecnica(const ListaTecnica &t, const QString &codigo, const QString &outro)
+{
+    for (const CodigoTecnico &c : t)
+        if (codigo.trimmed() == c.codigo && QString(c.codigo) != "0")
+            return c.palavra;
+    return outro;
+}
+
+QString CodigoTecnicoDe(const ListaTecnica &t, const QString &palavra)
+{
+    for (const CodigoTecnico &c : t)
+        if (palavra == c.palavra)
+            return c.codigo;
+    return "0";
+}
+
 namespace {
 
 // The audited columns in audit order; `lado` marks the side and reference

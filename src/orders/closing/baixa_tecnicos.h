@@ -11,12 +11,38 @@
 #include <QMap>
 #include <QString>
 #include <QVariant>
+#include <vector>
 
 namespace db {
 class Connection;
 }
 
 namespace rq::baixa {
+
+// The coded lists of the technical tab, in list order: the word each code
+// shows ("0": none).
+struct CodigoTecnico {
+    const char *palavra;
+    const char *codigo;
+};
+using ListaTecnica = std::vector<CodigoTecnico>;
+extern const ListaTecnica kLadoRede, kLadoRamal, kReferencia, kConservacao, kPavimentacao;
+// The word a stored code shows; `outro` for any code not in the list.
+QString PalavraTecnica(const ListaTecnica &t, const QString &codigo, const QString &outro);
+// The code a word stores: "0" for none or an unknown word.
+QString CodigoTecnicoDe(const ListaTecnica &t, const QString &palavra);
+
+// The tab's four rows (water network, water branch, sewer network, sewer
+// branch) by column; a network's place is a place entry (`listaLocal`
+// null), a branch's reference a coded list.
+struct LinhaTecnica {
+    const char *lado;
+    const ListaTecnica *listaLado;
+    const char *local;
+    const ListaTecnica *listaLocal;
+    const char *extensao, *profundidade, *diametro, *material, *conservacao, *pavimentacao;
+};
+extern const LinhaTecnica kLinhasTecnicas[4];
 
 // One audit row per column of `atribuidos` (by column name, any case; a
 // column not assigned is not compared) whose value differs from

@@ -95,6 +95,12 @@ void daEscreve(QTableWidget *g, int l, int c, const QString &t, Qt::Alignment a 
     it->setTextAlignment(a);
 }
 
+// A cell of a field of kind `tipo`: a yes/no one centred.
+void daEscreveCelula(QTableWidget *g, int l, const QString &tipo, const QString &t)
+{
+    daEscreve(g, l, 1, t, tipo == u("Sim/Não") ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
+}
+
 } // namespace
 
 void FrmOS_Baixa::montaDadosAdicionais()
@@ -132,23 +138,24 @@ void FrmOS_Baixa::montaDadosAdicionais()
 
 namespace {
 
-// The grid's rows: each field's title, its name in the hidden column.
-void daMontaLinhas(QTableWidget *g, const QStringList &campos, const QVector<LayoutAdicional> &layouts)
+// The grid's rows: each field's title and cell, its name in the hidden column.
+void daMostra(QTableWidget *g, const baixa::GradeAdicionais &a)
 {
     g->setColumnCount(3);
-    g->setRowCount(int(campos.size()));
+    g->setRowCount(int(a.campos.size()));
     g->setColumnWidth(0, 2300 / 15);
     g->setColumnWidth(1, 3500 / 15);
     g->setColumnHidden(2, true);
-    for (int i = 0; i < campos.size(); ++i) {
-        const LayoutAdicional l = baixa::LayoutAdicionalDoCampo(layouts, campos[i]);
+    QFont negrito = g->font();
+    negrito.setBold(true);
+    for (int i = 0; i < a.campos.size(); ++i) {
+        const LayoutAdicional &l = a.layouts[i];
         daEscreve(g, i, 0, l.achou ? l.titulo : QString());
-        QFont negrito = g->font();
-        negrito.setBold(true);
         g->item(i, 0)->setFont(negrito);
-        daEscreve(g, i, 2, campos[i]);
+        daEscreve(g, i, 2, a.campos[i]);
         g->item(i, 2)->setData(Qt::UserRole, l.tipo);
         g->setRowHeight(i, 330 / 15);
+        daEscreveCelula(g, i, l.tipo, a.valores[i]);
     }
 }
 
@@ -156,63 +163,20 @@ void daMontaLinhas(QTableWidget *g, const QStringList &campos, const QVector<Lay
 
 void FrmOS_Baixa::Ve_se_existe_DadosAdic()
 {
-    db::Connection &k = *estado().Conexao_Contas;
-    const QVector<LayoutAdicional> layouts = baixa::LayoutAdicionais(k);
-    const QStringList campos = baixa::CamposAdicionais(k, layouts);
-    if (campos.isEmpty())
-        return;
-    const baixa::LidoAdicionais lido = baixa::LeAdicionais(k, campos, donoAdicionais());
-    const db::Rows &r = lido.linha;
     // Cells already typed survive a return to the tab.
     QMap<QString, QString> digitados;
     for (int i = 0; i < MSFlexGrade->rowCount(); ++i)
         digitados[daCelula(MSFlexGrade, i, 2).toLower()] = daCelula(MSFlexGrade, i, 1);
-    daMontaLinhas(MSFlexGrade, campos, layouts);
-    vIncluiDadosAdic = r.isEmpty();
-    for (int i = 0; i < campos.size(); ++i) {
-        const QString tipo = baixa::LayoutAdicionalDoCampo(layouts, campos[i]).tipo;
-        if (tipo == u("Sim/Não")) {
-            const bool marcado = !r.isEmpty() && (r.front().isNull(campos[i]) || r.front().integer(campos[i]) != 0);
-            daEscreve(MSFlexGrade, i, 1, marcado ? kAdicMarcado : kAdicDesmarcado, Qt::AlignCenter);
-            continue;
-        }
-        QString valor = kAdicVazio;
-        if (!r.isEmpty()) {
-            const QString guardado = r.front().text(campos[i]);
-            valor = guardado.isEmpty() ? kAdicVazio : tipo == "Data/Hora" && baixa::DataAdicionalZero(guardado) ? QString() : guardado;
-            const QString antes = digitados.value(campos[i].toLower());
-            if (!antes.isEmpty() && antes != kAdicVazio)
-                valor = antes;
-        }
-        daEscreve(MSFlexGrade, i, 1, valor);
-    }
+    const baixa::GradeAdicionais g =
+        baixa::CarregaAdicionais(*estado().Conexao_Contas, donoAdicionais(), digitados, ConexaoContas().ownDb());
+    if (g.campos.isEmpty())
+        return;
+    daMostra(MSFlexGrade, g);
+    vIncluiDadosAdic = g.semLinha;
     // The grid as the load showed it (a later re-read keeps typed cells).
-    if (!vCargaDadosAdic) {
-        QVector<db::Alteracao> tela;
-        QMap<QString, QString> titulos;
-        for (int i = 0; i < campos.size(); ++i) {
-            const LayoutAdicional l = baixa::LayoutAdicionalDoCampo(layouts, campos[i]);
-            tela.push_back({campos[i], baixa::ValorAdicionalGravado(l, daCelula(MSFlexGrade, i, 1))});
-            titulos.insert(campos[i], l.titulo.trimmed());
-        }
-        vCargaDadosAdic = lembraLinha("DADOSADICIONAISUSUARIO", lido.onde, r.isEmpty() ? db::Binds() : lido.chave, r.value(0),
-                                      tela, titulos, ConexaoContas().ownDb());
-    }
+    if (!vCargaDadosAdic)
+        vCargaDadosAdic = g.carga;
 }
-
-namespace {
-
-// Each field's blank value, by its kind.
-void daEscreveVazio(QTableWidget *g, int i, const QString &tipo)
-{
-    static const QString simNao = u("Sim/Não");
-    if (tipo == simNao)
-        daEscreve(g, i, 1, kAdicDesmarcado, Qt::AlignCenter);
-    else
-        daEscreve(g, i, 1, kAdicVazio);
-}
-
-} // namespace
 
 void FrmOS_Baixa::limparTab_DadosAdic()
 {
@@ -224,21 +188,19 @@ void FrmOS_Baixa::limparTab_DadosAdic()
     if (MSFlexGrade->rowCount() > 0) {
         if (vDadosAdicMexidos)
             for (int i = 0; i < MSFlexGrade->rowCount(); ++i)
-                if (const QTableWidgetItem *it = MSFlexGrade->item(i, 2))
-                    daEscreveVazio(MSFlexGrade, i, it->data(Qt::UserRole).toString());
+                if (const QTableWidgetItem *it = MSFlexGrade->item(i, 2)) {
+                    const QString tipo = it->data(Qt::UserRole).toString();
+                    daEscreveCelula(MSFlexGrade, i, tipo, tipo == u("Sim/Não") ? kAdicDesmarcado : kAdicVazio);
+                }
         vDadosAdicMexidos = false;
         vIncluiDadosAdic = true;
         return;
     }
-    db::Connection &k = *estado().Conexao_Contas;
-    const QVector<LayoutAdicional> layouts = baixa::LayoutAdicionais(k);
-    const QStringList campos = baixa::CamposAdicionais(k, layouts);
-    if (campos.isEmpty())
+    const baixa::GradeAdicionais g = baixa::GradeAdicionaisVazia(*estado().Conexao_Contas);
+    if (g.campos.isEmpty())
         return;
     MSFlexGrade->setRowCount(0);
-    daMontaLinhas(MSFlexGrade, campos, layouts);
-    for (int i = 0; i < campos.size(); ++i)
-        daEscreveVazio(MSFlexGrade, i, baixa::LayoutAdicionalDoCampo(layouts, campos[i]).tipo);
+    daMostra(MSFlexGrade, g);
     vDadosAdicMexidos = false;
     vIncluiDadosAdic = true;
 }
@@ -321,20 +283,7 @@ void FrmOS_Baixa::EditaCelulaDadosAdicionais()
         Text1->hide();
         txtMemorando->hide();
         Combo2->clear();
-        QString item;
-        const QString &itens = l.itens;
-        for (int i = 0; i < itens.size(); ++i) {
-            if (itens[i] == ';') {
-                Combo2->addItem(item);
-                item.clear();
-                if (i + 1 < itens.size() && itens[i + 1] == ' ')
-                    ++i;
-            } else {
-                item += itens[i];
-            }
-        }
-        if (!item.isEmpty())
-            Combo2->addItem(item);
+        Combo2->addItems(baixa::ItensAdicionais(l.itens));
         Combo2->setGeometry(celula.x(), celula.y(), celula.width(), Combo2->sizeHint().height());
         Combo2->setCurrentIndex(texto.isEmpty() || texto == kAdicVazio ? -1 : Combo2->findText(texto));
         if (vNaoAbreLista) {
