@@ -140,6 +140,8 @@ void FrmOS_Baixa::cmdAtualizar_Click()
                 baixa::PerguntasFechamento(*this, f, conversaCommit(), d);
                 conferido = true;
             }
+            // The other tabs as they are now (the checks may have filled boxes).
+            f.satelites = colheSatelites();
             r = baixa::GravaFechamento(c, *this, f, d, ganchosCommit, apoio);
             if (r.servicosGravados)
                 LstServicos_e_Materiais->clearSelection();
@@ -270,7 +272,6 @@ baixa::Fechamento FrmOS_Baixa::colheFechamento() const
     if (const QListWidgetItem *marcada = lstTipo_RequerimentoOS->currentItem(); marcada && marcada->isSelected())
         f.seguinteMarcado = marcada->text();
     f.adicionais = colheDadosAdicionais();
-    f.satelites = colheSatelites();
     f.cargas = {vCargaFeita, &vCargaAltCad, &vCargaAdic07, &vCargaPedidoLigacao};
     return f;
 }
