@@ -720,10 +720,8 @@ TEST_F(CommitBaixa, AFailedClosingLeavesNoRowInEitherDatabase)
     caixa::Roteiro roteiro;
     abre();
     preenche(12, false);
-    janela->ganchosCommit.Satelites = [](db::Connection &c) {
-        c.exec("INSERT INTO tabela_que_nao_existe VALUES (1)");
-        return true;
-    };
+    // The other tabs' step fails: its first table is gone.
+    req().exec("DROP TABLE OS_Adicional01");
     const int auditorias = conta(contas(), "SELECT COUNT(*) FROM auditoria");
     roteiro.responde(caixa::Cancel);
     roteiro.limpa();

@@ -28,8 +28,8 @@ struct PorNumero {
 const PorNumero kPorNumero[] = {
     {"common/consultas_os.cpp", "SELECT MAX(Num_os) FROM OS WHERE Ano_os = ?", "the year's highest number"},
     {"orders/direct/insercao_revelia.cpp", "SELECT MAX(Num_os) FROM OS WHERE Ano_os = ?", "the year's highest number"},
-    {"orders/closing/frmos_baixa_seguintes.cpp", "SELECT MAX(num_os) FROM OS WHERE ano_os = ?", "the year's highest number"},
-    {"orders/closing/frmos_baixa_seguintes.cpp", "SELECT 1 FROM OS WHERE num_os = ? AND ano_os = ?",
+    {"orders/closing/baixa_seguintes.cpp", "SELECT MAX(num_os) FROM OS WHERE ano_os = ?", "the year's highest number"},
+    {"orders/closing/baixa_seguintes.cpp", "SELECT 1 FROM OS WHERE num_os = ? AND ano_os = ?",
      "is the new number free"},
     {"support/workorders/os_duplicada.cpp", "GROUP BY num_os, ano_os", "finds the numbers issued twice"},
     {"support/workorders/os_duplicada.cpp", "SELECT 1 FROM OS WHERE num_os = ? AND ano_os = ?", "is the new number free"},

@@ -1,6 +1,7 @@
 // The closing's checks, questions and save over its value (see the header).
 
 #include "orders/closing/baixa_fechamento.h"
+#include "orders/closing/baixa_seguintes.h"
 #include "orders/closing/baixa_commit.h"
 #include "orders/closing/baixa_hidrometro.h"
 #include "orders/returns/critica.h"
@@ -496,8 +497,10 @@ bool gravaEconomiasEHidrometro(Gravacao &g)
                 {g.nOS, g.aOS, e.vNumRequerimentoOS, e.vDataRefRequerimentoOS.toInt(), e.rsUsuario.integer("cod_ligacao"),
                  x.dom.valor(), x.tipoDom.valor(), x.com.valor(), x.tipoCom.valor(), x.ind.valor(), x.tipoInd.valor(),
                  x.pub.valor(), x.tipoPub.valor(), x.out.valor(), x.tipoOut.valor()});
-    if (e.vTemDadosAdicionais && g.g.Grava_DadosAdicionais && !g.g.Grava_DadosAdicionais(c))
-        return false;
+    if (e.vTemDadosAdicionais)
+        if (const auto repetido = GravaAdicionais(c, {e.vNum_Requerimento, e.vData_Ref_Requerimento, e.vCod_Ligacao},
+                                                  g.f.adicionais))
+            return g.recusa({*repetido, *repetido, 16, kTitulo, 11, "MSFlexGrade"});
     const QString hidrometro = g.f.hidrometro.trimmed();
     const QString informa = e.vInformaContasConsumo.trimmed();
     if (!hidrometro.isEmpty() && !e.vRequerimentoConcluido && e.vNivelIntegSist > 0 && (informa == "T" || informa == "A")) {
@@ -826,8 +829,14 @@ bool gravaSeguintes(Gravacao &g)
 {
     db::Connection &c = g.c;
     EstadoBaixa &e = g.e;
-    if (g.g.Satelites && !g.g.Satelites(c))
-        return false;
+    if (g.f.satelites) {
+        const ResultadoSatelites s =
+            GravaSatelites(c, e, *g.f.satelites, g.f.cargas, {g.g.RespostasVistoria, g.g.DadosHidrometro});
+        if (g.a.satelitesGravados)
+            g.a.satelitesGravados(s);
+        if (!s.ok)
+            return false;
+    }
     // The exchanged meter, then a caller's own step after it.
     if (!GravaTrocaDaBaixa(c, e, DataDaCaixa(g.f.dataExecutado.texto), g.f.hidrometro,
                            g.f.leituraAnterior.texto.trimmed().toLongLong()))
@@ -858,9 +867,18 @@ bool gravaSeguintes(Gravacao &g)
     // 33: the follow-up requests confirmed before (their numbers drawn last).
     for (const Seguinte &s : g.d.seguintes) {
         g.r.criouSeguinte = true;
-        if (g.g.CriaRequerimento_OS && !g.g.CriaRequerimento_OS(c, s.tipo, s.descricao, s.solicitante, s.observacao)) {
+        std::optional<QString> recusa;
+        if (g.g.CriaRequerimento_OS) {
+            if (!g.g.CriaRequerimento_OS(c, s.tipo, s.descricao, s.solicitante, s.observacao))
+                recusa = QString();
+        } else if (!(recusa = CriaSeguinte(c, e, s, g.f.seguinteMarcado, g.a.janela)) && g.g.AtualizaContaseConsumo) {
+            e.vEmTransacao = true;
+            const auto fora = qScopeGuard([&e] { e.vEmTransacao = false; });
+            g.g.AtualizaContaseConsumo(e.vNumReqNovo, e.vDataRefNovo);
+        }
+        if (recusa) {
             g.r.criouSeguinte = false;
-            Recusa r{{}, {}, 16, kTitulo, 0, "MskNum_OS", false};
+            Recusa r{{}, *recusa, 16, kTitulo, 0, "MskNum_OS", !recusa->isEmpty()};
             r.recomeca = true;
             return g.recusa(r);
         }

@@ -20,9 +20,12 @@
 // rolled back; the caller asks it and calls the save again with the answer
 // in `Decisoes`.
 //
-// What the other tabs write inside the same transaction (satellites, meter,
-// additional fields, follow-up requests) comes in through `GanchosFechamento`.
+// The other tabs' rows (satellites, technical data, additional fields) and
+// the follow-up requests are parts of the value the save writes itself; what
+// tabs still write on their own (inspection answers, meter, transfer) comes
+// in through `GanchosFechamento`.
 
+#include "orders/closing/baixa_adicionais.h"
 #include "orders/closing/baixa_entrada.h"
 
 #include <QTime>
@@ -123,6 +126,12 @@ struct Fechamento {
     // Follow-up requests (ativos: their list is enabled).
     bool seguintesAtivos = false;
     QVector<Seguinte> seguintes;
+    QString seguinteMarcado; // the line left selected ("" none): the audit names it
+    // Tab 11, checked before the save (ValidaAdicionais) and written by it.
+    DadosAdicionais adicionais;
+    // The other tabs' rows (none: not written) and the rows as the load found them.
+    std::optional<Satelites> satelites;
+    CargasSatelites cargas;
 };
 
 // What the checks and questions decided, for the save and what follows it.
@@ -156,19 +165,16 @@ void PerguntasFechamento(const EstadoBaixa &e, const Fechamento &f, const Conver
 // empty one lets the save go on. `c` is the connection holding the save's
 // transaction: everything they write goes through it.
 struct GanchosFechamento {
-    // Additional fields: checked before the transaction (false stops), written in it.
-    std::function<bool()> Valida_DadosAdicionais;
-    std::function<bool(db::Connection &c)> Grava_DadosAdicionais;
-    std::function<bool(db::Connection &c)> Satelites;                   // property, meter tests, paving...
     // Parts of the satellites written by their own tabs: the inspection
-    // answers, and the network data by order (numPedido) or connection.
-    std::function<bool(db::Connection &c)> RespostasVistoria;
-    std::function<bool(db::Connection &c, qint64 numPedido, qint64 anoPedido, qint64 codLigacao)> DadosTecnicos;
+    // answers, the meter's data.
+    std::function<bool(db::Connection &c)> RespostasVistoria, DadosHidrometro;
     // A step after the exchanged meter's record (baixa::GravaTrocaDaBaixa).
     std::function<bool(db::Connection &c)> Gravar_DadosAdicionaisUsuario13;
+    // Takes the place of the follow-up's creation (CriaSeguinte and the
+    // transfer after it) when set; false refuses. Sets vNumReqNovo / vDataRefNovo.
     std::function<bool(db::Connection &c, int tipo, const QString &descricao, const QString &solicitante,
                        const QString &observacao)>
-        CriaRequerimento_OS; // sets vNumReqNovo / vDataRefNovo
+        CriaRequerimento_OS;
     std::function<bool(qint32 num, const QString &ref)> ExisteFilaReqRemoto;
     std::function<void(qint32 num, const QString &ref)> FinalizaFilaReqRemoto;
     // Runs the automatic transfer; a connection it created is left in estado().vCod_LigacaoCriado.
@@ -201,6 +207,8 @@ struct ApoioGravacao {
     QString janela;
     std::function<void(const QString &)> critica; // a critique line of a remote run (its order failed)
     std::optional<std::pair<QVariant, std::optional<QVariant>>> mapaCarregado;
+    // Told what the satellites' step found stored (its boxes show it).
+    std::function<void(const ResultadoSatelites &)> satelitesGravados = {};
 };
 
 // What the save did, besides the rows (the window's state in `e`).

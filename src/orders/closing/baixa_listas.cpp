@@ -79,4 +79,34 @@ QVector<qint64> TiposCobranca(db::Connection &contas)
     return l;
 }
 
+QVector<std::pair<qint64, ItemLista>> MateriaisRedeRamal(db::Connection &contas)
+{
+    QVector<std::pair<qint64, ItemLista>> l;
+    for (const db::Row &r : contas.query(
+             "SELECT codigo, Tipo, Descricao FROM MaterialRedeRamal WHERE codigo <> 0 ORDER BY tipo NULLS FIRST, codigo"))
+        l.push_back({r.integer("Tipo"), {r.integer("codigo"), r.text("Descricao")}});
+    return l;
+}
+
+Lista TiposLacre(db::Connection &contas)
+{
+    return lista(contas, "SELECT id_tipo, Descricao FROM cad_tipolacre ORDER BY id_tipo", "id_tipo", "Descricao");
+}
+
+QVector<Lacre> Lacres(db::Connection &contas, const QString &numero)
+{
+    const QString sql = "SELECT cl.id_lacre, cl.num_lacre, ct.Descricao FROM cad_lacre cl INNER JOIN cad_tipolacre ct "
+                        "ON cl.tipo_lacre = ct.id_tipo";
+    // The stored numbers are trimmed, the typed one is not.
+    const db::Rows r = numero.trimmed().isEmpty()
+                           ? contas.query(sql + " ORDER BY cl.id_lacre")
+                           : contas.query(sql + " WHERE " + contas.dialect().ciEquals("TRIM(cl.num_lacre)", "?") +
+                                              " ORDER BY cl.id_lacre LIMIT 1",
+                                          {numero});
+    QVector<Lacre> l;
+    for (const db::Row &x : r)
+        l.push_back({x.integer("id_lacre"), x.text("num_lacre"), x.text("Descricao")});
+    return l;
+}
+
 } // namespace rq::baixa

@@ -7,6 +7,7 @@
 
 #include <QStringList>
 #include <QVector>
+#include <utility>
 
 namespace rq::baixa {
 
@@ -29,5 +30,16 @@ QStringList NaturezasAtivas(db::Connection &req);
 // From the accounts database: the meter diameters in use, the charge types.
 QStringList DiametrosHidrometro(db::Connection &contas);
 QVector<qint64> TiposCobranca(db::Connection &contas);
+// The seal types by code; the seals registered (their type's description),
+// all by id or, with `numero`, the first whose number is it (any case, the
+// typed blanks kept).
+Lista TiposLacre(db::Connection &contas);
+struct Lacre {
+    qint64 id = 0;
+    QString numero, descricao;
+};
+QVector<Lacre> Lacres(db::Connection &contas, const QString &numero = {});
+// The network materials and places (MaterialRedeRamal) by kind (0 to 5) and code.
+QVector<std::pair<qint64, ItemLista>> MateriaisRedeRamal(db::Connection &contas);
 
 } // namespace rq::baixa

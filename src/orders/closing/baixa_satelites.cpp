@@ -2,8 +2,10 @@
 
 #include "orders/closing/baixa_satelites.h"
 #include "orders/closing/baixa_fechamento.h"
+#include "orders/closing/baixa_tecnicos.h"
 
 #include "common/regras.h"
+#include "common/utf8.h"
 
 namespace rq::baixa {
 
@@ -46,6 +48,32 @@ void GravaMudadas(db::Connection &c, const LinhaCarregada &l, const QVector<db::
     // change since stays.
     if (!mudou.isEmpty())
         l.linha.grava(c, mudou);
+}
+
+int TesteUtilizado(const QString &t)
+{
+    const QString opcoes[] = {u("SUCÇÃO"), u("BAIXA DO NÍVEL DO RESERV."), u("MOV. PONTEIRO"),
+                              u("CINZA NO VAZO SANITÁRIO"), u("REGISTRO")};
+    for (int i = 0; i < 5; ++i)
+        if (t.trimmed() == opcoes[i])
+            return i + 1;
+    return 0;
+}
+
+QString ContatoVazamento(const QString &t)
+{
+    const QString v = t.trimmed();
+    return v == "SIM" ? "S" : v == u("VISÍVEL") ? "V" : v == u("INVISÍVEL") ? "I" : "N";
+}
+
+QString EconomiasAltCad(const QVector<std::pair<QString, QString>> &pares)
+{
+    QString t;
+    for (const auto &[eco, tipo] : pares) {
+        const QString e = eco.trimmed().isEmpty() ? QString("000") : eco.trimmed();
+        t += e + (e == "000" || tipo.trimmed().isEmpty() ? QString("000") : tipo.trimmed());
+    }
+    return t;
 }
 
 namespace {
@@ -157,8 +185,8 @@ ResultadoSatelites GravaSatelites(db::Connection &c, EstadoBaixa &e, const Satel
     const db::Rows pedido = LidoComOS(e, c, kPedidoLigacaoCommit, {num, ref});
     const qint64 codLigacao = e.rsRequerimento.integer("cod_ligacao");
     if (pedido.isEmpty()) {
-        if (codLigacao > 0 && s.comTecnicos && passos.dadosTecnicos && !passos.dadosTecnicos(c, 0, 0, codLigacao))
-            r.ok = false;
+        if (codLigacao > 0 && s.comTecnicos)
+            GravaDadosTecnicos(c, s.tecnicos, 0, 0, codLigacao);
         return r;
     }
     if (!cargas.feita)
@@ -168,8 +196,7 @@ ResultadoSatelites GravaSatelites(db::Connection &c, EstadoBaixa &e, const Satel
     else if (cargas.pedidoLigacao && *cargas.pedidoLigacao)
         GravaMudadas(c, **cargas.pedidoLigacao, s.pedidoLigacao);
     const qint64 numPedido = pedido.front().integer("num_pedido"), anoPedido = pedido.front().integer("ano_pedido");
-    if (passos.dadosTecnicos && !passos.dadosTecnicos(c, numPedido, anoPedido, 0))
-        return r.ok = false, r;
+    GravaDadosTecnicos(c, s.tecnicos, numPedido, anoPedido, 0);
     if (const qint64 condominio = pedido.front().integer("Condominio"); condominio != 0)
         gravaCondominio(c, s, condominio, codLigacao, numPedido, anoPedido);
     return r;

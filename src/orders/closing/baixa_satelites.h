@@ -34,6 +34,15 @@ LinhaCarregada LembraLinha(const QString &tabela, const QString &onde, const db:
 // Writes through `c` the columns of `novos` the clerk changed since the load.
 void GravaMudadas(db::Connection &c, const LinhaCarregada &l, const QVector<db::Alteracao> &novos);
 
+// Tab 5, the network and branch data (DadosAdicionaisUsuario02), by
+// column as stored; `vazio`: no box typed and no material chosen (no row
+// is added for it).
+struct DadosTecnicos {
+    QVector<db::Alteracao> valores;
+    bool vazio = true;
+    std::optional<LinhaCarregada> carga; // the row as the load showed it
+};
+
 struct Satelites {
     // Tab 2, the property examination, as stored (S/N, the test's number,
     // the contact's letter, economies joined).
@@ -56,8 +65,16 @@ struct Satelites {
     // Tab 9 and the connection request's economies and reservoir, by column.
     QVector<db::Alteracao> adic07, pedidoLigacao;
     bool comTecnicos = false; // tab 5 shown
+    DadosTecnicos tecnicos;
     qint64 ligacaoMestre = 0;
 };
+
+// The examination's choices as stored: the test's number (0 none), the
+// contact's letter; the registration-change economies (economy and type
+// text per kind) joined, an empty economy "000" and so its type.
+int TesteUtilizado(const QString &escolha);
+QString ContatoVazamento(const QString &escolha);
+QString EconomiasAltCad(const QVector<std::pair<QString, QString>> &economiaETipo);
 
 // The rows as the load found them; without a load (`feita` false) the
 // value is written as it is.
@@ -70,7 +87,6 @@ struct CargasSatelites {
 // Writers of other tabs the routine calls in its order; an empty one lets it go on.
 struct PassosSatelites {
     std::function<bool(db::Connection &c)> respostasVistoria, hidrometro;
-    std::function<bool(db::Connection &c, qint64 numPedido, qint64 anoPedido, qint64 codLigacao)> dadosTecnicos;
 };
 
 struct ResultadoSatelites {

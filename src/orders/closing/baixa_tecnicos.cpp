@@ -2,6 +2,7 @@
 
 #include "common/controletelas.h"
 #include "common/estado/estado.h"
+#include "common/regras.h"
 #include "orders/closing/baixa_entrada.h"
 #include "platform/db/banco.h"
 #include "platform/db/dinheiro.h"
@@ -9,6 +10,40 @@
 #include <QDateTime>
 
 namespace rq::baixa {
+
+const ListaTecnica kLadoRede{{"LADO PAR", "P"}, {"LADO IMPAR", "I"}, {"DESCONHECIDO", "0"}};
+const ListaTecnica kLadoRamal{{"DIREITO", "D"}, {"ESQUERDO", "E"}, {"MEIO", "M"}, {"DESCONHECIDO", "0"}};
+const ListaTecnica kReferencia{{"DIREITO", "D"}, {"ESQUERDO", "E"}, {"DESCONHECIDO", "0"}};
+const ListaTecnica kConservacao{{"-", "0"}, {"BOM", "1"}, {"RUIM", "2"}};
+const ListaTecnica kPavimentacao{{"-", "0"}, {"ASFALTO", "1"}, {"BLOQUETE", "2"}, {"TERRA", "3"}, {"PEDRA", "4"}};
+
+const LinhaTecnica kLinhasTecnicas[4] = {
+    {"lado_rede_agua", &kLadoRede, "Loc_Rede_Agua", nullptr, "extensao_rede_agua", "profundidade_rede_agua",
+     "Diametro_rede_agua", "Cod_RedeMat_Agua", "conservacao_rede_agua", "pavimentacao_rede_agua"},
+    {"lado_ramal_agua", &kLadoRamal, "ref_ramal_agua", &kReferencia, "extensao_ramal_agua", "profundidade_ramal_agua",
+     "Diametro_ramal_agua", "Cod_RamalMat_Agua", "conservacao_ramal_agua", "pavimentacao_ramal_agua"},
+    {"lado_rede_esgoto", &kLadoRede, "Loc_Rede_Esgo", nullptr, "extensao_rede_esgoto", "profundidade_rede_esgoto",
+     "Diametro_rede_esgoto", "Cod_RedeMat_Esgo", "conservacao_rede_esgoto", "pavimentacao_rede_esgoto"},
+    {"lado_ramal_esgoto", &kLadoRamal, "ref_ramal_esgoto", &kReferencia, "extensao_ramal_esgoto",
+     "profundidade_ramal_esgoto", "Diametro_ramal_esgoto", "Cod_RamalMat_Esgo", "conservacao_ramal_esgoto",
+     "pavimentacao_ramal_esgoto"},
+};
+
+QString PalavraTecnica(const ListaTecnica &t, const QString &codigo, const QString &outro)
+{
+    for (const CodigoTecnico &c : t)
+        if (codigo.trimmed() == c.codigo && QString(c.codigo) != "0")
+            return c.palavra;
+    return outro;
+}
+
+QString CodigoTecnicoDe(const ListaTecnica &t, const QString &palavra)
+{
+    for (const CodigoTecnico &c : t)
+        if (palavra == c.palavra)
+            return c.codigo;
+    return "0";
+}
 
 namespace {
 
@@ -81,6 +116,43 @@ int Checa_ModificacoesDadosTecnicos(EstadoBaixa &e, db::Connection &c, const QMa
     if (e.vAlterouDadosTecnicos && LeControle("CONTROLE", 186) == "N")
         e.vAlterouDadosTecnicos = false;
     return escritas;
+}
+
+void GravaDadosTecnicos(db::Connection &c, const DadosTecnicos &t, qint64 numPedido, qint64 anoPedido,
+                        qint64 codLigacao)
+{
+    const QString tabela = tabContas(c, "DadosAdicionaisUsuario02");
+    const bool porPedido = numPedido > 0;
+    const QString onde = porPedido ? " WHERE num_pedido = ? AND ano_pedido = ?" : " WHERE cod_ligacao = ?";
+    const db::Binds chave = porPedido ? db::Binds{numPedido, anoPedido} : db::Binds{codLigacao};
+    if (t.carga && t.carga->chave == chave && t.carga->linha.carregado()) {
+        GravaMudadas(c, *t.carga, t.valores);
+        return;
+    }
+    const bool existe = c.scalar("SELECT 1 FROM " + tabela + onde + " LIMIT 1", chave).isValid();
+    if (!existe) {
+        if (t.vazio)
+            return;
+        c.exec("INSERT INTO " + tabela + " (cod_ligacao, num_pedido, ano_pedido) VALUES (?, ?, ?)",
+               {porPedido ? 0 : codLigacao, porPedido ? numPedido : 0, porPedido ? anoPedido : 0});
+    }
+    QVector<db::Alteracao> valores = t.valores;
+    if (existe && t.carga && t.carga->chave == chave) {
+        QVector<db::Alteracao> mudou;
+        for (const db::Alteracao &a : valores)
+            if (!db::mesmoValor(a.valor, t.carga->tela.value(a.coluna)))
+                mudou << a;
+        valores = mudou;
+    }
+    if (valores.isEmpty())
+        return;
+    QStringList sets;
+    db::Binds binds;
+    for (const db::Alteracao &a : valores) {
+        sets << a.coluna + " = ?";
+        binds << a.valor;
+    }
+    c.exec("UPDATE " + tabela + " SET " + sets.join(", ") + onde, binds + chave);
 }
 
 } // namespace rq::baixa

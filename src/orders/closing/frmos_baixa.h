@@ -19,6 +19,7 @@
 // meter panel, split-nature check) comes in through Ganchos; until one is
 // set its tab stays empty.
 
+#include "orders/closing/baixa_adicionais.h"
 #include "orders/closing/baixa_entrada.h"
 #include "orders/closing/baixa_fechamento.h"
 #include "orders/closing/baixa_hidrometro.h"
@@ -328,9 +329,10 @@ public:
     void MskLeitura_LostFocus(QLineEdit *caixa);
     // Tab 13: the panel of the meter typed.
     void Carrega_DadosHidrometro(const QString &numero);
-    // The commit's writes, on the connection holding its transaction.
-    bool Grava_Satelites(db::Connection &c);
+    // The other tabs as the closing's value carries them, and what their
+    // boxes show once the save stored them.
     baixa::Satelites colheSatelites() const;
+    void mostraSatelitesGravados(const baixa::ResultadoSatelites &r);
     // Tab 13 as the register takes it (baixa::GravaDadosHidrometro).
     baixa::DadosHidrometro colheDadosHidrometro() const;
     bool Grava_DadosHidrometro(db::Connection &c);
@@ -354,8 +356,8 @@ public:
     void EncheCombo_MaterialRedeRamal(int tipo = -1, const QString &texto = {});
     void DadosTecnicos_KeyUp(QComboBox *lista, int tecla);
     void DadosTecnicos_LostFocus(QLineEdit *caixa);
-    // Commit step: the row by order (numPedido > 0) or by connection.
-    bool Grava_DadosTecnicos(db::Connection &c, qint64 numPedido, qint64 anoPedido, qint64 codLigacao);
+    // The tab as the closing's satellites carry it.
+    baixa::DadosTecnicos colheDadosTecnicos() const;
 
     // ---- configurable additional fields (tab 11) ----
     QTableWidget *MSFlexGrade = nullptr;
@@ -371,13 +373,12 @@ public:
          vEditando = false;
     void Ve_se_existe_DadosAdic();
     void limparTab_DadosAdic();
-    // 0 none, 1 a malformed value, 2 a repeated value (the last found); shows the problems box.
-    int Valida_DadosAdicionais();
-    // The commit's check and question; false stops the closing.
-    bool Confere_DadosAdicionais();
-    // Writes the grid through `c` (the closing's transaction) when the check passed.
-    bool Grava_DadosAdicionais(db::Connection &c);
-    bool Verifica_SemDadosAdicionais(const QString &codLigacao, const QString &numReq, const QString &ref);
+    // The grid as the clerk left it, for the closing's value.
+    baixa::DadosAdicionais colheDadosAdicionais() const;
+    baixa::DonoAdicionais donoAdicionais() const;
+    // The commit's check (baixa::ValidaAdicionais), its problems box and
+    // question; the cells left as stored. False stops the closing.
+    bool Confere_DadosAdicionais(baixa::DadosAdicionais &d);
     void EditaCelulaDadosAdicionais();
     void Esconde_EditoresGrade();
     void Avanca_LinhaGrade(int linha);
@@ -405,9 +406,6 @@ public:
     baixa::RespostasVistoria colheVistoria() const;
 
     // ---- follow-up requests ----
-    int vTipoReqNovo = 0, vDVReqNovo = 0;
-    QString vDescricaoReqNovo;
-    qint64 vNumProtocolo = 0;
     void EncheList_TipoRequerimento();
     // The reset leaves the type list to be read again when the clerk next
     // reaches it (or ticks the frame on), not on every closing.
@@ -423,11 +421,6 @@ public:
     // A follow-up line's request type, whole: kept with the item, else all
     // the digits after its "@".
     static qint64 tipoSeguinte(const QListWidgetItem *item);
-    // One follow-up request (its protocol and its order) through `c`, the
-    // closing's transaction; false rolls the closing back. A solicitor "-"
-    // takes the source request's requester.
-    bool CriaRequerimento_OS(db::Connection &c, int tipo, const QString &descricao, const QString &solicitante,
-                             const QString &observacao);
 
     // ---- automatic transfer after closing (the rules are baixa_transferencia's) ----
     bool vTransfereContas = false;
@@ -517,7 +510,6 @@ private:
     void montaDadosAdicionais();
     void fimGradeDadosAdic();
     bool dadosAdicEvento(QObject *obj, QEvent *ev);
-    bool vGravaDadosAdic = false;
     bool tecnicosEvento(QObject *obj, QEvent *ev);
     bool entradaEvento(QObject *obj, QEvent *ev);
     // The meter, inspection and transfer tabs' own wiring (their work is

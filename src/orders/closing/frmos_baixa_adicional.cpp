@@ -1,6 +1,7 @@
 #include "orders/closing/frmos_baixa_adicional.h"
 #include "orders/closing/baixa_carga.h"
 #include "orders/closing/baixa_entrada.h"
+#include "orders/closing/baixa_listas.h"
 #include "orders/closing/frmos_baixa.h"
 
 #include "common/caixa.h"
@@ -29,13 +30,11 @@ enum { kPapelLacre = Qt::UserRole };
 
 db::Connection &contasLacre() { return *estado().Conexao_Contas; }
 
-void lcAdicionaLacre(QComboBox *lista, const db::Row &r)
+void lcAdicionaLacre(QComboBox *lista, const baixa::Lacre &l)
 {
-    const QString descricao = r.text("Descricao").toUpper();
-    const QString numero = r.text("num_lacre");
-    const qint64 id = r.integer("id_lacre");
-    lista->addItem(descricao + QString(100, ' ') + "*" + QString::number(id) + "*" + numero);
-    lista->setItemData(lista->count() - 1, QVariantList{descricao, id, numero}, kPapelLacre);
+    const QString descricao = l.descricao.toUpper();
+    lista->addItem(descricao + QString(100, ' ') + "*" + QString::number(l.id) + "*" + l.numero);
+    lista->setItemData(lista->count() - 1, QVariantList{descricao, l.id, l.numero}, kPapelLacre);
 }
 
 QDate lcData(const QLineEdit *caixa) { return baixa::DataDaCaixa(caixa->text()); }
@@ -134,31 +133,23 @@ void FrmOS_Baixa_Adicional::AbasteceVariaveis(const QString &numOS, const QStrin
 void FrmOS_Baixa_Adicional::ver_se_existe()
 {
     CmbTipoLacreOS->clear();
-    for (const db::Row &r : contasLacre().query("SELECT id_tipo, Descricao FROM cad_tipolacre ORDER BY id_tipo"))
-        CmbTipoLacreOS->addItem(r.text("Descricao").toUpper() + QString(100, ' ') + "*" +
-                                QString::number(r.integer("id_tipo")));
+    for (const baixa::ItemLista &t : baixa::TiposLacre(contasLacre()))
+        CmbTipoLacreOS->addItem(t.descricao.toUpper() + QString(100, ' ') + "*" + QString::number(t.codigo));
     CmbTipoLacreOS->setCurrentIndex(-1);
 }
 
 void FrmOS_Baixa_Adicional::Busca_Lacre()
 {
-    db::Connection &c = contasLacre();
-    const QString sql = "SELECT cl.id_lacre, cl.num_lacre, ct.Descricao FROM cad_lacre cl INNER JOIN cad_tipolacre ct "
-                        "ON cl.tipo_lacre = ct.id_tipo";
     const QString numero = TxtNumLacreOS->text();
     CmbTipoLacreOS->clear();
+    const QVector<baixa::Lacre> lacres = baixa::Lacres(contasLacre(), numero);
+    for (const baixa::Lacre &l : lacres)
+        lcAdicionaLacre(CmbTipoLacreOS, l);
     if (numero.trimmed().isEmpty()) {
-        for (const db::Row &r : c.query(sql + " ORDER BY cl.id_lacre"))
-            lcAdicionaLacre(CmbTipoLacreOS, r);
         CmbTipoLacreOS->setCurrentIndex(-1);
         return;
     }
-    // The stored numbers are trimmed, the typed one is not.
-    const db::Rows r =
-        c.query(sql + " WHERE " + c.dialect().ciEquals("TRIM(cl.num_lacre)", "?") + " ORDER BY cl.id_lacre LIMIT 1",
-                {numero});
-    if (!r.isEmpty()) {
-        lcAdicionaLacre(CmbTipoLacreOS, r.front());
+    if (!lacres.isEmpty()) {
         CmbTipoLacreOS->setCurrentIndex(0);
         return;
     }

@@ -21,6 +21,7 @@
 #include "orders/returns/recepcao_retorno.h"
 #include "platform/db/banco.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>

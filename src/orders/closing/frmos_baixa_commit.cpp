@@ -12,6 +12,7 @@
 // transaction (the batch returns) the save's own is a savepoint and ends
 // nothing of the caller's.
 
+#include "orders/closing/baixa_commit.h"
 #include "orders/closing/baixa_fechamento.h"
 #include "orders/closing/frmos_baixa.h"
 #include "orders/returns/critica.h"
@@ -124,6 +125,7 @@ void FrmOS_Baixa::cmdAtualizar_Click()
                                    inserirRelatorioCritica(MskNum_OS->text(), t, 99, " ");
                                    vErroBaixaRemota = true;
                                }, vCargaMapa};
+    apoio.satelitesGravados = [this](const baixa::ResultadoSatelites &s) { mostraSatelitesGravados(s); };
     // The checks and questions read too: a read that fails there is the
     // translator's, as a failure of the save is, and Retry runs them again
     // from the start; once they passed, a Retry of the save does not ask
@@ -139,6 +141,8 @@ void FrmOS_Baixa::cmdAtualizar_Click()
                 baixa::PerguntasFechamento(*this, f, conversaCommit(), d);
                 conferido = true;
             }
+            // The other tabs as they are now (the checks may have filled boxes).
+            f.satelites = colheSatelites();
             r = baixa::GravaFechamento(c, *this, f, d, ganchosCommit, apoio);
             if (r.servicosGravados)
                 LstServicos_e_Materiais->clearSelection();
@@ -266,6 +270,10 @@ baixa::Fechamento FrmOS_Baixa::colheFechamento() const
         s.tipo = int(tipoSeguinte(it));
         f.seguintes << s;
     }
+    if (const QListWidgetItem *marcada = lstTipo_RequerimentoOS->currentItem(); marcada && marcada->isSelected())
+        f.seguinteMarcado = marcada->text();
+    f.adicionais = colheDadosAdicionais();
+    f.cargas = {vCargaFeita, &vCargaAltCad, &vCargaAdic07, &vCargaPedidoLigacao};
     return f;
 }
 
@@ -316,7 +324,7 @@ bool FrmOS_Baixa::validaCommit(baixa::Fechamento &f, baixa::Decisoes &d)
         return false;
     }
     // 14: the additional fields checked (and their question asked) before any row is held.
-    if (vTemDadosAdicionais && ganchosCommit.Valida_DadosAdicionais && !ganchosCommit.Valida_DadosAdicionais())
+    if (vTemDadosAdicionais && !Confere_DadosAdicionais(f.adicionais))
         return false;
     return true;
 }

@@ -127,7 +127,7 @@ void FrmOS_Baixa::montaHidrometro()
 
     ganchos.CarregaHidrometro = [this](const QString &n) { Carrega_DadosHidrometro(n.trimmed()); };
     ganchos.Testar_AfericaoHidr2 = [this] { Testar_AfericaoHidr2(); };
-    ganchosCommit.Satelites = [this](db::Connection &c) { return Grava_Satelites(c); };
+    ganchosCommit.DadosHidrometro = [this](db::Connection &c) { return Grava_DadosHidrometro(c); };
 }
 
 bool FrmOS_Baixa::hidrometroEvento(QObject *obj, QEvent *ev)

@@ -1,8 +1,8 @@
-// What the closing's other tabs write, in the commit's transaction: the
-// property examination, the two meter tests, the paving pieces, the
-// registration-change items, the property data, the lot services, the new
-// meter, the connection request's economies and reservoir, and the
-// condominium link (accounts database, through the same connection).
+// The closing's other tabs as the value the save writes (baixa::Satelites,
+// baixa::GravaSatelites): the property examination, the two meter tests, the
+// paving pieces, the registration-change items, the property data, the
+// connection request's economies and reservoir, the condominium link and
+// the technical data; and what their boxes show of what was stored.
 
 #include "orders/closing/baixa_entrada.h"
 #include "orders/closing/baixa_satelites.h"
@@ -25,22 +25,6 @@ namespace {
 
 QString stSimNao(const QComboBox *c) { return c->currentText().trimmed() == "SIM" ? "S" : "N"; }
 
-int stTesteUtilizado(const QString &t)
-{
-    const QString opcoes[] = {u("SUCÇÃO"), u("BAIXA DO NÍVEL DO RESERV."), u("MOV. PONTEIRO"),
-                              u("CINZA NO VAZO SANITÁRIO"), u("REGISTRO")};
-    for (int i = 0; i < 5; ++i)
-        if (t.trimmed() == opcoes[i])
-            return i + 1;
-    return 0;
-}
-
-QString stContato(const QString &t)
-{
-    const QString v = t.trimmed();
-    return v == "SIM" ? "S" : v == u("VISÍVEL") ? "V" : v == u("INVISÍVEL") ? "I" : "N";
-}
-
 // A box's value the Brazilian way; 0 when empty or not a number.
 db::Dinheiro stValor(const QLineEdit *c) { return baixa::LeNumeroBr(c->text()); }
 
@@ -51,19 +35,6 @@ QString stEconomias(std::initializer_list<const QLineEdit *> caixas, bool aparar
     for (const QLineEdit *c : caixas) {
         const QString e = baixa::EconomiaDaCaixa(c->text());
         t += aparar ? e.trimmed() : e;
-    }
-    return t;
-}
-
-// A registration-change economy box as step 12 stores it: an empty box
-// "000", the type of an economy of "000" too.
-QString stAltEconomias(std::initializer_list<std::pair<const QLineEdit *, const QLineEdit *>> pares)
-{
-    QString t;
-    for (const auto &[eco, tipo] : pares) {
-        const QString e = eco->text().trimmed().isEmpty() ? QString("000") : eco->text().trimmed();
-        const QString k = e == "000" || tipo->text().trimmed().isEmpty() ? QString("000") : tipo->text().trimmed();
-        t += e + k;
     }
     return t;
 }
@@ -115,12 +86,14 @@ QVector<db::Alteracao> FrmOS_Baixa::valoresAdic07() const
 QString FrmOS_Baixa::valorAltCad(int tipo) const
 {
     switch (tipo) {
-    case 5:
-        return stAltEconomias({{MskEconomia_dom2, msktipo_dom},
-                               {MskEconomia_com2, msktipo_com},
-                               {MskEconomia_ind2, msktipo_ind},
-                               {MskEconomia_pub2, msktipo_pub},
-                               {MskEconomia_out2, msktipo_out}});
+    case 5: {
+        QVector<std::pair<QString, QString>> pares;
+        for (const auto &[eco, tipo] : {std::pair{MskEconomia_dom2, msktipo_dom}, {MskEconomia_com2, msktipo_com},
+                                        {MskEconomia_ind2, msktipo_ind}, {MskEconomia_pub2, msktipo_pub},
+                                        {MskEconomia_out2, msktipo_out}})
+            pares.push_back({eco->text(), tipo->text()});
+        return baixa::EconomiasAltCad(pares);
+    }
     case 10: {
         const QString s = CmbServico->currentText().trimmed();
         return s == u("ÁGUA") ? "1" : s == u("ÁGUA E ESGOTO") ? "2" : "3";
@@ -147,10 +120,10 @@ baixa::Satelites FrmOS_Baixa::colheSatelites() const
     s.existeRedeEsgo = stSimNao(CmbExisteRedeEsgo);
     s.imovelLigRedeEsgo = stSimNao(CmbImovelLigRedeEsgo);
     s.existeCaixaAgua = stSimNao(CmbExisteCaixaAgua);
-    s.testeUtilizado = stTesteUtilizado(CmbTesteUtilizado->currentText());
+    s.testeUtilizado = baixa::TesteUtilizado(CmbTesteUtilizado->currentText());
     s.existeVestigioVazAnt = stSimNao(CmbExisteVestigioVazAnt);
     s.usuDeclConsertoVaz = stSimNao(CmbUsuDeclConsertoVaz);
-    s.conseguiuContatarVaz = stContato(CmbConseguiuContatarVaz->currentText());
+    s.conseguiuContatarVaz = baixa::ContatoVazamento(CmbConseguiuContatarVaz->currentText());
     s.houveTrocaHidr = stSimNao(CmbHouveTrocaHidr);
     s.economias = stEconomias({MskEconomia_dom, MskEconomia_Com, MskEconomia_Ind, MskEconomia_Pub, MskEconomia_Out}, true);
     s.numPessoas = MskNumPessoas->text().trimmed().toLongLong();
@@ -187,18 +160,14 @@ baixa::Satelites FrmOS_Baixa::colheSatelites() const
     s.adic07 = valoresAdic07();
     s.pedidoLigacao = valoresPedidoLigacao();
     s.comTecnicos = Tabela->isTabVisible(5);
+    s.tecnicos = colheDadosTecnicos();
     s.ligacaoMestre = mskCodLigacao_HidromMestre->text().left(5).toLongLong();
     return s;
 }
 
-bool FrmOS_Baixa::Grava_Satelites(db::Connection &c)
+// What the boxes show of what the save stored.
+void FrmOS_Baixa::mostraSatelitesGravados(const baixa::ResultadoSatelites &r)
 {
-    const baixa::CargasSatelites cargas{vCargaFeita, &vCargaAltCad, &vCargaAdic07, &vCargaPedidoLigacao};
-    const baixa::PassosSatelites passos{ganchosCommit.RespostasVistoria,
-                                        [this](db::Connection &k) { return Grava_DadosHidrometro(k); },
-                                        ganchosCommit.DadosTecnicos};
-    const baixa::ResultadoSatelites r = baixa::GravaSatelites(c, *this, colheSatelites(), cargas, passos);
-    // What the boxes show of what was stored.
     if (r.testeVazao) {
         for (QLineEdit *l : {TxtVLc_LeituraInicial, TxtVLc_LeituraFinal, TxtVLp_LeituraInicial, TxtVLp_LeituraFinal})
             if (l->text().trimmed().isEmpty())
@@ -213,7 +182,6 @@ bool FrmOS_Baixa::Grava_Satelites(db::Connection &c)
                              MskTipo_ind3, MskEconomia_pub3, MskTipo_pub3, MskEconomia_out3, MskTipo_out3})
             e->setText(zeros(e->text().trimmed().toLongLong(), 3));
     }
-    return r.ok;
 }
 
 } // namespace rq

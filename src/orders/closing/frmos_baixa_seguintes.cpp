@@ -1,27 +1,20 @@
 // The follow-up requests a closing raises: the frame's list of request
-// types, and the creation of each request (with its protocol and its work
-// order) inside the closing's transaction.
+// types and the lines the clerk adds; each request is created by the save
+// (baixa::CriaSeguinte) inside the closing's transaction.
 
-#include "orders/closing/baixa_entrada.h"
 #include "orders/closing/frmos_baixa.h"
 #include "orders/closing/baixa_listas.h"
-#include "orders/closing/requerimento_seguinte.h"
 
 #include "common/caixa.h"
-#include "common/codigobarras.h"
 #include "common/controletelas.h"
 #include "common/digitos.h"
 #include "common/estado/estado.h"
-#include "common/estados.h"
-#include "common/regras.h"
 #include "common/utf8.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTime>
 #include <QEvent>
 #include <QFrame>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -30,10 +23,6 @@ namespace rq {
 void FrmOS_Baixa::ligaSeguintes()
 {
     ganchos.EncheList_TipoRequerimento = [this] { EncheList_TipoRequerimento(); };
-    ganchosCommit.CriaRequerimento_OS = [this](db::Connection &c, int tipo, const QString &descricao,
-                                               const QString &solicitante, const QString &observacao) {
-        return CriaRequerimento_OS(c, tipo, descricao, solicitante, observacao);
-    };
     connect(cmdAdicionarRequerimento, &QPushButton::clicked, this, &FrmOS_Baixa::cmdAdicionarRequerimento_Click);
     connect(cmdExcluirRequerimento, &QPushButton::clicked, this, &FrmOS_Baixa::cmdExcluirRequerimento_Click);
     connect(lstTipo_RequerimentoOS, &QListWidget::itemDoubleClicked, this,
@@ -164,80 +153,6 @@ void FrmOS_Baixa::lstTipo_RequerimentoOS_DblClick()
                       u("Solicitante: ") + solicitante + "\r\n" + u("Obs.: ") +
                       l.mid(cifrao + 1, arroba - cifrao - 1).trimmed(),
                   caixa::Informacao, "Controle de Dados");
-}
-
-bool FrmOS_Baixa::CriaRequerimento_OS(db::Connection &c, int tipo, const QString &descricao, const QString &solicitante,
-                                      const QString &observacao)
-{
-    // Nothing stays held while the clerk reads why: the closing is rolled back first.
-    auto recusa = [this](const QString &texto) {
-        vTransacao.reset();
-        caixa::Beep();
-        caixa::MsgBox(texto, caixa::Critico, "Controle de Dados");
-        return false;
-    };
-    vTipoReqNovo = tipo;
-    vDescricaoReqNovo = descricao;
-    // The source request: the closed order's.
-    const db::Row &o = rsRequerimento;
-    const bool proprio = solicitante.trimmed() != "-" && !solicitante.trimmed().isEmpty();
-    const QDateTime hoje = QDate::currentDate().startOfDay();
-    const QListWidgetItem *sel = lstTipo_RequerimentoOS->currentItem();
-    baixa::NovoSeguinte n;
-    n.tipo = tipo;
-    n.referencia = vData_RefProc;
-    n.textoAuditoria = sel && sel->isSelected() ? sel->text().left(30).trimmed() : QString();
-    n.especie = descricao.left(30).toUpper().trimmed();
-    n.dataRequerimento = hoje;
-    n.idOperador = estado().DadosOperador.left(10);
-    n.observacao = observacao.trimmed();
-    n.observacaoReq = u("REQUERIMENTO DISPARADO AUTOMATICAMENTE PELO SISTEMA NA BAIXA DA OS. DO REQUERIMENTO DE NÚMERO: ") +
-                      baixa::NumeroOrigemSeguinte(o);
-    n.nomeRequerente = proprio ? solicitante.left(30).trimmed() + " (VIA BAIXA OS)" : QString();
-    n.documentosDaOrigem = proprio;
-    n.operador = estado().DadosOperador.left(10);
-    n.programa = estado().NomeExecutavel;
-    n.janela = objectName();
-    baixa::RequerimentoSeguinte novo;
-    try {
-        novo = baixa::CriaRequerimentoSeguinte(c, o, n);
-    } catch (const baixa::RecusaSeguinte &r) {
-        if (r.texto().isEmpty())
-            return false;
-        return recusa(r.texto());
-    }
-    vNumReqNovo = novo.num;
-    vDataRefNovo = novo.ref;
-    vDVReqNovo = novo.dv;
-    vNumProtocolo = novo.protocolo;
-    const db::Row &tipoNovo = novo.tipo;
-    if (tipoNovo.text("emite_os").trimmed() == "S") {
-        const int ano = vDataRefNovo.left(4).toInt();
-        // A counter below the year's highest number is raised past it first
-        // (highest + 2, as the order issue numbers); read under the counter's hold.
-        const QString ultNum = TabelaRequerimento(c, "UltNum_OrdemServico");
-        c.exec("UPDATE " + ultNum + " SET Num_os = Num_os WHERE indice = 1");
-        const qint64 contador = c.scalar("SELECT Num_os FROM " + ultNum + " WHERE indice = 1").toLongLong();
-        const qint64 maior = c.scalar("SELECT MAX(num_os) FROM OS WHERE ano_os = ?", {ano}).toLongLong();
-        const qint32 numOSNova = qint32(c.drawCounter(ultNum, "Num_os", "indice = 1", {},
-                                                      contador < maior ? QString::number(maior + 1) : QString()));
-        if (c.scalar("SELECT 1 FROM OS WHERE num_os = ? AND ano_os = ?", {numOSNova, ano}).isValid())
-            return recusa(u("Erro na procura da OS. Verifique...!"));
-        c.exec("INSERT INTO OS (Num_requerimento, Data_ref_requerimento, num_os, ano_os, dv_os, Tipo, Cod_ligacao, "
-               "data_os_emissao, Dt_BaseEmissao, data_os_executado, data_os_termino, executado_por, duracao, "
-               "num_hidrometro, Diametro_Hidr, Observacao, leitura_hidrometro, periodo, Situacao, Natureza) VALUES "
-               "(?, ?, ?, ?, ?, 0, 0, ?, ?, ?, ?, ' ', ' ', ' ', ' ', ' ', 0, ?, '0', ?)",
-               {vNumReqNovo, vDataRefNovo, numOSNova, ano,
-                Calcula_DVGuia(zeros(numOSNova, 6) + zeros(ano, 4)), hoje, hoje, kDataZeroServidor, kDataZeroServidor,
-                "X" + QString(16, '0'), tipoNovo.text("Descricao").trimmed()});
-        // The request was inserted by this transaction: its row is this
-        // closing's until it commits.
-        estados::moveRequerimento(c, {vNumReqNovo, vDataRefNovo}, estados::AcaoReq::EmitirSeguinte);
-    }
-    vEmTransacao = true;
-    AtualizaContaseConsumo(vNumReqNovo, vDataRefNovo);
-    vEmTransacao = false;
-    return true;
 }
 
 } // namespace rq

@@ -1,7 +1,8 @@
 // Tab 5: the water and sewer network and branch data of the connection
 // (DadosAdicionaisUsuario02, accounts database). The lists show words and
 // the row keeps codes; the commit writes the row through its transaction's
-// connection, and the batch returns audit what they change (operation 450).
+// connection (baixa::GravaDadosTecnicos), and the batch returns audit what
+// they change (operation 450).
 
 #include "orders/closing/baixa_entrada.h"
 #include "orders/closing/baixa_tecnicos.h"
@@ -23,40 +24,19 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <array>
 
 namespace rq {
 
 namespace {
 
-// The words of a coded list, in list order, and the code each stores.
-struct DtCodigo {
-    const char *palavra;
-    const char *codigo;
-};
-const std::vector<DtCodigo> kDtLadoRede{{"LADO PAR", "P"}, {"LADO IMPAR", "I"}, {"DESCONHECIDO", "0"}};
-const std::vector<DtCodigo> kDtLadoRamal{{"DIREITO", "D"}, {"ESQUERDO", "E"}, {"MEIO", "M"}, {"DESCONHECIDO", "0"}};
-const std::vector<DtCodigo> kDtReferencia{{"DIREITO", "D"}, {"ESQUERDO", "E"}, {"DESCONHECIDO", "0"}};
-const std::vector<DtCodigo> kDtConservacao{{"-", "0"}, {"BOM", "1"}, {"RUIM", "2"}};
-const std::vector<DtCodigo> kDtPavimentacao{{"-", "0"}, {"ASFALTO", "1"}, {"BLOQUETE", "2"}, {"TERRA", "3"},
-                                           {"PEDRA", "4"}};
-
-// The word a stored code shows; `outro` for any code not in the list.
-QString dtPalavra(const std::vector<DtCodigo> &t, const QString &codigo, const QString &outro)
-{
-    for (const DtCodigo &c : t)
-        if (codigo.trimmed() == c.codigo && QString(c.codigo) != "0")
-            return c.palavra;
-    return outro;
-}
+using baixa::kLinhasTecnicas;
+using baixa::ListaTecnica;
 
 // The code a list's word stores: "0" for none or an unknown word.
-QString dtCodigo(const std::vector<DtCodigo> &t, const QComboBox *lista)
+QString dtCodigo(const ListaTecnica &t, const QComboBox *lista)
 {
-    const QString w = lista->currentIndex() < 0 ? QString() : lista->currentText().trimmed();
-    for (const DtCodigo &c : t)
-        if (w == c.palavra)
-            return c.codigo;
-    return "0";
+    return baixa::CodigoTecnicoDe(t, lista->currentIndex() < 0 ? QString() : lista->currentText().trimmed());
 }
 
 // The code of a material or place entry: its last two characters.
@@ -65,6 +45,26 @@ qint64 dtMaterial(const QComboBox *lista)
     if (lista->currentIndex() < 0 || lista->currentText().trimmed().isEmpty())
         return 0;
     return CodigoEntradaMaterial(lista->currentText()).value_or(0);
+}
+
+// The boxes of the tab's four rows, as baixa::kLinhasTecnicas names their columns.
+struct DtCaixas {
+    QComboBox *lado, *local;
+    QLineEdit *extensao, *profundidade, *diametro;
+    QComboBox *material, *conservacao, *pavimentacao;
+};
+std::array<DtCaixas, 4> dtCaixas(const FrmOS_Baixa &j)
+{
+    return {{{j.CmbLado_Rede_Agua, j.CmbLoc_Rede_Agua, j.TxtExtensao_Rede_Agua, j.TxtProfundidade_Rede_Agua,
+              j.TxtDiametro_Rede_Agua, j.CmbCod_RedeMat_agua, j.CmbConservacao_rede_agua, j.CmbPavimentacao_rede_agua},
+             {j.CmbLado_Ramal_Agua, j.CmbRef_Ramal_Agua, j.TxtExtensao_Ramal_Agua, j.txtProfundidade_Ramal_Agua,
+              j.TxtDiametro_Ramal_Agua, j.CmbCod_RamalMat_agua, j.CmbConservacao_ramal_agua, j.CmbPavimentacao_ramal_agua},
+             {j.CmbLado_Rede_Esgoto, j.CmbLoc_Rede_Esgo, j.TxtExtensao_Rede_Esgoto, j.TxtProfundidade_Rede_Esgoto,
+              j.TxtDiametro_Rede_Esgoto, j.CmbCod_RedeMat_esgo, j.CmbConservacao_rede_esgoto,
+              j.CmbPavimentacao_rede_esgoto},
+             {j.CmbLado_Ramal_Esgoto, j.CmbRef_Ramal_Esgoto, j.TxtExtensao_Ramal_Esgoto, j.TxtProfundidade_Ramal_Esgoto,
+              j.TxtDiametro_Ramal_Esgoto, j.CmbCod_RamalMat_esgo, j.CmbConservacao_ramal_esgoto,
+              j.CmbPavimentacao_ramal_esgoto}}};
 }
 
 } // namespace
@@ -159,23 +159,19 @@ void FrmOS_Baixa::montaDadosTecnicos()
         g->addWidget(estados[k].second, r + k % 4, k < 4 ? 1 : 5, 1, 2);
     }
 
-    auto enche = [](QComboBox *c, const std::vector<DtCodigo> &t) {
-        for (const DtCodigo &x : t)
+    auto enche = [](QComboBox *c, const ListaTecnica &t) {
+        for (const baixa::CodigoTecnico &x : t)
             c->addItem(x.palavra);
         c->setCurrentIndex(-1);
     };
-    for (QComboBox *c : {CmbLado_Rede_Agua, CmbLado_Rede_Esgoto})
-        enche(c, kDtLadoRede);
-    for (QComboBox *c : {CmbLado_Ramal_Agua, CmbLado_Ramal_Esgoto})
-        enche(c, kDtLadoRamal);
-    for (QComboBox *c : {CmbRef_Ramal_Agua, CmbRef_Ramal_Esgoto})
-        enche(c, kDtReferencia);
-    for (QComboBox *c : {CmbConservacao_rede_agua, CmbConservacao_ramal_agua, CmbConservacao_rede_esgoto,
-                         CmbConservacao_ramal_esgoto})
-        enche(c, kDtConservacao);
-    for (QComboBox *c : {CmbPavimentacao_rede_agua, CmbPavimentacao_ramal_agua, CmbPavimentacao_rede_esgoto,
-                         CmbPavimentacao_ramal_esgoto})
-        enche(c, kDtPavimentacao);
+    const std::array<DtCaixas, 4> cx = dtCaixas(*this);
+    for (int k = 0; k < 4; ++k) {
+        enche(cx[k].lado, *kLinhasTecnicas[k].listaLado);
+        if (kLinhasTecnicas[k].listaLocal)
+            enche(cx[k].local, *kLinhasTecnicas[k].listaLocal);
+        enche(cx[k].conservacao, baixa::kConservacao);
+        enche(cx[k].pavimentacao, baixa::kPavimentacao);
+    }
 
     const std::pair<QPushButton *, int> adicionar[] = {
         {CmdAdicionarMatRamalAgua, 0}, {CmdAdicionarMatRedeAgua, 1},   {CmdAdicionarMatRamalEsgo, 2},
@@ -196,9 +192,6 @@ void FrmOS_Baixa::montaDadosTecnicos()
         for (QLineEdit *e : caixas)
             baixa::esvazia(e);
     };
-    ganchosCommit.DadosTecnicos = [this](db::Connection &c, qint64 numPedido, qint64 anoPedido, qint64 codLigacao) {
-        return Grava_DadosTecnicos(c, numPedido, anoPedido, codLigacao);
-    };
 }
 
 void FrmOS_Baixa::EncheCombo_MaterialRedeRamal(int tipo, const QString &texto)
@@ -210,13 +203,9 @@ void FrmOS_Baixa::EncheCombo_MaterialRedeRamal(int tipo, const QString &texto)
         antes[k] = listas[k]->currentIndex() < 0 ? QString() : listas[k]->currentText();
         listas[k]->clear();
     }
-    for (const db::Row &l : estado().Conexao_Contas->query(
-             "SELECT codigo, Tipo, Descricao FROM MaterialRedeRamal WHERE codigo <> 0 ORDER BY tipo NULLS FIRST, codigo")) {
-        const qint64 t = l.integer("Tipo");
-        if (t < 0 || t > 5)
-            continue;
-        listas[t]->addItem(EntradaMaterial(l.text("Descricao"), l.integer("codigo")), l.integer("codigo"));
-    }
+    for (const auto &[t, m] : baixa::MateriaisRedeRamal(*estado().Conexao_Contas))
+        if (t >= 0 && t <= 5)
+            listas[t]->addItem(EntradaMaterial(m.descricao, m.codigo), m.codigo);
     for (int k = 0; k < 6; ++k) {
         int i = antes[k].trimmed().isEmpty() ? -1 : listas[k]->findText(antes[k]);
         // A bare description (the returns' hand-over) chooses the entry of its type by description.
@@ -246,44 +235,27 @@ void FrmOS_Baixa::BuscaDadosAdicionaisUsuario02()
                 i = j;
         c->setCurrentIndex(i);
     };
-    auto codigo = [&](QComboBox *c, const std::vector<DtCodigo> &t, const char *col, const QString &outro) {
-        c->setCurrentIndex(c->findText(dtPalavra(t, d.isNull(col) ? QString() : d.text(col), outro)));
+    auto codigo = [&](QComboBox *c, const ListaTecnica &t, const char *col, const QString &outro) {
+        c->setCurrentIndex(c->findText(baixa::PalavraTecnica(t, d.isNull(col) ? QString() : d.text(col), outro)));
     };
-    codigo(CmbLado_Rede_Agua, kDtLadoRede, "lado_rede_agua", "DESCONHECIDO");
-    material(CmbLoc_Rede_Agua, "Loc_Rede_Agua");
-    numero(TxtExtensao_Rede_Agua, "extensao_rede_agua");
-    numero(TxtProfundidade_Rede_Agua, "profundidade_rede_agua");
-    numero(TxtDiametro_Rede_Agua, "Diametro_rede_agua");
-    material(CmbCod_RedeMat_agua, "Cod_RedeMat_Agua");
-    codigo(CmbLado_Ramal_Agua, kDtLadoRamal, "lado_ramal_agua", "DESCONHECIDO");
-    codigo(CmbRef_Ramal_Agua, kDtReferencia, "ref_ramal_agua", "DESCONHECIDO");
-    numero(TxtExtensao_Ramal_Agua, "extensao_ramal_agua");
-    numero(txtProfundidade_Ramal_Agua, "profundidade_ramal_agua");
-    numero(TxtDiametro_Ramal_Agua, "Diametro_ramal_agua");
-    material(CmbCod_RamalMat_agua, "Cod_RamalMat_Agua");
+    const std::array<DtCaixas, 4> cx = dtCaixas(*this);
+    for (int k = 0; k < 4; ++k) {
+        const baixa::LinhaTecnica &t = kLinhasTecnicas[k];
+        codigo(cx[k].lado, *t.listaLado, t.lado, "DESCONHECIDO");
+        if (t.listaLocal)
+            codigo(cx[k].local, *t.listaLocal, t.local, "DESCONHECIDO");
+        else
+            material(cx[k].local, t.local);
+        numero(cx[k].extensao, t.extensao);
+        numero(cx[k].profundidade, t.profundidade);
+        numero(cx[k].diametro, t.diametro);
+        material(cx[k].material, t.material);
+        codigo(cx[k].conservacao, baixa::kConservacao, t.conservacao, "-");
+        codigo(cx[k].pavimentacao, baixa::kPavimentacao, t.pavimentacao, "-");
+    }
     // A missing macro code shows the empty box, as 0 does.
     const qint64 macro = d.integer("macro");
     MskMacro->setText(macro == 0 ? QString() : zeros(macro, 3));
-    codigo(CmbLado_Rede_Esgoto, kDtLadoRede, "lado_rede_esgoto", "DESCONHECIDO");
-    material(CmbLoc_Rede_Esgo, "Loc_Rede_Esgo");
-    numero(TxtExtensao_Rede_Esgoto, "extensao_rede_esgoto");
-    numero(TxtProfundidade_Rede_Esgoto, "profundidade_rede_esgoto");
-    numero(TxtDiametro_Rede_Esgoto, "Diametro_rede_esgoto");
-    material(CmbCod_RedeMat_esgo, "Cod_RedeMat_Esgo");
-    codigo(CmbLado_Ramal_Esgoto, kDtLadoRamal, "lado_ramal_esgoto", "DESCONHECIDO");
-    codigo(CmbRef_Ramal_Esgoto, kDtReferencia, "ref_ramal_esgoto", "DESCONHECIDO");
-    numero(TxtExtensao_Ramal_Esgoto, "extensao_ramal_esgoto");
-    numero(TxtProfundidade_Ramal_Esgoto, "profundidade_ramal_esgoto");
-    numero(TxtDiametro_Ramal_Esgoto, "Diametro_ramal_esgoto");
-    material(CmbCod_RamalMat_esgo, "Cod_RamalMat_Esgo");
-    codigo(CmbConservacao_rede_agua, kDtConservacao, "conservacao_rede_agua", "-");
-    codigo(CmbConservacao_ramal_agua, kDtConservacao, "conservacao_ramal_agua", "-");
-    codigo(CmbConservacao_rede_esgoto, kDtConservacao, "conservacao_rede_esgoto", "-");
-    codigo(CmbConservacao_ramal_esgoto, kDtConservacao, "conservacao_ramal_esgoto", "-");
-    codigo(CmbPavimentacao_rede_agua, kDtPavimentacao, "pavimentacao_rede_agua", "-");
-    codigo(CmbPavimentacao_ramal_agua, kDtPavimentacao, "pavimentacao_ramal_agua", "-");
-    codigo(CmbPavimentacao_rede_esgoto, kDtPavimentacao, "pavimentacao_rede_esgoto", "-");
-    codigo(CmbPavimentacao_ramal_esgoto, kDtPavimentacao, "pavimentacao_ramal_esgoto", "-");
     // A missing length counts as none.
     vExtensaoRamalAgua = db::Dinheiro::deVariant(d.value("extensao_ramal_agua"));
     vExtensaoRamalEsgoto = db::Dinheiro::deVariant(d.value("extensao_ramal_esgoto"));
@@ -338,39 +310,27 @@ int FrmOS_Baixa::Checa_ModificacoesDadosTecnicos(db::Connection &c, const QMap<Q
 QVector<db::Alteracao> FrmOS_Baixa::valoresDadosTecnicos() const
 {
     auto valor = [](const QLineEdit *e) { return baixa::LeNumeroBr(e->text()).paraBanco(); };
-    return {{"lado_rede_agua", dtCodigo(kDtLadoRede, CmbLado_Rede_Agua)},
-            {"Loc_Rede_Agua", dtMaterial(CmbLoc_Rede_Agua)},
-            {"extensao_rede_agua", valor(TxtExtensao_Rede_Agua)},
-            {"profundidade_rede_agua", valor(TxtProfundidade_Rede_Agua)},
-            {"Diametro_rede_agua", valor(TxtDiametro_Rede_Agua)},
-            {"Cod_RedeMat_Agua", dtMaterial(CmbCod_RedeMat_agua)},
-            {"lado_ramal_agua", dtCodigo(kDtLadoRamal, CmbLado_Ramal_Agua)},
-            {"ref_ramal_agua", dtCodigo(kDtReferencia, CmbRef_Ramal_Agua)},
-            {"extensao_ramal_agua", valor(TxtExtensao_Ramal_Agua)},
-            {"profundidade_ramal_agua", valor(txtProfundidade_Ramal_Agua)},
-            {"Diametro_ramal_agua", valor(TxtDiametro_Ramal_Agua)},
-            {"Cod_RamalMat_Agua", dtMaterial(CmbCod_RamalMat_agua)},
-            {"macro", MskMacro->text().trimmed().toLongLong()},
-            {"lado_rede_esgoto", dtCodigo(kDtLadoRede, CmbLado_Rede_Esgoto)},
-            {"Loc_Rede_Esgo", dtMaterial(CmbLoc_Rede_Esgo)},
-            {"extensao_rede_esgoto", valor(TxtExtensao_Rede_Esgoto)},
-            {"profundidade_rede_esgoto", valor(TxtProfundidade_Rede_Esgoto)},
-            {"Diametro_rede_esgoto", valor(TxtDiametro_Rede_Esgoto)},
-            {"Cod_RedeMat_Esgo", dtMaterial(CmbCod_RedeMat_esgo)},
-            {"lado_ramal_esgoto", dtCodigo(kDtLadoRamal, CmbLado_Ramal_Esgoto)},
-            {"ref_ramal_esgoto", dtCodigo(kDtReferencia, CmbRef_Ramal_Esgoto)},
-            {"extensao_ramal_esgoto", valor(TxtExtensao_Ramal_Esgoto)},
-            {"profundidade_ramal_esgoto", valor(TxtProfundidade_Ramal_Esgoto)},
-            {"Diametro_ramal_esgoto", valor(TxtDiametro_Ramal_Esgoto)},
-            {"Cod_RamalMat_Esgo", dtMaterial(CmbCod_RamalMat_esgo)},
-            {"conservacao_rede_agua", dtCodigo(kDtConservacao, CmbConservacao_rede_agua).toInt()},
-            {"conservacao_ramal_agua", dtCodigo(kDtConservacao, CmbConservacao_ramal_agua).toInt()},
-            {"conservacao_rede_esgoto", dtCodigo(kDtConservacao, CmbConservacao_rede_esgoto).toInt()},
-            {"conservacao_ramal_esgoto", dtCodigo(kDtConservacao, CmbConservacao_ramal_esgoto).toInt()},
-            {"pavimentacao_rede_agua", dtCodigo(kDtPavimentacao, CmbPavimentacao_rede_agua).toInt()},
-            {"pavimentacao_ramal_agua", dtCodigo(kDtPavimentacao, CmbPavimentacao_ramal_agua).toInt()},
-            {"pavimentacao_rede_esgoto", dtCodigo(kDtPavimentacao, CmbPavimentacao_rede_esgoto).toInt()},
-            {"pavimentacao_ramal_esgoto", dtCodigo(kDtPavimentacao, CmbPavimentacao_ramal_esgoto).toInt()}};
+    const std::array<DtCaixas, 4> cx = dtCaixas(*this);
+    QVector<db::Alteracao> v;
+    for (int k = 0; k < 4; ++k) {
+        const baixa::LinhaTecnica &t = kLinhasTecnicas[k];
+        v.push_back({t.lado, dtCodigo(*t.listaLado, cx[k].lado)});
+        if (t.listaLocal)
+            v.push_back({t.local, dtCodigo(*t.listaLocal, cx[k].local)});
+        else
+            v.push_back({t.local, dtMaterial(cx[k].local)});
+        v.push_back({t.extensao, valor(cx[k].extensao)});
+        v.push_back({t.profundidade, valor(cx[k].profundidade)});
+        v.push_back({t.diametro, valor(cx[k].diametro)});
+        v.push_back({t.material, dtMaterial(cx[k].material)});
+        if (k == 1)
+            v.push_back({"macro", MskMacro->text().trimmed().toLongLong()});
+    }
+    for (int k = 0; k < 4; ++k)
+        v.push_back({kLinhasTecnicas[k].conservacao, dtCodigo(baixa::kConservacao, cx[k].conservacao).toInt()});
+    for (int k = 0; k < 4; ++k)
+        v.push_back({kLinhasTecnicas[k].pavimentacao, dtCodigo(baixa::kPavimentacao, cx[k].pavimentacao).toInt()});
+    return v;
 }
 
 void FrmOS_Baixa::lembraDadosTecnicos(const db::Binds &chave, const QString &onde)
@@ -379,55 +339,16 @@ void FrmOS_Baixa::lembraDadosTecnicos(const db::Binds &chave, const QString &ond
                                  {}, ConexaoContas().ownDb());
 }
 
-bool FrmOS_Baixa::Grava_DadosTecnicos(db::Connection &c, qint64 numPedido, qint64 anoPedido, qint64 codLigacao)
+baixa::DadosTecnicos FrmOS_Baixa::colheDadosTecnicos() const
 {
-    const QString tabela = tabContas(c, "DadosAdicionaisUsuario02");
-    const bool porPedido = numPedido > 0;
-    const QString onde = porPedido ? " WHERE num_pedido = ? AND ano_pedido = ?" : " WHERE cod_ligacao = ?";
-    const db::Binds chave = porPedido ? db::Binds{numPedido, anoPedido} : db::Binds{codLigacao};
-    // The row the load showed: only the boxes the clerk changed, and a
-    // column changed elsewhere meanwhile refuses (as the other tabs).
-    if (vCargaTecnicos && vCargaTecnicos->chave == chave && vCargaTecnicos->linha.carregado()) {
-        gravaMudadas(c, *vCargaTecnicos, valoresDadosTecnicos());
-        return true;
-    }
-    const bool existe = c.scalar("SELECT 1 FROM " + tabela + onde + " LIMIT 1", chave).isValid();
-    QLineEdit *caixas[] = {TxtExtensao_Rede_Agua,     TxtProfundidade_Rede_Agua,  TxtDiametro_Rede_Agua,
-                           TxtExtensao_Ramal_Agua,    txtProfundidade_Ramal_Agua, TxtDiametro_Ramal_Agua,
-                           TxtExtensao_Rede_Esgoto,   TxtProfundidade_Rede_Esgoto, TxtDiametro_Rede_Esgoto,
-                           TxtExtensao_Ramal_Esgoto,  TxtProfundidade_Ramal_Esgoto, TxtDiametro_Ramal_Esgoto};
-    const qint64 macro = MskMacro->text().trimmed().toLongLong();
-    if (!existe) {
-        bool vazio = macro == 0;
-        for (QLineEdit *e : caixas)
-            vazio = vazio && e->text().trimmed().isEmpty();
-        for (QComboBox *l : {CmbCod_RedeMat_agua, CmbCod_RamalMat_agua, CmbCod_RedeMat_esgo, CmbCod_RamalMat_esgo})
-            vazio = vazio && l->currentIndex() < 0;
-        if (vazio)
-            return true;
-        c.exec("INSERT INTO " + tabela + " (cod_ligacao, num_pedido, ano_pedido) VALUES (?, ?, ?)",
-               {porPedido ? 0 : codLigacao, porPedido ? numPedido : 0, porPedido ? anoPedido : 0});
-    }
-    // No row at the load: a row another workstation added meanwhile takes
-    // only what the clerk typed here.
-    QVector<db::Alteracao> valores = valoresDadosTecnicos();
-    if (existe && vCargaTecnicos && vCargaTecnicos->chave == chave) {
-        QVector<db::Alteracao> mudou;
-        for (const db::Alteracao &a : valores)
-            if (!db::mesmoValor(a.valor, vCargaTecnicos->tela.value(a.coluna)))
-                mudou << a;
-        valores = mudou;
-    }
-    if (valores.isEmpty())
-        return true;
-    QStringList sets;
-    db::Binds binds;
-    for (const db::Alteracao &a : valores) {
-        sets << a.coluna + " = ?";
-        binds << a.valor;
-    }
-    c.exec("UPDATE " + tabela + " SET " + sets.join(", ") + onde, binds + chave);
-    return true;
+    baixa::DadosTecnicos t;
+    t.valores = valoresDadosTecnicos();
+    t.vazio = MskMacro->text().trimmed().toLongLong() == 0;
+    for (const DtCaixas &c : dtCaixas(*this))
+        t.vazio = t.vazio && c.extensao->text().trimmed().isEmpty() && c.profundidade->text().trimmed().isEmpty() &&
+                  c.diametro->text().trimmed().isEmpty() && c.material->currentIndex() < 0;
+    t.carga = vCargaTecnicos;
+    return t;
 }
 
 } // namespace rq
