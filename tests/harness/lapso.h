@@ -5,7 +5,9 @@
 // saves it. The window still believes it holds the row: its renewal tick has
 // not run yet, so what its save does next is the window's own.
 
+#include "common/caixa.h"
 #include "harness/duas_estacoes.h"
+#include "harness/espera.h"
 #include "platform/db/reserva.h"
 
 #include <QThread>
@@ -38,6 +40,20 @@ inline void lapsaEOutraGrava(SegundaEstacao &b, db::Connection &c, const QString
             dela.grava(sql);
         dela.confirma();
     });
+}
+
+// Lets the event loop run until the window's renewal tick tells the clerk
+// the hold is lost: whether the box says what happened and that the screen
+// was reloaded.
+inline ::testing::AssertionResult avisouPerdaERecarregou(const caixa::Roteiro &r)
+{
+    if (!esperaAte([&] { return r.quantas() > 0; }))
+        return ::testing::AssertionFailure() << "no box told the hold was lost";
+    const QString t = r.ultima().texto;
+    if (t.startsWith(QString::fromUtf8("A reserva deste registro ")) &&
+        t.endsWith(QString::fromUtf8("A tela foi recarregada com o que está gravado agora: confira e refaça a alteração.")))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << t.toStdString();
 }
 
 } // namespace rqtest

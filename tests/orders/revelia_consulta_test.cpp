@@ -19,7 +19,6 @@
 #include "search/combosimples.h"
 #include "harness/chave_os.h"
 #include "harness/duas_estacoes.h"
-#include "harness/espera.h"
 #include "harness/intercalacao.h"
 #include "harness/lapso.h"
 #include "harness/textos.h"
@@ -668,11 +667,7 @@ TEST_F(ReveliaConsulta, ASaveThroughALapsedHoldNeverUndoesAnotherWorkstationsSav
         }
         const QString outroNome = *k.outra && QString(k.tabela) == "Requerimento" ? "OUTRO" : "MARIA";
         if (k.tique) {
-            ASSERT_TRUE(esperaAte([&] { return r.quantas() > 0; }));
-            EXPECT_TRUE(r.ultima().texto.startsWith(u8("A reserva deste registro ")) &&
-                        r.ultima().texto.endsWith(u8("A tela foi recarregada com o que está gravado agora: confira e "
-                                                     "refaça a alteração.")))
-                << r.ultima().texto.toStdString();
+            EXPECT_TRUE(avisouPerdaERecarregou(r));
             EXPECT_EQ(j->TxtNome_requerente->text(), outroNome);
             EXPECT_TRUE(j->seguraOS()); // held again, as stored now
             fecha(j);

@@ -13,7 +13,6 @@
 #include "requests/registra.h"
 #include "search/combosimples.h"
 #include "search/frmlocalizar_requerente.h"
-#include "harness/espera.h"
 #include "harness/fixture.h"
 #include "harness/lapso.h"
 #include "harness/relogio_manual.h"
@@ -435,11 +434,7 @@ TEST_F(CargaSimples, ASaveThroughALapsedHoldNeverUndoesAnotherWorkstationsSave)
             return req().scalar("SELECT nome_requerente FROM Requerimento WHERE num_requerimento = 123").toString().trimmed();
         };
         if (k.tique) {
-            ASSERT_TRUE(esperaAte([&] { return r.quantas() > 0; }));
-            EXPECT_TRUE(r.ultima().texto.startsWith(u8("A reserva deste registro ")) &&
-                        r.ultima().texto.endsWith(u8("A tela foi recarregada com o que está gravado agora: confira e "
-                                                     "refaça a alteração.")))
-                << r.ultima().texto.toStdString();
+            EXPECT_TRUE(rqtest::avisouPerdaERecarregou(r));
             EXPECT_EQ(j->TxtTelefone->text(), telefone);
             EXPECT_EQ(j->TxtNome_requerente->text(), "JOAO");
             EXPECT_TRUE(j->seguraRequerimento()); // held again, as stored now
