@@ -11,6 +11,7 @@
 #include "platform/db/reserva.h"
 
 #include <QThread>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace rqtest {
@@ -54,6 +55,58 @@ inline ::testing::AssertionResult avisouPerdaERecarregou(const caixa::Roteiro &r
         t.endsWith(QString::fromUtf8("A tela foi recarregada com o que está gravado agora: confira e refaça a alteração.")))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << t.toStdString();
+}
+
+// The refusal of a save or delete that met a field changed elsewhere (the
+// column as the engine names it: compared in lower case).
+inline ::testing::AssertionResult recusouCampo(const caixa::Roteiro &r, const QString &campo)
+{
+    const QString esperado = QString::fromUtf8("O campo \"%1\" foi alterado em outra estação depois de carregado nesta "
+                                               "tela. Nada foi gravado e a tela foi recarregada com o que está gravado "
+                                               "agora: confira e refaça a alteração.")
+                                 .arg(campo);
+    for (const auto &c : r.caixas())
+        if (c.texto.toLower() == esperado.toLower())
+            return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << r.textos().join("|").toStdString();
+}
+
+// A register window's row held, its hold lapsed and the row saved by
+// another workstation; then the window saves, deletes, or lets its tick run.
+struct LapsoNaJanela {
+    // Opens the window with the row as first stored, loaded, a box changed.
+    std::function<void()> carrega;
+    // The other workstation's connection to the row's database.
+    std::function<db::Connection &(SegundaEstacao &)> conexao;
+    QString tabela, onde, outra, campo;
+    std::function<void()> grava, exclui;
+    // The row and the screen as the other workstation left them, held again.
+    std::function<void()> confere;
+    std::function<void()> fecha;
+};
+
+// Each of the three: the save and the delete refused naming the field, the
+// tick's box; then `confere`.
+inline void verificaLapsos(const db::Params &params, const LapsoNaJanela &k)
+{
+    for (const char *faz : {"save", "delete", "tick"}) {
+        SCOPED_TRACE(faz);
+        ReservasCurtas curtas;
+        caixa::Roteiro r;
+        k.carrega();
+        {
+            SegundaEstacao b(params);
+            lapsaEOutraGrava(b, k.conexao(b), k.tabela, k.onde, k.outra);
+        }
+        if (QString(faz) == "tick") {
+            EXPECT_TRUE(avisouPerdaERecarregou(r));
+        } else {
+            (QString(faz) == "save" ? k.grava : k.exclui)();
+            EXPECT_TRUE(recusouCampo(r, k.campo));
+        }
+        k.confere();
+        k.fecha();
+    }
 }
 
 } // namespace rqtest
