@@ -15,6 +15,8 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -104,6 +106,25 @@ int linhaDe(const QString &src, qsizetype pos) { return int(src.left(pos).count(
 
 bool daCamada(const QString &arquivo) { return arquivo.startsWith("src/platform/db/"); }
 
+// "file|flag" of each entry of a list above.
+template <std::size_t N>
+QSet<QString> chaves(const Aceito (&lista)[N])
+{
+    QSet<QString> out;
+    for (const Aceito &a : lista)
+        out << QString(a.arquivo) + "|" + a.bandeira;
+    return out;
+}
+
+// Each source outside the layer, its comments blanked.
+void paraCadaForaDaCamada(const QMap<QString, QString> &fontes,
+                          const std::function<void(const QString &arquivo, const QString &src)> &fn)
+{
+    for (auto it = fontes.cbegin(); it != fontes.cend(); ++it)
+        if (!daCamada(it.key()))
+            fn(it.key(), semComentarios(it.value()));
+}
+
 // A function whose body only returns an expression of the flag.
 const QRegularExpression &repasse()
 {
@@ -117,18 +138,13 @@ const QRegularExpression &repasse()
 QStringList usosDaBandeira(const QMap<QString, QString> &fontes)
 {
     QSet<QString> repassam;
-    for (auto it = fontes.cbegin(); it != fontes.cend(); ++it)
-        if (!daCamada(it.key()))
-            for (auto m = repasse().globalMatch(semComentarios(it.value())); m.hasNext();)
-                repassam << m.next().captured(1);
-    QSet<QString> aceitos;
-    for (const Aceito &a : kFlagsAceitos)
-        aceitos << QString(a.arquivo) + "|" + a.bandeira;
+    paraCadaForaDaCamada(fontes, [&](const QString &, const QString &src) {
+        for (auto m = repasse().globalMatch(src); m.hasNext();)
+            repassam << m.next().captured(1);
+    });
+    const QSet<QString> aceitos = chaves(kFlagsAceitos);
     QStringList out;
-    for (auto it = fontes.cbegin(); it != fontes.cend(); ++it) {
-        if (daCamada(it.key()))
-            continue;
-        const QString src = semComentarios(it.value());
+    paraCadaForaDaCamada(fontes, [&](const QString &arquivo, const QString &src) {
         // The spans of the functions that hand the flag on are read at their callers.
         QVector<std::pair<qsizetype, qsizetype>> repasses;
         for (auto m = repasse().globalMatch(src); m.hasNext();) {
@@ -140,8 +156,8 @@ QStringList usosDaBandeira(const QMap<QString, QString> &fontes)
                                [p](const auto &s) { return p >= s.first && p < s.second; });
         };
         const auto anota = [&](const QString &bandeira, qsizetype p) {
-            if (!dentroDeRepasse(p) && !aceitos.contains(it.key() + "|" + bandeira))
-                out << QString("%1:%2: %3").arg(it.key()).arg(linhaDe(src, p)).arg(bandeira);
+            if (!dentroDeRepasse(p) && !aceitos.contains(arquivo + "|" + bandeira))
+                out << QString("%1:%2: %3").arg(arquivo).arg(linhaDe(src, p)).arg(bandeira);
         };
         static const QRegularExpression ativa(R"re((?:\.|->)ativa\(\))re");
         for (auto m = ativa.globalMatch(src); m.hasNext();)
@@ -152,7 +168,7 @@ QStringList usosDaBandeira(const QMap<QString, QString> &fontes)
             for (auto m = chamada.globalMatch(src); m.hasNext();)
                 anota(nome, m.next().capturedStart());
         }
-    }
+    });
     out.sort();
     return out;
 }
@@ -166,17 +182,12 @@ QStringList membrosSemAviso(const QMap<QString, QString> &fontes)
     static const QRegularExpression aviso(R"re(\b(\w+)\s*(?:->|\.)\s*aoPerder\s*\()re");
     static const QRegularExpression movido(R"re(\b(\w+)\s*=\s*std::move\(\s*(\w+)\s*\))re");
     static const QRegularExpression laco(R"re(for\s*\(\s*[\w:]+\s*\*\s*(\w+)\s*:\s*\{([^}]*)\}\s*\))re");
-    QSet<QString> aceitos;
-    for (const Aceito &a : kMembrosAceitos)
-        aceitos << QString(a.arquivo) + "|" + a.bandeira;
+    const QSet<QString> aceitos = chaves(kMembrosAceitos);
     QStringList out;
-    for (auto it = fontes.cbegin(); it != fontes.cend(); ++it) {
-        if (daCamada(it.key()))
-            continue;
-        const QString src = semComentarios(it.value());
-        const int barra = int(it.key().lastIndexOf('/'));
-        const QString pasta = it.key().left(barra + 1);
-        const QString raiz = it.key().mid(barra + 1).section('.', 0, 0);
+    paraCadaForaDaCamada(fontes, [&](const QString &arquivo, const QString &src) {
+        const int barra = int(arquivo.lastIndexOf('/'));
+        const QString pasta = arquivo.left(barra + 1);
+        const QString raiz = arquivo.mid(barra + 1).section('.', 0, 0);
         QString familia;
         for (auto f = fontes.cbegin(); f != fontes.cend(); ++f)
             if (f.key().startsWith(pasta + raiz) && !f.key().mid(barra + 1).contains('/'))
@@ -206,11 +217,11 @@ QStringList membrosSemAviso(const QMap<QString, QString> &fontes)
             for (const QString &n : m.next().captured(1).split(',')) {
                 const QString nome = n.trimmed();
                 // In a source file a member by its name (a local lives within one action).
-                const bool deClasse = it.key().endsWith(".h") || nome.endsWith('_');
-                if (deClasse && !avisados.contains(nome) && !aceitos.contains(it.key() + "|" + nome))
-                    out << it.key() + ": " + nome;
+                const bool deClasse = arquivo.endsWith(".h") || nome.endsWith('_');
+                if (deClasse && !avisados.contains(nome) && !aceitos.contains(arquivo + "|" + nome))
+                    out << arquivo + ": " + nome;
             }
-    }
+    });
     out.sort();
     return out;
 }
