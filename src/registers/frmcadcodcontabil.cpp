@@ -3,6 +3,7 @@
 #include "registers/controles.h"
 
 #include "common/caixa.h"
+#include "common/carga_tela.h"
 #include "common/controletelas.h"
 #include "common/erros.h"
 #include "common/janelas.h"
@@ -235,8 +236,13 @@ void FrmCadCodContabil::Ve_se_existe()
 {
     Limpar_Variaveis();
     libera();
-    if (!reserva_)
+    if (!reserva_) {
         reserva_ = std::make_unique<db::Reserva>(*rq::estado().Conexao_Requerimento);
+        // A hold lost: the row is shown again as stored now.
+        reserva_->aoPerder([this](const QString &motivo) {
+            rq::AvisaReservaPerdida(motivo, [this] { Ve_se_existe(); }, kCadastroCod);
+        });
+    }
     bool achou = false;
     Protecao p;
     if (!p([&] { achou = seguraCodContabil(*reserva_, CmbCod_Contabil->currentText()); }))
@@ -314,12 +320,13 @@ void FrmCadCodContabil::cmdalterar_Click()
         caixa::MsgBox(QString::fromUtf8("É necessário indicar o cód. contábil. Será alterado somente o cód. contabil "
                                         "das contas em duplicidade."),
                       caixa::Informacao, kCadastroCod);
-    } else if (!editando_ || !reserva_ || !reserva_->ativa()) {
+    } else if (!editando_ || !reserva_ || reserva_->linhas().isEmpty()) {
         caixa::MsgBox(QString::fromUtf8("Cód. contábil não encontrado, verifique...!"), caixa::Critico, kCadastroCod);
     } else {
         DadosCodContabil d = dados();
         Protecao p;
-        if (p([&] { alteraCodContabil(*reserva_, d, kJanelaCod); }))
+        if (rq::ProtegeCarga(p, [&] { alteraCodContabil(*reserva_, d, kJanelaCod); }, [this] { Ve_se_existe(); },
+                             kCadastroCod))
             Consulta();
     }
     gravaBoletim();
@@ -333,13 +340,14 @@ void FrmCadCodContabil::cmdexcluir_Click()
         caixa::MsgBox(QString::fromUtf8("É necessário indicar o código contábil...!"), caixa::Informacao, kCadastroCod);
         return;
     }
-    if (!editando_ || !reserva_ || !reserva_->ativa()) {
+    if (!editando_ || !reserva_ || reserva_->linhas().isEmpty()) {
         caixa::MsgBox(QString::fromUtf8("Cód. contábil não cadastrado...!"), caixa::Critico, kCadastroCod);
         return;
     }
     bool feito = false;
     Protecao p;
-    if (!p([&] { feito = excluiCodContabil(*reserva_, kJanelaCod); }))
+    if (!rq::ProtegeCarga(p, [&] { feito = excluiCodContabil(*reserva_, kJanelaCod); }, [this] { Ve_se_existe(); },
+                          kCadastroCod))
         return;
     if (!feito) {
         caixa::MsgBox(QString::fromUtf8("Código utilizado por outras tabelas. Verifique...!"), caixa::Informacao,
@@ -359,7 +367,7 @@ void FrmCadCodContabil::CmdAlterarCod_Click()
         caixa::MsgBox(QString::fromUtf8("É necessário indicar o cód. contábil...!"), caixa::Informacao, kCadastroCod);
         return;
     }
-    if (!editando_ || !reserva_ || !reserva_->ativa()) {
+    if (!editando_ || !reserva_ || reserva_->linhas().isEmpty()) {
         caixa::MsgBox(QString::fromUtf8("Cód. contábil não encontrado, verifique...!"), caixa::Critico, kCadastroCod);
         return;
     }

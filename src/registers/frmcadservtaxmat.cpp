@@ -6,6 +6,7 @@
 #include "registers/servicos.h"
 
 #include "common/caixa.h"
+#include "common/carga_tela.h"
 #include "common/erros.h"
 #include "common/janelas.h"
 #include "common/limites.h"
@@ -328,8 +329,13 @@ void frmCadServTaxMat::Ve_se_existe()
         return;
     }
     const qint64 codigo = linha->integer("cod_servico");
-    if (!reserva_)
+    if (!reserva_) {
         reserva_ = std::make_unique<db::Reserva>(*rq::estado().Conexao_Requerimento);
+        // A hold lost: the row is shown again as stored now.
+        reserva_->aoPerder([this](const QString &motivo) {
+            rq::AvisaReservaPerdida(motivo, [this] { Ve_se_existe(); }, kCadastroServ);
+        });
+    }
     bool achou = false;
     if (!p([&] { achou = seguraServico(*reserva_, codigo); }) || !achou) {
         estado(false, false);
@@ -456,13 +462,14 @@ void frmCadServTaxMat::CmdAlterar_Click()
         caixa::MsgBox(QString::fromUtf8("É necessário indicar a descrição!"), caixa::Informacao, kCadastroServ);
         return;
     }
-    if (!reserva_ || !reserva_->ativa())
+    if (!reserva_ || reserva_->linhas().isEmpty())
         return;
     if (!caixasGravaveis({Txtvl_fixo, Txtperc_agua, Txtperc_esgo}, kCadastroServ))
         return;
     const DadosServico d = Atualiza_campos();
     Protecao p;
-    if (!p([&] { alteraServico(*reserva_, d, categorizado_, kJanelaServ); })) {
+    if (!rq::ProtegeCarga(p, [&] { alteraServico(*reserva_, d, categorizado_, kJanelaServ); },
+                          [this] { Ve_se_existe(); }, kCadastroServ)) {
         Cmbdescricao->setFocus();
         return;
     }
@@ -472,7 +479,7 @@ void frmCadServTaxMat::CmdAlterar_Click()
 void frmCadServTaxMat::cmdAlt_nome_Click()
 {
     Desliga_Relogio();
-    if (!reserva_ || !reserva_->ativa())
+    if (!reserva_ || reserva_->linhas().isEmpty())
         return;
     const QString atual = reserva_->linhas().front().text("nome_servico").trimmed();
     const QString resposta = caixa::InputBox(QString::fromUtf8("Digite a nova descrição:"),
@@ -482,10 +489,17 @@ void frmCadServTaxMat::cmdAlt_nome_Click()
         return;
     }
     const QString novo = resposta.left(30).trimmed().toUpper();
-    bool feito = false;
+    bool feito = false, recarregada = false;
     Protecao p;
-    if (!p([&] { feito = renomeiaServico(*reserva_, novo, kJanelaServ); })) {
-        terminaOperacao();
+    if (!rq::ProtegeCarga(
+            p, [&] { feito = renomeiaServico(*reserva_, novo, kJanelaServ); },
+            [&] {
+                recarregada = true;
+                Ve_se_existe();
+            },
+            kCadastroServ)) {
+        if (!recarregada)
+            terminaOperacao();
         return;
     }
     if (!feito) {
@@ -510,12 +524,13 @@ void frmCadServTaxMat::cmdExcluir_Click()
         caixa::MsgBox(QString::fromUtf8("É necessário indicar a descrição!"), caixa::Informacao, kCadastroServ);
         return;
     }
-    if (!reserva_ || !reserva_->ativa())
+    if (!reserva_ || reserva_->linhas().isEmpty())
         return;
     const QString nome = reserva_->linhas().front().text("nome_servico").trimmed();
     QString tabela;
     Protecao p;
-    if (!p([&] { tabela = excluiServico(*reserva_, categorizado_, kJanelaServ); })) {
+    if (!rq::ProtegeCarga(p, [&] { tabela = excluiServico(*reserva_, categorizado_, kJanelaServ); },
+                          [this] { Ve_se_existe(); }, kCadastroServ)) {
         Cmbdescricao->setFocus();
         return;
     }

@@ -5,6 +5,7 @@
 #include "registers/gruposimpressao.h"
 
 #include "common/caixa.h"
+#include "common/carga_tela.h"
 #include "common/controletelas.h"
 #include "common/erros.h"
 #include "common/janelas.h"
@@ -701,11 +702,14 @@ void FrmCadTipoRequerimento::cmdAdicionaDescricaoGrupoOS_Click(int indice)
         // The held type takes the renamed group at once.
         if (temLinha() && editando()) {
             const QString chave = definicao().chave(linhaLida().text("Descricao"), true);
-            p([&] {
+            ProtegeCarga(p, [&] {
                 db::Reserva *r = reserva();
                 {
-                    // The hold's own write.
+                    // The hold's own write, re-read through it: a hold lost
+                    // since writes only over the row as taken.
                     db::Transaction t(r->conexao());
+                    if (r->releTomadas(r->conexao()).isEmpty())
+                        throw db::Desatualizado(db::Desatualizado::Motivo::Removido);
                     r->conexao().exec("UPDATE " + tabReq(r->conexao(), "Tipo_Requerimento") + " SET " +
                                           (sub ? "origem_os_sub" : "origem_os") + " = ? WHERE Cod_requerimento = ?",
                                       {codigo, codigoMostrado()});
@@ -713,7 +717,7 @@ void FrmCadTipoRequerimento::cmdAdicionaDescricaoGrupoOS_Click(int indice)
                 }
                 r->confirma();
                 segura(*r, definicao(), chave);
-            });
+            }, [this] { Ve_se_existe(); }, kDadosOS);
         }
         return;
     }

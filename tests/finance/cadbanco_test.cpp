@@ -10,6 +10,7 @@
 #include "search/combosimples.h"
 #include "harness/duas_estacoes.h"
 #include "harness/intercalacao.h"
+#include "harness/lapso.h"
 #include "harness/relogio_manual.h"
 
 #include <QComboBox>
@@ -589,6 +590,35 @@ TEST_F(CadBanco, TheMenuEntryOpensTheRegister)
     EXPECT_EQ(w->objectName(), "frmcadbanco");
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A hold that lapsed while the workstation stood still, the agency changed
+// by another workstation meanwhile: neither the save nor the delete undoes
+// that change (refused naming the field, nothing written, the agency shown
+// as stored now); once the window's tick runs the clerk is told at once and
+// the agency reloaded.
+TEST_F(CadBanco, ASaveOrDeleteThroughALapsedHoldNeverUndoesAnotherWorkstationsSave)
+{
+    const QString onde = "cod_banco = 1 AND cod_agencia = 123";
+    frmcadbanco *j = nullptr;
+    verificaLapsos(
+        params,
+        {[&] {
+             contas().exec("UPDATE banco SET nome_agencia = 'CENTRO' WHERE " + onde);
+             j = abre();
+             digita(j, "1", "123");
+             ASSERT_TRUE(j->cmdalterar->isEnabled());
+             j->txtnome_agencia->setText("CENTRO VELHO");
+         },
+         [](SegundaEstacao &b) -> db::Connection & { return b.contas(); }, "banco", onde,
+         "UPDATE banco SET nome_agencia = 'DELES' WHERE " + onde, "nome_agencia", [&] { j->cmdalterar->click(); },
+         [&] { j->cmdexcluir->click(); },
+         [&] {
+             EXPECT_EQ(contas().scalar("SELECT nome_agencia FROM banco WHERE " + onde).toString().trimmed(), "DELES");
+             EXPECT_EQ(j->txtnome_agencia->text().trimmed(), "DELES");
+             EXPECT_TRUE(j->cmdalterar->isEnabled());
+         },
+         [&] { janela.reset(); }});
 }
 
 } // namespace

@@ -18,7 +18,9 @@
 #include "search/frmlocalizar_requerente.h"
 #include "search/combosimples.h"
 #include "harness/chave_os.h"
+#include "harness/duas_estacoes.h"
 #include "harness/intercalacao.h"
+#include "harness/lapso.h"
 #include "harness/textos.h"
 
 #include <QCheckBox>
@@ -455,6 +457,30 @@ TEST_F(ReveliaConsulta, TheRemoteQueueLockIsOneHolderAtATimeAndDiesWithItsHolder
     db::Reserva::defineDuracao(300);
 }
 
+// A queue lock that lapsed and was taken by another workstation is let go
+// without a word and without writing the row, which is that workstation's now.
+TEST_F(ReveliaConsulta, ALapsedRemoteQueueLockTakenElsewhereIsLetGoWithoutTouchingTheOthers)
+{
+    auto bloq = [&] { return req().scalar("SELECT BloqReg FROM ctrl_tempreqremoto").toInt(); };
+    ReservasCurtas curtas;
+    auto minha = revelia::TravaFilaRemota(req());
+    ASSERT_TRUE(minha);
+    SegundaEstacao b(params);
+    std::unique_ptr<db::Reserva> dela;
+    b.como([&] {
+        EXPECT_FALSE(revelia::TravaFilaRemota(b.req()));
+        QThread::msleep(1300); // no event loop: this workstation's lease lapses
+        dela = revelia::TravaFilaRemota(b.req());
+    });
+    ASSERT_TRUE(dela);
+    EXPECT_NO_THROW(revelia::LiberaFilaRemota(minha));
+    EXPECT_FALSE(minha);
+    EXPECT_EQ(bloq(), 1);
+    EXPECT_FALSE(revelia::TravaFilaRemota(req())) << "the other workstation's lock was undone";
+    b.como([&] { revelia::LiberaFilaRemota(dela); });
+    EXPECT_EQ(bloq(), 0);
+}
+
 TEST_F(ReveliaConsulta, AWebSolicitationIsSavedEndToEndAndARefusedOneIsNotReportedSaved)
 {
     tipoRC(8, "TROCA", 3);
@@ -601,4 +627,73 @@ TEST_F(ReveliaConsulta, TheRequestSearchHandsItsChoiceBackAndTheListingButtonCle
     EXPECT_EQ(j->CmdDiversos->text(), "I&nserir");
     fecha(j);
     frmlocalizar_Requerente::descarrega();
+}
+
+// A hold that lapsed while the workstation stood still, the row taken by
+// another workstation meanwhile: the save writes only over the rows as the
+// screen loaded them, else refuses naming the field with nothing written
+// and shows the request as stored now; once the window's tick runs it tells
+// the clerk at once and reloads.
+TEST_F(ReveliaConsulta, ASaveThroughALapsedHoldNeverUndoesAnotherWorkstationsSave)
+{
+    requerimentoRC(12, 7);
+    osRC(12, 600, 2023, "CONSERTO");
+    const struct {
+        const char *nome, *tabela, *onde, *outra;
+        const char *campo; // "" the save writes
+        bool tique;        // the tick runs before the save
+    } casos[] = {
+        {"the other saved the request", "Requerimento", "num_requerimento = 12",
+         "UPDATE Requerimento SET nome_requerente = 'OUTRO' WHERE num_requerimento = 12", "nome_requerente", false},
+        {"the other saved the order", "OS", "num_os = 600", "UPDATE OS SET natureza = 'OUTRA' WHERE num_os = 600",
+         "natureza", false},
+        {"the other only held it", "Requerimento", "num_requerimento = 12", "", "", false},
+        {"the tick ran first", "Requerimento", "num_requerimento = 12",
+         "UPDATE Requerimento SET nome_requerente = 'OUTRO' WHERE num_requerimento = 12", "", true},
+    };
+    for (const auto &k : casos) {
+        SCOPED_TRACE(k.nome);
+        req().exec("UPDATE Requerimento SET nome_requerente = 'MARIA' WHERE num_requerimento = 12");
+        req().exec("UPDATE OS SET natureza = 'CONSERTO' WHERE num_os = 600");
+        ReservasCurtas curtas;
+        caixa::Roteiro r;
+        r.responde(caixa::Cancel); // no reprint
+        FrmOs_Revelia *j = mostra(12);
+        ASSERT_TRUE(j->seguraOS());
+        j->MskDoc_CIC->setText("987.654.321-00");
+        {
+            SegundaEstacao b(params);
+            lapsaEOutraGrava(b, b.req(), k.tabela, k.onde, k.outra);
+        }
+        const QString outroNome = *k.outra && QString(k.tabela) == "Requerimento" ? "OUTRO" : "MARIA";
+        if (k.tique) {
+            EXPECT_TRUE(avisouPerdaERecarregou(r));
+            EXPECT_EQ(j->TxtNome_requerente->text(), outroNome);
+            EXPECT_TRUE(j->seguraOS()); // held again, as stored now
+            fecha(j);
+            continue;
+        }
+        const int antes = auditorias();
+        r.limpa();
+        r.responde(caixa::Cancel);
+        j->CmdDiversos->click();
+        const QString cpf = req().scalar("SELECT Doc_CIC FROM Requerimento WHERE num_requerimento = 12").toString();
+        if (*k.campo) {
+            ASSERT_GE(r.quantas(), 1);
+            EXPECT_EQ(r.caixas().front().texto,
+                      u8("O campo \"") + k.campo +
+                          u8("\" foi alterado em outra estação depois de carregado nesta tela. Nada foi gravado e a "
+                             "tela foi recarregada com o que está gravado agora: confira e refaça a alteração."));
+            EXPECT_EQ(cpf.trimmed(), "123.456.789-09");
+            EXPECT_EQ(auditorias(), antes);
+            EXPECT_EQ(j->TxtNome_requerente->text(), outroNome);
+        } else {
+            EXPECT_EQ(cpf.trimmed(), "987.654.321-00") << r.textos().join("|").toStdString();
+        }
+        EXPECT_EQ(req().scalar("SELECT nome_requerente FROM Requerimento WHERE num_requerimento = 12").toString().trimmed(),
+                  outroNome);
+        EXPECT_EQ(req().scalar("SELECT natureza FROM OS WHERE num_os = 600").toString().trimmed(),
+                  QString(k.tabela) == "OS" ? "OUTRA" : "CONSERTO");
+        fecha(j);
+    }
 }

@@ -8,6 +8,9 @@
 #include "registers/frmcadcodcontabil.h"
 #include "registers/registra.h"
 #include "harness/intercalacao.h"
+#include "harness/lapso.h"
+
+#include <QCoreApplication>
 
 #include <QPushButton>
 #include <QRadioButton>
@@ -187,4 +190,35 @@ TEST_F(CodContabil, TwoWorkstationsSavingOneCodeAtOnceGiveTheSecondTheRegistered
     EXPECT_EQ(a, true);
     EXPECT_EQ(segunda, false);
     EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Cod_Contabil WHERE cod_contabil = '9.9.9'").toInt(), 1);
+}
+
+// A hold that lapsed while the workstation stood still, the code changed by
+// another workstation meanwhile: neither the save nor the delete undoes that
+// change (refused naming the field, nothing written, the code shown as
+// stored now); once the window's tick runs the clerk is told at once and
+// the code reloaded.
+TEST_F(CodContabil, ASaveOrDeleteThroughALapsedHoldNeverUndoesAnotherWorkstationsSave)
+{
+    FrmCadCodContabil *j = nullptr;
+    verificaLapsos(
+        params,
+        {[&] {
+             req().exec("UPDATE Cod_Contabil SET descricao = 'RECEITA' WHERE cod_contabil = '1.1'");
+             j = abreCod();
+             codigo(j, "1.1");
+             ASSERT_TRUE(j->cmdalterar->isEnabled());
+             j->TxtDescricao->setText("NOVA");
+         },
+         [](SegundaEstacao &b) -> db::Connection & { return b.req(); }, "Cod_Contabil", "cod_contabil = '1.1'",
+         "UPDATE Cod_Contabil SET descricao = 'DELES' WHERE cod_contabil = '1.1'", "descricao",
+         [&] { j->cmdalterar->click(); }, [&] { j->cmdexcluir->click(); },
+         [&] {
+             EXPECT_EQ(reqTexto("SELECT descricao FROM Cod_Contabil WHERE cod_contabil = '1.1'"), "DELES");
+             EXPECT_EQ(j->TxtDescricao->text(), "DELES");
+             EXPECT_TRUE(j->cmdalterar->isEnabled());
+         },
+         [&] {
+             j->close();
+             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+         }});
 }

@@ -10,6 +10,7 @@
 #include "registers/servicos.h"
 #include "requests/common/precos.h"
 #include "harness/intercalacao.h"
+#include "harness/lapso.h"
 
 #include <QPushButton>
 #include <QTabWidget>
@@ -310,4 +311,36 @@ TEST_F(ServTaxMat, TheThreeListsPrintAndASettingPrefixHidesCodes)
     EXPECT_EQ(auditoria(278).size(), 1);
     EXPECT_EQ(auditoria(288).size(), 1);
     EXPECT_TRUE(auditoria(292).isEmpty());
+}
+
+// A hold that lapsed while the workstation stood still, the item changed by
+// another workstation meanwhile: neither the save nor the delete undoes that
+// change (refused naming the field, nothing written, the item shown as
+// stored now); once the window's tick runs the clerk is told at once and
+// the item reloaded.
+TEST_F(ServTaxMat, ASaveOrDeleteThroughALapsedHoldNeverUndoesAnotherWorkstationsSave)
+{
+    req().exec("INSERT INTO Servico (cod_servico, tipo, nome_servico, vl_fixo) VALUES (12, 'M', 'TUBO', 5)");
+    frmCadServTaxMat *j = nullptr;
+    verificaLapsos(
+        params,
+        {[&] {
+             req().exec("UPDATE Servico SET vl_fixo = 5 WHERE cod_servico = 12");
+             j = abreServ();
+             descreve(j, "TUBO");
+             ASSERT_TRUE(j->CmdAlterar->isEnabled());
+             j->Txtvl_fixo->setText("9");
+         },
+         [](SegundaEstacao &b) -> db::Connection & { return b.req(); }, "Servico", "cod_servico = 12",
+         "UPDATE Servico SET vl_fixo = 7 WHERE cod_servico = 12", "vl_fixo", [&] { j->CmdAlterar->click(); },
+         [&] { j->cmdExcluir->click(); },
+         [&] {
+             EXPECT_EQ(reqTexto("SELECT COUNT(*) FROM Servico WHERE cod_servico = 12 AND vl_fixo = 7"), "1");
+             EXPECT_EQ(j->Txtvl_fixo->text(), "7,0000");
+             EXPECT_TRUE(j->reserva()->ativa());
+         },
+         [&] {
+             j->close();
+             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+         }});
 }

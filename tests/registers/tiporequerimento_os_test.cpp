@@ -16,6 +16,7 @@
 #include "registers/gruposimpressao.h"
 #include "registers/registra.h"
 #include "harness/intercalacao.h"
+#include "harness/lapso.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -1094,4 +1095,31 @@ TEST_F(GrupoPorOpJanela, ANewUserRegistersGroupsQuestionsAndATypeOfEachFamilyTha
     ASSERT_EQ(op->LstOrigem_OS->count(), 1);
     EXPECT_EQ(op->LstOrigem_OS->item(0)->text(), "01 - LESTE");
     EXPECT_EQ(op->LstSubOrigem_OS->count(), 1); // connection types are left out, the other three share it
+}
+
+// The held type takes a renamed group through its hold: one that lapsed
+// while the workstation stood still, the type saved elsewhere meanwhile,
+// is not written over (refused naming the field, the type reloaded).
+TEST_F(TipoOSJanela, ARenamedGroupIsNotWrittenIntoAHeldTypeThatLapsedAndWasSavedElsewhere)
+{
+    grupo(1, "LESTE");
+    grupo(3, "OESTE");
+    tipo(1, "TIPO", 2);
+    ReservasCurtas curtas;
+    caixa::Roteiro r;
+    auto *j = abre();
+    j->ChkExibirCanceladas_Click();
+    escolhe(j, "TIPO");
+    ASSERT_TRUE(j->cmdalterar->isEnabled());
+    {
+        SegundaEstacao b(params);
+        lapsaEOutraGrava(b, b.req(), "Tipo_Requerimento", "Cod_requerimento = 1",
+                         "UPDATE Tipo_Requerimento SET origem_os = 3 WHERE Cod_requerimento = 1");
+    }
+    j->cmbDescGrupoOS->setCurrentIndex(j->cmbDescGrupoOS->findData(1));
+    r.limpa();
+    r.responde(caixa::Yes).respondeTexto("zona leste");
+    j->cmdAdicionaDescricaoGrupoOS[0]->click();
+    EXPECT_TRUE(recusouCampo(r, "origem_os"));
+    EXPECT_EQ(col("origem_os", 1).toInt(), 3);
 }

@@ -9,6 +9,7 @@
 #include "requests/connection/pedidoligacao.h"
 #include "harness/duas_estacoes.h"
 #include "harness/integracao_aberta.h"
+#include "harness/lapso.h"
 #include "harness/tabela_travada.h"
 #include "harness/textos.h"
 #include "janela_pedido.h"
@@ -494,4 +495,50 @@ TEST_F(AtualizacaoPedido, ABudgetLineWithoutConnectionTypeIsRefusedWhereEveryLin
     EXPECT_THROW(ligacao::AtualizaPedido(j->rsRequerimento->conexao(), j->DadosGravacao(), c),
                  ligacao::OrcamentoSemTipoLigacao);
     EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM Estorno"), 0);
+}
+
+// The request's hold lapses while the workstation stands still and another
+// workstation saves the request meanwhile: a save before the window's tick
+// refuses the field changed on both sides, nothing written; once the tick
+// runs the clerk is told at once and the request is shown as stored now,
+// held again, and a save then goes through (never "not found").
+TEST_F(AtualizacaoPedido, ALostHoldIsToldAndTheRequestReloadedRatherThanNotFound)
+{
+    for (const bool tique : {false, true}) {
+        SCOPED_TRACE(tique ? "the tick ran first" : "saved before the tick");
+        req().exec("UPDATE Requerimento SET nome_requerente = 'MARIA' WHERE num_requerimento = 4512");
+        ReservasCurtas curtas;
+        caixa::Roteiro r;
+        r.responde(caixa::Cancel);
+        carrega();
+        j->TxtNome_requerente->setText("MARIA NOVA");
+        {
+            SegundaEstacao b(params);
+            lapsaEOutraGrava(b, b.req(), "Requerimento", "num_requerimento = 4512",
+                             "UPDATE Requerimento SET nome_requerente = 'OUTRA MARIA' WHERE num_requerimento = 4512");
+        }
+        auto nome = [&] {
+            return req().scalar("SELECT nome_requerente FROM Requerimento WHERE num_requerimento = 4512").toString().trimmed();
+        };
+        if (tique) {
+            EXPECT_TRUE(avisouPerdaERecarregou(r));
+            EXPECT_EQ(j->TxtNome_requerente->text(), "OUTRA MARIA");
+            ASSERT_TRUE(j->rsRequerimento && j->rsRequerimento->ativa());
+            j->TxtNome_requerente->setText("MARIA TERCEIRA");
+        }
+        r.limpa();
+        r.responde(caixa::Cancel);
+        j->CmdDiversos_Click();
+        EXPECT_FALSE(r.textos().join("|").contains(u8("não encontrado"))) << r.textos().join("|").toStdString();
+        if (tique) {
+            EXPECT_EQ(nome(), "MARIA TERCEIRA") << r.textos().join("|").toStdString();
+        } else {
+            ASSERT_GE(r.quantas(), 1);
+            EXPECT_TRUE(r.caixas().front().texto.startsWith(u8("O campo \"nome_requerente\" foi alterado em outra estação")))
+                << r.caixas().front().texto.toStdString();
+            EXPECT_EQ(nome(), "OUTRA MARIA");
+            EXPECT_EQ(j->TxtNome_requerente->text(), "OUTRA MARIA");
+        }
+        j->Limpar_Variaveis(1, 0);
+    }
 }

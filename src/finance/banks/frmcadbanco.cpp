@@ -1,6 +1,7 @@
 #include "finance/banks/frmcadbanco.h"
 
 #include "common/caixa.h"
+#include "common/carga_tela.h"
 #include "common/camposfixos.h"
 #include "common/controletelas.h"
 #include "common/erros.h"
@@ -382,8 +383,12 @@ void frmcadbanco::Ve_se_existe()
     cmbBancoRepasse->setEnabled(true);
     cmbBancoRepasse->clear();
     Consulta();
-    if (!reserva_)
+    if (!reserva_) {
         reserva_ = std::make_unique<db::Reserva>(*estado().Conexao_Contas);
+        // A hold lost: the row is shown again as stored now.
+        reserva_->aoPerder(
+            [this](const QString &motivo) { AvisaReservaPerdida(motivo, [this] { Ve_se_existe(); }, kCadastro); });
+    }
     const Agencia a = chave();
     bancos::Consulta c;
     Protecao p;
@@ -558,6 +563,15 @@ void frmcadbanco::cmdinserir_Click()
     focaBanco();
 }
 
+std::function<void()> frmcadbanco::recarrega(bool &feito)
+{
+    // The refused row shown as stored now stays on screen.
+    return [this, &feito] {
+        feito = true;
+        Ve_se_existe();
+    };
+}
+
 void frmcadbanco::cmdalterar_Click()
 {
     TimeOut->desliga();
@@ -566,7 +580,7 @@ void frmcadbanco::cmdalterar_Click()
         focaBanco();
         return;
     }
-    if (!editando_ || !reserva_ || !reserva_->ativa()) {
+    if (!editando_ || !reserva_ || reserva_->linhas().isEmpty()) {
         msg(QString::fromUtf8("Banco não encontrado, Verifique...!"), caixa::Critico, kCadastro);
         focaBanco();
         return;
@@ -598,8 +612,10 @@ void frmcadbanco::cmdalterar_Click()
     }
     const std::optional<Agencia> rep = repasseEscolhido();
     Protecao p;
-    p([&] { Altera(*reserva_, d, rep, kJanela); });
-    focaBanco();
+    bool recarregada = false;
+    ProtegeCarga(p, [&] { Altera(*reserva_, d, rep, kJanela); }, recarrega(recarregada), kCadastro);
+    if (!recarregada)
+        focaBanco();
 }
 
 void frmcadbanco::cmdexcluir_Click()
@@ -610,15 +626,18 @@ void frmcadbanco::cmdexcluir_Click()
             kCadastro);
         return;
     }
-    if (!editando_ || !reserva_ || !reserva_->ativa()) {
+    if (!editando_ || !reserva_ || reserva_->linhas().isEmpty()) {
         msg(QString::fromUtf8("Banco não cadastrado!"), caixa::Critico, kCadastro);
         return;
     }
     QString recusa;
     Protecao p;
-    if (p([&] { recusa = Exclui(*reserva_, kJanela); }) && !recusa.isEmpty())
+    bool recarregada = false;
+    if (ProtegeCarga(p, [&] { recusa = Exclui(*reserva_, kJanela); }, recarrega(recarregada), kCadastro) &&
+        !recusa.isEmpty())
         msg(recusa, caixa::Critico, QString::fromUtf8("Controle de Exclusão"));
-    focaBanco();
+    if (!recarregada)
+        focaBanco();
 }
 
 void frmcadbanco::CmdCadCedente_Click()

@@ -10,6 +10,7 @@
 #include "platform/report/relatorio.h"
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -75,6 +76,8 @@ private:
     void FormataCampos();
     void Consulta();
     void focaBanco();
+    // A refused save's reload, telling `feito` it ran.
+    std::function<void()> recarrega(bool &feito);
     void preenche(const db::Row &r);
     void campoPerdeFoco(QObject *o);
     void aplica(QLineEdit *caixa, const Regra &r);

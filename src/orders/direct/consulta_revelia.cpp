@@ -8,6 +8,7 @@
 #include "orders/direct/orcamento_revelia.h"
 #include "platform/db/dinheiro.h"
 #include "platform/db/erro.h"
+#include "platform/db/retrato.h"
 
 #include <QDateTime>
 
@@ -202,6 +203,9 @@ db::Row AtualizaOSRevelia(db::Connection &c, const DadosOSRevelia &d, const db::
                           const AtualizacaoOSRevelia &ctx)
 {
     db::Transaction t(c);
+    for (const db::Reserva *r : ctx.reservas)
+        if (r->releTomadas(c).isEmpty())
+            throw db::Desatualizado(db::Desatualizado::Motivo::Removido);
     // The request's queued and sent notices follow the screen's addresses
     // (cut to their columns, which a server refuses to overflow).
     c.exec("UPDATE " + tabContas(c, "MensagemLog") +
@@ -252,13 +256,22 @@ void LiberaFilaRemota(std::unique_ptr<db::Reserva> &trava)
 {
     if (!trava)
         return;
-    if (trava->ativa()) {
-        db::Connection &h = trava->conexao();
+    db::Connection &h = trava->conexao();
+    try {
         db::Transaction t(h);
-        h.exec("UPDATE " + tabReq(h, "ctrl_tempreqremoto") + " SET BloqReg = 0");
-        t.commit();
-        trava->confirma();
+        // Still this lock's, as it was taken: its own lease, or an unchanged row.
+        if (!trava->releTomadas(h).isEmpty()) {
+            h.exec("UPDATE " + tabReq(h, "ctrl_tempreqremoto") + " SET BloqReg = 0");
+            t.commit();
+        }
+    } catch (const db::Desatualizado &) {
+        // Taken and written by another workstation since: its own now.
+    } catch (const db::Error &e) {
+        if (e.kind() != db::ErrorKind::Lock)
+            throw;
+        // Another workstation holds it now.
     }
+    trava->confirma();
     trava.reset();
 }
 

@@ -13,6 +13,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace rq::revelia {
 
@@ -48,6 +49,9 @@ int Checa_Modificacoes(db::Connection &c, const db::Row &lido, const db::Row &gr
 
 struct AtualizacaoOSRevelia {
     bool podeOrcamento = true;
+    // The window's holds of the request and its order, re-read inside the
+    // save: one lost since writes only over the row as taken.
+    std::vector<const db::Reserva *> reservas;
     QString email, celular; // the screen's, for the request's queued notices
     AuditoriaOSRevelia auditoria;
 };
@@ -64,7 +68,8 @@ db::Row AtualizaOSRevelia(db::Connection &c, const DadosOSRevelia &d, const db::
 // is held. Null when another workstation holds it (refused at once). A
 // workstation that dies leaves no lock behind: its hold goes with it.
 std::unique_ptr<db::Reserva> TravaFilaRemota(db::Connection &req);
-// Writes BloqReg 0 and gives the hold up; nothing without a hold.
+// Writes BloqReg 0 and gives the hold up; nothing without a hold, nor once
+// the lock is another's (its lease lapsed and the row was taken or changed).
 void LiberaFilaRemota(std::unique_ptr<db::Reserva> &trava);
 
 } // namespace rq::revelia

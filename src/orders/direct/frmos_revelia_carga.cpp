@@ -9,6 +9,7 @@
 #include "common/avisos.h"
 #include "common/caixa.h"
 #include "common/camposfixos.h"
+#include "common/carga_tela.h"
 #include "common/cancelamento.h"
 #include "common/controletelas.h"
 #include "common/digitos.h"
@@ -121,6 +122,12 @@ void FrmOs_Revelia::Ve_se_existe()
         return;
     }
     ordensLidas_ = {numero, ref, ordens};
+    // A hold lost: the request is shown again as stored now.
+    const auto perdida = [this](const QString &motivo) {
+        AvisaReservaPerdida(motivo, [this] { Ve_se_existe(); }, kDadosCR);
+    };
+    reserva->aoPerder(perdida);
+    reservaOS->aoPerder(perdida);
     reservaReq_ = std::move(reserva);
     reservaOS_ = std::move(reservaOS);
     lido_ = linha;
@@ -223,7 +230,7 @@ void FrmOs_Revelia::mostraOS(const db::Row &r, const revelia::CargaOSRevelia &c)
     const qint64 cod = r.integer("Cod_ligacao");
     if (cod > 0) {
         TxtCod_Ligacao->setText(zeros(cod, 5));
-        if (!seguraOS())
+        if (!reservaReq_)
             return; // refused for debts: the screen was cleared
         vCodLigRpt = c.codLigRpt;
     }
@@ -319,7 +326,7 @@ void FrmOs_Revelia::Botao_Atualizar()
     Liga_Desliga_Relogio(false, true);
     if (Verificacao_inicial() == 0)
         return;
-    if (!seguraOS() || !reservaOS_) {
+    if (!reservaReq_ || !reservaOS_) {
         caixa::MsgBox(u("Número de OS não encontrado, verifique...!"), caixa::Critico, "Controle de Cadastro");
         Limpar_Variaveis(1);
         return;
@@ -335,18 +342,27 @@ void FrmOs_Revelia::Botao_Atualizar()
     ctx.auditoria.operador = estado().DadosOperador.left(10);
     ctx.auditoria.programa = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
     ctx.auditoria.janela = objectName();
+    // Both rows are written in the request hold's transaction, each
+    // re-read through its own hold there.
+    ctx.reservas = {reservaReq_.get(), reservaOS_.get()};
     db::Row gravado;
     Protecao p;
-    const bool feito = p([&] {
-        // The order is written through the request's hold, whose
-        // connection must not wait on a hold of this window's own.
-        if (reservaOS_)
-            reservaOS_->libera();
-        gravado = revelia::AtualizaOSRevelia(reservaReq_->conexao(), d, lido_, ctx);
-        reservaReq_->confirma();
-    });
+    bool recarregada = false;
+    const bool feito = ProtegeCarga(
+        p,
+        [&] {
+            gravado = revelia::AtualizaOSRevelia(reservaReq_->conexao(), d, lido_, ctx);
+            reservaOS_->confirma();
+            reservaReq_->confirma();
+        },
+        [&] {
+            recarregada = true;
+            Ve_se_existe();
+        },
+        kDadosCR);
     if (!feito) {
-        Limpar_Variaveis(1);
+        if (!recarregada)
+            Limpar_Variaveis(1);
         return;
     }
     // After the commit: the map window stores its view on a connection of

@@ -262,6 +262,8 @@ public:
     // in Txtnum_pedido ("0000000.yyyy-d") with its request, held from here
     // until the update, a consultation, the time-out or a clearing.
     void Ve_se_existe();
+    // The shown request again as stored now (its number kept).
+    void Recarrega();
     // Registers this window's hand-back from the request search.
     static void RegistraBuscaRequerimento();
 

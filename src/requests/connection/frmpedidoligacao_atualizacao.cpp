@@ -34,7 +34,8 @@ void FrmPedidoLigacao::AtualizaSalvo()
     vFalhaGravacao.clear();
     if (!Verificacao_inicial())
         return;
-    if (!rsPedido_ligacao || !rsPedido_ligacao->ativa() || !rsRequerimento || !rsRequerimento->ativa()) {
+    // The save re-reads the rows through the request's hold.
+    if (!rsPedido_ligacao || !rsRequerimento) {
         caixa::MsgBox(u("Pedido Ligação não encontrado, verifique...!"), caixa::Critico, "Controle de Cadastro");
         rsPedido_ligacao.reset();
         Limpar_Variaveis(1, 0);
@@ -91,13 +92,8 @@ void FrmPedidoLigacao::AtualizaSalvo()
         } catch (const db::Desatualizado &d) {
             // A box the clerk changed was saved elsewhere too: the request
             // is shown as stored now.
-            const QString numero = Txtnum_pedido->text();
             vErroOrcamento = true;
-            AvisaDesatualizado(d, [&] {
-                Limpar_Variaveis(1, 0);
-                Txtnum_pedido->setText(numero);
-                Ve_se_existe();
-            });
+            AvisaDesatualizado(d, [&] { Recarrega(); });
             return;
         } catch (const std::exception &e) {
             // A rule's refusal keeps its words; any other failure is the

@@ -5,6 +5,7 @@
 #include "requests/connection/frmpedidoligacao.h"
 
 #include "common/caixa.h"
+#include "common/carga_tela.h"
 #include "common/consultas.h"
 #include "common/enderecos.h"
 #include "common/entradas_adicionais.h"
@@ -116,6 +117,11 @@ void FrmPedidoLigacao::Ve_se_existe()
             lido.reset();
         if (!lido)
             return;
+        // A hold lost: the request is shown again as stored now.
+        for (db::Reserva *r : {rsReq.get(), rsPed.get()})
+            r->aoPerder([this](const QString &motivo) {
+                AvisaReservaPerdida(motivo, [this] { Recarrega(); }, "Controle de Dados");
+            });
         rsRequerimento = std::move(rsReq);
         rsPedido_ligacao = std::move(rsPed);
     });
@@ -133,6 +139,14 @@ void FrmPedidoLigacao::Ve_se_existe()
     if (lido)
         mostraPedido(*lido);
     posicionaMapaCarga();
+}
+
+void FrmPedidoLigacao::Recarrega()
+{
+    const QString numero = Txtnum_pedido->text();
+    Limpar_Variaveis(1, 0);
+    Txtnum_pedido->setText(numero);
+    Ve_se_existe();
 }
 
 void FrmPedidoLigacao::mostraPedido(const ligacao::PedidoLido &l)

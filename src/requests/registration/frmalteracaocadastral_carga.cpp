@@ -8,6 +8,7 @@
 
 #include "common/ampulheta.h"
 #include "common/caixa.h"
+#include "common/carga_tela.h"
 #include "common/cancelamento.h"
 #include "common/consultas.h"
 #include "common/digitos.h"
@@ -185,6 +186,10 @@ void FrmAlteracaoCadastral::Ve_se_existe()
         Limpar_Variaveis(1);
         return;
     }
+    // A hold lost: the request is shown again as stored now.
+    reserva->aoPerder([this](const QString &motivo) {
+        AvisaReservaPerdida(motivo, [this] { Ve_se_existe(); }, kTituloCargaSimples);
+    });
     reservaReq_ = std::move(reserva);
     numeroCarga_ = numero;
     refCarga_ = ref;
@@ -301,23 +306,30 @@ bool FrmAlteracaoCadastral::Botao_Atualizar()
         Limpar_Variaveis(1);
         return false;
     };
-    if (!seguraRequerimento())
+    if (!reservaReq_)
         return naoEncontrado();
     altcadsimples::AtualizadoSimples r;
     Protecao p;
-    bool feito = false;
+    bool feito = false, recarregada = false;
     {
         Ampulheta a;
-        // Written through the hold's connection, which keeps the row.
-        feito = p([&] {
-            r = altcadsimples::AtualizaRequerimentoSimples(reservaReq_->conexao(), t, numeroCarga_, refCarga_,
-                                                           orcamentoAlteravel_);
-            if (r.encontrado)
-                reservaReq_->confirma();
-        });
+        // Written through the hold's connection, re-read through the hold.
+        feito = ProtegeCarga(
+            p,
+            [&] {
+                r = altcadsimples::AtualizaRequerimentoSimples(reservaReq_->conexao(), t, numeroCarga_, refCarga_,
+                                                               orcamentoAlteravel_, reservaReq_.get());
+                if (r.encontrado)
+                    reservaReq_->confirma();
+            },
+            [&] {
+                recarregada = true;
+                Ve_se_existe();
+            });
     }
     if (!feito) {
-        Limpar_Variaveis(1);
+        if (!recarregada)
+            Limpar_Variaveis(1);
         return false;
     }
     if (!r.encontrado)

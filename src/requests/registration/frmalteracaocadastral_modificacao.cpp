@@ -7,6 +7,7 @@
 #include "requests/common/orcamento_requerimento.h"
 #include "requests/common/releitura.h"
 #include "platform/db/dialeto.h"
+#include "platform/db/reserva.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -273,12 +274,15 @@ bool Modificacao_Orcamento(db::Connection &req, const TelaSimples &t, qint32 num
 }
 
 AtualizadoSimples AtualizaRequerimentoSimples(db::Connection &req, const TelaSimples &t, qint32 numero,
-                                              const QString &referencia, bool orcamentoAlteravel)
+                                              const QString &referencia, bool orcamentoAlteravel,
+                                              const db::Reserva *reserva)
 {
     AtualizadoSimples res;
     const QString ref = referencia.trimmed();
     const db::Binds chave{numero, ref};
     db::Transaction tr(req);
+    if (reserva && reserva->releTomadas(req).isEmpty())
+        return res;
     const db::Rows r = seguraParaAtualizar(req, chave);
     if (r.isEmpty())
         return res;

@@ -12,6 +12,10 @@
 
 #include <QString>
 
+namespace db {
+class Reserva;
+}
+
 namespace rq::altcadsimples {
 
 // The combo text of a stored Tipo_Cobranca; another code reads as
@@ -36,8 +40,11 @@ struct AtualizadoSimples {
 // charged, else 0). No number, protocol or counter is drawn. Decides from
 // the request and slip it holds: throws requests::RequerimentoRecusado for
 // a request cancelled or concluded since it was loaded; a slip paid or sent
-// to the bank meanwhile keeps the budget as stored.
+// to the bank meanwhile keeps the budget as stored. `reserva`: the window's
+// hold of the request, re-read first: one lost since writes only over the
+// row as taken, else refuses (db::Desatualizado naming the column).
 AtualizadoSimples AtualizaRequerimentoSimples(db::Connection &req, const TelaSimples &t, qint32 numero,
-                                              const QString &referencia, bool orcamentoAlteravel);
+                                              const QString &referencia, bool orcamentoAlteravel,
+                                              const db::Reserva *reserva = nullptr);
 
 } // namespace rq::altcadsimples

@@ -14,6 +14,7 @@
 #include "search/combosimples.h"
 #include "search/frmlocalizar_requerente.h"
 #include "harness/fixture.h"
+#include "harness/lapso.h"
 #include "harness/relogio_manual.h"
 #include "harness/textos.h"
 
@@ -398,3 +399,64 @@ TEST_F(CargaSimples, AStreetOfAnotherMunicipalityIsNeitherListedNorShown)
 }
 
 } // namespace
+
+// A hold that lapsed while the workstation stood still, the request taken by
+// another workstation meanwhile: the save writes only over the row as the
+// screen loaded it, else refuses naming the field with nothing written and
+// shows the request as stored now; once the window's tick runs it tells the
+// clerk at once and reloads.
+TEST_F(CargaSimples, ASaveThroughALapsedHoldNeverUndoesAnotherWorkstationsSave)
+{
+    gravado();
+    const struct {
+        const char *nome, *outra;
+        bool recusa, tique;
+    } casos[] = {
+        {"the other saved", "UPDATE Requerimento SET telefone = '9999' WHERE num_requerimento = 123", true, false},
+        {"the other only held it", "", false, false},
+        {"the tick ran first", "UPDATE Requerimento SET telefone = '9999' WHERE num_requerimento = 123", false, true},
+    };
+    for (const auto &k : casos) {
+        SCOPED_TRACE(k.nome);
+        req().exec("UPDATE Requerimento SET telefone = '5555', nome_requerente = 'JOAO' WHERE num_requerimento = 123");
+        rqtest::ReservasCurtas curtas;
+        caixa::Roteiro r;
+        r.responde(caixa::Cancel);
+        FrmAlteracaoCadastral *j = carrega();
+        ASSERT_TRUE(j->seguraRequerimento());
+        j->TxtNome_requerente->setText("JOSE");
+        {
+            rqtest::SegundaEstacao b(params);
+            rqtest::lapsaEOutraGrava(b, b.req(), "Requerimento", "num_requerimento = 123", k.outra);
+        }
+        const QString telefone = *k.outra ? "9999" : "5555";
+        auto nome = [&] {
+            return req().scalar("SELECT nome_requerente FROM Requerimento WHERE num_requerimento = 123").toString().trimmed();
+        };
+        if (k.tique) {
+            EXPECT_TRUE(rqtest::avisouPerdaERecarregou(r));
+            EXPECT_EQ(j->TxtTelefone->text(), telefone);
+            EXPECT_EQ(j->TxtNome_requerente->text(), "JOAO");
+            EXPECT_TRUE(j->seguraRequerimento()); // held again, as stored now
+            j->Limpar_Variaveis(1);
+            continue;
+        }
+        r.limpa();
+        r.responde(caixa::Cancel);
+        const bool gravou = j->Botao_Atualizar();
+        EXPECT_EQ(gravou, !k.recusa) << r.textos().join("|").toStdString();
+        EXPECT_EQ(req().scalar("SELECT telefone FROM Requerimento WHERE num_requerimento = 123").toString().trimmed(),
+                  telefone);
+        if (k.recusa) {
+            ASSERT_GE(r.quantas(), 1);
+            EXPECT_EQ(r.caixas().front().texto,
+                      u8("O campo \"telefone\" foi alterado em outra estação depois de carregado nesta tela. Nada foi "
+                         "gravado e a tela foi recarregada com o que está gravado agora: confira e refaça a alteração."));
+            EXPECT_EQ(nome(), "JOAO");
+            EXPECT_EQ(j->TxtTelefone->text(), "9999");
+            j->Limpar_Variaveis(1);
+        } else {
+            EXPECT_EQ(nome(), "JOSE");
+        }
+    }
+}
