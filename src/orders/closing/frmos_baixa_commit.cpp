@@ -12,6 +12,7 @@
 // transaction (the batch returns) the save's own is a savepoint and ends
 // nothing of the caller's.
 
+#include "orders/closing/baixa_commit.h"
 #include "orders/closing/baixa_fechamento.h"
 #include "orders/closing/frmos_baixa.h"
 #include "orders/returns/critica.h"
@@ -229,7 +230,10 @@ baixa::Fechamento FrmOS_Baixa::colheFechamento() const
     f.quadra = digitado(Mskquadra);
     f.lote = digitado(Msklote);
     f.sequencia = digitado(MskSequencia);
-    f.mapa = mapaDasCaixas();
+    // From the map boxes just gathered, not read again.
+    f.mapa = baixa::TextoMapaCadastral(vTipoRotaLeit, f.zona, f.subRota.digitado, f.setor.digitado,
+                                       f.quadra.digitado, f.subQuadra, f.lote.digitado, f.subLote,
+                                       f.sequencia.digitado);
     f.economias = {digitado(MskEconomia_domiciliar), digitado(MskTipo_Domiciliar), digitado(MskEconomia_Comercial),
                    digitado(MskTipo_Comercial),      digitado(MskEconomia_Industria), digitado(MskTipo_Industria),
                    digitado(MskEconomia_Publica),    digitado(MskTipo_Publica),     digitado(MskEconomia_Outros),
