@@ -40,14 +40,17 @@ struct OSDoPedido {
     QDateTime emissao;
 };
 
-QVector<OSDoPedido> bmOrdens(db::Connection &c, qint32 num, const QString &ref)
+QVector<OSDoPedido> bmOrdens(db::Connection &c, const ContextoEstado &x)
 {
     QVector<OSDoPedido> v;
-    for (const db::Row &r : c.query("SELECT num_os, ano_os, situacao, natureza, data_os_emissao FROM OS WHERE "
-                                    "num_requerimento = ? AND data_ref_requerimento = ?",
-                                    {num, ref}))
-        v.push_back({qint32(r.integer("num_os")), qint32(r.integer("ano_os")), r.text("situacao").trimmed(),
-                     r.text("natureza"), r.dateTime("data_os_emissao")});
+    const db::Read l = LeituraOrdens(x.numReq, x.refReq);
+    for (const db::Row &r : x.ordens ? *x.ordens : c.query(l.sql, l.binds)) {
+        OSDoPedido o{qint32(r.integer("num_os")), qint32(r.integer("ano_os")), r.text("situacao").trimmed(),
+                     r.text("natureza"), r.dateTime("data_os_emissao")};
+        if (x.ordens && o.num == x.numOS && o.ano == x.anoOS)
+            o.situacao = x.osSituacao;
+        v.push_back(o);
+    }
     return v;
 }
 
@@ -66,6 +69,13 @@ QVector<OSDoPedido> bmRestantes(QVector<OSDoPedido> v, const std::function<bool(
 }
 
 } // namespace
+
+db::Read LeituraOrdens(qint32 numReq, const QString &refReq)
+{
+    return {"SELECT num_os, ano_os, situacao, natureza, data_os_emissao FROM OS WHERE num_requerimento = ? AND "
+            "data_ref_requerimento = ?",
+            {numReq, refReq}};
+}
 
 QString TextoMapaCadastral(const QString &tipoRotaLeit, const QString &zona, const QString &subRota,
                            const QString &setor, const QString &quadra, const QString &subQuadra, const QString &lote,
@@ -138,7 +148,7 @@ bool EstadoPrincipal(db::Connection &c, const ContextoEstado &x, EstadoPedido &r
         r.transferir = v;
         r.transferirMexido = true;
     };
-    const QVector<OSDoPedido> ordens = bmOrdens(c, x.numReq, x.refReq);
+    const QVector<OSDoPedido> ordens = bmOrdens(c, x);
 
     if (sit >= 90 && sit <= 94) {
         QVector<OSDoPedido> restantes;

@@ -59,7 +59,15 @@ struct ContextoEstado {
     bool remoto = false;
     QString operador;         // first 10 characters of the operator
     QDate hoje;
+    // The request's orders read ahead (LeituraOrdens) before this order's
+    // row was saved: its situation is then taken as osSituacao. Unset, they
+    // are read here.
+    std::optional<db::Rows> ordens;
+    qint32 numOS = 0, anoOS = 0;
 };
+
+// The read of the request's orders the main step decides from.
+db::Read LeituraOrdens(qint32 numReq, const QString &refReq);
 
 // Decisions and questions of the main step; the cancellation question is
 // asked through `pergunta` (true: cancel); `critica` writes a critique line

@@ -406,7 +406,10 @@ db::Rows seguraLinhas(Gravacao &g)
         {kExisteAdicional07, g.chaveOS},
         {kRespostasVistoria, g.chaveOS},
         // Keyed as the satellites' step asks for it.
-        {kPedidoLigacaoCommit, {chaveDono.num, chaveDono.ref}}};
+        {kPedidoLigacaoCommit, {chaveDono.num, chaveDono.ref}},
+        // The request's orders for its next state: nothing before that step
+        // changes them but this order's own row, whose situation it knows.
+        LeituraOrdens(chaveDono.num, chaveDono.ref)};
     try {
         g.rq = {estados::seguraRequerimento(c, chaveDono, estados::AcaoReq::BaixaDaOS, {}, nullptr, junto, &g.ajustes)};
     } catch (const estados::EstadoMudou &) {
@@ -781,6 +784,10 @@ bool estadoDoRequerimento(Gravacao &g)
     x.remoto = remoto(e);
     x.operador = g.operador;
     x.hoje = QDate::currentDate();
+    const db::Read ordens = LeituraOrdens(x.numReq, x.refReq);
+    x.ordens = LidoComOS(e, c, ordens.sql, ordens.binds);
+    x.numOS = g.nOS;
+    x.anoOS = g.aOS;
     ResultadoEstado r;
     const std::optional<bool> resposta = g.d.cancelaPorVistoria;
     const bool seguir = EstadoPrincipal(

@@ -233,7 +233,10 @@ baixa::Fechamento FrmOS_Baixa::colheFechamento() const
     f.quadra = digitado(Mskquadra);
     f.lote = digitado(Msklote);
     f.sequencia = digitado(MskSequencia);
-    f.mapa = mapaDasCaixas();
+    // From the map boxes just gathered, not read again.
+    f.mapa = baixa::TextoMapaCadastral(vTipoRotaLeit, f.zona, f.subRota.digitado, f.setor.digitado,
+                                       f.quadra.digitado, f.subQuadra, f.lote.digitado, f.subLote,
+                                       f.sequencia.digitado);
     f.economias = {digitado(MskEconomia_domiciliar), digitado(MskTipo_Domiciliar), digitado(MskEconomia_Comercial),
                    digitado(MskTipo_Comercial),      digitado(MskEconomia_Industria), digitado(MskTipo_Industria),
                    digitado(MskEconomia_Publica),    digitado(MskTipo_Publica),     digitado(MskEconomia_Outros),
