@@ -193,7 +193,8 @@ public:
     // Reopens the request whose number Txtnum_Requerimento shows; the row
     // stays held (seguraRequerimento) until the save, the consultation, the
     // time-out, a reset or another load. A row another workstation holds is
-    // the translator's box; Cancel resets the window.
+    // the translator's box; Cancel resets the window. A hold found lost is
+    // told at once and the request shown again as stored.
     void Ve_se_existe();
     bool seguraRequerimento() const;
     // Inside the update's transaction, after the request row is written

@@ -5,6 +5,7 @@
 
 #include "common/avisos.h"
 #include "common/caixa.h"
+#include "common/carga_tela.h"
 #include "common/camposfixos.h"
 #include "common/consultas.h"
 #include "common/controletelas.h"
@@ -69,12 +70,12 @@ bool FrmAlteracaoCadastral_Integ::seguraRequerimento() const
 
 db::Connection &FrmAlteracaoCadastral_Integ::conexaoDaCarga()
 {
-    return seguraRequerimento() ? reservaReq_->conexao() : ConexaoRequerimento();
+    return reservaReq_ ? reservaReq_->conexao() : ConexaoRequerimento();
 }
 
 void FrmAlteracaoCadastral_Integ::confirmaCarga()
 {
-    if (!seguraRequerimento())
+    if (!reservaReq_)
         return;
     reservaReq_->confirma();
     reservaReq_.reset();
@@ -126,6 +127,14 @@ void FrmAlteracaoCadastral_Integ::Ve_se_existe()
         Limpar_Variaveis(1);
         return;
     }
+    // A hold found lost is told at once, with the request shown as stored
+    // now (taken again when free).
+    reserva->aoPerder([this, texto](const QString &motivo) {
+        AvisaReservaPerdida(motivo, [this, texto] {
+            Txtnum_Requerimento->setText(texto);
+            Ve_se_existe();
+        }, kTituloCargaAC);
+    });
     reservaReq_ = std::move(reserva);
     vNumRequerimento = numero;
     vRefRequerimento = ref;
@@ -597,7 +606,7 @@ void FrmAlteracaoCadastral_Integ::CarregaDadoAdicional(const QString &entrada)
 
 void FrmAlteracaoCadastral_Integ::Checa_Modificacoes(db::Connection &c)
 {
-    if (seguraRequerimento())
+    if (reservaReq_)
         altcadinteg::AuditaModificacoes(c, reservaReq_->linhas().front(), vNumRequerimento, vRefRequerimento,
                                         CmbTipo_Alteracao->currentText());
 }
