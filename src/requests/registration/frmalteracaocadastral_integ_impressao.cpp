@@ -2,6 +2,7 @@
 // request form (AlteracaoCadastral, with the text of the ticked changes) and
 // its slip (Conta, or the bank-slip variant).
 #include "requests/registration/frmalteracaocadastral_integ.h"
+#include "requests/registration/consultas_altcad.h"
 
 #include "common/caixa.h"
 #include "common/cedente.h"
@@ -198,15 +199,7 @@ void FrmAlteracaoCadastral_Integ::Imprime_Req_Conta()
     };
     const QString emite = vEmiteRequerimento.trimmed();
     if (diversos::UsaTemporarioReq5(emite)) {
-        if (!p([&] {
-                db::Connection &c = ConexaoRequerimento();
-                c.exec("DELETE FROM TemporarioReq5");
-                const db::Rows r = c.query("SELECT cod_ligacao FROM Requerimento WHERE num_requerimento = ? AND "
-                                           "data_ref_requerimento = ?",
-                                           {numero, ref});
-                if (!r.isEmpty())
-                    diversos::PreencheCadLote(c, numero, qint32(r.front().integer("cod_ligacao")), ref, 1);
-            }))
+        if (!p([&] { altcadinteg::PreparaFormulario(ConexaoRequerimento(), numero, ref); }))
             return;
         bool imprime = true;
         if (!pergunta(u("Deseja enviar o REQUERIMENTO direto para a impressora?"))) {
