@@ -433,6 +433,7 @@ private:
     void depoisDaSeta(int parcelas);
     void instalaEditores();
     void instalaEditoresImovel();
+    void instalaEditoresLigacao();
     void SaiHidrometro();
     void SaiPrazoCorte();
     bool filtraEditores(QObject *obj, QEvent *ev);

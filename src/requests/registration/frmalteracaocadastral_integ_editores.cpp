@@ -248,6 +248,13 @@ void FrmAlteracaoCadastral_Integ::instalaEditoresImovel()
         if (vHidrEconomias && marcado)
             ChkAlt_Economias->setChecked(true);
     });
+    instalaEditoresLigacao();
+}
+
+// The cut-off term, the connection type, the direct debit, the scheduling
+// date and the correspondence address.
+void FrmAlteracaoCadastral_Integ::instalaEditoresLigacao()
+{
     saidas_[MskAlt_PrazoCorte] = [this] { SaiPrazoCorte(); };
     saidas_[CmbLigacao] = [this] {
         const bool normal = CmbLigacao->currentText() == "NORMAL";
