@@ -472,6 +472,11 @@ private:
     void mostraRecusa(const altcadinteg::Recusa &r);
 
     bool carregada_ = false, fechada_ = false;
+    // The save button's run: a hold lost meanwhile is left to the save's
+    // own re-read rather than reloading the screen under it, and told after
+    // it when the save left the request on screen.
+    bool salvando_ = false;
+    void avisaPerda(const QString &motivo);
     // A saved request being shown: its connection was accepted when it was
     // saved, so the debt block does not reset the window under the load.
     bool mostrandoSalvo_ = false;

@@ -195,6 +195,15 @@ void FrmAlteracaoCadastral_Integ::confirmaCarga()
     reservaReq_.reset();
 }
 
+void FrmAlteracaoCadastral_Integ::avisaPerda(const QString &motivo)
+{
+    const QString texto = ligacao::NumeroMostrado(vNumRequerimento, vRefRequerimento.trimmed());
+    AvisaReservaPerdida(motivo, [this, texto] {
+        Txtnum_Requerimento->setText(texto);
+        Ve_se_existe();
+    }, kTituloCargaAC);
+}
+
 void FrmAlteracaoCadastral_Integ::Ve_se_existe()
 {
     const QString texto = Txtnum_Requerimento->text();
@@ -243,11 +252,9 @@ void FrmAlteracaoCadastral_Integ::Ve_se_existe()
     }
     // A hold found lost is told at once, with the request shown as stored
     // now (taken again when free).
-    reserva->aoPerder([this, texto](const QString &motivo) {
-        AvisaReservaPerdida(motivo, [this, texto] {
-            Txtnum_Requerimento->setText(texto);
-            Ve_se_existe();
-        }, kTituloCargaAC);
+    reserva->aoPerder([this](const QString &motivo) {
+        if (!salvando_)
+            avisaPerda(motivo);
     });
     reservaReq_ = std::move(reserva);
     vNumRequerimento = numero;

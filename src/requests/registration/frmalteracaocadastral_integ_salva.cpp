@@ -37,6 +37,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -89,6 +90,12 @@ altcadinteg::ContextoInsercao FrmAlteracaoCadastral_Integ::contextoInsercao()
 
 void FrmAlteracaoCadastral_Integ::CmdDiversos_Click()
 {
+    salvando_ = true;
+    const auto fim = qScopeGuard([this] {
+        salvando_ = false;
+        if (reservaReq_ && !reservaReq_->perdida().isEmpty())
+            avisaPerda(reservaReq_->perdida());
+    });
     vEstadoSMS = vEstadoEmail = 2;
     vEnviaSMS = vEnviaEmail = false;
     auditaRecad_ = false;

@@ -2435,6 +2435,42 @@ TEST_F(SalvaAltCad, ALapsedHoldIsToldOrItsSaveWritesOnlyOverTheRequestAsLoaded)
         j->CmdLimparTela_Click();
         ++numero;
     }
+
+    // Lost while a box of the save waits: the save goes on undisturbed, and
+    // once it leaves the request on screen the loss is told and the screen
+    // reloaded.
+    db::Reserva::defineDuracao(1);
+    caixa::Roteiro r;
+    JanelaVerif *j = salva(numero, {{100, "90,00", ""}}, "90,00", "30,00");
+    ASSERT_TRUE(j);
+    const db::Binds chave{numero, QString("202401")};
+    const QString onde = "num_requerimento = ? AND data_ref_requerimento = ?";
+    outra.como([&] {
+        db::Reserva dela(outra.req());
+        EXPECT_THROW(dela.segura("Requerimento", onde, chave), db::Error);
+    });
+    r.limpa();
+    r.aoMostrar([&](const caixa::Registro &b) {
+        if (!b.texto.startsWith(u8("Nenhum alteração")))
+            return;
+        QThread::msleep(1300);
+        outra.como([&] {
+            db::Reserva dela(outra.req());
+            ASSERT_TRUE(dela.segura("Requerimento", onde, chave));
+            dela.grava("UPDATE Requerimento SET nome_requerente = 'OUTRA' WHERE num_requerimento = ? AND "
+                       "data_ref_requerimento = ?",
+                       chave);
+            dela.confirma();
+        });
+        QTest::qWait(900);
+    });
+    j->CmdDiversos->click(); // nothing ticked: the check refuses
+    ASSERT_EQ(r.quantas(), 2) << r.textos().join(" | ").toStdString();
+    EXPECT_TRUE(r.caixas()[1].texto.contains(u8("A tela foi recarregada"))) << r.caixas()[1].texto.toStdString();
+    EXPECT_EQ(j->TxtNome_requerente->text(), "OUTRA");
+    EXPECT_TRUE(j->seguraRequerimento());
+    db::Reserva::defineDuracao(duracao);
+    j->CmdLimparTela_Click();
 }
 
 TEST_F(SalvaAltCad, ABudgetChangeHandsItsLastReplacementSlipToTheIntegration)
