@@ -444,7 +444,6 @@ private:
     void copiaNumeroServico();
     void carregaDadosAdicionais(qint64 codLigacao);
     void marcaSimNaoDA(int linha, const QString &glifo);
-    QString enderecoAnterior(QComboBox *rua, QLineEdit *numero, QLineEdit *complemento) const;
     bool filtraGrades(QObject *obj, QEvent *ev);
     void saiDaCelulaRecad(int linha, int coluna);
     void Busca_Arquivo(int tipo);

@@ -501,11 +501,6 @@ void mostraLigacaoEDebito(FrmAlteracaoCadastral_Integ &j, qint64 cod)
 
 } // namespace
 
-QString FrmAlteracaoCadastral_Integ::enderecoAnterior(QComboBox *rua, QLineEdit *numero, QLineEdit *complemento) const
-{
-    return enderecoAnteriorUsu(rua, numero, complemento);
-}
-
 void FrmAlteracaoCadastral_Integ::Busca_DadosUsuario()
 {
     const qint64 c = TxtCod_Ligacao->text().trimmed().toLongLong();
