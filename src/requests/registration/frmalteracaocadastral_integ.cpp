@@ -1,4 +1,6 @@
 #include "requests/registration/frmalteracaocadastral_integ.h"
+#include "requests/registration/carga_altcad.h"
+#include "requests/registration/consultas_altcad.h"
 #include "common/faltas.h"
 
 #include "common/autorizacao.h"
@@ -706,16 +708,7 @@ void FrmAlteracaoCadastral_Integ::leControle()
         Msksub_quadrante_rota->setToolTip("Sub-Quadrante");
     }
     vDataCorteDebito = QDate::currentDate();
-    p([&] {
-        const QVariant ult = ConexaoContas().scalar("SELECT MAX(dt_pagto) FROM capa_lote WHERE situacao = 1");
-        const QDateTime d = ParaDataHora(ult);
-        if (!ult.isNull() && d.isValid()) {
-            const qint64 sub =
-                ConexaoContas().scalar("SELECT SubDiasUltLoteAtualiz FROM Controle WHERE cod_controle = 1", {}, 0)
-                    .toLongLong();
-            vDataCorteDebito = d.date().addDays(-sub);
-        }
-    });
+    p([&] { vDataCorteDebito = altcadinteg::DataCorteDebito(ConexaoContas(), QDate::currentDate()); });
     CmbCobrarResiduo->hide();
     ChkCobrarResiduo->hide();
     if (vTabelaLixo == 2) {
@@ -834,11 +827,7 @@ void FrmAlteracaoCadastral_Integ::Enche_combo()
     Estado &e = estado();
     Protecao p;
     CmbTipo_Alteracao->clear();
-    p([&] {
-        for (const db::Row &r : ConexaoRequerimento().query(
-                 "SELECT Descricao FROM Tipo_Requerimento WHERE tipo = 0 AND situacao = 'A' ORDER BY cod_requerimento"))
-            CmbTipo_Alteracao->addItem(r.text("Descricao").trimmed());
-    });
+    p([&] { CmbTipo_Alteracao->addItems(altcadinteg::TiposAlteracao(ConexaoRequerimento())); });
     // One query and one model for the four street lists.
     logradouros_->clear();
     QVector<ligacao::Item> ruas;
@@ -1095,11 +1084,7 @@ void FrmAlteracaoCadastral_Integ::Habilita_Permissoes(int vvTipo, const QString 
             bool livre = !vExisteHidrometro;
             if (!livre) {
                 Protecao p;
-                p([&] {
-                    livre = !ConexaoContas()
-                                 .scalar("SELECT 1 FROM hidrometro WHERE hidrometro = ? LIMIT 1", {TxtHidrometro->text()})
-                                 .isValid();
-                });
+                p([&] { livre = !altcadinteg::HidrometroCadastrado(ConexaoContas(), TxtHidrometro->text()); });
             }
             TxtDiametro_Hidr->setEnabled(livre);
             break;
@@ -1219,16 +1204,9 @@ void FrmAlteracaoCadastral_Integ::Tabela_Click()
     const QString lig = TxtCod_Ligacao->text().trimmed();
     if (pagina == 4 && !lig.isEmpty()) {
         Protecao p;
-        db::Rows r;
-        p([&] {
-            r = ConexaoContas().query(
-                "SELECT rd.tipo_reg, rc.situacao FROM recad_dados rd INNER JOIN RECAD_CONTROLE rc ON rd.ciclo = "
-                "rc.ciclo AND rd.num_arq = rc.num_arq AND rd.ano_arq = rc.ano_arq WHERE rd.cod_ligacao = ? ORDER BY "
-                "rc.data_import DESC NULLS LAST, rd.tipo_reg DESC, rd.ciclo DESC, rd.ano_arq DESC, rd.num_arq DESC "
-                "LIMIT 1",
-                {lig.toLongLong()});
-        });
-        if (!r.isEmpty() && r.front().text("situacao").trimmed() == "0" && r.front().integer("tipo_reg") == 1) {
+        bool pendente = false;
+        p([&] { pendente = altcadinteg::RecadastroPendenteColetor(ConexaoContas(), lig.toLongLong()); });
+        if (pendente) {
             const int resp = caixa::MsgBox(
                 u("Este usuário está em processo de recadastramento via coletor!") + "\n" +
                     u("Na importação do arquivo os dados poderão ser sobrescritos. Deseja atualizar o dados de "

@@ -193,7 +193,8 @@ public:
     // Reopens the request whose number Txtnum_Requerimento shows; the row
     // stays held (seguraRequerimento) until the save, the consultation, the
     // time-out, a reset or another load. A row another workstation holds is
-    // the translator's box; Cancel resets the window.
+    // the translator's box; Cancel resets the window. A hold found lost is
+    // told at once and the request shown again as stored.
     void Ve_se_existe();
     bool seguraRequerimento() const;
     // Inside the update's transaction, after the request row is written
@@ -432,6 +433,7 @@ private:
     void depoisDaSeta(int parcelas);
     void instalaEditores();
     void instalaEditoresImovel();
+    void instalaEditoresLigacao();
     void SaiHidrometro();
     void SaiPrazoCorte();
     bool filtraEditores(QObject *obj, QEvent *ev);
@@ -442,7 +444,6 @@ private:
     void copiaNumeroServico();
     void carregaDadosAdicionais(qint64 codLigacao);
     void marcaSimNaoDA(int linha, const QString &glifo);
-    QString enderecoAnterior(QComboBox *rua, QLineEdit *numero, QLineEdit *complemento) const;
     bool filtraGrades(QObject *obj, QEvent *ev);
     void saiDaCelulaRecad(int linha, int coluna);
     void Busca_Arquivo(int tipo);
@@ -470,6 +471,11 @@ private:
     void mostraRecusa(const altcadinteg::Recusa &r);
 
     bool carregada_ = false, fechada_ = false;
+    // The save button's run: a hold lost meanwhile is left to the save's
+    // own re-read rather than reloading the screen under it, and told after
+    // it when the save left the request on screen.
+    bool salvando_ = false;
+    void avisaPerda(const QString &motivo);
     // A saved request being shown: its connection was accepted when it was
     // saved, so the debt block does not reset the window under the load.
     bool mostrandoSalvo_ = false;

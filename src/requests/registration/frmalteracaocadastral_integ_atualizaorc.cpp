@@ -13,7 +13,7 @@ void FrmAlteracaoCadastral_Integ::Atualiza_Orcamento(db::Connection &c)
     vGrupoEstorno = vGrupoInclusao = 0;
     // The charge as stored when the request was loaded.
     std::optional<int> carregado;
-    if (seguraRequerimento())
+    if (reservaReq_)
         carregado = int(reservaReq_->linhas().front().integer("Tipo_Cobranca"));
     altcadinteg::GuiasDaGravacao guias{vIndiceGuia, vGuiasGravadas};
     altcadinteg::GruposOrcamento grupos;

@@ -2,6 +2,7 @@
 // on screen, the debt block of the customer, the warning on a new CPF that
 // belongs to a debtor, and the hand-off of a saved request to the transfer.
 #include "requests/registration/frmalteracaocadastral_integ.h"
+#include "requests/registration/consultas_altcad.h"
 
 #include "common/autorizacao.h"
 #include "common/avisos.h"
@@ -95,22 +96,15 @@ void FrmAlteracaoCadastral_Integ::VerificaDebitosCPF()
     const QString digitos = Somente_Numeros(novo);
     if (digitos == Somente_Numeros(MskDoc_CIC->text()))
         return;
-    db::Rows r;
+    std::optional<db::Row> r;
     Protecao p;
-    if (!p([&] {
-            db::Connection &c = ConexaoContas();
-            r = c.query("SELECT cod_ligacao, dv_ligacao, nome, doc_cic FROM " + tabContas(c, "Usuario") +
-                            " WHERE cod_ligacao IN (SELECT cod_ligacao FROM " + tabContas(c, "ESPELHO_CONTA") +
-                            " WHERE situacao = '0' AND dt_prorrog < ?) AND (TRIM(doc_cic) = ? OR TRIM(doc_cic) = ?) "
-                            "LIMIT 1",
-                        {QDateTime(vDataCorteDebito, QTime(23, 59, 59)), novo, digitos});
-        })) {
+    if (!p([&] { r = altcadinteg::DevedorDoCpf(ConexaoContas(), novo, digitos, vDataCorteDebito); })) {
         vErroGravacao = true;
         return;
     }
-    if (r.isEmpty())
+    if (!r)
         return;
-    const db::Row &u0 = r.front();
+    const db::Row &u0 = *r;
     const QString dono = u("O CPF informado pertence ao usuário ") + u0.text("nome").trimmed() + " (" +
                          zeros(u0.integer("cod_ligacao"), 5) + "-" + u0.text("dv_ligacao").trimmed() +
                          u(") e possui débitos em atraso.");
@@ -136,26 +130,7 @@ bool FrmAlteracaoCadastral_Integ::repassaTransferencia(qint32 numero, const QStr
     if (!r.repassa || !ChkAlt_ServicoAux->isChecked() || vLeituraComImpConta == 0)
         return r.repassa;
     // A route being read with bill printing holds the auxiliary services back.
-    db::Connection &c = ConexaoContas();
-    const qint64 cod = req.scalar("SELECT cod_ligacao FROM Requerimento WHERE num_requerimento = ? AND "
-                                  "data_ref_requerimento = ?",
-                                  {numero, referencia.trimmed()})
-                           .toLongLong();
-    const QString usuario = tabContas(c, "USUARIO"), rota = tabContas(c, "ROTA_LEITURA");
-    const bool lendo =
-        vTipoRotaLeit.trimmed() != "1"
-            ? c.scalar("SELECT RT.quadrante_zona FROM " + rota + " RT INNER JOIN " + usuario +
-                           " US ON US.quadrante_zona = RT.quadrante_zona AND US.sub_quadrante_rota = "
-                           "RT.sub_quadrante_rota AND US.setor = RT.setor WHERE US.cod_ligacao = ? AND RT.situacao = "
-                           "'3' LIMIT 1",
-                       {cod})
-                  .isValid()
-            : c.scalar("SELECT quadrante_zona FROM " + rota + " WHERE situacao = '3' AND quadrante_zona IN (SELECT "
-                                                               "quadrante_zona FROM " +
-                           usuario + " WHERE cod_ligacao = ?) LIMIT 1",
-                       {cod})
-                  .isValid();
-    return !lendo;
+    return !altcadinteg::RotaEmLeitura(req, ConexaoContas(), numero, referencia, vTipoRotaLeit);
 }
 
 void FrmAlteracaoCadastral_Integ::AtualizaContaseConsumo(qint32 numero, const QString &referencia)

@@ -2,6 +2,7 @@
 // box does with its text when the clerk leaves it (normalise, refuse,
 // question) and when the clerk enters it (phone layouts).
 #include "requests/registration/frmalteracaocadastral_integ.h"
+#include "requests/registration/consultas_altcad.h"
 
 #include "common/caixa.h"
 #include "common/consultas.h"
@@ -247,6 +248,13 @@ void FrmAlteracaoCadastral_Integ::instalaEditoresImovel()
         if (vHidrEconomias && marcado)
             ChkAlt_Economias->setChecked(true);
     });
+    instalaEditoresLigacao();
+}
+
+// The cut-off term, the connection type, the direct debit, the scheduling
+// date and the correspondence address.
+void FrmAlteracaoCadastral_Integ::instalaEditoresLigacao()
+{
     saidas_[MskAlt_PrazoCorte] = [this] { SaiPrazoCorte(); };
     saidas_[CmbLigacao] = [this] {
         const bool normal = CmbLigacao->currentText() == "NORMAL";
@@ -334,14 +342,8 @@ void FrmAlteracaoCadastral_Integ::cmbBanco_Agencia_Click()
     if (!vUsaDCO || t.isEmpty())
         return;
     Protecao p;
-    db::Rows r;
-    if (!p([&] {
-            r = ConexaoContas().query("SELECT Mascara_ContaCorrente FROM banco WHERE cod_banco = ? AND cod_agencia = 0",
-                                      {t.left(3).toInt()});
-        }) ||
-        r.isEmpty())
-        return;
-    if (!r.front().isNull("Mascara_ContaCorrente") && r.front().integer("Mascara_ContaCorrente") > 0)
+    bool falta = false;
+    if (!p([&] { falta = altcadinteg::FaltaMascaraConta(ConexaoContas(), t.left(3).toInt()); }) || !falta)
         return;
     caixa::MsgBox(u("É necessário configurar o tamanho da máscara do número da conta corrente para este banco para "
                     "prosseguir com o cadastramento.") +

@@ -1,5 +1,6 @@
 // The charge type, budget and instalments of FrmAlteracaoCadastral_Integ.
 #include "requests/registration/frmalteracaocadastral_integ.h"
+#include "requests/registration/consultas_altcad.h"
 
 #include "common/caixa.h"
 #include "requests/common/entrada.h"
@@ -112,18 +113,15 @@ void FrmAlteracaoCadastral_Integ::Define_TipoCobranca(int vTipo)
         zera();
         CmbTipo_Cobranca->clear();
     } else if (vTipo == 2) {
-        db::Rows r;
-        p([&] {
-            r = ConexaoRequerimento().query("SELECT * FROM Tipo_Requerimento WHERE cod_requerimento = ?",
-                                            {vTipoRequerimentoAberto});
-        });
-        if (r.isEmpty()) {
+        std::optional<db::Row> r;
+        p([&] { r = altcadinteg::TipoPorCodigo(ConexaoRequerimento(), vTipoRequerimentoAberto); });
+        if (!r) {
             caixa::Beep();
             caixa::MsgBox(u("Tipo de requerimento ") + QString("%1").arg(vTipoRequerimentoAberto, 3, 10, QChar('0')) +
                               u(" não encontrado. Verifique...! Processo interrompido."),
                           caixa::Critico, kTituloOrc);
         } else {
-            aplicaTipo(r.front());
+            aplicaTipo(*r);
             const QSignalBlocker b(CmbTipo_Cobranca);
             CmbTipo_Cobranca->clear();
             if (vEmiteConta != "N")
@@ -132,26 +130,22 @@ void FrmAlteracaoCadastral_Integ::Define_TipoCobranca(int vTipo)
                 CmbTipo_Cobranca->addItem(cobrancaOrc(3));
             CmbTipo_Cobranca->addItem(cobrancaOrc(0));
             CmbTipo_Cobranca->setCurrentIndex(-1);
-            Habilita_Permissoes(0, r.front().text("AltCad_Permissao").trimmed());
+            Habilita_Permissoes(0, r->text("AltCad_Permissao").trimmed());
         }
     } else if (vTipo == 3) {
         zera();
         int padrao = 1;
         const QString texto = CmbTipo_Alteracao->currentText().trimmed();
         if (!texto.isEmpty()) {
-            db::Rows r;
-            p([&] {
-                db::Connection &c = ConexaoRequerimento();
-                r = c.query("SELECT * FROM Tipo_Requerimento WHERE " + c.dialect().ciEquals("TRIM(descricao)", "?"),
-                            {texto});
-            });
-            if (r.isEmpty()) {
+            std::optional<db::Row> r;
+            p([&] { r = altcadinteg::TipoPorDescricao(ConexaoRequerimento(), texto); });
+            if (!r) {
                 caixa::Beep();
                 caixa::MsgBox(u("Erro na procura...!"), caixa::Critico, kTituloOrc);
             } else {
-                aplicaTipo(r.front());
-                padrao = int(r.front().isNull("TipoCobrPadrao") ? 1 : r.front().integer("TipoCobrPadrao"));
-                Habilita_Permissoes(1, r.front().text("AltCad_Permissao").trimmed());
+                aplicaTipo(*r);
+                padrao = int(r->isNull("TipoCobrPadrao") ? 1 : r->integer("TipoCobrPadrao"));
+                Habilita_Permissoes(1, r->text("AltCad_Permissao").trimmed());
             }
         }
         bool refaz = CmdDiversos->text().trimmed() == "I&nserir";

@@ -9,6 +9,7 @@
 
 #include "common/ampulheta.h"
 #include "common/caixa.h"
+#include "common/carga_tela.h"
 #include "common/camposfixos.h"
 #include "common/codigobarras.h"
 #include "common/consultas.h"
@@ -36,6 +37,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -88,6 +90,12 @@ altcadinteg::ContextoInsercao FrmAlteracaoCadastral_Integ::contextoInsercao()
 
 void FrmAlteracaoCadastral_Integ::CmdDiversos_Click()
 {
+    salvando_ = true;
+    const auto fim = qScopeGuard([this] {
+        salvando_ = false;
+        if (reservaReq_ && !reservaReq_->perdida().isEmpty())
+            avisaPerda(reservaReq_->perdida());
+    });
     vEstadoSMS = vEstadoEmail = 2;
     vEnviaSMS = vEnviaEmail = false;
     auditaRecad_ = false;
@@ -263,7 +271,9 @@ void FrmAlteracaoCadastral_Integ::Botao_Atualizar()
         Limpar_Variaveis(1);
         BloqTemporarioReq5(false);
     };
-    if (!seguraRequerimento()) {
+    // A hold lost since the load still saves: the update's re-read decides
+    // from the request as loaded.
+    if (!reservaReq_) {
         caixa::MsgBox(u("Num. requerimento não encontrado, Verifique...!"), caixa::Critico, "Controle de Cadastro");
         return desiste();
     }
@@ -283,6 +293,7 @@ void FrmAlteracaoCadastral_Integ::Botao_Atualizar()
     // The writes of the update, in a transaction on the hold's connection;
     // false when it must be given up (rolled back, what failed kept for
     // after the rollback).
+    std::optional<db::Desatualizado> desatualizado;
     auto grava = [&] {
         altcadinteg::Atualizado feito;
         const bool ok = altcadinteg::AtualizaRequerimento(c, pedido, ctx, ca, feito, falhas_);
@@ -291,11 +302,21 @@ void FrmAlteracaoCadastral_Integ::Botao_Atualizar()
         vGuiasGravadas = feito.guias.gravadas;
         vGrupoEstorno = feito.grupos.estorno;
         vGrupoInclusao = feito.grupos.inclusao;
+        desatualizado = feito.desatualizado;
         return ok;
     };
     // Retry does the update again whole.
-    if (!requests::GravaSemCaixa(falhas_, grava))
-        return desiste();
+    if (!requests::GravaSemCaixa(falhas_, grava)) {
+        desiste();
+        // Changed elsewhere while the hold was gone: told, with the request
+        // shown as stored now.
+        if (desatualizado)
+            AvisaDesatualizado(*desatualizado, [this, numero = ligacao::NumeroMostrado(vNumRequerimento, ref)] {
+                Txtnum_Requerimento->setText(numero);
+                Ve_se_existe();
+            }, kTituloSalva);
+        return;
+    }
     confirmaCarga();
     EntregaEImprime(*this);
     desiste();

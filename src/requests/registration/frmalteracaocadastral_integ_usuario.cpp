@@ -19,6 +19,7 @@
 #include "common/validacao.h"
 #include "requests/misc/diversos.h"
 #include "requests/registration/altcad.h"
+#include "requests/registration/carga_altcad.h"
 #include "requests/registration/dadosadicionais.h"
 #include "requests/retornousuario.h"
 #include "search/frmlocalizar_usuario.h"
@@ -250,90 +251,67 @@ void FrmAlteracaoCadastral_Integ::Busca_Logradouro(qint64 vCod_logradouro, int v
     c->setCurrentIndex(i);
 }
 
-QString FrmAlteracaoCadastral_Integ::enderecoAnterior(QComboBox *rua, QLineEdit *numero, QLineEdit *complemento) const
+namespace {
+
+// "<bairro> <rua>, <número><complemento> - <município>" of a street box.
+QString enderecoAnteriorUsu(QComboBox *rua, QLineEdit *numero, QLineEdit *complemento)
 {
     const QString t = rua->currentIndex() < 0 ? QString() : rua->currentText();
     return t.mid(23, 5).trimmed() + " " + t.left(20).trimmed() + ", " + numero->text().trimmed() +
            complemento->text().trimmed() + " - " + t.mid(34, 20).trimmed();
 }
 
-void FrmAlteracaoCadastral_Integ::Busca_DadosUsuario()
+// The property and correspondence addresses, a free one in its list.
+void mostraEnderecosUsuario(FrmAlteracaoCadastral_Integ &j, const db::Row &usr)
 {
-    const qint64 c = TxtCod_Ligacao->text().trimmed().toLongLong();
-    db::Connection &k = ConexaoContas();
-    Protecao p;
-    std::optional<db::Row> usu;
-    if (!p([&] {
-            const db::Rows r = k.query("SELECT * FROM usuario WHERE cod_ligacao = ? LIMIT 1", {c});
-            if (!r.isEmpty())
-                usu = r.front();
-        }))
-        return;
-    // A code without a register row fills nothing.
-    if (!usu)
-        return;
-    const db::Row &usr = *usu;
     auto txt = [&](const char *col) { return usr.text(col).trimmed(); };
-    QVector<QString> &ant = vDadosAnteriores;
+    QVector<QString> &ant = j.vDadosAnteriores;
     const qint64 cod = usr.integer("cod_ligacao");
-
-    TxtAlt_Nome->setText(txt("nome"));
-    TxtAlt_Nome_Proprietario->setText(txt("nome_proprietario"));
-    Busca_Logradouro(usr.integer("end_imo"), 2);
+    j.Busca_Logradouro(usr.integer("end_imo"), 2);
     if (txt("num_imo").toLongLong() > 0)
-        MskNum_imo->setText(zeros(txt("num_imo").toLongLong(), 5));
-    TxtCompl_imo->setText(txt("compl_imo"));
-    ant[0] = enderecoAnterior(CmbEnd_imo, MskNum_imo, TxtCompl_imo);
-    Busca_Logradouro(usr.integer("end_corr"), 3);
+        j.MskNum_imo->setText(zeros(txt("num_imo").toLongLong(), 5));
+    j.TxtCompl_imo->setText(txt("compl_imo"));
+    ant[0] = enderecoAnteriorUsu(j.CmbEnd_imo, j.MskNum_imo, j.TxtCompl_imo);
+    j.Busca_Logradouro(usr.integer("end_corr"), 3);
     if (!txt("num_corr").isEmpty())
-        MskNum_Corr->setText(zeros(Somente_Numeros(txt("num_corr")).toLongLong(), 5));
-    TxtCompl_Corr->setText(txt("compl_corr"));
-    ant[1] = CmbEnd_corr->currentIndex() < 0 ? QString("SEM END. CORRESP.")
-                                             : enderecoAnterior(CmbEnd_corr, MskNum_Corr, TxtCompl_Corr);
-    TxtObs_Conta->setText(txt("obs_conta"));
-    TxtObs_Leitura->setText(txt("obs_leitura"));
+        j.MskNum_Corr->setText(zeros(Somente_Numeros(txt("num_corr")).toLongLong(), 5));
+    j.TxtCompl_Corr->setText(txt("compl_corr"));
+    ant[1] = j.CmbEnd_corr->currentIndex() < 0 ? QString("SEM END. CORRESP.")
+                                               : enderecoAnteriorUsu(j.CmbEnd_corr, j.MskNum_Corr, j.TxtCompl_Corr);
+    j.TxtObs_Conta->setText(txt("obs_conta"));
+    j.TxtObs_Leitura->setText(txt("obs_leitura"));
 
-    // A free correspondence address.
-    std::optional<db::Row> livre;
-    p([&] {
-        const db::Rows r =
-            k.query("SELECT * FROM dadosadicionaisusuario11 WHERE cod_ligacao = ? AND tipo_reg = 0 LIMIT 1", {cod});
-        if (!r.isEmpty())
-            livre = r.front();
-    });
-    for (QWidget *w : std::initializer_list<QWidget *>{CmbEnd_corr, MskNum_Corr, TxtCompl_Corr, Label_9})
+    std::optional<EnderecoPersonalizado> livre;
+    Protecao p;
+    p([&] { livre = altcadinteg::LeEnderecoLivreUsuario(ConexaoContas(), cod); });
+    for (QWidget *w : std::initializer_list<QWidget *>{j.CmbEnd_corr, j.MskNum_Corr, j.TxtCompl_Corr, j.Label_9})
         w->setVisible(!livre);
-    lstEndCorresp_Personalizado->clear();
-    lstEndCorresp_Personalizado->setVisible(livre.has_value());
-    txtArray_EndCorresp->clear();
+    j.lstEndCorresp_Personalizado->clear();
+    j.lstEndCorresp_Personalizado->setVisible(livre.has_value());
+    j.txtArray_EndCorresp->clear();
     if (livre) {
-        EnderecoPersonalizado e;
-        e.tipo = livre->text("Tipo");
-        e.logradouro = livre->text("Logradouro");
-        e.numero = zeros(livre->integer("Numero"), 5);
-        e.bairro = livre->text("Bairro");
-        e.municipio = livre->text("Municipio");
-        e.uf = livre->text("Uf");
-        e.complemento = livre->text("Complemento");
-        e.cep = livre->text("Cep");
-        e.tipoEndereco = "0";
-        const QStringList linhas = LinhasEnderecoPersonalizado(e);
-        lstEndCorresp_Personalizado->addItems(linhas);
+        const QStringList linhas = LinhasEnderecoPersonalizado(*livre);
+        j.lstEndCorresp_Personalizado->addItems(linhas);
         // Register values wider than the record's fields are cut to them.
-        txtArray_EndCorresp->setText(Monta_EnderecoPersonalizado(e).replace(0, 5, zeros(cod, 5)));
+        j.txtArray_EndCorresp->setText(Monta_EnderecoPersonalizado(*livre).replace(0, 5, zeros(cod, 5)));
         ant[1] = linhas.join(" - ");
     }
+}
 
-    // Economies.
-    ant[2].clear();
+// Economies, due day, phones, documents, names, charge, service, meter,
+// delivery and auxiliary services.
+void mostraCadastroUsuario(FrmAlteracaoCadastral_Integ &j, const db::Row &usr)
+{
+    auto txt = [&](const char *col) { return usr.text(col).trimmed(); };
+    QVector<QString> &ant = j.vDadosAnteriores;
     const struct {
         const char *eco, *tipo, *rotulo;
         QLineEdit *caixaEco, *caixaTipo;
-    } cats[] = {{"economia_dom", "tipo_dom", "DOM: ", MskEconomia_dom, msktipo_dom},
-                {"economia_com", "tipo_com", "COM: ", MskEconomia_Com, msktipo_com},
-                {"economia_ind", "tipo_ind", "IND: ", MskEconomia_Ind, msktipo_ind},
-                {"economia_pub", "tipo_pub", "PÚB: ", MskEconomia_Pub, msktipo_pub},
-                {"economia_out", "tipo_out", "OUT: ", MskEconomia_Out, msktipo_out}};
+    } cats[] = {{"economia_dom", "tipo_dom", "DOM: ", j.MskEconomia_dom, j.msktipo_dom},
+                {"economia_com", "tipo_com", "COM: ", j.MskEconomia_Com, j.msktipo_com},
+                {"economia_ind", "tipo_ind", "IND: ", j.MskEconomia_Ind, j.msktipo_ind},
+                {"economia_pub", "tipo_pub", "PÚB: ", j.MskEconomia_Pub, j.msktipo_pub},
+                {"economia_out", "tipo_out", "OUT: ", j.MskEconomia_Out, j.msktipo_out}};
     QStringList partes;
     for (const auto &cat : cats) {
         const qint64 n = usr.integer(cat.eco);
@@ -349,72 +327,74 @@ void FrmAlteracaoCadastral_Integ::Busca_DadosUsuario()
     if (venc.isEmpty()) {
         ant[3] = "SEM VENCTO";
     } else {
-        MskVencimento_Dia->setText(venc.left(2));
+        j.MskVencimento_Dia->setText(venc.left(2));
         const QChar fim = venc.back();
-        CmbVencimento_Ref->setCurrentIndex(fim == '-' ? 0 : fim == '+' ? 2 : 1);
-        ant[3] = MskVencimento_Dia->text() + "-" + CmbVencimento_Ref->currentText();
+        j.CmbVencimento_Ref->setCurrentIndex(fim == '-' ? 0 : fim == '+' ? 2 : 1);
+        ant[3] = j.MskVencimento_Dia->text() + "-" + j.CmbVencimento_Ref->currentText();
     }
 
     const std::pair<QLineEdit *, const char *> simples[] = {
-        {MskTelefone_Alt, "telefone"},           {MskTelefoneCelular_Alt, "telefone_celular"},
-        {MskTelefoneComercial_Alt, "telefone_comercial"}, {MskTelefone_Alt_prop, "telefone_prop"},
-        {MskTelefoneCelular_Alt_prop, "telefone_celular_prop"},
-        {MskTelefoneComercial_Alt_prop, "telefone_comercial_prop"},
-        {TxtDoc_RG_Alt, "doc_rg"},               {MskDoc_CIC_Alt, "doc_cic"},
-        {MskDoc_CNPJ_alt, "doc_cnpj"},           {TxtDoc_RG_Alt_prop, "doc_rg_prop"},
-        {MskDoc_CIC_Alt_prop, "doc_cic_prop"},   {MskDoc_CNPJ_alt_prop, "doc_cnpj_prop"},
-        {txtEmail, "email"},                     {txtEmail_prop, "email_prop"}};
+        {j.MskTelefone_Alt, "telefone"},           {j.MskTelefoneCelular_Alt, "telefone_celular"},
+        {j.MskTelefoneComercial_Alt, "telefone_comercial"}, {j.MskTelefone_Alt_prop, "telefone_prop"},
+        {j.MskTelefoneCelular_Alt_prop, "telefone_celular_prop"},
+        {j.MskTelefoneComercial_Alt_prop, "telefone_comercial_prop"},
+        {j.TxtDoc_RG_Alt, "doc_rg"},               {j.MskDoc_CIC_Alt, "doc_cic"},
+        {j.MskDoc_CNPJ_alt, "doc_cnpj"},           {j.TxtDoc_RG_Alt_prop, "doc_rg_prop"},
+        {j.MskDoc_CIC_Alt_prop, "doc_cic_prop"},   {j.MskDoc_CNPJ_alt_prop, "doc_cnpj_prop"},
+        {j.txtEmail, "email"},                     {j.txtEmail_prop, "email_prop"}};
     for (const auto &[caixa, col] : simples)
         caixa->setText(txt(col));
-    TxtAreaConstruida->setText(
-        QLocale(QLocale::Portuguese, QLocale::Brazil).toString(db::Dinheiro::deVariant(usr.value("area_construida")).texto(2).toDouble(), 'f', 2));
+    j.TxtAreaConstruida->setText(QLocale(QLocale::Portuguese, QLocale::Brazil)
+                                     .toString(db::Dinheiro::deVariant(usr.value("area_construida")).texto(2).toDouble(),
+                                               'f', 2));
 
     ant[11].clear();
-    if (vTabelaLixo == 2) {
+    if (j.vTabelaLixo == 2) {
+        Protecao p;
         p([&] {
-            const db::Rows r = k.query("SELECT Lixo FROM DadosAdicionaisUsuario06b WHERE cod_ligacao = ? LIMIT 1", {cod});
-            if (!r.isEmpty()) {
-                const QString t = r.front().text("Lixo").trimmed() == "S" ? QString("SIM") : u("NÃO");
-                CmbCobrarResiduo->setCurrentIndex(CmbCobrarResiduo->findText(t));
-                ant[11] = t;
+            if (const std::optional<QString> t = altcadinteg::LeCobraResiduo(ConexaoContas(), usr.integer("cod_ligacao"))) {
+                j.CmbCobrarResiduo->setCurrentIndex(j.CmbCobrarResiduo->findText(*t));
+                ant[11] = *t;
             }
         });
     }
-    txtNomeMae->setText(txt("nome_mae").toUpper());
-    txtNomePai->setText(txt("nome_pai").toUpper());
-    txtNomeMaeProp->setText(txt("nome_mae_prop").toUpper());
-    txtNomePaiProp->setText(txt("nome_pai_prop").toUpper());
+    j.txtNomeMae->setText(txt("nome_mae").toUpper());
+    j.txtNomePai->setText(txt("nome_pai").toUpper());
+    j.txtNomeMaeProp->setText(txt("nome_mae_prop").toUpper());
+    j.txtNomePaiProp->setText(txt("nome_pai_prop").toUpper());
 
     const QString tipoCobr = zeros(usr.integer("tipo_cobranca"), 2);
-    Cmb_AltTipo_Cobranca->setCurrentIndex(-1);
-    for (int i = 0; i < qMin(100, Cmb_AltTipo_Cobranca->count()); ++i)
-        if (Cmb_AltTipo_Cobranca->itemText(i).left(2) == tipoCobr) {
-            Cmb_AltTipo_Cobranca->setCurrentIndex(i);
+    QComboBox *cobr = j.Cmb_AltTipo_Cobranca;
+    cobr->setCurrentIndex(-1);
+    for (int i = 0; i < qMin(100, cobr->count()); ++i)
+        if (cobr->itemText(i).left(2) == tipoCobr) {
+            cobr->setCurrentIndex(i);
             break;
         }
-    ant[4] = Cmb_AltTipo_Cobranca->currentIndex() < 0 ? QString() : Cmb_AltTipo_Cobranca->currentText();
+    ant[4] = cobr->currentIndex() < 0 ? QString() : cobr->currentText();
 
     const qint64 servico = usr.integer("servico");
-    CmbServico->setCurrentIndex(servico == 1 ? 0 : servico == 2 ? 1 : 2);
-    TxtHidrometro->setText(txt("hidrometro"));
+    j.CmbServico->setCurrentIndex(servico == 1 ? 0 : servico == 2 ? 1 : 2);
+    j.TxtHidrometro->setText(txt("hidrometro"));
     // Inches are written with an apostrophe: never carried into the box.
-    TxtDiametro_Hidr->setText(TxtDiametro_Hidr->text() + usr.text("diametro_hidr").remove('\''));
-    ant[5] = TxtDiametro_Hidr->text();
+    j.TxtDiametro_Hidr->setText(j.TxtDiametro_Hidr->text() + usr.text("diametro_hidr").remove('\''));
+    ant[5] = j.TxtDiametro_Hidr->text();
     const qint64 entrega = usr.integer("TipoEntregaConta");
     if (!usr.isNull("TipoEntregaConta") && entrega >= 0 && entrega <= 3)
-        CmbTipoEntregaConta->setCurrentIndex(int(entrega));
+        j.CmbTipoEntregaConta->setCurrentIndex(int(entrega));
 
     ant[7] = "SEM SERV. AUX.";
-    lstservico_aux->clearSelection();
+    QListWidget *aux = j.lstservico_aux;
+    aux->clearSelection();
     if (!usr.isNull("cod_servico_aux")) {
         const QString todos = txt("cod_servico_aux");
         QStringList nomes;
         for (int i = 0; i < todos.size(); i += 5) {
             const QString peca = todos.mid(i, 5).trimmed();
-            for (int l = 0; l < lstservico_aux->count(); ++l) {
-                const QString linha = lstservico_aux->item(l)->text();
+            for (int l = 0; l < aux->count(); ++l) {
+                const QString linha = aux->item(l)->text();
                 if (linha.right(5).trimmed() == peca) {
-                    lstservico_aux->item(l)->setSelected(true);
+                    aux->item(l)->setSelected(true);
                     nomes << linha.left(linha.size() - 5).trimmed();
                     break;
                 }
@@ -423,122 +403,125 @@ void FrmAlteracaoCadastral_Integ::Busca_DadosUsuario()
         if (!nomes.isEmpty())
             ant[7] = nomes.join(", ");
     }
-    lstservico_aux->setCurrentRow(-1, QItemSelectionModel::NoUpdate);
+    aux->setCurrentRow(-1, QItemSelectionModel::NoUpdate);
+}
 
-    busca_dadosPrazoCorte();
-
-    CmbAlt_Convenio->clear();
+// Agreements and inscriptions in their lists.
+void mostraListasUsuario(FrmAlteracaoCadastral_Integ &j, qint64 cod)
+{
+    QVector<QString> &ant = j.vDadosAnteriores;
+    Protecao p;
+    j.CmbAlt_Convenio->clear();
     p([&] {
-        for (const db::Row &r : k.query("SELECT d.Data_final, c.Descricao, d.CodConvenio FROM DadosAdicionaisUsuario03 d "
-                                        "INNER JOIN convenio c ON d.CodConvenio = c.CodConvenio WHERE d.cod_ligacao = ? "
-                                        "AND d.situacao = 'A' AND d.tipo = 1 ORDER BY d.Data_final",
-                                        {cod}))
-            CmbAlt_Convenio->addItem(
-                EntradaConvenio(r.dateTime("Data_final").date(), ItemConvenio(r.text("Descricao"), r.integer("CodConvenio"))),
-                r.integer("CodConvenio"));
+        for (const altcadinteg::ConvenioUsuario &c : altcadinteg::LeConveniosUsuario(ConexaoContas(), cod))
+            j.CmbAlt_Convenio->addItem(EntradaConvenio(c.fim, ItemConvenio(c.descricao, c.codigo)), c.codigo);
     });
-    CmbAlt_Convenio->setCurrentIndex(CmbAlt_Convenio->count() > 0 ? 0 : -1);
-    ant[9] = CmbAlt_Convenio->count() > 0 ? CmbAlt_Convenio->itemText(0) : u("SEM CONVÊNIO");
+    j.CmbAlt_Convenio->setCurrentIndex(j.CmbAlt_Convenio->count() > 0 ? 0 : -1);
+    ant[9] = j.CmbAlt_Convenio->count() > 0 ? j.CmbAlt_Convenio->itemText(0) : u("SEM CONVÊNIO");
 
-    CmbAlt_InscricaoCad->clear();
+    j.CmbAlt_InscricaoCad->clear();
     QVector<QStringList> &insc = estado().vArrayInscricaoAltCad;
     for (QStringList &linha : insc)
         for (QString &t : linha)
             t.clear();
     p([&] {
-        const db::Rows rs = k.query("SELECT * FROM DadosAdicionaisUsuario06 WHERE cod_ligacao = ?", {cod});
-        for (int n = 0; n < rs.size(); ++n) {
-            const db::Row &r = rs.at(n);
-            const QString inscricao = r.text("InscricaoCad").trimmed();
-            CmbAlt_InscricaoCad->addItem(inscricao);
-            // The inscription dialog's layout: sequence, inscription,
-            // category, area, then the seven characteristics.
-            QStringList linha(Estado::kColunasInscricao);
-            linha[0] = QString::number(n + 1);
-            linha[1] = inscricao;
-            linha[2] = r.text("Categoria").trimmed();
-            linha[3] = r.text("Area_construida").trimmed();
-            for (int col = 4; col <= 10; ++col)
-                linha[col] = " ";
-            if (vTabelaLixo == 7) {
-                const db::Rows b = k.query("SELECT * FROM DadosAdicionaisUsuario06b WHERE cod_ligacao = ? AND "
-                                           "InscricaoCad = ?",
-                                           {cod, r.text("InscricaoCad")});
-                if (!b.isEmpty()) {
-                    const char *cols[] = {"Ocupacao", "Tipo_Pavimentacao", "Lixo", "Residuo_Saude",
-                                          "Iluminacao_publ", "Pavimentacao", "Cobranca"};
-                    for (int col = 0; col < 7; ++col)
-                        linha[4 + col] = b.front().text(cols[col]);
-                }
-            }
+        const QVector<QStringList> lidas = altcadinteg::LeInscricoesUsuario(ConexaoContas(), cod, j.vTabelaLixo);
+        for (int n = 0; n < lidas.size(); ++n) {
+            j.CmbAlt_InscricaoCad->addItem(lidas[n][1]);
             // The hand-over list grows with the connection's inscriptions.
             if (n >= insc.size())
                 insc.resize(n + 1, QStringList(Estado::kColunasInscricao));
-            insc[n] = linha;
+            insc[n] = lidas[n];
         }
     });
-    CmbAlt_InscricaoCad->setCurrentIndex(CmbAlt_InscricaoCad->count() > 0 ? 0 : -1);
-    ant[10] = CmbAlt_InscricaoCad->count() > 0 ? CmbAlt_InscricaoCad->itemText(0) : u("SEM INSCRIÇÃO");
+    j.CmbAlt_InscricaoCad->setCurrentIndex(j.CmbAlt_InscricaoCad->count() > 0 ? 0 : -1);
+    ant[10] = j.CmbAlt_InscricaoCad->count() > 0 ? j.CmbAlt_InscricaoCad->itemText(0) : u("SEM INSCRIÇÃO");
+}
 
+// The temporary connection and the direct debit.
+void mostraLigacaoEDebito(FrmAlteracaoCadastral_Integ &j, qint64 cod)
+{
+    Protecao p;
     std::optional<db::Row> lig;
-    p([&] {
-        const db::Rows r = k.query(
-            "SELECT * FROM DadosAdicionaisUsuario17 WHERE cod_ligacao = ? AND situacao IN ('A', 'E') LIMIT 1", {cod});
-        if (!r.isEmpty())
-            lig = r.front();
-    });
+    p([&] { lig = altcadinteg::LeLigacaoTemporaria(ConexaoContas(), cod); });
+    const std::initializer_list<QWidget *> ligacao{j.CmbLigacao, j.MskDataExpiracao, j.lblTipoLigacao,
+                                                   j.lblDataExpiracao};
     if (!lig) {
-        CmbLigacao->setCurrentIndex(0);
-        MskDataExpiracao->clear();
-        for (QWidget *w : std::initializer_list<QWidget *>{CmbLigacao, MskDataExpiracao, lblTipoLigacao, lblDataExpiracao})
+        j.CmbLigacao->setCurrentIndex(0);
+        j.MskDataExpiracao->clear();
+        for (QWidget *w : ligacao)
             w->setEnabled(false);
     } else {
-        for (QWidget *w : std::initializer_list<QWidget *>{CmbLigacao, MskDataExpiracao, lblTipoLigacao, lblDataExpiracao})
-            w->setEnabled(ChkAlt_Ligacao->isEnabled());
+        for (QWidget *w : ligacao)
+            w->setEnabled(j.ChkAlt_Ligacao->isEnabled());
         const QString l = lig->text("ligacao").trimmed();
         if (l == "P")
-            CmbLigacao->setCurrentIndex(1);
+            j.CmbLigacao->setCurrentIndex(1);
         else if (l == "T")
-            CmbLigacao->setCurrentIndex(2);
-        MskDataExpiracao->setText(lig->dateTime("dt_termino").toString("dd/MM/yyyy"));
+            j.CmbLigacao->setCurrentIndex(2);
+        j.MskDataExpiracao->setText(lig->dateTime("dt_termino").toString("dd/MM/yyyy"));
     }
 
-    // Direct debit.
-    p([&] {
-        const db::Rows r = k.query("SELECT * FROM dadosadicionaisusuario08 WHERE cod_ligacao = ? LIMIT 1", {cod});
-        if (r.isEmpty())
-            return;
-        const db::Row &d = r.front();
-        const qint64 sit = d.integer("Situacao");
-        if (sit == 3 || sit == 9) {
-            const QString motivo = d.text("Motivo_CancelaDCO").trimmed();
-            for (int i = 0; i < cmbMotivoCancelamentoDCO->count(); ++i)
-                if (cmbMotivoCancelamentoDCO->itemText(i).trimmed() == motivo)
-                    cmbMotivoCancelamentoDCO->setCurrentIndex(i);
-            return;
+    std::optional<db::Row> dco;
+    p([&] { dco = altcadinteg::LeDebitoAutomatico(ConexaoContas(), cod); });
+    if (!dco)
+        return;
+    const db::Row &d = *dco;
+    QComboBox *motivos = j.cmbMotivoCancelamentoDCO, *bancos = j.cmbBanco_Agencia;
+    const qint64 sit = d.integer("Situacao");
+    if (sit == 3 || sit == 9) {
+        const QString motivo = d.text("Motivo_CancelaDCO").trimmed();
+        for (int i = 0; i < motivos->count(); ++i)
+            if (motivos->itemText(i).trimmed() == motivo)
+                motivos->setCurrentIndex(i);
+        return;
+    }
+    // The bank list holds every agency but 0: a bank without another
+    // agency is not in it, and nothing of its row is shown.
+    const qint64 banco = d.integer("Cod_banco"), agencia = d.integer("Cod_agencia");
+    bool bancoListado = false;
+    for (int i = 0; i < bancos->count() && !bancoListado; ++i)
+        bancoListado = bancos->itemText(i).left(3) == zeros(banco, 3);
+    if (!bancoListado)
+        return;
+    for (int i = 0; i < bancos->count(); ++i) {
+        const QString t = bancos->itemText(i);
+        if (t.left(3) == zeros(banco, 3) && t.mid(6, 4) == zeros(agencia, 4)) {
+            bancos->setCurrentIndex(i);
+            break;
         }
-        // The bank list holds every agency but 0: a bank without another
-        // agency is not in it, and nothing of its row is shown.
-        const qint64 banco = d.integer("Cod_banco"), agencia = d.integer("Cod_agencia");
-        bool bancoListado = false;
-        for (int i = 0; i < cmbBanco_Agencia->count() && !bancoListado; ++i)
-            bancoListado = cmbBanco_Agencia->itemText(i).left(3) == zeros(banco, 3);
-        if (!bancoListado)
-            return;
-        for (int i = 0; i < cmbBanco_Agencia->count(); ++i) {
-            const QString t = cmbBanco_Agencia->itemText(i);
-            if (t.left(3) == zeros(banco, 3) && t.mid(6, 4) == zeros(agencia, 4)) {
-                cmbBanco_Agencia->setCurrentIndex(i);
-                break;
-            }
-        }
-        const QString conta = d.text("contacorrente").trimmed();
-        if (!conta.isEmpty()) {
-            txtContaCorrente->setText(conta.left(conta.size() - 1));
-            txtDvContaCorrente->setText(conta.right(1));
-            cmbMotivoCancelamentoDCO->setCurrentIndex(-1);
-        }
-    });
+    }
+    const QString conta = d.text("contacorrente").trimmed();
+    if (!conta.isEmpty()) {
+        j.txtContaCorrente->setText(conta.left(conta.size() - 1));
+        j.txtDvContaCorrente->setText(conta.right(1));
+        motivos->setCurrentIndex(-1);
+    }
+}
+
+} // namespace
+
+void FrmAlteracaoCadastral_Integ::Busca_DadosUsuario()
+{
+    const qint64 c = TxtCod_Ligacao->text().trimmed().toLongLong();
+    Protecao p;
+    std::optional<db::Row> usu;
+    if (!p([&] { usu = altcadinteg::LeUsuario(ConexaoContas(), c); }))
+        return;
+    // A code without a register row fills nothing.
+    if (!usu)
+        return;
+    const db::Row &usr = *usu;
+    auto txt = [&](const char *col) { return usr.text(col).trimmed(); };
+    const qint64 cod = usr.integer("cod_ligacao");
+
+    TxtAlt_Nome->setText(txt("nome"));
+    TxtAlt_Nome_Proprietario->setText(txt("nome_proprietario"));
+    mostraEnderecosUsuario(*this, usr);
+    mostraCadastroUsuario(*this, usr);
+    busca_dadosPrazoCorte();
+    mostraListasUsuario(*this, cod);
+    mostraLigacaoEDebito(*this, cod);
 
     vCodLigacaoDv = zeros(TxtCod_Ligacao->text().trimmed().toLongLong(), 5) + "-" + txt("dv_ligacao");
     vNomeAnterior = txt("nome");
@@ -573,12 +556,7 @@ void FrmAlteracaoCadastral_Integ::carregaDadosAdicionais(qint64 cod)
                 campos << campo;
             }
         }
-        if (campos.isEmpty())
-            return;
-        const db::Rows rs = k.query("SELECT cod_ligacao, " + campos.join(", ") +
-                                        " FROM DadosAdicionaisUsuario WHERE cod_ligacao = ?",
-                                    {cod});
-        for (const db::Row &r : rs) {
+        for (const db::Row &r : altcadinteg::LeDadosAdicionaisUsuario(k, cod, campos)) {
             for (int c = 0; c < r.size(); ++c) {
                 const QString nome = r.names().at(c).trimmed().toUpper();
                 if (nome == "COD_LIGACAO")
@@ -608,60 +586,31 @@ void FrmAlteracaoCadastral_Integ::carregaDadosAdicionais(qint64 cod)
 void FrmAlteracaoCadastral_Integ::busca_dadosPrazoCorte()
 {
     const qint64 c = TxtCod_Ligacao->text().trimmed().toLongLong();
-    db::Connection &k = ConexaoContas();
-    Protecao p;
+    const bool porConta = estado().ParamControle148;
     QString &slot = vDadosAnteriores[8];
-    if (!estado().ParamControle148) {
-        p([&] {
-            const db::Rows r = k.query("SELECT Data_final FROM DadosAdicionaisUsuario03 WHERE cod_ligacao = ? AND "
-                                       "situacao = 'A' AND tipo = 2 ORDER BY Data_final LIMIT 1",
-                                       {c});
-            if (r.isEmpty()) {
-                slot = "SEM PRAZO";
-                return;
-            }
-            MskAlt_PrazoCorte->setText(r.front().dateTime("Data_final").toString("dd/MM/yyyy"));
-            slot = MskAlt_PrazoCorte->text();
-        });
+    if (porConta) {
+        slot.clear();
+        TxtPrazoCorte->clear();
+    }
+    altcadinteg::PrazosCorteLidos lidos;
+    Protecao p;
+    if (!p([&] { lidos = altcadinteg::LePrazosCorte(ConexaoContas(), c, porConta); }))
+        return;
+    slot = lidos.anterior;
+    if (!porConta) {
+        if (!lidos.data.isEmpty())
+            MskAlt_PrazoCorte->setText(lidos.data);
+        slot = lidos.data.isEmpty() ? lidos.anterior : MskAlt_PrazoCorte->text();
         return;
     }
-    slot.clear();
-    TxtPrazoCorte->clear();
-    p([&] {
-        const db::Rows contas = k.query(
-            "SELECT cod_ligacao, data_ref FROM ESPELHO_CONTA ec WHERE cod_ligacao = ? AND (situacao = '0' OR situacao "
-            "= 'D') AND cod_ligacao IN (SELECT cod_ligacao FROM faturamento WHERE data_ref = ec.data_ref AND "
-            "(situacao = '1' OR situacao = 'I')) ORDER BY data_ref",
-            {c});
-        QString resumo;
-        for (const db::Row &conta : contas) {
-            const QString ref = conta.text("data_ref").trimmed();
-            const db::Rows prazos = k.query("SELECT Data_Final FROM DadosAdicionaisUsuario03 WHERE cod_ligacao = ? "
-                                            "AND data_ref = ? AND tipo = 2 AND situacao = 'A'",
-                                            {conta.integer("cod_ligacao"), ref});
-            if (prazos.isEmpty())
-                slot = "SEM PRAZO";
-            for (const db::Row &pr : prazos) {
-                const QDateTime d = pr.dateTime("Data_Final");
-                slot += ref + (d.date().year() <= 1901 ? QString("00000000") : d.toString("ddMMyyyy"));
-                if (!resumo.isEmpty())
-                    resumo += ", ";
-                resumo += ref.right(2) + "/" + ref.left(4) + ": " + d.toString("dd/MM/yyyy");
-            }
-        }
-        TxtPrazoCorte->setText(resumo);
-    });
+    TxtPrazoCorte->setText(lidos.resumo);
 }
 
 QString FrmAlteracaoCadastral_Integ::Busca_DescricaoOcorrencia(int codigo)
 {
     QString d;
     Protecao p;
-    p([&] {
-        d = ConexaoContas()
-                .scalar("SELECT Descricao FROM Ocorrencias WHERE cod_ocorrencia = ?", {codigo})
-                .toString();
-    });
+    p([&] { d = altcadinteg::DescricaoOcorrencia(ConexaoContas(), codigo); });
     return d;
 }
 
@@ -679,11 +628,7 @@ void FrmAlteracaoCadastral_Integ::PreencheEndCorr(qint32 vCod_Lig)
 {
     Protecao p;
     std::optional<db::Row> usu;
-    p([&] {
-        const db::Rows r = ConexaoContas().query("SELECT * FROM usuario WHERE cod_ligacao = ? LIMIT 1", {vCod_Lig});
-        if (!r.isEmpty())
-            usu = r.front();
-    });
+    p([&] { usu = altcadinteg::LeUsuario(ConexaoContas(), vCod_Lig); });
     if (!usu || usu->integer("end_imo") <= 0)
         return;
     const qint64 rua = usu->integer("end_imo");

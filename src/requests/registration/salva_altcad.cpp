@@ -245,8 +245,12 @@ bool AtualizaRequerimento(db::Connection &c, const PedidoIntegrado &p, const Con
                 atual = requests::ReleRequerimentoParaAlterar(c, p.numero, ref, ca.reserva, ca.situacaoAberta);
             } catch (const requests::RequerimentoRecusado &e) {
                 recusa = e.texto;
+            } catch (const db::Desatualizado &d) {
+                feito.desatualizado = d;
             }
         }))
+        return false;
+    if (feito.desatualizado)
         return false;
     if (!recusa.isEmpty()) {
         f.aviso(recusa, caixa::Critico, kTituloSalvaAC, true);

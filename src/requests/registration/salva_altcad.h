@@ -7,7 +7,10 @@
 
 #include "requests/registration/gravacao_altcad.h"
 
+#include "platform/db/retrato.h"
+
 #include <memory>
+#include <optional>
 
 namespace db { class Reserva; }
 
@@ -67,11 +70,15 @@ struct ContextoAtualizacao {
 struct Atualizado {
     GuiasDaGravacao guias;
     GruposOrcamento grupos;
+    // The hold was gone and the request changed elsewhere since the load:
+    // nothing written, the field named.
+    std::optional<db::Desatualizado> desatualizado;
 };
 
 // The update in one transaction on `c` (the hold's connection): the request
 // re-read as stored now (one cancelled or concluded since it was loaded is
-// refused with nothing written), the queued messages' contact, the budget,
+// refused with nothing written; a lost hold writes only over the request
+// as loaded, else comes back as `desatualizado`), the queued messages' contact, the budget,
 // the request row, its state, the audits of each changed column and the
 // change rows. False when given up (rolled back, what failed kept).
 bool AtualizaRequerimento(db::Connection &c, const PedidoIntegrado &p, const ContextoInsercao &ctx,

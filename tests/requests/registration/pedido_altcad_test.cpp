@@ -51,6 +51,7 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -2348,6 +2349,128 @@ TEST_F(SalvaAltCad, UpdatesOfALoadedRequest)
     EXPECT_EQ(conta("Estorno", 131), 0);
     EXPECT_EQ(guiasDe(131), (QStringList{"1 30.00 15/01/2024", "2 30.00 15/02/2024", "3 30.00 15/03/2024"}));
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria WHERE operacao = '6'").toInt(), 1) << "nothing new";
+}
+
+// A hold that lapsed unseen while the clerk edited (the program stopped past
+// the lease's life) and was taken by another workstation: once the loss is
+// noticed the clerk is told and the screen shows the request as stored now;
+// a save before that writes only over the request as loaded, else is
+// refused naming the field, with nothing written.
+TEST_F(SalvaAltCad, ALapsedHoldIsToldOrItsSaveWritesOnlyOverTheRequestAsLoaded)
+{
+    const int duracao = db::Reserva::duracao();
+    const auto volta = qScopeGuard([duracao] { db::Reserva::defineDuracao(duracao); });
+    SegundaEstacao outra(params);
+    struct Caso {
+        const char *nome;
+        bool outraGravou, avisado;
+    };
+    const Caso casos[] = {{"changed elsewhere, saved before the loss is seen", true, false},
+                          {"only held elsewhere, saved before the loss is seen", false, false},
+                          {"changed elsewhere, the loss seen", true, true},
+                          {"only held elsewhere, the loss seen", false, true}};
+    qint32 numero = 140;
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        db::Reserva::defineDuracao(1);
+        caixa::Roteiro r;
+        respostas(r);
+        JanelaVerif *j = salva(numero, {{100, "90,00", ""}}, "90,00", "30,00");
+        ASSERT_TRUE(j);
+        const QString guardado = req().scalar("SELECT nome_requerente FROM Requerimento WHERE num_requerimento = ?",
+                                              {numero}).toString();
+        auto altera = [j] {
+            j->ChkAlt_Nome->setChecked(true);
+            j->TxtAlt_Nome->setText("JOSE DA SILVA");
+            j->TxtNome_requerente->setText("MARIA");
+        };
+        altera();
+        const db::Binds chave{numero, QString("202401")};
+        const QString onde = "num_requerimento = ? AND data_ref_requerimento = ?";
+        // The other workstation watches the lease, which lapses unrenewed.
+        outra.como([&] {
+            db::Reserva dela(outra.req());
+            EXPECT_THROW(dela.segura("Requerimento", onde, chave), db::Error);
+        });
+        QThread::msleep(1300); // no event loop: no renewal
+        outra.como([&] {
+            db::Reserva dela(outra.req());
+            ASSERT_TRUE(dela.segura("Requerimento", onde, chave));
+            if (k.outraGravou)
+                dela.grava("UPDATE Requerimento SET nome_requerente = 'OUTRA' WHERE num_requerimento = ? AND "
+                           "data_ref_requerimento = ?",
+                           chave);
+            dela.confirma();
+        });
+        const QString agora = k.outraGravou ? QString("OUTRA") : guardado;
+        auto nome = [&] {
+            return req().scalar("SELECT nome_requerente FROM Requerimento WHERE num_requerimento = ?", {numero})
+                .toString();
+        };
+        r.limpa();
+        if (k.avisado) {
+            QTest::qWait(900); // the renewal finds the lease gone
+            ASSERT_EQ(r.quantas(), 1);
+            EXPECT_TRUE(r.ultima().texto.contains(u8("A tela foi recarregada"))) << r.ultima().texto.toStdString();
+            EXPECT_EQ(j->TxtNome_requerente->text(), agora);
+            EXPECT_TRUE(j->seguraRequerimento());
+            // The clerk does the change again over what is stored now.
+            altera();
+            r.limpa();
+            j->CmdDiversos->click();
+            EXPECT_EQ(nome(), "MARIA") << r.textos().join(" | ").toStdString();
+        } else if (k.outraGravou) {
+            j->CmdDiversos->click();
+            EXPECT_EQ(nome(), "OUTRA");
+            ASSERT_GE(r.quantas(), 1);
+            EXPECT_TRUE(r.caixas().front().texto.contains("nome_requerente", Qt::CaseInsensitive))
+                << r.textos().join(" | ").toStdString();
+            EXPECT_EQ(r.quantas(), 1) << r.textos().join(" | ").toStdString();
+            EXPECT_EQ(j->TxtNome_requerente->text(), "OUTRA") << "the screen shows the request as stored now";
+        } else {
+            j->CmdDiversos->click();
+            EXPECT_EQ(nome(), "MARIA") << r.textos().join(" | ").toStdString();
+        }
+        db::Reserva::defineDuracao(duracao);
+        j->CmdLimparTela_Click();
+        ++numero;
+    }
+
+    // Lost while a box of the save waits: the save goes on undisturbed, and
+    // once it leaves the request on screen the loss is told and the screen
+    // reloaded.
+    db::Reserva::defineDuracao(1);
+    caixa::Roteiro r;
+    JanelaVerif *j = salva(numero, {{100, "90,00", ""}}, "90,00", "30,00");
+    ASSERT_TRUE(j);
+    const db::Binds chave{numero, QString("202401")};
+    const QString onde = "num_requerimento = ? AND data_ref_requerimento = ?";
+    outra.como([&] {
+        db::Reserva dela(outra.req());
+        EXPECT_THROW(dela.segura("Requerimento", onde, chave), db::Error);
+    });
+    r.limpa();
+    r.aoMostrar([&](const caixa::Registro &b) {
+        if (!b.texto.startsWith(u8("Nenhum alteração")))
+            return;
+        QThread::msleep(1300);
+        outra.como([&] {
+            db::Reserva dela(outra.req());
+            ASSERT_TRUE(dela.segura("Requerimento", onde, chave));
+            dela.grava("UPDATE Requerimento SET nome_requerente = 'OUTRA' WHERE num_requerimento = ? AND "
+                       "data_ref_requerimento = ?",
+                       chave);
+            dela.confirma();
+        });
+        QTest::qWait(900);
+    });
+    j->CmdDiversos->click(); // nothing ticked: the check refuses
+    ASSERT_EQ(r.quantas(), 2) << r.textos().join(" | ").toStdString();
+    EXPECT_TRUE(r.caixas()[1].texto.contains(u8("A tela foi recarregada"))) << r.caixas()[1].texto.toStdString();
+    EXPECT_EQ(j->TxtNome_requerente->text(), "OUTRA");
+    EXPECT_TRUE(j->seguraRequerimento());
+    db::Reserva::defineDuracao(duracao);
+    j->CmdLimparTela_Click();
 }
 
 TEST_F(SalvaAltCad, ABudgetChangeHandsItsLastReplacementSlipToTheIntegration)

@@ -1,0 +1,238 @@
+// What the integrated registration change reads to show and to decide, on
+// the databases alone: a saved request's slips and what they leave the
+// clerk to change, the customer's lists in their dialogs' layout, the
+// cut-off terms, the debtor who owns a CPF, a route being read, the
+// collector's pending re-registration and the bank mask.
+#include "common/regras_test.h"
+#include "harness/fixture.h"
+#include "harness/textos.h"
+#include "requests/registration/carga_altcad.h"
+#include "requests/registration/consultas_altcad.h"
+
+#include <QDateTime>
+
+using namespace rq;
+using namespace rq::altcadinteg;
+using namespace rqtest;
+
+namespace {
+
+QDateTime diaCA(int d, int m, int a) { return QDateTime(QDate(a, m, d), QTime(0, 0)); }
+
+class CargaAltCadInteg : public BancoTeste {
+protected:
+    void SetUp() override
+    {
+        BancoTeste::SetUp();
+        insereComBrancos(contas(), "Usuario",
+                         {{"Cod_ligacao", 7}, {"dv_ligacao", 4}, {"Nome", "JOSE"}, {"situacao", "A"},
+                          {"doc_cic", "123.456.789-09"}, {"quadrante_zona", "A"}, {"sub_quadrante_rota", 3},
+                          {"setor", 2}});
+    }
+    void guia(const char *situacao, int indice, double valor)
+    {
+        insere(req(), "Espelho_conta", {{"num_requerimento", 50}, {"data_ref_requerimento", "202401"}, {"tipo", 5},
+                                        {"indice", indice}, {"valor", valor}, {"situacao", situacao},
+                                        {"dt_venc", diaCA(indice, 2, 2024)}});
+    }
+};
+
+} // namespace
+
+// Which slips a saved request has decides what the load lets the clerk
+// change; the paid share and the last instalment come with them.
+TEST_F(CargaAltCadInteg, ASavedRequestsSlipsTellWhatTheLoadMayStillChange)
+{
+    struct Guia {
+        const char *situacao;
+        double valor;
+    };
+    struct Caso {
+        const char *nome;
+        QVector<Guia> guias;
+        int abertasComValor;
+        bool comValor, pagas, abertas;
+        double pago;
+        std::optional<double> ultima;
+        std::optional<QDate> vencimento;
+    };
+    const QVector<Caso> casos{
+        {"no slips", {}, 0, false, false, false, 0, {}, {}},
+        {"a slip without value", {{"0", 0}}, 0, false, false, false, 0, {}, {}},
+        {"open slips", {{"0", 10}, {"0", 10}}, 2, true, false, true, 0, {}, QDate(2024, 2, 1)},
+        {"one paid, one open", {{"B", 10}, {"0", 12}}, 1, true, true, true, 10, 12, QDate(2024, 2, 1)},
+        {"all paid or cancelled", {{"B", 10}, {"D", 5}}, 0, true, true, false, 15, 5, QDate(2024, 2, 1)},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        req().exec("DELETE FROM Espelho_conta");
+        for (int i = 0; i < k.guias.size(); ++i)
+            guia(k.guias[i].situacao, i + 1, k.guias[i].valor);
+        const RequerimentoSalvo s = LeRequerimentoSalvo(req(), contas(), 50, "202401");
+        EXPECT_EQ(s.guiasAbertas, k.abertasComValor);
+        EXPECT_EQ(s.comValor, k.comValor);
+        EXPECT_EQ(s.pagas, k.pagas);
+        EXPECT_EQ(s.abertas, k.abertas);
+        EXPECT_EQ(s.valorPago, db::Dinheiro::deVariant(k.pago));
+        EXPECT_EQ(s.ultimaParcela.has_value(), k.ultima.has_value());
+        if (s.ultimaParcela && k.ultima)
+            EXPECT_EQ(*s.ultimaParcela, db::Dinheiro::deVariant(*k.ultima));
+        EXPECT_EQ(s.vencimento.has_value(), k.vencimento.has_value());
+        if (s.vencimento && k.vencimento)
+            EXPECT_EQ(s.vencimento->date(), *k.vencimento);
+        EXPECT_FALSE(s.quitacao);
+    }
+}
+
+// A slip of the request in a debt settlement not yet paid holds its values:
+// only while both the settlement slip and its bill are open.
+TEST_F(CargaAltCadInteg, ARequestInAnOpenSettlementIsSeenAsSuch)
+{
+    for (const auto &[guiaAberta, contaAberta] : {std::pair{true, true}, {true, false}, {false, true}}) {
+        SCOPED_TRACE(QString("settlement %1, bill %2").arg(guiaAberta).arg(contaAberta).toStdString());
+        contas().exec("DELETE FROM ContaArraste_Guias");
+        contas().exec("DELETE FROM ContaArraste");
+        insereComBrancos(contas(), "ContaArraste_Guias",
+                         {{"Cod_ligacao", 7}, {"Data_Proc", "202402"}, {"Tipo", 1}, {"Indice", 1},
+                          {"Data_Ref", "202401"}, {"Origem", 1}, {"IndiceReq", 1}, {"Num_Guia", 50},
+                          {"situacao", guiaAberta ? "0" : "1"}});
+        insereComBrancos(contas(), "ContaArraste",
+                         {{"Cod_Ligacao", 7}, {"data_proc", "202402"}, {"tipo", 1}, {"Indice", 1},
+                          {"situacao", contaAberta ? "0" : "1"}});
+        EXPECT_EQ(LeRequerimentoSalvo(req(), contas(), 50, "202401").quitacao, guiaAberta && contaAberta);
+    }
+}
+
+// The customer's lists as their dialogs lay them out: agreements by end,
+// inscriptions with their characteristics only under waste table 7.
+TEST_F(CargaAltCadInteg, TheCustomersListsComeInTheirDialogsLayout)
+{
+    insere(contas(), "convenio", {{"CodConvenio", 3}, {"Descricao", "SOCIAL"}});
+    insere(contas(), "convenio", {{"CodConvenio", 4}, {"Descricao", "IDOSO"}});
+    for (const auto &[codigo, fim, situacao] :
+         {std::tuple{3, 2025, "A"}, std::tuple{4, 2024, "A"}, std::tuple{4, 2023, "C"}})
+        insereComBrancos(contas(), "DadosAdicionaisUsuario03",
+                         {{"cod_ligacao", 7}, {"CodConvenio", codigo}, {"Data_final", diaCA(1, 1, fim)},
+                          {"situacao", situacao}, {"tipo", 1}});
+    const QVector<ConvenioUsuario> conv = LeConveniosUsuario(contas(), 7);
+    ASSERT_EQ(conv.size(), 2);
+    EXPECT_EQ(conv[0].codigo, 4);
+    EXPECT_EQ(conv[0].fim, QDate(2024, 1, 1));
+    EXPECT_EQ(conv[1].descricao.trimmed(), "SOCIAL");
+
+    insereComBrancos(contas(), "DadosAdicionaisUsuario06",
+                     {{"cod_ligacao", 7}, {"InscricaoCad", "0101"}, {"Categoria", "R"}, {"Area_construida", "70"}});
+    insereComBrancos(contas(), "DadosAdicionaisUsuario06b",
+                     {{"cod_ligacao", 7}, {"InscricaoCad", "0101"}, {"Ocupacao", "1"}, {"Lixo", "S"}});
+    for (const int tabela : {0, 7}) {
+        SCOPED_TRACE(tabela);
+        const QVector<QStringList> insc = LeInscricoesUsuario(contas(), 7, tabela);
+        ASSERT_EQ(insc.size(), 1);
+        EXPECT_EQ(insc[0].mid(0, 4), (QStringList{"1", "0101", "R", "70"}));
+        EXPECT_EQ(insc[0].size(), 11);
+        EXPECT_EQ(insc[0][4].trimmed(), tabela == 7 ? "1" : "");
+        EXPECT_EQ(insc[0][6].trimmed(), tabela == 7 ? "S" : "");
+    }
+    EXPECT_EQ(LeCobraResiduo(contas(), 7), std::optional<QString>("SIM"));
+    EXPECT_FALSE(LeCobraResiduo(contas(), 8));
+    EXPECT_FALSE(LeEnderecoLivreUsuario(contas(), 7));
+    EXPECT_TRUE(LeUsuario(contas(), 7));
+    EXPECT_FALSE(LeUsuario(contas(), 8));
+}
+
+// One term for the connection, or one per open bill that was billed.
+TEST_F(CargaAltCadInteg, CutOffTermsPerConnectionOrPerOpenBill)
+{
+    EXPECT_EQ(LePrazosCorte(contas(), 7, false).anterior, "SEM PRAZO");
+    EXPECT_EQ(LePrazosCorte(contas(), 7, true).anterior, "");
+    insereComBrancos(contas(), "DadosAdicionaisUsuario03",
+                     {{"cod_ligacao", 7}, {"CodConvenio", 0}, {"Data_final", diaCA(20, 3, 2024)}, {"situacao", "A"},
+                      {"tipo", 2}, {"data_ref", "202402"}});
+    const PrazosCorteLidos um = LePrazosCorte(contas(), 7, false);
+    EXPECT_EQ(um.data, "20/03/2024");
+    EXPECT_EQ(um.anterior, "20/03/2024");
+    for (const char *ref : {"202401", "202402"}) {
+        insereComBrancos(contas(), "ESPELHO_CONTA", {{"cod_ligacao", 7}, {"data_ref", ref}, {"situacao", "0"}});
+        insereComBrancos(contas(), "faturamento", {{"cod_ligacao", 7}, {"data_ref", ref}, {"situacao", "1"}});
+    }
+    const PrazosCorteLidos porConta = LePrazosCorte(contas(), 7, true);
+    EXPECT_EQ(porConta.anterior, "SEM PRAZO20240220032024");
+    EXPECT_EQ(porConta.resumo, "02/2024: 20/03/2024");
+}
+
+// The debtor who owns a CPF, typed or as digits: only bills overdue before
+// the cut count.
+TEST_F(CargaAltCadInteg, ACpfBelongsToADebtorOnlyWithBillsOverdueBeforeTheCut)
+{
+    // Customer 8's CPF is stored as digits.
+    insereComBrancos(contas(), "Usuario", {{"Cod_ligacao", 8}, {"Nome", "ANA"}, {"doc_cic", "98765432100"}});
+    for (const int cod : {7, 8})
+        insereComBrancos(contas(), "ESPELHO_CONTA", {{"cod_ligacao", cod}, {"data_ref", "202401"}, {"situacao", "0"},
+                                                     {"dt_prorrog", diaCA(10, 2, 2024)}});
+    struct Caso {
+        const char *cpf, *digitos;
+        QDate corte;
+        qint64 devedor; // 0: none
+    };
+    const Caso casos[] = {{"123.456.789-09", "12345678909", QDate(2024, 2, 10), 7},
+                          {"987.654.321-00", "98765432100", QDate(2024, 2, 10), 8},
+                          {"123.456.789-09", "12345678909", QDate(2024, 2, 9), 0},
+                          {"999.456.789-09", "99945678909", QDate(2024, 3, 1), 0}};
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(QString("%1 %2").arg(k.cpf, k.corte.toString()).toStdString());
+        const std::optional<db::Row> d = DevedorDoCpf(contas(), k.cpf, k.digitos, k.corte);
+        EXPECT_EQ(d ? d->integer("cod_ligacao") : 0, k.devedor);
+    }
+}
+
+// The saved request's connection on a route being read: by zone, or by
+// zone, sub-zone and sector.
+TEST_F(CargaAltCadInteg, ARouteBeingReadIsFoundByZoneOrBySector)
+{
+    insere(req(), "Requerimento", {{"num_requerimento", 50}, {"data_ref_requerimento", "202401"}, {"cod_ligacao", 7},
+                                   {"tipo_requerimento", 1}, {"situacao", 1}});
+    struct Caso {
+        const char *nome;
+        int subZona, setor;
+        const char *situacao;
+        bool porZona, porSetor;
+    };
+    const Caso casos[] = {{"its route, being read", 3, 2, "3", true, true},
+                          {"another sector of its zone, being read", 3, 9, "3", true, false},
+                          {"its route, not being read", 3, 2, "1", false, false}};
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        contas().exec("DELETE FROM ROTA_LEITURA");
+        insereComBrancos(contas(), "ROTA_LEITURA", {{"quadrante_zona", "A"}, {"sub_quadrante_rota", k.subZona},
+                                                    {"setor", k.setor}, {"situacao", k.situacao}});
+        EXPECT_EQ(RotaEmLeitura(req(), contas(), 50, "202401", "1"), k.porZona);
+        EXPECT_EQ(RotaEmLeitura(req(), contas(), 50, "202401", "2"), k.porSetor);
+    }
+}
+
+// The overdue date, the bank mask and the collector's pending data.
+TEST_F(CargaAltCadInteg, TheOverdueDateTheBankMaskAndTheCollectorsPendingData)
+{
+    const QDate hoje(2024, 5, 1);
+    EXPECT_EQ(DataCorteDebito(contas(), hoje), hoje);
+    insereComBrancos(contas(), "capa_lote", {{"dt_pagto", diaCA(20, 4, 2024)}, {"lote", 1}, {"situacao", 1}});
+    insereComBrancos(contas(), "capa_lote", {{"dt_pagto", diaCA(25, 4, 2024)}, {"lote", 2}, {"situacao", 0}});
+    contas().exec("DELETE FROM Controle");
+    insereComBrancos(contas(), "Controle", {{"cod_controle", 1}, {"SubDiasUltLoteAtualiz", 3}});
+    EXPECT_EQ(DataCorteDebito(contas(), hoje), QDate(2024, 4, 17));
+
+    for (const auto &[banco, mascara] : {std::pair{1, 10}, std::pair{2, 0}})
+        insereComBrancos(contas(), "banco", {{"cod_banco", banco}, {"cod_agencia", 0}, {"Mascara_ContaCorrente", mascara}});
+    EXPECT_FALSE(FaltaMascaraConta(contas(), 1));
+    EXPECT_TRUE(FaltaMascaraConta(contas(), 2));
+    EXPECT_FALSE(FaltaMascaraConta(contas(), 4)) << "a bank not registered asks nothing";
+
+    EXPECT_FALSE(RecadastroPendenteColetor(contas(), 7));
+    insereComBrancos(contas(), "RECAD_CONTROLE",
+                     {{"num_arq", 1}, {"ano_arq", 2024}, {"ciclo", 1}, {"situacao", "0"}, {"data_import", diaCA(1, 3, 2024)}});
+    insereComBrancos(contas(), "RECAD_DADOS",
+                     {{"num_arq", 1}, {"ano_arq", 2024}, {"tipo_reg", 1}, {"ciclo", 1}, {"cod_ligacao", 7}});
+    EXPECT_TRUE(RecadastroPendenteColetor(contas(), 7));
+    contas().exec("UPDATE RECAD_CONTROLE SET situacao = '1'");
+    EXPECT_FALSE(RecadastroPendenteColetor(contas(), 7));
+}
