@@ -47,10 +47,6 @@ const Aceito kFlagsAceitos[] = {
      "a request loaded; the save re-reads it through the hold (ReleRequerimentoParaAlterar with propria)"},
     {"src/documents/protocol/frmprotocolo.cpp", "ativa",
      "whether to take the hold again before an edit; the save re-reads through it (AtualizaProtocolo, propria)"},
-    // Not yet audited for a lapse: the integrated registration change.
-    {"src/requests/registration/frmalteracaocadastral_integ_atualizaorc.cpp", "seguraRequerimento", "pending"},
-    {"src/requests/registration/frmalteracaocadastral_integ_carga.cpp", "seguraRequerimento", "pending"},
-    {"src/requests/registration/frmalteracaocadastral_integ_salva.cpp", "seguraRequerimento", "pending"},
 };
 
 // Holds kept as members whose loss the program's own box tells (the default
@@ -74,11 +70,8 @@ const Aceito kMembrosAceitos[] = {
     {"src/messages/envio.cpp", "trava_", "the sender's lock"},
     {"src/requests/misc/frmrequerimentosdiversos.h", "bloqueioReq5_", "a print's lock on a temporary table"},
     {"src/requests/registration/frmalteracaocadastral_integ.h", "bloqueioReq5_", "a print's lock on a temporary table"},
-    {"src/registers/frmcadlogradouro.h", "reserva_", "pending"},
     {"src/requests/registration/altcad_leitura.h", "reserva",
      "the load's hand-over to the window, which tells the loss of what it keeps"},
-    // Not yet audited for a lapse: the integrated registration change.
-    {"src/requests/registration/frmalteracaocadastral_integ.h", "reservaReq_", "pending"},
 };
 
 // The text with its comments blanked (lines and offsets kept).
