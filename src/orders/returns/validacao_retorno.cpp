@@ -3,6 +3,7 @@
 #include "common/regras.h"
 #include "common/utf8.h"
 #include "orders/returns/aplicadores.h"
+#include "orders/returns/retorno_d10.h"
 #include "platform/db/banco.h"
 #include "platform/db/dinheiro.h"
 #include "schema/valor_coluna.h"
@@ -22,7 +23,12 @@ using schema::Banco;
 // Positions counted from 1, as the records' tables give them.
 QString vrCampo(const QString &l, int pos, int n) { return l.mid(pos - 1, n); }
 
-bool vrControle(QChar ch) { return ch.category() == QChar::Other_Control; }
+bool vrControle(QChar ch)
+{
+    // The file's characters are nearly all ASCII, whose controls are these.
+    const char16_t c = ch.unicode();
+    return c < 0x80 ? c < 0x20 || c == 0x7f : ch.category() == QChar::Other_Control;
+}
 
 QString vrMostra(const QString &valor)
 {
@@ -88,7 +94,7 @@ public:
     }
     void data(const QString &campo, const QString &valor, const RegrasRetorno &r)
     {
-        const QDate d = QDate::fromString(valor.trimmed(), "dd/MM/yyyy");
+        const QDate d = DataRetorno(valor);
         if (valor.trimmed().isEmpty())
             recusa(campo, valor, "EM BRANCO");
         else if (!d.isValid())
@@ -100,7 +106,7 @@ public:
     }
     void hora(const QString &campo, const QString &valor)
     {
-        if (!valor.trimmed().isEmpty() && !QTime::fromString(valor.trimmed(), "hh:mm:ss").isValid())
+        if (!valor.trimmed().isEmpty() && !HoraRetorno(valor).isValid())
             recusa(campo, valor, u("HORA INVÁLIDA"));
     }
 
