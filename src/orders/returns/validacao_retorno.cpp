@@ -46,10 +46,27 @@ bool vrInteiro(const QString &campo)
     return ok;
 }
 
+// The columns the checks fit values to, as the program's model declares
+// them: looked up once a run (a look-up scans the model's tables).
+class ModeloDaValidacao {
+public:
+    const schema::Coluna *coluna(Banco banco, const QString &tabela, const QString &coluna)
+    {
+        const QString k = QString::number(int(banco)) + u'.' + tabela + u'.' + coluna;
+        auto i = vistas_.constFind(k);
+        if (i == vistas_.constEnd())
+            i = vistas_.insert(k, schema::ColunaDoModelo(banco, tabela, coluna));
+        return *i;
+    }
+
+private:
+    QHash<QString, const schema::Coluna *> vistas_;
+};
+
 // The checks of one line; the first field that fails refuses it.
 class Linha {
 public:
-    Linha(const LinhaLida &l, ValidacaoRetorno &v) : l_(l), v_(v) {}
+    Linha(const LinhaLida &l, ValidacaoRetorno &v, ModeloDaValidacao &m) : l_(l), v_(v), m_(m) {}
     const QString &texto() const { return l_.texto; }
     bool recusada() const { return recusada_; }
 
@@ -88,7 +105,8 @@ public:
         }
         if (tabela.isEmpty())
             return;
-        const QString fora = schema::ForaDaColuna(banco, tabela, coluna, valor.trimmed());
+        const schema::Coluna *col = m_.coluna(banco, tabela, coluna);
+        const QString fora = col ? schema::ForaDaColuna(*col, valor.trimmed()) : QString();
         if (!fora.isEmpty())
             recusa(campo, valor, fora.toUpper());
     }
@@ -113,6 +131,7 @@ public:
 private:
     const LinhaLida &l_;
     ValidacaoRetorno &v_;
+    ModeloDaValidacao &m_;
     bool recusada_ = false;
 };
 
@@ -281,13 +300,14 @@ ValidacaoRetorno ValidaRetorno(db::Connection &c, const QVector<LinhaLida> &d10,
                                const RegrasRetorno &regras)
 {
     ValidacaoRetorno v;
+    ModeloDaValidacao modelo;
     for (const LinhaLida &ll : d10) {
-        Linha l(ll, v);
+        Linha l(ll, v, modelo);
         vrD10(l, regras);
     }
     vrRepetidas(d10, v);
     for (const LinhaLida &ll : outras) {
-        Linha l(ll, v);
+        Linha l(ll, v, modelo);
         l.semControle();
         if (!l.recusada() && ll.texto.startsWith("D80"))
             vrD80(c, l, regras);
