@@ -73,6 +73,16 @@ TEST(CargaD10, TheDurationRunsFromStartToEnd)
     EXPECT_EQ(rq::retorno::DuracaoHoras("08:15:00", "  :  :  "), 0);
 }
 
+TEST(CargaD10, AReturnedDateOrTimeReadsAsQtsParserReadsIt)
+{
+    for (const char *t : {"05/07/2024", " 05/07/2024 ", "31/02/2024", "29/02/2024", "00/07/2024", "05/13/2024",
+                          "05/07/0000", "5/07/2024", "05/ 7/2024", "05/07/20a4", "05-07-2024", "", "  /  /    "})
+        EXPECT_EQ(rq::retorno::DataRetorno(t), QDate::fromString(QString(t).trimmed(), "dd/MM/yyyy")) << t;
+    for (const char *t : {"08:15:00", " 23:59:59 ", "24:00:00", "12:60:00", "12:00:60", "8:15:00", "08: 5:00",
+                          "08:1a:00", "08.15.00", "", "  :  :  "})
+        EXPECT_EQ(rq::retorno::HoraRetorno(t), QTime::fromString(QString(t).trimmed(), "hh:mm:ss")) << t;
+}
+
 TEST(RegrasSituacao, TheRequestStateFollowsTheRulesOfTheAppliedOrder)
 {
     using rq::retorno::EntradaRegras;

@@ -103,40 +103,23 @@ estados::AcaoOS ipRetorno(const Execucao &x)
 db::Row comValorIP(const db::Row &r, int col, const QVariant &v)
 {
     QVector<QVariant> valores;
+    valores.reserve(r.size());
     for (int i = 0; i < r.size(); ++i)
         valores << (i == col ? v : r.at(i));
     return db::Row(r.names(), valores);
 }
 
 // A returned date ("dd/mm/yyyy") as stored; the server's zero date when blank.
-// Its exact shape read by hand (Qt's format parser costs more than the
-// order's write); any other left to the parser.
 QVariant ipData(const QString &texto)
 {
-    const QString t = texto.trimmed();
-    QDate d;
-    if (t.size() == 10 && t[2] == u'/' && t[5] == u'/') {
-        const int dia = digitosEm(t, 0, 2), mes = digitosEm(t, 3, 2), ano = digitosEm(t, 6, 4);
-        if (dia >= 0 && mes >= 0 && ano > 0)
-            d = QDate(ano, mes, dia);
-    } else {
-        d = QDate::fromString(t, "dd/MM/yyyy");
-    }
+    const QDate d = DataRetorno(texto);
     return d.isValid() ? QVariant(d.startOfDay()) : QVariant(kDataZeroServidor);
 }
 
 // A returned time ("hh:mm:ss") on the server's zero date.
 QVariant ipHora(const QString &texto)
 {
-    const QString h = texto.trimmed();
-    QTime t;
-    if (h.size() == 8 && h[2] == u':' && h[5] == u':') {
-        const int hora = digitosEm(h, 0, 2), minuto = digitosEm(h, 3, 2), segundo = digitosEm(h, 6, 2);
-        if (hora >= 0 && minuto >= 0 && segundo >= 0)
-            t = QTime(hora, minuto, segundo);
-    } else {
-        t = QTime::fromString(h, "hh:mm:ss");
-    }
+    const QTime t = HoraRetorno(texto);
     return QDateTime(kDataZeroServidor.date(), t.isValid() ? t : QTime(0, 0));
 }
 

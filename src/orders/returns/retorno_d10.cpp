@@ -1,5 +1,6 @@
 #include "orders/returns/retorno_d10.h"
 
+#include "common/digitos.h"
 #include "common/validacao.h"
 #include "orders/returns/linhas_retorno.h"
 
@@ -89,9 +90,29 @@ QVector<qint64> CodigosCorte(const QString &tipo_corte)
     return out;
 }
 
+// The exact shape read by hand (Qt's format parser costs more than an
+// order's write); anything else left to the parser.
+QDate DataRetorno(const QString &texto)
+{
+    const QString t = texto.trimmed();
+    if (t.size() != 10 || t[2] != u'/' || t[5] != u'/')
+        return QDate::fromString(t, "dd/MM/yyyy");
+    const int dia = digitosEm(t, 0, 2), mes = digitosEm(t, 3, 2), ano = digitosEm(t, 6, 4);
+    return dia >= 0 && mes >= 0 && ano > 0 ? QDate(ano, mes, dia) : QDate::fromString(t, "dd/MM/yyyy");
+}
+
+QTime HoraRetorno(const QString &texto)
+{
+    const QString h = texto.trimmed();
+    if (h.size() != 8 || h[2] != u':' || h[5] != u':')
+        return QTime::fromString(h, "hh:mm:ss");
+    const int hora = digitosEm(h, 0, 2), minuto = digitosEm(h, 3, 2), segundo = digitosEm(h, 6, 2);
+    return hora >= 0 && minuto >= 0 && segundo >= 0 ? QTime(hora, minuto, segundo) : QTime::fromString(h, "hh:mm:ss");
+}
+
 int DuracaoHoras(const QString &inicio, const QString &termino)
 {
-    const QTime a = QTime::fromString(inicio.trimmed(), "hh:mm:ss"), b = QTime::fromString(termino.trimmed(), "hh:mm:ss");
+    const QTime a = HoraRetorno(inicio), b = HoraRetorno(termino);
     if (!a.isValid() || !b.isValid())
         return 0;
     return a.secsTo(b) / 3600;

@@ -5,8 +5,10 @@
 // loaded into memory for the run (the rows of the TempBaixaOS layout), so two
 // workstations importing never share a work table.
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QTime>
 #include <QVector>
 
 namespace rq::retorno {
@@ -54,6 +56,11 @@ bool ServicoCorte(const QString &linha);
 
 // The kind-of-cut codes of a D10 row, in order.
 QVector<qint64> CodigosCorte(const QString &tipo_corte);
+
+// A returned date ("dd/MM/yyyy") and time ("hh:mm:ss"), blanks around
+// them ignored; invalid when not one.
+QDate DataRetorno(const QString &texto);
+QTime HoraRetorno(const QString &texto);
 
 // Whole hours from the start to the end time ("hh:mm:ss"); 0 when either is
 // not a time.

@@ -3,6 +3,7 @@
 #include "common/regras.h"
 #include "common/utf8.h"
 #include "orders/returns/aplicadores.h"
+#include "orders/returns/retorno_d10.h"
 #include "platform/db/banco.h"
 #include "platform/db/dinheiro.h"
 #include "schema/valor_coluna.h"
@@ -22,7 +23,12 @@ using schema::Banco;
 // Positions counted from 1, as the records' tables give them.
 QString vrCampo(const QString &l, int pos, int n) { return l.mid(pos - 1, n); }
 
-bool vrControle(QChar ch) { return ch.category() == QChar::Other_Control; }
+bool vrControle(QChar ch)
+{
+    // The file's characters are nearly all ASCII, whose controls are these.
+    const char16_t c = ch.unicode();
+    return c < 0x80 ? c < 0x20 || c == 0x7f : ch.category() == QChar::Other_Control;
+}
 
 QString vrMostra(const QString &valor)
 {
@@ -40,10 +46,27 @@ bool vrInteiro(const QString &campo)
     return ok;
 }
 
+// The columns the checks fit values to, as the program's model declares
+// them: looked up once a run (a look-up scans the model's tables).
+class ModeloDaValidacao {
+public:
+    const schema::Coluna *coluna(Banco banco, const QString &tabela, const QString &coluna)
+    {
+        const QString k = QString::number(int(banco)) + u'.' + tabela + u'.' + coluna;
+        auto i = vistas_.constFind(k);
+        if (i == vistas_.constEnd())
+            i = vistas_.insert(k, schema::ColunaDoModelo(banco, tabela, coluna));
+        return *i;
+    }
+
+private:
+    QHash<QString, const schema::Coluna *> vistas_;
+};
+
 // The checks of one line; the first field that fails refuses it.
 class Linha {
 public:
-    Linha(const LinhaLida &l, ValidacaoRetorno &v) : l_(l), v_(v) {}
+    Linha(const LinhaLida &l, ValidacaoRetorno &v, ModeloDaValidacao &m) : l_(l), v_(v), m_(m) {}
     const QString &texto() const { return l_.texto; }
     bool recusada() const { return recusada_; }
 
@@ -82,13 +105,14 @@ public:
         }
         if (tabela.isEmpty())
             return;
-        const QString fora = schema::ForaDaColuna(banco, tabela, coluna, valor.trimmed());
+        const schema::Coluna *col = m_.coluna(banco, tabela, coluna);
+        const QString fora = col ? schema::ForaDaColuna(*col, valor.trimmed()) : QString();
         if (!fora.isEmpty())
             recusa(campo, valor, fora.toUpper());
     }
     void data(const QString &campo, const QString &valor, const RegrasRetorno &r)
     {
-        const QDate d = QDate::fromString(valor.trimmed(), "dd/MM/yyyy");
+        const QDate d = DataRetorno(valor);
         if (valor.trimmed().isEmpty())
             recusa(campo, valor, "EM BRANCO");
         else if (!d.isValid())
@@ -100,13 +124,14 @@ public:
     }
     void hora(const QString &campo, const QString &valor)
     {
-        if (!valor.trimmed().isEmpty() && !QTime::fromString(valor.trimmed(), "hh:mm:ss").isValid())
+        if (!valor.trimmed().isEmpty() && !HoraRetorno(valor).isValid())
             recusa(campo, valor, u("HORA INVÁLIDA"));
     }
 
 private:
     const LinhaLida &l_;
     ValidacaoRetorno &v_;
+    ModeloDaValidacao &m_;
     bool recusada_ = false;
 };
 
@@ -275,13 +300,14 @@ ValidacaoRetorno ValidaRetorno(db::Connection &c, const QVector<LinhaLida> &d10,
                                const RegrasRetorno &regras)
 {
     ValidacaoRetorno v;
+    ModeloDaValidacao modelo;
     for (const LinhaLida &ll : d10) {
-        Linha l(ll, v);
+        Linha l(ll, v, modelo);
         vrD10(l, regras);
     }
     vrRepetidas(d10, v);
     for (const LinhaLida &ll : outras) {
-        Linha l(ll, v);
+        Linha l(ll, v, modelo);
         l.semControle();
         if (!l.recusada() && ll.texto.startsWith("D80"))
             vrD80(c, l, regras);

@@ -70,7 +70,11 @@ public:
     QString schemaOf(const Connection &c, const QString &n) const override { return c.params_.pgSchema(n); }
     QString tableName(const Connection &c, const QString &n, const QString &table) const override
     {
-        return c.params_.pgSchema(n) + "." + table;
+        const QString esquema = c.params_.pgSchema(n);
+        QString nome;
+        nome.reserve(esquema.size() + 1 + table.size());
+        nome.append(esquema).append(u'.').append(table);
+        return nome;
     }
 
     Error failure(const QSqlError &err) const override

@@ -193,7 +193,19 @@ QString Params::sqliteFile(const QString &dbName) const
 
 QString Params::pgSchema(const QString &dbName) const
 {
-    return checkedName(dbName).toLower() + schemaSuffix.toLower();
+    // Every table name a statement builds asks for it (dozens per order of
+    // a run): the last few answers are kept, by suffix and name.
+    struct Visto {
+        QString sufixo, banco, esquema;
+    };
+    thread_local Visto vistos[4];
+    thread_local unsigned proximo = 0;
+    for (const Visto &v : vistos)
+        if (!v.esquema.isEmpty() && v.banco == dbName && v.sufixo == schemaSuffix)
+            return v.esquema;
+    const QString esquema = checkedName(dbName).toLower() + schemaSuffix.toLower();
+    vistos[proximo++ % 4] = {schemaSuffix, dbName, esquema};
+    return esquema;
 }
 
 void setCounting(bool on)
