@@ -34,6 +34,19 @@ protected:
     {
         return r.segura("ControleTelas", "Sistema = ? AND tela = ? AND Indice = ?", {"S", "T", indice});
     }
+    // `minha` holds row 1 and stops past its life with no event loop (no
+    // renewal, no tick to tell); `dela` then takes the row, saves it or
+    // not, and lets go.
+    static void lapsaETomada(db::Reserva &minha, db::Reserva &dela, bool outraGrava)
+    {
+        ASSERT_TRUE(segura(minha, 1));
+        EXPECT_THROW(segura(dela, 1), db::Error);
+        QThread::msleep(1300);
+        ASSERT_TRUE(segura(dela, 1));
+        if (outraGrava)
+            dela.grava("UPDATE ControleTelas SET valor = 'dela' WHERE Indice = 1");
+        dela.confirma();
+    }
 };
 
 TEST_F(Reserva, ASecondHolderIsRefusedUntilTheFirstLetsGo)
@@ -498,13 +511,7 @@ TEST_F(Reserva, ASaveThroughALapsedHoldNeverUndoesAnotherWorkstationsSave)
         contas().exec("UPDATE ControleTelas SET valor = 'a' WHERE Indice = 1");
         auto outra = outraConexao("CONTAS", "REQUERIM", "OUTRA");
         db::Reserva minha(contas()), dela(*outra);
-        ASSERT_TRUE(segura(minha, 1));
-        EXPECT_THROW(segura(dela, 1), db::Error);
-        QThread::msleep(1300); // no event loop: no renewal, and no tick to tell
-        ASSERT_TRUE(segura(dela, 1));
-        if (outraGravou)
-            dela.grava("UPDATE ControleTelas SET valor = 'dela' WHERE Indice = 1");
-        dela.confirma();
+        lapsaETomada(minha, dela, outraGravou);
         ASSERT_TRUE(minha.ativa()); // its tick has not run yet
         auto grava = [&] {
             db::Transaction t(minha.conexao());
@@ -525,6 +532,42 @@ TEST_F(Reserva, ASaveThroughALapsedHoldNeverUndoesAnotherWorkstationsSave)
         EXPECT_EQ(contas().scalar("SELECT valor FROM ControleTelas WHERE Indice = 1").toString(),
                   outraGravou ? "dela" : "minha");
         EXPECT_FALSE(minha.ativa());
+    }
+}
+
+// A loss found by the save itself (its re-read through the hold) is not
+// told in the middle of its writes, nor left untold: once the save is over,
+// whether it wrote or was refused, the window hears of it once.
+TEST_F(Reserva, ALossFoundInsideASaveIsToldOnceTheSaveIsOver)
+{
+    db::Reserva::defineDuracao(1);
+    for (const bool outraGravou : {true, false}) {
+        SCOPED_TRACE(outraGravou ? "the other saved" : "the other only held it");
+        contas().exec("UPDATE ControleTelas SET valor = 'a' WHERE Indice = 1");
+        auto outra = outraConexao("CONTAS", "REQUERIM", "OUTRA");
+        db::Reserva minha(contas()), dela(*outra);
+        QStringList avisos;
+        int dentro = -1;
+        minha.aoPerder([&](const QString &motivo) {
+            avisos << motivo;
+            dentro = minha.conexao().transactionDepth();
+        });
+        lapsaETomada(minha, dela, outraGravou);
+        try {
+            db::Transaction t(minha.conexao());
+            minha.releTomadas(minha.conexao());
+            EXPECT_TRUE(avisos.isEmpty()) << "told in the middle of the save";
+            minha.conexao().exec("UPDATE ControleTelas SET valor = 'minha' WHERE Indice = 1");
+            t.commit();
+        } catch (const db::Desatualizado &) {
+        }
+        EXPECT_FALSE(minha.ativa());
+        QTest::qWait(50);
+        ASSERT_EQ(avisos.size(), 1);
+        EXPECT_TRUE(avisos.front().contains("reserva")) << avisos.front().toStdString();
+        EXPECT_EQ(dentro, 0);
+        QTest::qWait(1200); // no second word of it
+        EXPECT_EQ(avisos.size(), 1);
     }
 }
 

@@ -352,6 +352,8 @@ void Reserva::renovaDentro(Connection &c)
     antes.start();
     if (motor_->renovaNa(c, arrendamentosEm(c), dono_) >= chaves_.size())
         renovada_ = antes;
+    else if (!soltaNa_ && &c == c_)
+        perde(QString::fromUtf8(kPerdida)); // told after the transaction
 }
 
 void Reserva::perde(const QString &motivo)
@@ -378,7 +380,37 @@ void Reserva::perde(const QString &motivo)
         // last thing done here.
         if (const auto avisa = aoPerder_ ? aoPerder_ : gAvisoPerda)
             avisa(motivo);
+    } else if (vivo() && c_->isOpen()) {
+        // Found inside a save (its re-read or its renewal at commit): the
+        // save itself decides what it writes, and the window is told once it
+        // is over, never in the middle of its writes.
+        avisaDepois();
     }
+}
+
+void Reserva::avisaDepois()
+{
+    relogio_ = std::make_unique<QTimer>();
+    relogio_->setSingleShot(true);
+    QObject::connect(relogio_.get(), &QTimer::timeout, [this] {
+        relogio_.release()->deleteLater();
+        // Given up since (libera), or its connection gone: nothing to tell.
+        if (perdida_.isEmpty() || !vivo() || !c_->isOpen())
+            return;
+        if (c_->transactionDepth() > 0) {
+            // A box inside another save ran the event loop: after that one.
+            c_->atTransactionEnd(this, [this](bool) { avisaDepois(); });
+            return;
+        }
+        try {
+            c_->exec("DELETE FROM " + arrendamentosEm(*c_) + " WHERE dono = ?", {dono_});
+        } catch (const Error &) {
+            // It lapses by itself.
+        }
+        if (const auto avisa = aoPerder_ ? aoPerder_ : gAvisoPerda)
+            avisa(perdida_);
+    });
+    relogio_->start(0);
 }
 
 QString Reserva::arrendamentosEm(const Connection &c) const { return motor_->tabela(c, banco_); }

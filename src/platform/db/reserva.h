@@ -147,6 +147,8 @@ private:
     void renovaDentro(Connection &c);
     // The hold is lost: the window is told when no transaction is open.
     void perde(const QString &motivo);
+    // Tells a loss found inside a save once that save is over.
+    void avisaDepois();
     int vidaMs() const;
     static int intervaloMs();
     void soltaArrendamentos();
