@@ -407,8 +407,11 @@ void Reserva::avisaDepois()
         } catch (const Error &) {
             // It lapses by itself.
         }
+        // The window may reload, destroying this hold: nothing of it is
+        // used past this call.
+        const QString motivo = perdida_;
         if (const auto avisa = aoPerder_ ? aoPerder_ : gAvisoPerda)
-            avisa(perdida_);
+            avisa(motivo);
     });
     relogio_->start(0);
 }
