@@ -9,7 +9,7 @@ void AvisaDesatualizado(const db::Desatualizado &d, const std::function<void()> 
     caixa::MsgBox(d.texto(), caixa::Exclamacao, titulo);
 }
 
-void AvisaReservaPerdida(const QString &motivo, const std::function<void()> &recarrega, const QString &titulo)
+void AvisaReservaPerdida(QString motivo, const std::function<void()> &recarrega, const QString &titulo)
 {
     if (recarrega)
         recarrega();

@@ -24,8 +24,9 @@ void AvisaDesatualizado(const db::Desatualizado &d, const std::function<void()> 
 
 // A window's hold found lost (db::Reserva::aoPerder): the screen shows the
 // row as stored now (`recarrega`, which gives the hold up or takes it
-// again), then the clerk is told what happened.
-void AvisaReservaPerdida(const QString &motivo, const std::function<void()> &recarrega,
+// again), then the clerk is told what happened. `motivo` is copied first:
+// it is often the lost hold's own, which the reload destroys.
+void AvisaReservaPerdida(QString motivo, const std::function<void()> &recarrega,
                          const QString &titulo = QStringLiteral("Controle de dados"));
 
 // Runs `passo` through the error translator as `p` does. The step opens and
