@@ -32,31 +32,6 @@ using baixa::kAdicMarcado;
 using baixa::kAdicVazio;
 using baixa::LayoutAdicional;
 
-// Yes/no cells keep "q"/"þ" as their text and are drawn as a check box.
-class DaDelegado : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter *p, const QStyleOptionViewItem &op, const QModelIndex &i) const override
-    {
-        const QString t = i.data().toString();
-        if (i.column() != 1 || (t != kAdicMarcado && t != kAdicDesmarcado)) {
-            QStyledItemDelegate::paint(p, op, i);
-            return;
-        }
-        QStyleOptionViewItem fundo = op;
-        initStyleOption(&fundo, i);
-        fundo.text.clear();
-        const QWidget *w = op.widget;
-        QStyle *s = w ? w->style() : QApplication::style();
-        s->drawControl(QStyle::CE_ItemViewItem, &fundo, p, w);
-        QStyleOptionButton caixa;
-        const int lado = s->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, w);
-        caixa.rect = QRect(op.rect.center().x() - lado / 2, op.rect.center().y() - lado / 2, lado, lado);
-        caixa.state = QStyle::State_Enabled | (t == kAdicMarcado ? QStyle::State_On : QStyle::State_Off);
-        s->drawPrimitive(QStyle::PE_IndicatorCheckBox, &caixa, p, w);
-    }
-};
-
 // The VB key code of a Qt key: what the editors compare.
 int daCodigoTecla(int tecla)
 {
@@ -103,28 +78,11 @@ void daEscreveCelula(QTableWidget *g, int l, const QString &tipo, const QString 
 
 } // namespace
 
-void FrmOS_Baixa::montaDadosAdicionais()
+void FrmOS_Baixa::ligaDadosAdicionais()
 {
-    auto *caixa = new QVBoxLayout(tabDadosAdicionais);
-    MSFlexGrade = new QTableWidget(0, 3);
-    MSFlexGrade->setObjectName("MSFlexGrade");
-    MSFlexGrade->horizontalHeader()->hide();
-    MSFlexGrade->verticalHeader()->hide();
-    MSFlexGrade->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    MSFlexGrade->setSelectionMode(QAbstractItemView::SingleSelection);
-    MSFlexGrade->setItemDelegate(new DaDelegado(MSFlexGrade));
-    MSFlexGrade->installEventFilter(this);
-    caixa->addWidget(MSFlexGrade);
-    Text1 = new QLineEdit(MSFlexGrade->viewport());
-    Text1->setObjectName("Text1");
-    Combo2 = new QComboBox(MSFlexGrade->viewport());
-    Combo2->setObjectName("Combo2");
-    txtMemorando = new QPlainTextEdit(MSFlexGrade->viewport());
-    txtMemorando->setObjectName("txtMemorando");
-    for (QWidget *w : {static_cast<QWidget *>(Text1), static_cast<QWidget *>(Combo2), static_cast<QWidget *>(txtMemorando)}) {
-        w->hide();
+    for (QWidget *w : {static_cast<QWidget *>(MSFlexGrade), static_cast<QWidget *>(Text1), static_cast<QWidget *>(Combo2),
+                       static_cast<QWidget *>(txtMemorando)})
         w->installEventFilter(this);
-    }
     connect(MSFlexGrade, &QTableWidget::cellClicked, this, [this] { MSFlexGrade_Click(); });
     connect(Combo2, &QComboBox::activated, this, [this] { Combo2_Click(); });
     ganchos.Ve_se_existe_DadosAdic = [this] {

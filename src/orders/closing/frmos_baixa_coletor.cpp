@@ -38,79 +38,13 @@ namespace rq {
 
 namespace {
 
-// A label whose double click runs an action (Label7 shows "&Manual").
-class RotuloColetor : public QLabel {
-public:
-    using QLabel::QLabel;
-    std::function<void()> aoDuploClique;
-
-protected:
-    void mouseDoubleClickEvent(QMouseEvent *ev) override
-    {
-        if (aoDuploClique)
-            aoDuploClique();
-        QLabel::mouseDoubleClickEvent(ev);
-    }
-};
-
 constexpr int kAbaColetor = 12;
 
 } // namespace
 
-void FrmOS_Baixa::montaColetor(QWidget *aba)
+void FrmOS_Baixa::ligaColetor()
 {
-    auto *g = qobject_cast<QGridLayout *>(aba->layout());
-    int r = g->rowCount();
-    auto *rotulo = new RotuloColetor(u("Importação de O.S eletrônica"));
-    rotulo->setObjectName("Label7");
-    rotulo->aoDuploClique = [this] { Label7_DblClick(); };
-    Label7 = rotulo;
-    g->addWidget(Label7, r++, 0, 1, 6);
-    CmdRecebeGrade->setText(u("&Importação"));
-
-    const std::pair<QLineEdit **, std::pair<const char *, const char *>> contadores[] = {
-        {&txt_osExe, {"txt_osExe", "OS(s) baixada(s) executada(s):"}},
-        {&txt_osCanc, {"txt_osCanc", "OS(s) cancelada(s) / Indeferida(s):"}},
-        {&Txt_OsEmExec, {"Txt_OsEmExec", "OS(s) em execução:"}},
-        {&txt_osNaoExe, {"txt_osNaoExe", "OS(s) não baixada(s):"}},
-    };
-    int k = 0;
-    for (const auto &[caixa, nomes] : contadores) {
-        *caixa = new QLineEdit("0");
-        (*caixa)->setObjectName(nomes.first);
-        g->addWidget(new QLabel(u(nomes.second)), r + k / 2, (k % 2) * 2);
-        g->addWidget(*caixa, r + k / 2, (k % 2) * 2 + 1);
-        ++k;
-    }
-    r += 2;
-    // Every key pressed in these three is discarded.
-    for (QLineEdit *e : {txt_osExe, txt_osCanc, txt_osNaoExe})
-        e->setReadOnly(true);
-
-    Frame_4 = new QWidget;
-    Frame_4->setObjectName("Frame_4");
-    auto *f = new QHBoxLayout(Frame_4);
-    cmbLoteEquipe = new QComboBox;
-    cmbLoteEquipe->setObjectName("cmbLoteEquipe");
-    cmdManual_3 = new QPushButton(u("&Selecionar Arquivo"));
-    cmdManual_3->setObjectName("cmdManual_3");
-    f->addWidget(cmbLoteEquipe, 1);
-    f->addWidget(cmdManual_3);
-    Frame_4->hide();
-    g->addWidget(Frame_4, r++, 0, 1, 6);
-
-    auto *botoes = new QHBoxLayout;
-    cmdManual_0 = new QPushButton(u("&Manual"));
-    cmdManual_0->setObjectName("cmdManual_0");
-    cmdManual_0->hide();
-    cmdManual_2 = new QPushButton(u("Encerrar"));
-    cmdManual_2->setObjectName("cmdManual_2");
-    cmdManual_2->setToolTip(u("Abrir tela de encerramento de arquivo"));
-    botoes->addWidget(cmdManual_0);
-    botoes->addWidget(cmdManual_2);
-    botoes->addStretch();
-    g->addLayout(botoes, r++, 0, 1, 6);
-
+    Label7->aoDuploClique = [this] { Label7_DblClick(); };
     connect(lstArquivosOS, &QListWidget::currentRowChanged, this, [this] { lstArquivosOS_Click(); });
     connect(lstArquivosOS, &QListWidget::itemDoubleClicked, this, [this] { cmdManual_Click(2); });
     connect(cmbEquipe, &QComboBox::currentIndexChanged, this, [this] { cmbEquipe_Click(); });

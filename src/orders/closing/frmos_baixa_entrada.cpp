@@ -34,8 +34,6 @@ namespace {
 
 db::Connection &reqEntrada() { return *estado().Conexao_Requerimento; }
 
-int twipsEntrada(int t) { return t / 15; }
-
 void enNormal()
 {
     while (QApplication::overrideCursor())
@@ -49,69 +47,10 @@ bool FrmOS_Baixa::oculto(const QWidget *w)
     return w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide);
 }
 
-// ---- building ----
+// ---- wiring ----
 
-void FrmOS_Baixa::montaEntrada()
+void FrmOS_Baixa::ligaEntrada()
 {
-    // Paving buttons below the tab's boxes.
-    if (auto *g = qobject_cast<QGridLayout *>(CmbLocal->parentWidget()->layout())) {
-        CmdAdicionarDim = new QPushButton(u("Adicionar"));
-        CmdAdicionarDim->setObjectName("CmdAdicionarDim");
-        CmdRemoverDim = new QPushButton(u("Remover"));
-        CmdRemoverDim->setObjectName("CmdRemoverDim");
-        const int linha = g->rowCount();
-        g->addWidget(CmdAdicionarDim, linha, 0);
-        g->addWidget(CmdRemoverDim, linha, 1);
-    }
-
-    // The nature change panel floats over the window until it is closed.
-    Painel_AlteraNatReq = new QFrame(this);
-    Painel_AlteraNatReq->setObjectName("Painel_AlteraNatReq");
-    Painel_AlteraNatReq->setFrameShape(QFrame::Panel);
-    Painel_AlteraNatReq->setAutoFillBackground(true);
-    Painel_AlteraNatReq->setToolTip(u("Painel p/ alterar Natureza"));
-    auto *pn = new QGridLayout(Painel_AlteraNatReq);
-    pn->addWidget(new QLabel(u("Alteração de Natureza de Requerimento")), 0, 0, 1, 3);
-    pn->addWidget(new QLabel(u("Nova Natureza:")), 1, 0);
-    CmbNaturezas = new QComboBox;
-    CmbNaturezas->setObjectName("CmbNaturezas");
-    pn->addWidget(CmbNaturezas, 1, 1, 1, 2);
-    cmdConfAlteraNat = new QPushButton(u("Salvar"));
-    cmdConfAlteraNat->setObjectName("cmdConfAlteraNat");
-    CmdFecharPainelAltNat = new QPushButton(u("Voltar"));
-    CmdFecharPainelAltNat->setObjectName("CmdFecharPainelAltNat");
-    pn->addWidget(cmdConfAlteraNat, 2, 1);
-    pn->addWidget(CmdFecharPainelAltNat, 2, 2);
-    Painel_AlteraNatReq->setGeometry(twipsEntrada(350), twipsEntrada(1080), twipsEntrada(7170), twipsEntrada(1520));
-    Painel_AlteraNatReq->hide();
-
-    // Digit boxes and how many digits each pads to.
-    const std::vector<std::pair<int, std::vector<QLineEdit *>>> digitos = {
-        {3, {MskEconomia_domiciliar, MskTipo_Domiciliar, MskEconomia_Comercial, MskTipo_Comercial, MskEconomia_Industria,
-             MskTipo_Industria, MskEconomia_Publica, MskTipo_Publica, MskEconomia_Outros, MskTipo_Outros,
-             MskEconomia_dom, MskEconomia_Com, MskEconomia_Ind, MskEconomia_Pub, MskEconomia_Out, MskNumPessoas,
-             MskEconomia_dom2, MskEconomia_com2, MskEconomia_ind2, MskEconomia_pub2, MskEconomia_out2, msktipo_dom,
-             msktipo_com, msktipo_ind, msktipo_pub, msktipo_out, MskEconomia_dom3, MskEconomia_com3,
-             MskEconomia_ind3, MskEconomia_pub3, MskEconomia_out3, MskTipo_dom3, MskTipo_com3, MskTipo_ind3,
-             MskTipo_pub3, MskTipo_out3}},
-        {2, {Msksub_quadrante_rota, Msksetor, Mskquadra, Msklote}},
-        {4, {MskSequencia}}};
-    // The map position's parts carry their layouts; the others take digits.
-    const QList<QLineEdit *> mapa{Msksub_quadrante_rota, Msksetor, Mskquadra, Msklote, MskSequencia};
-    for (const auto &[n, caixas] : digitos)
-        for (QLineEdit *c : caixas) {
-            c->setProperty("digitos", n);
-            if (mapa.contains(c))
-                PoeMascara(c, QString(n, '#'));
-            else
-                c->setValidator(new QRegularExpressionValidator(QRegularExpression(QString("\\d{0,%1}").arg(n)), c));
-        }
-    TxtTipoPiso->setMaxLength(25);
-
-    // The agreement picker finds this list under its own name for the closing window.
-    CmbConvenio->setObjectName("cmbConvenio");
-    CmdAlt_convenioADD->setToolTip(u("Atualizar dados do convênio"));
-
     connect(OptPorEquipe, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
             OptPorEquipe_Click();

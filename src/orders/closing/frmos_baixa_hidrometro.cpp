@@ -75,45 +75,8 @@ void hdEnche(QComboBox *lista, const QVector<baixa::ItemLista> &itens)
 
 } // namespace
 
-void FrmOS_Baixa::montaHidrometro()
+void FrmOS_Baixa::ligaHidrometro()
 {
-    auto *g = new QGridLayout(tabHidrometro);
-    Label17_4 = new QLabel(u("Dados do Hidrômetro:"));
-    Label17_4->setObjectName("Label17_4");
-    g->addWidget(Label17_4, 0, 0, 1, 4);
-    int linha = 1;
-    auto poe = [&](QWidget *w, const char *nome, const QString &rotulo) {
-        w->setObjectName(nome);
-        g->addWidget(new QLabel(rotulo), linha, 0);
-        g->addWidget(w, linha, 1, 1, 3);
-        ++linha;
-    };
-    cmbNF = new QComboBox;
-    poe(cmbNF, "cmbNF", u("Nota fiscal:"));
-    txtFabricante = new QLineEdit;
-    poe(txtFabricante, "txtFabricante", u("Fabricante:"));
-    cmbModeloHD = new QComboBox;
-    poe(cmbModeloHD, "cmbModeloHD", u("Modelo:"));
-    cmbTipoInstalacao = new QComboBox;
-    poe(cmbTipoInstalacao, "cmbTipoInstalacao", u("Tipo de instalação:"));
-    cmbSituacaoHD = new QComboBox;
-    poe(cmbSituacaoHD, "cmbSituacaoHD", u("Situação:"));
-    txtVazao = new QLineEdit;
-    poe(txtVazao, "txtVazao", u("Vazão:"));
-    txtDiametro = new QLineEdit;
-    poe(txtDiametro, "txtDiametro", u("Diâmetro:"));
-    mskDigitos = new QLineEdit;
-    poe(mskDigitos, "mskDigitos", u("Qtde. dígitos:"));
-    g->setRowStretch(linha, 1);
-    // The widths of the columns these boxes are stored in.
-    TxtNum_hidrometro->setMaxLength(15);
-    txtdiametro_hidr->lineEdit()->setMaxLength(10);
-    txtVazao->setMaxLength(6);
-    txtDiametro->setMaxLength(6);
-    mskDigitos->setValidator(new QRegularExpressionValidator(QRegularExpression("\\d{0,4}"), mskDigitos));
-    TxtTempoMoradia->setMaxLength(30);
-    TxtCapacidadeReserv->setMaxLength(20);
-
     connect(CmdLiberaAlteracaoHD, &QPushButton::clicked, this, &FrmOS_Baixa::CmdLiberaAlteracaoHD_Click);
     connect(CmdAddHidrom_Mestre, &QPushButton::clicked, this, &FrmOS_Baixa::CmdAddHidrom_Mestre_Click);
     connect(CmdLacreHd, &QPushButton::clicked, this, &FrmOS_Baixa::txtLacreHD_Click);

@@ -69,110 +69,12 @@ std::array<DtCaixas, 4> dtCaixas(const FrmOS_Baixa &j)
 
 } // namespace
 
-void FrmOS_Baixa::montaDadosTecnicos()
+void FrmOS_Baixa::ligaDadosTecnicos()
 {
-    auto *g = new QGridLayout(tabDadosTecnicos);
-    const QString cab[] = {QString(), u("Lado"), u("Localização"), u("Dist."), u("Prof."), u("Diâm."), u("Material"),
-                           QString()};
-    for (int k = 0; k < 8; ++k)
-        g->addWidget(new QLabel(cab[k]), 0, k);
-    auto lista = [this](const char *nome) {
-        auto *c = new QComboBox;
-        c->setObjectName(nome);
+    for (QComboBox *c : tabDadosTecnicos->findChildren<QComboBox *>())
         c->installEventFilter(this);
-        return c;
-    };
-    auto caixa = [this](const char *nome) {
-        auto *c = new QLineEdit;
-        c->setObjectName(nome);
-        c->installEventFilter(this);
-        return c;
-    };
-    auto botao = [](const char *nome) {
-        auto *b = new QPushButton("+");
-        b->setObjectName(nome);
-        return b;
-    };
-    struct Linha {
-        QString rotulo;
-        QComboBox **lado, **loc, **mat, **cons, **pav;
-        QLineEdit **ext, **prof, **diam;
-        const char *nLado, *nLoc, *nExt, *nProf, *nDiam, *nMat, *nCons, *nPav;
-        QPushButton **addLoc, **addMat;
-        const char *nAddLoc, *nAddMat;
-    };
-    const Linha linhas[] = {
-        {u("Rede:"), &CmbLado_Rede_Agua, &CmbLoc_Rede_Agua, &CmbCod_RedeMat_agua, &CmbConservacao_rede_agua,
-         &CmbPavimentacao_rede_agua, &TxtExtensao_Rede_Agua, &TxtProfundidade_Rede_Agua, &TxtDiametro_Rede_Agua,
-         "CmbLado_Rede_Agua", "CmbLoc_Rede_Agua", "TxtExtensao_Rede_Agua", "TxtProfundidade_Rede_Agua",
-         "TxtDiametro_Rede_Agua", "CmbCod_RedeMat_agua", "CmbConservacao_rede_agua", "CmbPavimentacao_rede_agua",
-         &CmdAdicionarRefRedeAgua, &CmdAdicionarMatRedeAgua, "CmdAdicionarRefRedeAgua", "CmdAdicionarMatRedeAgua"},
-        {u("Ramal:"), &CmbLado_Ramal_Agua, &CmbRef_Ramal_Agua, &CmbCod_RamalMat_agua, &CmbConservacao_ramal_agua,
-         &CmbPavimentacao_ramal_agua, &TxtExtensao_Ramal_Agua, &txtProfundidade_Ramal_Agua, &TxtDiametro_Ramal_Agua,
-         "CmbLado_Ramal_Agua", "CmbRef_Ramal_Agua", "TxtExtensao_Ramal_Agua", "txtProfundidade_Ramal_Agua",
-         "TxtDiametro_Ramal_Agua", "CmbCod_RamalMat_agua", "CmbConservacao_ramal_agua", "CmbPavimentacao_ramal_agua",
-         nullptr, &CmdAdicionarMatRamalAgua, nullptr, "CmdAdicionarMatRamalAgua"},
-        {u("Rede:"), &CmbLado_Rede_Esgoto, &CmbLoc_Rede_Esgo, &CmbCod_RedeMat_esgo, &CmbConservacao_rede_esgoto,
-         &CmbPavimentacao_rede_esgoto, &TxtExtensao_Rede_Esgoto, &TxtProfundidade_Rede_Esgoto,
-         &TxtDiametro_Rede_Esgoto, "CmbLado_Rede_Esgoto", "CmbLoc_Rede_Esgo", "TxtExtensao_Rede_Esgoto",
-         "TxtProfundidade_Rede_Esgoto", "TxtDiametro_Rede_Esgoto", "CmbCod_RedeMat_esgo", "CmbConservacao_rede_esgoto",
-         "CmbPavimentacao_rede_esgoto", &CmdAdicionarRefRedeEsgoto, &CmdAdicionarMatRedeEsgo,
-         "CmdAdicionarRefRedeEsgoto", "CmdAdicionarMatRedeEsgo"},
-        {u("Ramal:"), &CmbLado_Ramal_Esgoto, &CmbRef_Ramal_Esgoto, &CmbCod_RamalMat_esgo, &CmbConservacao_ramal_esgoto,
-         &CmbPavimentacao_ramal_esgoto, &TxtExtensao_Ramal_Esgoto, &TxtProfundidade_Ramal_Esgoto,
-         &TxtDiametro_Ramal_Esgoto, "CmbLado_Ramal_Esgoto", "CmbRef_Ramal_Esgoto", "TxtExtensao_Ramal_Esgoto",
-         "TxtProfundidade_Ramal_Esgoto", "TxtDiametro_Ramal_Esgoto", "CmbCod_RamalMat_esgo",
-         "CmbConservacao_ramal_esgoto", "CmbPavimentacao_ramal_esgoto", nullptr, &CmdAdicionarMatRamalEsgo, nullptr,
-         "CmdAdicionarMatRamalEsgo"},
-    };
-    int r = 1;
-    for (const Linha &l : linhas) {
-        g->addWidget(new QLabel(l.rotulo), r, 0);
-        g->addWidget(*l.lado = lista(l.nLado), r, 1);
-        g->addWidget(*l.loc = lista(l.nLoc), r, 2);
-        g->addWidget(*l.ext = caixa(l.nExt), r, 3);
-        g->addWidget(*l.prof = caixa(l.nProf), r, 4);
-        g->addWidget(*l.diam = caixa(l.nDiam), r, 5);
-        g->addWidget(*l.mat = lista(l.nMat), r, 6);
-        auto *botoes = new QHBoxLayout;
-        if (l.addLoc)
-            botoes->addWidget(*l.addLoc = botao(l.nAddLoc));
-        botoes->addWidget(*l.addMat = botao(l.nAddMat));
-        g->addLayout(botoes, r, 7);
-        *l.cons = lista(l.nCons);
-        *l.pav = lista(l.nPav);
-        ++r;
-    }
-    g->addWidget(new QLabel(u("Macro:")), r, 0);
-    MskMacro = caixa("MskMacro");
-    MskMacro->setInputMask("999");
-    g->addWidget(MskMacro, r, 1);
-    ++r;
-    const std::pair<QString, QComboBox *> estados[] = {
-        {u("Conservação rede:"), CmbConservacao_rede_agua},      {u("Conservação ramal:"), CmbConservacao_ramal_agua},
-        {u("Pavimentação rede:"), CmbPavimentacao_rede_agua},    {u("Pavimentação ramal:"), CmbPavimentacao_ramal_agua},
-        {u("Conservação rede:"), CmbConservacao_rede_esgoto},    {u("Conservação ramal:"), CmbConservacao_ramal_esgoto},
-        {u("Pavimentação rede:"), CmbPavimentacao_rede_esgoto},  {u("Pavimentação ramal:"), CmbPavimentacao_ramal_esgoto},
-    };
-    for (int k = 0; k < 8; ++k) {
-        g->addWidget(new QLabel(estados[k].first), r + k % 4, k < 4 ? 0 : 4);
-        g->addWidget(estados[k].second, r + k % 4, k < 4 ? 1 : 5, 1, 2);
-    }
-
-    auto enche = [](QComboBox *c, const ListaTecnica &t) {
-        for (const baixa::CodigoTecnico &x : t)
-            c->addItem(x.palavra);
-        c->setCurrentIndex(-1);
-    };
-    const std::array<DtCaixas, 4> cx = dtCaixas(*this);
-    for (int k = 0; k < 4; ++k) {
-        enche(cx[k].lado, *kLinhasTecnicas[k].listaLado);
-        if (kLinhasTecnicas[k].listaLocal)
-            enche(cx[k].local, *kLinhasTecnicas[k].listaLocal);
-        enche(cx[k].conservacao, baixa::kConservacao);
-        enche(cx[k].pavimentacao, baixa::kPavimentacao);
-    }
-
+    for (QLineEdit *e : tabDadosTecnicos->findChildren<QLineEdit *>())
+        e->installEventFilter(this);
     const std::pair<QPushButton *, int> adicionar[] = {
         {CmdAdicionarMatRamalAgua, 0}, {CmdAdicionarMatRedeAgua, 1},   {CmdAdicionarMatRamalEsgo, 2},
         {CmdAdicionarMatRedeEsgo, 3},  {CmdAdicionarRefRedeAgua, 4},   {CmdAdicionarRefRedeEsgoto, 5}};
