@@ -501,6 +501,18 @@ db::Dinheiro AreaPavimento(const LinhaPavimento &l) { return requests::multiplic
 
 // ---- map proposal ----
 
+bool MapaNaBaixa(const EstadoBaixa &e, int sit, const std::function<bool()> &desmembramento)
+{
+    if (!e.vPedidoLigacao || e.vNivelIntegSist < 1 || !(e.vInformaContasConsumo == "T" || e.vInformaContasConsumo == "A") ||
+        !(e.vPossuiLigacao == "N" || e.vDesmembramento))
+        return false;
+    if (sit < 90)
+        return true;
+    if (sit != 95 && sit != 96)
+        return false;
+    return e.vOSDivideNatureza != "X" || (desmembramento && desmembramento());
+}
+
 PropostaMapa PropoeMapa(db::Connection &contas, qint64 endServico, const QString &numServico)
 {
     PropostaMapa p;

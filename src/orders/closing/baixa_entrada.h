@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QTime>
 #include <QVariant>
+#include <functional>
 
 namespace rq::baixa {
 
@@ -119,6 +120,12 @@ struct PropostaMapa {
 // the first one free on the route. House numbers that are not numbers are
 // passed over.
 PropostaMapa PropoeMapa(db::Connection &contas, qint64 endServico, const QString &numServico);
+// Whether the load shows the request's map position for the clerk to save:
+// a connection request of an integrated system whose type informs the
+// accounts, for a new connection or a split; a request past 90 only while
+// it is split (95, 96), and a split-nature one only while `desmembramento`
+// (its open inspection and work orders) answers true.
+bool MapaNaBaixa(const EstadoBaixa &e, int situacaoReq, const std::function<bool()> &desmembramento);
 
 // ---- the order's schedule ----
 

@@ -26,6 +26,57 @@ LinhaCarregada LembraLinha(const QString &tabela, const QString &onde, const db:
     return l;
 }
 
+LinhaCarregada LembraPedidoLigacao(const db::Row &p, const QVector<db::Alteracao> &tela)
+{
+    return LembraLinha("Pedido_Ligacao", "num_requerimento = ? AND data_ref_requerimento = ?",
+                       {p.value("num_requerimento"), p.value("data_ref_requerimento")}, p, tela,
+                       {{"economias", u("Economias")}, {"reservatorio", u("Reservatório")}});
+}
+
+LinhaCarregada LembraAdic07(const db::Binds &requerimento, const db::Row &linha, const QVector<db::Alteracao> &tela)
+{
+    return LembraLinha("Pedido_LigacaoDadosAdic07", "num_requerimento = ? AND data_ref_requerimento = ?", requerimento,
+                       linha, tela,
+                       {{"Passeio", u("Passeio")},
+                        {"ColetaLixo", u("Coleta de lixo")},
+                        {"LimpezaPub", u("Limpeza pública")},
+                        {"TerrenoBaldio", u("Terreno baldio")},
+                        {"testada", u("Testada do terreno")}});
+}
+
+namespace {
+
+QString rotuloAltCad(int tipo)
+{
+    switch (tipo) {
+    case 5: return u("Alteração de economias");
+    case 10: return u("Alteração de serviço");
+    case 11: return u("Alteração de tipo de cobrança");
+    case 17: return u("Alteração de convênio");
+    default: return {};
+    }
+}
+
+} // namespace
+
+bool AltCadLembrado(int tipo) { return !rotuloAltCad(tipo).isEmpty(); }
+
+LinhaCarregada LembraAltCad(const db::Binds &requerimento, const db::Row &item, const QString &valorTela)
+{
+    const int tipo = int(item.integer("Tipo_AltCad"));
+    db::Binds chave = requerimento;
+    chave.push_back(tipo);
+    return LembraLinha("Requerimento_AltCad", "num_requerimento = ? AND data_ref_requerimento = ? AND Tipo_AltCad = ?",
+                       chave, item, {{"alteracao", valorTela}}, {{"alteracao", rotuloAltCad(tipo)}});
+}
+
+LinhaCarregada LembraDadosTecnicos(const db::Binds &chave, bool porPedido, const db::Row &linha,
+                                   const QVector<db::Alteracao> &tela, const QString &banco)
+{
+    return LembraLinha("DadosAdicionaisUsuario02", porPedido ? "num_pedido = ? AND ano_pedido = ?" : "cod_ligacao = ?",
+                       chave, linha, tela, {}, banco);
+}
+
 void GravaMudadas(db::Connection &c, const LinhaCarregada &l, const QVector<db::Alteracao> &novos)
 {
     QVector<db::Alteracao> mudou, comoGrava;

@@ -33,6 +33,16 @@ LinhaCarregada LembraLinha(const QString &tabela, const QString &onde, const db:
                            const QString &banco = {});
 // Writes through `c` the columns of `novos` the clerk changed since the load.
 void GravaMudadas(db::Connection &c, const LinhaCarregada &l, const QVector<db::Alteracao> &novos);
+// The rows the load remembers, keyed as their saves find them: the
+// connection request, its property data (07), a registration-change item
+// (those of the types AltCadLembrado names) and the technical data, by the
+// request's number and year or by the connection.
+LinhaCarregada LembraPedidoLigacao(const db::Row &pedido, const QVector<db::Alteracao> &tela);
+LinhaCarregada LembraAdic07(const db::Binds &requerimento, const db::Row &linha, const QVector<db::Alteracao> &tela);
+bool AltCadLembrado(int tipo);
+LinhaCarregada LembraAltCad(const db::Binds &requerimento, const db::Row &item, const QString &valorTela);
+LinhaCarregada LembraDadosTecnicos(const db::Binds &chave, bool porPedido, const db::Row &linha,
+                                   const QVector<db::Alteracao> &tela, const QString &banco);
 
 // Tab 5, the network and branch data (DadosAdicionaisUsuario02), by
 // column as stored; `vazio`: no box typed and no material chosen (no row

@@ -17,8 +17,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFocusEvent>
-#include <QGridLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,12 +36,6 @@ namespace {
 const char *kNomeBaixa = "FrmOS_Baixa";
 const char *kMascaraOS = "000000.0000-0;_";
 const char *kMascaraReq = "000000.000000-0;_";
-
-void bxSimNao(QComboBox *c)
-{
-    c->clear();
-    c->addItems({"SIM", u("NÃO")});
-}
 
 QPointer<FrmOS_Baixa> gBaixaAberta;
 
@@ -179,6 +171,11 @@ FrmOS_Baixa::~FrmOS_Baixa()
 void FrmOS_Baixa::ligaJanela()
 {
     MskNum_OS->installEventFilter(this);
+    // The tabs the reset empties whole, looked up once.
+    for (int aba : {2, 3, 4, 7, 8, 9}) {
+        listasEsvaziadas_ << Tabela->widget(aba)->findChildren<QComboBox *>();
+        caixasEsvaziadas_ << Tabela->widget(aba)->findChildren<QLineEdit *>();
+    }
     ligaColetor();
     connect(cmdManual_1, &QPushButton::clicked, this, [this] { cmdManual_Click(1); }); // collector tab
     connect(OptPorOS, &QRadioButton::clicked, this, &FrmOS_Baixa::OptPorOS_Click);
@@ -285,12 +282,7 @@ void FrmOS_Baixa::Form_Load()
     if (vBaixaOsEletronica) {
         for (int i = 0; i < Tabela->count(); ++i)
             Tabela->setTabVisible(i, i == aba12);
-        for (QWidget *w : {static_cast<QWidget *>(PnlOpcoes), static_cast<QWidget *>(SSPanel1),
-                           static_cast<QWidget *>(SSPanel2), static_cast<QWidget *>(CmdAtualizar)})
-            w->hide();
-        cmdManual_1->setText(u("Reimprime Crítica"));
-        cmdManual_1->setToolTip(u("Imprime relatório de crítica de OS"));
-        cmdManual_1->show();
+        mostraColetor(true);
         cmbEquipe->clear();
         for (const baixa::ItemLista &i : baixa::Equipes(*es.Conexao_Requerimento, true))
             cmbEquipe->addItem(zeros(i.codigo, 3) + " - " + i.descricao, i.codigo);
@@ -315,20 +307,6 @@ void FrmOS_Baixa::Form_Load()
 
 void FrmOS_Baixa::EncheCombo_list()
 {
-    for (QComboBox *c : {CmbDeferimento, CmbHidrLacrado, CmbHidrFunc, CmbExisteFontProp, CmbExisteRedeEsgo,
-                         CmbImovelLigRedeEsgo, CmbExisteCaixaAgua, CmbExisteVestigioVazAnt, CmbUsuDeclConsertoVaz,
-                         CmbHouveTrocaHidr, CmbPasseio2, CmbPasseio, CmbColetaLixo, CmbLimpezaPub, CmbTerrenoBaldio})
-        bxSimNao(c);
-    CmbConseguiuContatarVaz->clear();
-    CmbConseguiuContatarVaz->addItems({"SIM", u("NÃO"), u("VISÍVEL"), u("INVISÍVEL")});
-    CmbTesteUtilizado->clear();
-    CmbTesteUtilizado->addItems(
-        {u("SUCÇÃO"), u("BAIXA DO NÍVEL DO RESERV."), u("MOV. PONTEIRO"), u("CINZA NO VAZO SANITÁRIO"), u("REGISTRO")});
-    CmbLocal->clear();
-    CmbLocal->addItems({"RUA", u("CALÇADA")});
-    CmbServico->clear();
-    CmbServico->addItems({u("ÁGUA"), u("ÁGUA E ESGOTO"), u("ESGOTO")});
-
     db::Connection &k = *estado().Conexao_Contas;
     db::Connection &r = *estado().Conexao_Requerimento;
     for (qint64 t : baixa::TiposCobranca(k))
@@ -452,7 +430,7 @@ void FrmOS_Baixa::Limpar_Variaveis()
     esvazia(LstServicos_e_Materiais);
     esvazia(LstOS_Classif);
     PnlValorTotal->setText("0,00");
-    PnlSituacao->setText("Desconto: 0,00%   -   Parcelas: 01");
+    PnlSituacao->setText(baixa::TextoSituacao({}, 1));
 
     if (!ChkManterEquipeSel->isChecked())
         desseleciona(LstEquipeExec);
@@ -465,23 +443,14 @@ void FrmOS_Baixa::Limpar_Variaveis()
         for (QLineEdit *w : {Msksetor, Mskquadra, Txtsub_quadra, Msklote, Txtsub_lote})
             w->hide();
 
-    // Tab 2 and the reservoir and economies of tab 0.
-    for (QComboBox *c : {CmbHidrLacrado, CmbHidrFunc, CmbExisteFontProp, CmbExisteRedeEsgo, CmbImovelLigRedeEsgo,
-                         CmbExisteCaixaAgua, CmbTesteUtilizado, CmbExisteVestigioVazAnt, CmbUsuDeclConsertoVaz,
-                         CmbConseguiuContatarVaz, CmbHouveTrocaHidr})
+    // Tabs 2, 3, 4, 7, 8 and 9 whole, the reservoir and economies of tab 0.
+    for (QComboBox *c : listasEsvaziadas_)
         desmarca(c);
-    for (QLineEdit *w : {MskEconomia_dom, MskEconomia_Com, MskEconomia_Ind, MskEconomia_Pub, MskEconomia_Out, MskNumPessoas,
-                         TxtTempoMoradia, Mskreservatorio, MskEconomia_domiciliar, MskTipo_Domiciliar,
-                         MskEconomia_Comercial, MskTipo_Comercial, MskEconomia_Industria, MskTipo_Industria,
-                         MskEconomia_Publica, MskTipo_Publica, MskEconomia_Outros, MskTipo_Outros})
+    for (QLineEdit *w : caixasEsvaziadas_)
         esvazia(w);
-    // Tab 3
-    for (QLineEdit *w : {TxtVLc_LeituraInicial, TxtVLc_LeituraFinal, TxtVLp_LeituraInicial, TxtVLp_LeituraFinal,
-                         MskSegundoVazao, TxtResultado})
-        esvazia(w);
-    // Tab 4
-    desmarca(CmbLocal);
-    for (QLineEdit *w : {TxtTipoPiso, TxtDimensao01, TxtDimensao02, TxtTotalRua, TxtTotalCalcada})
+    for (QLineEdit *w : {Mskreservatorio, MskEconomia_domiciliar, MskTipo_Domiciliar, MskEconomia_Comercial,
+                         MskTipo_Comercial, MskEconomia_Industria, MskTipo_Industria, MskEconomia_Publica, MskTipo_Publica,
+                         MskEconomia_Outros, MskTipo_Outros})
         esvazia(w);
     esvazia(LstDimensoes);
     // Tab 5
@@ -500,10 +469,7 @@ void FrmOS_Baixa::Limpar_Variaveis()
         c->setEnabled(false);
     }
     CmbConvenio->clear();
-    // Tab 7
-    for (QLineEdit *w : {TxtQminimoInic, TxtQminimoFinal, TxtQminimoPerc, TxtQtransicaoInic, TxtQtransicaoFinal,
-                         TxtQtransicaoPerc, TxtQnominalInic, TxtQnominalFinal, TxtQnominalPerc, TxtResultado2})
-        esvazia(w);
+    // Tab 7's percentages back to their colour.
     const QColor azul(0, 0, 128);
     for (QLineEdit *w : {TxtQminimoPerc, TxtQtransicaoPerc, TxtQnominalPerc}) {
         if (w->palette().color(QPalette::Text) == azul)
@@ -512,16 +478,6 @@ void FrmOS_Baixa::Limpar_Variaveis()
         p.setColor(QPalette::Text, azul);
         w->setPalette(p);
     }
-    // Tab 8
-    for (QLineEdit *w : {TxtCapacidadeReserv, MskEconomia_dom3, MskEconomia_com3, MskEconomia_ind3, MskEconomia_pub3,
-                         MskEconomia_out3, MskTipo_dom3, MskTipo_com3, MskTipo_ind3, MskTipo_pub3, MskTipo_out3,
-                         TxtArea_construida, TxtTestada2})
-        esvazia(w);
-    desmarca(CmbPasseio2);
-    // Tab 9
-    for (QComboBox *c : {CmbPasseio, CmbColetaLixo, CmbLimpezaPub, CmbTerrenoBaldio})
-        desmarca(c);
-    esvazia(TxtTestada);
     // Tab 10
     limpaGradeVistoria();
     for (int i = 2; i <= 11; ++i)
@@ -591,20 +547,25 @@ void FrmOS_Baixa::Tabela_Click(int aba)
     case 9: foca(CmbPasseio); return;
     case 11: Recarrega_DadosAdic(); return;
     case 12:
-        for (QWidget *w : {static_cast<QWidget *>(PnlOpcoes), static_cast<QWidget *>(SSPanel1),
-                           static_cast<QWidget *>(SSPanel2), static_cast<QWidget *>(CmdAtualizar)})
-            w->hide();
-        cmdManual_1->setText(u("Reimprime Crítica"));
-        cmdManual_1->setToolTip(u("Imprime relatório de crítica de OS"));
-        cmdManual_1->show();
+        mostraColetor(true);
         return;
     default: break;
     }
-    for (QWidget *w : {static_cast<QWidget *>(PnlOpcoes), static_cast<QWidget *>(SSPanel1),
-                       static_cast<QWidget *>(SSPanel2), static_cast<QWidget *>(CmdAtualizar)})
-        w->show();
+    mostraColetor(false);
     if (aba == 1 && !vCarregandoOS && vSemCobranca)
         pnlAviso->show();
+}
+
+void FrmOS_Baixa::mostraColetor(bool coletor)
+{
+    for (QWidget *w : {static_cast<QWidget *>(PnlOpcoes), static_cast<QWidget *>(SSPanel1),
+                       static_cast<QWidget *>(SSPanel2), static_cast<QWidget *>(CmdAtualizar)})
+        w->setVisible(!coletor);
+    if (!coletor)
+        return;
+    cmdManual_1->setText(u("Reimprime Crítica"));
+    cmdManual_1->setToolTip(u("Imprime relatório de crítica de OS"));
+    cmdManual_1->show();
 }
 
 void FrmOS_Baixa::Recarrega_DadosAdic()

@@ -25,6 +25,7 @@
 #include "orders/closing/baixa_hidrometro.h"
 #include "orders/closing/baixa_listas.h"
 #include "orders/closing/baixa_satelites.h"
+#include "orders/closing/baixa_textos.h"
 #include "orders/closing/baixa_vistoria.h"
 #include "orders/closing/baixa_estado.h"
 #include "orders/closing/frmos_baixa_form.h"
@@ -112,6 +113,8 @@ public:
     void Limpar_Variaveis();
     void Fecha_Tab();
     void Tabela_Click(int aba);
+    // The frame around the collector tab (true) or the closing tabs.
+    void mostraColetor(bool coletor);
     void cmdMaximizar_Click();
     void cmdMinimizar_Click();
     void CmdFinalizar_Click();
@@ -242,8 +245,8 @@ public:
     void Esconde_EditoresGrade();
     void Avanca_LinhaGrade(int linha);
     void Volta_LinhaGrade(int linha);
-    static bool Verifica_TeclaDigitavel(int codigo);
-    static QString Retira_Espacos(const QString &texto);
+    static bool Verifica_TeclaDigitavel(int codigo) { return baixa::TeclaDigitavel(codigo); }
+    static QString Retira_Espacos(const QString &texto) { return QString(texto).remove(' '); }
     void MSFlexGrade_Click();
     void MSFlexGrade_KeyDown(int tecla);
     void Text1_KeyDown(int tecla);
@@ -352,6 +355,8 @@ private:
     explicit FrmOS_Baixa(bool eletronica);
     // The controls' connections to the window (monta() built them).
     void ligaJanela();
+    QList<QComboBox *> listasEsvaziadas_;
+    QList<QLineEdit *> caixasEsvaziadas_;
     void ligaEntrada();
     void ligaSeguintes();
     void ligaDadosTecnicos();
@@ -442,13 +447,9 @@ private:
     // then (none: the boxes showed a proposal, which is the clerk's to save).
     std::optional<std::pair<QVariant, std::optional<QVariant>>> vCargaMapa;
     void esqueceCarga();
-    LinhaCarregada lembraLinha(const QString &tabela, const QString &onde, const db::Binds &chave, const db::Row &linha,
-                               const QVector<db::Alteracao> &tela, const QMap<QString, QString> &rotulos,
-                               const QString &banco = {});
     QVector<db::Alteracao> valoresDadosTecnicos() const;
     // The technical tab as the load left it, keyed as its save finds the row.
-    void lembraDadosTecnicos(const db::Binds &chave, const QString &onde);
-    void gravaMudadas(db::Connection &c, const LinhaCarregada &l, const QVector<db::Alteracao> &novos);
+    void lembraDadosTecnicos(const db::Binds &chave, bool porPedido);
     QVector<db::Alteracao> valoresPedidoLigacao() const;
     QVector<db::Alteracao> valoresAdic07() const;
     // The value of a registration-change item as the boxes give it.

@@ -10,18 +10,15 @@
 
 #include "common/caixa.h"
 #include "common/estado/estado.h"
+#include "common/regras.h"
 #include "common/utf8.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPlainTextEdit>
-#include <QStyledItemDelegate>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 namespace rq {
 
@@ -31,26 +28,6 @@ using baixa::kAdicDesmarcado;
 using baixa::kAdicMarcado;
 using baixa::kAdicVazio;
 using baixa::LayoutAdicional;
-
-// The VB key code of a Qt key: what the editors compare.
-int daCodigoTecla(int tecla)
-{
-    switch (tecla) {
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Shift: return 16;
-    case Qt::Key_Control: return 17;
-    case Qt::Key_Alt: return 18;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return 40;
-    case Qt::Key_Delete: return 46;
-    default: return tecla > 0 && tecla < 128 ? tecla : 0;
-    }
-}
 
 QString daCelula(const QTableWidget *g, int l, int c)
 {
@@ -163,18 +140,6 @@ void FrmOS_Baixa::limparTab_DadosAdic()
     vIncluiDadosAdic = true;
 }
 
-bool FrmOS_Baixa::Verifica_TeclaDigitavel(int codigo)
-{
-    return !(codigo == 0 || codigo == 8 || codigo == 13 || codigo == 16 || codigo == 17 || codigo == 18 ||
-             codigo == 27 || (codigo >= 37 && codigo <= 40) || codigo == 46);
-}
-
-QString FrmOS_Baixa::Retira_Espacos(const QString &texto)
-{
-    QString t = texto;
-    return t.remove(' ');
-}
-
 void FrmOS_Baixa::Esconde_EditoresGrade()
 {
     Text1->hide();
@@ -275,14 +240,14 @@ void FrmOS_Baixa::MSFlexGrade_KeyDown(int tecla)
         return;
     MSFlexGrade->setCurrentCell(qMax(MSFlexGrade->currentRow(), 0), 1);
     vFechaAoClicar = false;
-    vTeclaInicial = daCodigoTecla(tecla);
+    vTeclaInicial = baixa::CodigoTecla(tecla);
     MSFlexGrade_Click();
 }
 
 void FrmOS_Baixa::Text1_KeyDown(int tecla)
 {
     vTeclaViaKeyDown = true;
-    const int k = daCodigoTecla(tecla);
+    const int k = baixa::CodigoTecla(tecla);
     if (k == 13 || k == 38 || k == 40) {
         if (!Text1->isHidden()) {
             daEscreve(MSFlexGrade, vLinhaEdicao, 1, Text1->text());
@@ -320,7 +285,7 @@ void FrmOS_Baixa::Combo2_Click()
 
 void FrmOS_Baixa::Combo2_KeyDown(int tecla)
 {
-    const int k = daCodigoTecla(tecla);
+    const int k = baixa::CodigoTecla(tecla);
     if (k == 13)
         Avanca_LinhaGrade(vLinhaEdicao);
     else if (k == 27)

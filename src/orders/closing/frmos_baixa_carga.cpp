@@ -3,6 +3,7 @@
 
 #include "orders/closing/frmos_baixa.h"
 #include "orders/closing/baixa_hidrometro.h"
+#include "orders/closing/baixa_textos.h"
 
 #include "common/caixa.h"
 #include "common/consultas_os.h"
@@ -29,12 +30,6 @@
 namespace rq {
 
 namespace {
-
-int twipsCarga(int t) { return t / 15; }
-
-// A value of a box, or empty when it is zero.
-
-
 
 void cgEscolheTexto(QComboBox *c, const QString &texto) { c->setCurrentIndex(c->findText(texto)); }
 
@@ -192,31 +187,28 @@ void FrmOS_Baixa::preenchePedidoLigacao(const baixa::CargaOS &k)
         MskTipo_Outros, Label_29, Label_30, Label_31, Label_32, Label_34, Label_35};
     const bool rel = ChkHabilitarOSrelacionada->isChecked();
     if (!vPedidoLigacao) {
-        LstOS_Classif->setMaximumHeight(twipsCarga(rel ? 1260 : 2940));
+        LstOS_Classif->setMaximumHeight(bxPx(rel ? 1260 : 2940));
         cgMostraTodos(economia, false);
         return;
     }
     const db::Row &p = rsPedidoLigacao;
     Tabela->setTabVisible(5, true);
-    LstOS_Classif->setMaximumHeight(twipsCarga(rel ? 1020 : 2460));
+    LstOS_Classif->setMaximumHeight(bxPx(rel ? 1020 : 2460));
     cgMostraTodos(economia, true);
     if (temLinha(rsDadosAdicionais02) && ganchos.BuscaDadosAdicionaisUsuario02)
         ganchos.BuscaDadosAdicionaisUsuario02();
-    lembraDadosTecnicos({p.integer("num_pedido"), p.integer("ano_pedido")}, "num_pedido = ? AND ano_pedido = ?");
+    lembraDadosTecnicos({p.integer("num_pedido"), p.integer("ano_pedido")}, true);
     if (p.integer("Condominio") == 3)
         cgMostraTodos({mskCodLigacao_HidromMestre, CmdAddHidrom_Mestre, Label1_50}, true);
     mostraCaixas(k.pedido);
-    vCargaPedidoLigacao = lembraLinha("Pedido_Ligacao", "num_requerimento = ? AND data_ref_requerimento = ?",
-                                      {p.value("num_requerimento"), p.value("data_ref_requerimento")}, p,
-                                      valoresPedidoLigacao(),
-                                      {{"economias", u("Economias")}, {"reservatorio", u("Reservatório")}});
+    vCargaPedidoLigacao = baixa::LembraPedidoLigacao(p, valoresPedidoLigacao());
 }
 
 void FrmOS_Baixa::preencheEconomias(const baixa::CargaOS &k)
 {
     if (!k.economias.mostra)
         return;
-    LstOS_Classif->setMaximumHeight(twipsCarga(ChkHabilitarOSrelacionada->isChecked() ? 1020 : 2460));
+    LstOS_Classif->setMaximumHeight(bxPx(ChkHabilitarOSrelacionada->isChecked() ? 1020 : 2460));
     cgMostraTodos({MskEconomia_domiciliar, MskTipo_Domiciliar, MskEconomia_Comercial, MskTipo_Comercial,
                    MskEconomia_Industria, MskTipo_Industria, MskEconomia_Publica, MskTipo_Publica, MskEconomia_Outros,
                    MskTipo_Outros, Label_29, Label_30, Label_31, Label_32, Label_34, Label_35},
@@ -305,7 +297,7 @@ void FrmOS_Baixa::preencheHidrometro(const baixa::CargaOS &k)
     if (const QString h = TxtNum_hidrometro->text().trimmed(); !h.isEmpty())
         txtdiametro_hidr->setEnabled(!baixa::HidrometroRegistrado(*estado().Conexao_Contas, h));
 
-    TxtNum_hidrometro->setFixedWidth(twipsCarga(1400));
+    TxtNum_hidrometro->setFixedWidth(bxPx(1400));
     CmdLiberaAlteracaoHD->hide();
     const bool troca = rsTipoRequerimento.text("PermiteTrocaHD").trimmed() == "S";
     const bool aberto = troca && !k.trocaPorBotao;
@@ -314,7 +306,7 @@ void FrmOS_Baixa::preencheHidrometro(const baixa::CargaOS &k)
     if (!troca)
         txtdiametro_hidr->setEnabled(false);
     if (k.trocaPorBotao) {
-        TxtNum_hidrometro->setFixedWidth(twipsCarga(1140));
+        TxtNum_hidrometro->setFixedWidth(bxPx(1140));
         CmdLiberaAlteracaoHD->show();
     }
     // The reading of the meter taken out, when the exchange record is this meter's.
@@ -359,23 +351,14 @@ void FrmOS_Baixa::preencheVeiculoResultado(const baixa::CargaOS &k)
 
 void FrmOS_Baixa::preencheMapa()
 {
-    if (!vPedidoLigacao || vNivelIntegSist < 1 || !(vInformaContasConsumo == "T" || vInformaContasConsumo == "A") ||
-        !(vPossuiLigacao == "N" || vDesmembramento))
+    if (!baixa::MapaNaBaixa(*this, int(rsRequerimento.integer("Situacao")), ganchos.VerificaDesmembramentoNatureza))
         return;
-    const int sit = int(rsRequerimento.integer("Situacao"));
-    if (sit >= 90) {
-        if (sit != 95 && sit != 96)
-            return;
-        if (vOSDivideNatureza == "X" &&
-            !(ganchos.VerificaDesmembramentoNatureza && ganchos.VerificaDesmembramentoNatureza()))
-            return;
-    }
     const bool rota2 = vTipoRotaLeit == "2";
     cgMostraTodos({LblMapaCad, Txtquadrante_zona, Msksub_quadrante_rota, MskSequencia}, true);
     if (rota2)
         cgMostraTodos({Msksetor, Mskquadra, Txtsub_quadra, Msklote, Txtsub_lote}, true);
     const QString m = rsRequerimento.text("mapa_cadastral");
-    if (vDesmembramento || (m.mid(0, 2).trimmed().isEmpty() && m.mid(2, 2).toInt() == 0)) {
+    if (vDesmembramento || baixa::MapaEmBranco(m)) {
         // A proposal shown is saved as though the clerk typed it.
         vCargaMapa.emplace(rsRequerimento.value("mapa_cadastral"), std::nullopt);
         if (vSugereMapaCad == "S" || vDesmembramento)
@@ -384,18 +367,19 @@ void FrmOS_Baixa::preencheMapa()
             vCargaMapa->second = mapaDasCaixas();
         return;
     }
-    Txtquadrante_zona->setText(m.mid(0, 2).trimmed());
-    Msksub_quadrante_rota->setText(m.mid(2, 2));
+    const baixa::PartesMapa p = baixa::LeMapaCadastral(m);
+    Txtquadrante_zona->setText(p.zona);
+    Msksub_quadrante_rota->setText(p.rota);
     if (rota2) {
-        Msksetor->setText(m.mid(4, 2));
-        Mskquadra->setText(m.mid(6, 2));
-        if (!m.mid(8, 1).trimmed().isEmpty())
-            Txtsub_quadra->setText(m.mid(8, 1));
-        Msklote->setText(m.mid(9, 2));
-        if (!m.mid(11, 1).trimmed().isEmpty())
-            Txtsub_lote->setText(m.mid(11, 1));
+        Msksetor->setText(p.setor);
+        Mskquadra->setText(p.quadra);
+        if (!p.subQuadra.isEmpty())
+            Txtsub_quadra->setText(p.subQuadra);
+        Msklote->setText(p.lote);
+        if (!p.subLote.isEmpty())
+            Txtsub_lote->setText(p.subLote);
     }
-    MskSequencia->setText(m.mid(12, 4));
+    MskSequencia->setText(p.sequencia);
     vCargaMapa.emplace(rsRequerimento.value("mapa_cadastral"), mapaDasCaixas());
 }
 
@@ -419,7 +403,7 @@ void FrmOS_Baixa::preencheClassificacoes(const baixa::CargaOS &k)
     }
     if (LstOS_Classif->count() > 0)
         LstOS_Classif->setCurrentRow(0, QItemSelectionModel::NoUpdate);
-    PnlSituacao->setText("Desconto: " + baixa::NumeroBr(vDesconto, 2) + "%   -   Parcelas: " + zeros(vParcelas, 2));
+    PnlSituacao->setText(baixa::TextoSituacao(vDesconto, vParcelas));
 }
 
 void FrmOS_Baixa::preencheAba6(const baixa::CargaOS &k)
@@ -434,12 +418,13 @@ void FrmOS_Baixa::preencheAba6(const baixa::CargaOS &k)
         case 5: {
             QLineEdit *econ[] = {MskEconomia_dom2, MskEconomia_com2, MskEconomia_ind2, MskEconomia_pub2, MskEconomia_out2};
             QLineEdit *tipo[] = {msktipo_dom, msktipo_com, msktipo_ind, msktipo_pub, msktipo_out};
+            const QVector<baixa::EconomiaAltCad> e = baixa::LeEconomiasAltCad(alt);
             for (int i = 0; i < 5; ++i) {
                 econ[i]->setEnabled(true);
                 tipo[i]->setEnabled(true);
-                if (alt.mid(i * 6, 3).toInt() > 0) {
-                    econ[i]->setText(alt.mid(i * 6, 3));
-                    tipo[i]->setText(alt.mid(i * 6 + 3, 3));
+                if (e[i].mostra) {
+                    econ[i]->setText(e[i].economia);
+                    tipo[i]->setText(e[i].tipo);
                 }
             }
             ChkAlt_Economias->setChecked(true);
@@ -447,8 +432,7 @@ void FrmOS_Baixa::preencheAba6(const baixa::CargaOS &k)
         }
         case 10: {
             CmbServico->setEnabled(true);
-            const QString s = alt.trimmed();
-            cgEscolheTexto(CmbServico, s == "1" ? u("ÁGUA") : s == "2" ? u("ÁGUA E ESGOTO") : u("ESGOTO"));
+            cgEscolheTexto(CmbServico, baixa::TextoServicoAltCad(alt));
             ChkAlt_Servico->setChecked(true);
             break;
         }
@@ -468,18 +452,9 @@ void FrmOS_Baixa::preencheAba6(const baixa::CargaOS &k)
         default: break;
         }
     }
-    const QMap<int, QString> rotulos{{5, u("Alteração de economias")},
-                                     {10, u("Alteração de serviço")},
-                                     {11, u("Alteração de tipo de cobrança")},
-                                     {17, u("Alteração de convênio")}};
-    for (const db::Row &l : itens) {
-        const int tipo = int(l.integer("Tipo_AltCad"));
-        if (rotulos.contains(tipo))
-            vCargaAltCad.insert(tipo, lembraLinha("Requerimento_AltCad",
-                                                  "num_requerimento = ? AND data_ref_requerimento = ? AND Tipo_AltCad = ?",
-                                                  {vNum_Requerimento, vData_Ref_Requerimento, tipo}, l,
-                                                  {{"alteracao", valorAltCad(tipo)}}, {{"alteracao", rotulos[tipo]}}));
-    }
+    for (const db::Row &l : itens)
+        if (const int tipo = int(l.integer("Tipo_AltCad")); baixa::AltCadLembrado(tipo))
+            vCargaAltCad.insert(tipo, baixa::LembraAltCad({vNum_Requerimento, vData_Ref_Requerimento}, l, valorAltCad(tipo)));
 }
 
 void FrmOS_Baixa::preencheAba4(const db::Rows &linhas)
@@ -506,14 +481,7 @@ void FrmOS_Baixa::preencheAba9(const baixa::CargaOS &k)
 {
     if (!mostraAba(9, k.aba9))
         return;
-    const db::Row &a = k.pedidoAdic07;
-    vCargaAdic07 = lembraLinha("Pedido_LigacaoDadosAdic07", "num_requerimento = ? AND data_ref_requerimento = ?",
-                               {vNum_Requerimento, vData_Ref_Requerimento}, a, valoresAdic07(),
-                               {{"Passeio", u("Passeio")},
-                                {"ColetaLixo", u("Coleta de lixo")},
-                                {"LimpezaPub", u("Limpeza pública")},
-                                {"TerrenoBaldio", u("Terreno baldio")},
-                                {"testada", u("Testada do terreno")}});
+    vCargaAdic07 = baixa::LembraAdic07({vNum_Requerimento, vData_Ref_Requerimento}, k.pedidoAdic07, valoresAdic07());
 }
 
 void FrmOS_Baixa::preencheAba10(const QVector<baixa::PerguntaCarga> &linhas)
@@ -542,7 +510,7 @@ void FrmOS_Baixa::preencheDadosTecnicos()
     Tabela->setTabVisible(5, true);
     if (temLinha(rsDadosAdicionais02) && ganchos.BuscaDadosAdicionaisUsuario02)
         ganchos.BuscaDadosAdicionaisUsuario02();
-    lembraDadosTecnicos({rsRequerimento.integer("Cod_ligacao")}, "cod_ligacao = ?");
+    lembraDadosTecnicos({rsRequerimento.integer("Cod_ligacao")}, false);
 }
 
 void FrmOS_Baixa::aplicaPermissao()

@@ -18,14 +18,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
-#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QTabWidget>
 
 namespace rq {
@@ -162,55 +160,43 @@ bool FrmOS_Baixa::entradaEvento(QObject *obj, QEvent *ev)
 
 void FrmOS_Baixa::teclaEnter(QWidget *de)
 {
-    auto visivel = [](QWidget *w) { return !oculto(w); };
-    QWidget *para = nullptr;
-    if (de == MskData_OS_Executado)
-        para = mskHoraInicio;
-    else if (de == mskHoraInicio)
-        para = MskData_OS_Termino;
-    else if (de == MskData_OS_Termino)
-        para = mskHoraTermino;
-    else if (de == mskHoraTermino)
-        para = LstEquipeExec;
-    else if (de == LstEquipeExec)
-        para = TxtNum_hidrometro;
-    else if (de == TxtLacreHD)
-        para = visivel(Mskreservatorio) ? static_cast<QWidget *>(Mskreservatorio) : TxtDuracao;
-    else if (de == Mskreservatorio)
-        para = TxtDuracao;
-    else if (de == TxtDuracao)
-        para = CmbVeiculo;
-    else if (de == CmbVeiculo)
-        para = MskVeiculoKm;
-    else if (de == MskVeiculoKm)
-        para = TxtObservacao;
-    else if (de == TxtObservacao)
-        para = CmbDeferimento;
-    else if (de == LstOS_Classif)
-        para = visivel(MskEconomia_domiciliar) ? static_cast<QWidget *>(MskEconomia_domiciliar) : CmdAtualizar;
-    else if (de == CmbDeferimento)
-        para = visivel(Txtquadrante_zona) ? static_cast<QWidget *>(Txtquadrante_zona)
-               : Cmbimpedimentos->isEnabled() ? static_cast<QWidget *>(Cmbimpedimentos)
-                                              : LstOS_Classif;
-    else if (de == Cmbimpedimentos)
-        para = LstOS_Classif;
-    else if (de == Txtquadrante_zona)
-        para = Msksub_quadrante_rota;
-    else if (de == Msksub_quadrante_rota)
-        para = MskSequencia;
-    else if (de == MskSequencia)
-        para = Cmbimpedimentos->isEnabled() ? static_cast<QWidget *>(Cmbimpedimentos) : LstOS_Classif;
-    else {
-        const QWidget *cadeia[] = {MskEconomia_domiciliar, MskTipo_Domiciliar, MskEconomia_Comercial,
-                                   MskTipo_Comercial,      MskEconomia_Industria, MskTipo_Industria,
-                                   MskEconomia_Publica,    MskTipo_Publica,     MskEconomia_Outros,
-                                   MskTipo_Outros,         CmdAtualizar};
-        for (int i = 0; i + 1 < int(std::size(cadeia)); ++i)
-            if (de == cadeia[i])
-                para = const_cast<QWidget *>(cadeia[i + 1]);
-    }
-    if (para)
-        para->setFocus(Qt::TabFocusReason);
+    auto ouSenao = [](QWidget *w, QWidget *outro) { return oculto(w) ? outro : w; };
+    QWidget *const depoisMapa = Cmbimpedimentos->isEnabled() ? static_cast<QWidget *>(Cmbimpedimentos) : LstOS_Classif;
+    // Each box and the one Enter moves to.
+    const std::pair<const QWidget *, QWidget *> cadeia[] = {
+        {MskData_OS_Executado, mskHoraInicio},
+        {mskHoraInicio, MskData_OS_Termino},
+        {MskData_OS_Termino, mskHoraTermino},
+        {mskHoraTermino, LstEquipeExec},
+        {LstEquipeExec, TxtNum_hidrometro},
+        {TxtLacreHD, ouSenao(Mskreservatorio, TxtDuracao)},
+        {Mskreservatorio, TxtDuracao},
+        {TxtDuracao, CmbVeiculo},
+        {CmbVeiculo, MskVeiculoKm},
+        {MskVeiculoKm, TxtObservacao},
+        {TxtObservacao, CmbDeferimento},
+        {LstOS_Classif, ouSenao(MskEconomia_domiciliar, CmdAtualizar)},
+        {CmbDeferimento, ouSenao(Txtquadrante_zona, depoisMapa)},
+        {Cmbimpedimentos, LstOS_Classif},
+        {Txtquadrante_zona, Msksub_quadrante_rota},
+        {Msksub_quadrante_rota, MskSequencia},
+        {MskSequencia, depoisMapa},
+        {MskEconomia_domiciliar, MskTipo_Domiciliar},
+        {MskTipo_Domiciliar, MskEconomia_Comercial},
+        {MskEconomia_Comercial, MskTipo_Comercial},
+        {MskTipo_Comercial, MskEconomia_Industria},
+        {MskEconomia_Industria, MskTipo_Industria},
+        {MskTipo_Industria, MskEconomia_Publica},
+        {MskEconomia_Publica, MskTipo_Publica},
+        {MskTipo_Publica, MskEconomia_Outros},
+        {MskEconomia_Outros, MskTipo_Outros},
+        {MskTipo_Outros, CmdAtualizar},
+    };
+    for (const auto &[daqui, para] : cadeia)
+        if (daqui == de) {
+            para->setFocus(Qt::TabFocusReason);
+            return;
+        }
 }
 
 void FrmOS_Baixa::recusaCampo(const baixa::Aviso &a, QLineEdit *caixa)

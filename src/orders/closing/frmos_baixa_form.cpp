@@ -226,8 +226,23 @@ void FrmOS_Baixa_Form::monta(QWidget *janela)
     montaHidrometro();
     montaDadosTecnicos();
     montaDadosAdicionais();
+    encheListasFixas();
     limitaCaixas();
     janela->resize(bxPx(12000), bxPx(8400));
+}
+
+// The lists whose items never change.
+void FrmOS_Baixa_Form::encheListasFixas()
+{
+    for (QComboBox *c : {CmbDeferimento, CmbHidrLacrado, CmbHidrFunc, CmbExisteFontProp, CmbExisteRedeEsgo,
+                         CmbImovelLigRedeEsgo, CmbExisteCaixaAgua, CmbExisteVestigioVazAnt, CmbUsuDeclConsertoVaz,
+                         CmbHouveTrocaHidr, CmbPasseio2, CmbPasseio, CmbColetaLixo, CmbLimpezaPub, CmbTerrenoBaldio})
+        c->addItems({"SIM", u("NÃO")});
+    CmbConseguiuContatarVaz->addItems({"SIM", u("NÃO"), u("VISÍVEL"), u("INVISÍVEL")});
+    CmbTesteUtilizado->addItems(
+        {u("SUCÇÃO"), u("BAIXA DO NÍVEL DO RESERV."), u("MOV. PONTEIRO"), u("CINZA NO VAZO SANITÁRIO"), u("REGISTRO")});
+    CmbLocal->addItems({"RUA", u("CALÇADA")});
+    CmbServico->addItems({u("ÁGUA"), u("ÁGUA E ESGOTO"), u("ESGOTO")});
 }
 
 // What each box's column (or the line it goes into) holds: PostgreSQL

@@ -198,6 +198,7 @@ private:
     void montaHidrometro();
     void montaDadosTecnicos();
     void montaDadosAdicionais();
+    void encheListasFixas();
     void limitaCaixas();
 };
 

@@ -6,6 +6,7 @@
 
 #include "orders/closing/baixa_entrada.h"
 #include "orders/closing/baixa_satelites.h"
+#include "orders/closing/baixa_textos.h"
 #include "orders/closing/frmos_baixa.h"
 
 #include "common/digitos.h"
@@ -52,19 +53,6 @@ void FrmOS_Baixa::esqueceCarga()
     vCargaDadosAdic.reset();
 }
 
-FrmOS_Baixa::LinhaCarregada FrmOS_Baixa::lembraLinha(const QString &tabela, const QString &onde,
-                                                      const db::Binds &chave, const db::Row &linha,
-                                                      const QVector<db::Alteracao> &tela,
-                                                      const QMap<QString, QString> &rotulos, const QString &banco)
-{
-    return baixa::LembraLinha(tabela, onde, chave, linha, tela, rotulos, banco);
-}
-
-void FrmOS_Baixa::gravaMudadas(db::Connection &c, const LinhaCarregada &l, const QVector<db::Alteracao> &novos)
-{
-    baixa::GravaMudadas(c, l, novos);
-}
-
 QVector<db::Alteracao> FrmOS_Baixa::valoresPedidoLigacao() const
 {
     return {{"economias", stEconomias({MskEconomia_domiciliar, MskTipo_Domiciliar, MskEconomia_Comercial,
@@ -95,8 +83,7 @@ QString FrmOS_Baixa::valorAltCad(int tipo) const
         return baixa::EconomiasAltCad(pares);
     }
     case 10: {
-        const QString s = CmbServico->currentText().trimmed();
-        return s == u("ÁGUA") ? "1" : s == u("ÁGUA E ESGOTO") ? "2" : "3";
+        return baixa::CodigoServicoAltCad(CmbServico->currentText());
     }
     case 11:
         return Cmb_AltTipo_Cobranca->currentText().trimmed();

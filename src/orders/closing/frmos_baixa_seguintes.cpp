@@ -4,6 +4,7 @@
 
 #include "orders/closing/frmos_baixa.h"
 #include "orders/closing/baixa_listas.h"
+#include "orders/closing/baixa_textos.h"
 
 #include "common/caixa.h"
 #include "common/controletelas.h"
@@ -15,6 +16,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -93,13 +95,8 @@ void FrmOS_Baixa::cmdAdicionarRequerimento_Click()
         CmbSolicitante->setFocus();
         return;
     }
-    QString obs = txtObservacao_OS->text().trimmed();
-    if (obs.isEmpty())
-        obs = "-";
     // The type whole, from the list's item data; its text only shows it.
-    const QString item = cmbRequerimento->currentText();
     const qint64 tipo = codigoItem(cmbRequerimento, cmbRequerimento->currentIndex());
-    const QString codigo = zeros(tipo, 3);
     for (int i = 0; i < lstTipo_RequerimentoOS->count(); ++i)
         if (tipoSeguinte(lstTipo_RequerimentoOS->item(i)) == tipo) {
             caixa::MsgBox(u("Atenção!!!") + "\r\n" +
@@ -108,8 +105,8 @@ void FrmOS_Baixa::cmdAdicionarRequerimento_Click()
             cmbRequerimento->setFocus();
             return;
         }
-    auto *linha = new QListWidgetItem(item.chopped(qMin(codigo.size(), item.size())) + "#" +
-                                      CmbSolicitante->currentText().trimmed() + "$" + obs + "@" + codigo);
+    auto *linha = new QListWidgetItem(baixa::EscreveLinhaSeguinte(cmbRequerimento->currentText(), tipo,
+                                                                  CmbSolicitante->currentText(), txtObservacao_OS->text()));
     linha->setData(Qt::UserRole, tipo);
     lstTipo_RequerimentoOS->addItem(linha);
     cmbRequerimento->setCurrentIndex(-1);
@@ -121,8 +118,7 @@ qint64 FrmOS_Baixa::tipoSeguinte(const QListWidgetItem *item)
     const QVariant tipo = item->data(Qt::UserRole);
     if (tipo.isValid())
         return tipo.toLongLong();
-    const QString l = item->text();
-    return l.mid(l.indexOf('@') + 1).trimmed().toLongLong();
+    return baixa::LeLinhaSeguinte(item->text()).tipo;
 }
 
 void FrmOS_Baixa::cmdExcluirRequerimento_Click()
@@ -144,14 +140,10 @@ void FrmOS_Baixa::lstTipo_RequerimentoOS_DblClick()
     const QListWidgetItem *it = lstTipo_RequerimentoOS->currentItem();
     if (!it)
         return;
-    const QString l = it->text();
-    const qsizetype cerquilha = l.indexOf('#'), cifrao = l.indexOf('$'), arroba = l.indexOf('@');
-    QString solicitante = l.mid(cerquilha + 1, cifrao - cerquilha - 1).trimmed();
-    if (solicitante.size() > 3 && solicitante != "-")
-        solicitante = solicitante.chopped(3).trimmed();
-    caixa::MsgBox(u("Nova OS solicitada:") + "\r\n\r\n" + u("Requerimento: ") + l.left(cerquilha).trimmed() + "\r\n" +
-                      u("Solicitante: ") + solicitante + "\r\n" + u("Obs.: ") +
-                      l.mid(cifrao + 1, arroba - cifrao - 1).trimmed(),
+    const baixa::LinhaSeguinte l = baixa::LeLinhaSeguinte(it->text());
+    caixa::MsgBox(u("Nova OS solicitada:") + "\r\n\r\n" + u("Requerimento: ") + l.requerimento + "\r\n" +
+                      u("Solicitante: ") + baixa::SolicitanteSemCodigo(l.solicitante) + "\r\n" + u("Obs.: ") +
+                      l.observacao,
                   caixa::Informacao, "Controle de Dados");
 }
 

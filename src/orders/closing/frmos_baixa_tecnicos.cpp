@@ -18,7 +18,6 @@
 
 #include <QComboBox>
 #include <QDateTime>
-#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -235,10 +234,10 @@ QVector<db::Alteracao> FrmOS_Baixa::valoresDadosTecnicos() const
     return v;
 }
 
-void FrmOS_Baixa::lembraDadosTecnicos(const db::Binds &chave, const QString &onde)
+void FrmOS_Baixa::lembraDadosTecnicos(const db::Binds &chave, bool porPedido)
 {
-    vCargaTecnicos = lembraLinha("DadosAdicionaisUsuario02", onde, chave, rsDadosAdicionais02, valoresDadosTecnicos(),
-                                 {}, ConexaoContas().ownDb());
+    vCargaTecnicos = baixa::LembraDadosTecnicos(chave, porPedido, rsDadosAdicionais02, valoresDadosTecnicos(),
+                                                ConexaoContas().ownDb());
 }
 
 baixa::DadosTecnicos FrmOS_Baixa::colheDadosTecnicos() const
