@@ -257,6 +257,27 @@ TEST_F(FechamentoBaixa, AFollowUpTypePastThreeDigitsReachesItsWriterWhole)
     EXPECT_EQ(situacaoOS(), "3");
 }
 
+// A follow-up's fields as its list line gives them, blanks around each dropped.
+TEST(SeguinteBaixa, AListLineGivesTheFollowUpsDescriptionRequesterAndNote)
+{
+    struct Caso {
+        const char *linha, *descricao, *solicitante, *observacao;
+    };
+    const Caso casos[] = {
+        {"LIGAR#JOSE$OBS@1001", "LIGAR", "JOSE", "OBS"},
+        {"RELIGAR#RUI$@2002", "RELIGAR", "RUI", ""},
+        {"CORTAR   #  ANA MARIA  $ TROCAR O REGISTRO  @008", "CORTAR", "ANA MARIA", "TROCAR O REGISTRO"},
+    };
+    for (const Caso &c : casos) {
+        const baixa::Seguinte s = baixa::LeSeguinte(c.linha, 7);
+        EXPECT_EQ(s.tipo, 7);
+        EXPECT_EQ(s.linha, c.linha);
+        EXPECT_EQ(s.descricao, c.descricao) << c.linha;
+        EXPECT_EQ(s.solicitante, c.solicitante) << c.linha;
+        EXPECT_EQ(s.observacao, c.observacao) << c.linha;
+    }
+}
+
 // The other tabs' rows from a value without a window, in the caller's
 // transaction: only the accuracy columns given, the paving lines after
 // item 0, a ticked registration change, the property row; a writer of

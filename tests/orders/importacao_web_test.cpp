@@ -299,7 +299,7 @@ TEST_F(ImportacaoWeb, TheRequestStateRulesWaitForOtherOrdersAndTheLastInspection
     for (int n : {21, 22, 23, 24})
         busca(5, d10(n, "02"));
     busca(5, d10(25, "01"));
-    janela.deferimento = [] { return 1; };
+    janela.deferimento = 1;
     QStringList deferimentos;
     janela.defineDeferimento = [&](const QString &t) { deferimentos << t; };
     caixa::Roteiro roteiro;

@@ -7,6 +7,8 @@
 #include "common/digitos.h"
 #include "common/fila_remota.h"
 #include "common/regras.h"
+#include "common/trabalho.h"
+#include "orders/returns/execucao_remota.h"
 #include "orders/returns/retorno_remoto.h"
 #include "orders/supervision/situacao_os.h"
 #include "platform/report/relatorio.h"
@@ -635,4 +637,87 @@ TEST_F(RetornoRemoto, ARowsResultsAreReadAsAValueOfThePartsTheOrderShows)
     const db::Row l = retorno::LinhasRemotas(*remoto).value(0);
     EXPECT_NO_THROW(retorno::LeResultadosRemotos(l, {}));
     EXPECT_THROW(retorno::LeResultadosRemotos(l, {true, {}, false}), retorno::ValorRemotoInvalido);
+}
+
+// The run as a routine of the returns, without a window: the order's
+// closing is its caller's, everything around it the run's. Three rows each
+// time: a code that names no request, order 12's, a request without order.
+TEST_F(RetornoRemoto, TheRunDecidesEachRowAroundItsCallersClosing)
+{
+    using R = retorno::ResultadoFechoRemoto;
+    struct Caso {
+        const char *nome;
+        bool liberada;
+        R fecho;
+        Campos mais; // of order 12's row
+        QStringList restantes;
+        const char *fila;
+        bool chegaAoFim; // the print and the end message
+        const char *critica; // order 12's line
+        int fechos;
+    };
+    const char *invalido = "052024X", *semOS = "3000320245";
+    const Caso casos[] = {
+        {"closed", true, R::Fechada, {}, {invalido, semOS}, "F", true, "", 1},
+        {"left open", true, R::Pendente, {}, {invalido, kCodRemoto100, semOS}, "E", true, "", 1},
+        {"not released", false, R::Fechada, {}, {invalido, kCodRemoto100, semOS}, "E", true,
+         "000012.2024-3 | OS não liberada para baixa.", 0},
+        {"a value that cannot be read", true, R::Fechada, {{"leitura", "doze"}}, {invalido, kCodRemoto100, semOS}, "E",
+         true, "000012.2024-3 | Requerimento remoto 1000320247, coluna leitura: era esperado um número inteiro, veio "
+               "\"doze\".",
+         0},
+        {"given up", true, R::Desiste, {}, {invalido, kCodRemoto100, semOS}, "E", false, "", 1},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        recomeca();
+        configura();
+        ordemRemota();
+        requerimento(300, 1);
+        if (usaPostgres() && !c.mais.empty())
+            remoto->exec("ALTER TABLE ORDEM_SERVICO ALTER COLUMN leitura TYPE varchar(40) USING leitura::text");
+        linha(invalido);
+        linha(kCodRemoto100, c.mais);
+        linha(semOS);
+        caixa::Roteiro roteiro;
+        limita(roteiro);
+        roteiro.responde(caixa::No);
+        EstadoBaixa e;
+        e.vUsaReqRemoto = true;
+        rpt::Relatorio relatorio;
+        QStringList carregadas;
+        int fechos = 0;
+        retorno::FechoRemoto f;
+        f.carrega = [&](const QString &chave) -> std::optional<retorno::PartesRemotas> {
+            carregadas << chave;
+            EXPECT_TRUE(e.vBaixaReqRemoto);
+            if (!c.liberada)
+                return std::nullopt;
+            return retorno::PartesRemotas{};
+        };
+        f.fecha = [&](const retorno::ResultadosRemotos &r) {
+            ++fechos;
+            EXPECT_EQ(r.observacao, "FEITO NO LOCAL");
+            EXPECT_EQ(r.execucao.date(), QDate(2024, 3, 6));
+            return c.fecho;
+        };
+        retorno::ExecutaRetornoRemoto(e, req(), relatorio, f);
+        EXPECT_FALSE(e.vBaixaReqRemoto);
+        EXPECT_EQ(carregadas, QStringList{"00001220243"});
+        EXPECT_EQ(fechos, c.fechos);
+        EXPECT_EQ(restantes(), c.restantes);
+        EXPECT_EQ(situacaoFila(), c.fila);
+        const QStringList fim{u8("Deseja enviar o arquivo de impressão direto para a impressora?"),
+                              u8("OS de requerimento remoto atualizadas!")};
+        EXPECT_EQ(roteiro.textos(), c.chegaAoFim ? fim : QStringList()) << roteiro.textos().join("|").toStdString();
+        if (c.chegaAoFim) {
+            const QString texto = relatorio.ultimoDocumento().texto();
+            for (const QString &l : {u8("- | Código de requerimento remoto inválido: 052024X"),
+                                     u8(".    - | OS não encontrada para o requerimento 000300.032024."), u8(c.critica)})
+                EXPECT_TRUE(texto.contains(l)) << l.toStdString() << "\n" << texto.toStdString();
+            EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM " + e.vTabelaTemporaria), 0);
+        }
+        EXPECT_EQ(situacaoOS(), "0"); // the caller's closing wrote nothing here
+        Trata_TabelaTemp(false, false, e.vTabelaTemporaria);
+    }
 }

@@ -218,6 +218,18 @@ std::optional<Recusa> confereAlteracoes(const EstadoBaixa &e, Fechamento &f, con
 
 } // namespace
 
+Seguinte LeSeguinte(const QString &linha, int tipo)
+{
+    const qsizetype cerquilha = linha.indexOf('#'), cifrao = linha.indexOf('$'), arroba = linha.indexOf('@');
+    Seguinte s;
+    s.tipo = tipo;
+    s.linha = linha;
+    s.descricao = linha.left(cerquilha).trimmed();
+    s.solicitante = linha.mid(cerquilha + 1, cifrao - cerquilha - 1).trimmed();
+    s.observacao = linha.mid(cifrao + 1, arroba - cifrao - 1).trimmed();
+    return s;
+}
+
 Pergunta PerguntaCancelaPorVistoria()
 {
     return {u("Atenção...! Última ORDEM DE SERVIÇO para VISTORIA baixada como indeferido. O sistema irá cancelar o "

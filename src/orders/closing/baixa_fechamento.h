@@ -81,6 +81,8 @@ struct Seguinte {
     QString linha; // as the list shows it (the confirmation names its start)
     QString descricao, solicitante, observacao;
 };
+// A follow-up as its list line gives it: "description # requester $ note @ ...".
+Seguinte LeSeguinte(const QString &linha, int tipo);
 
 // A box's text as the clerk left it: what was typed (mask placeholders and
 // literals dropped) and the text shown.

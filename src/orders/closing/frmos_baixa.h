@@ -56,6 +56,9 @@ class FrmOS_RecebeArqManual; // collector tab
 namespace retorno {
 struct JanelaImportacao; // collector tab
 struct ContadoresLote;
+struct PartesRemotas; // remote run
+struct ResultadosRemotos;
+enum class ResultadoFechoRemoto;
 }
 
 namespace baixa {
@@ -458,8 +461,9 @@ private:
 
     // Remote work-order returns.
     void ligaReqRemoto();
-    bool baixaLinhaRemota(db::Connection &remoto, const db::Row &linha);
-    bool copiaResultadosRemotos(const db::Row &linha);
+    bool carregaOSRemota(const QString &chave, retorno::PartesRemotas &partes);
+    retorno::ResultadoFechoRemoto fechaOSRemota(const retorno::ResultadosRemotos &r);
+    bool copiaResultadosRemotos(const retorno::ResultadosRemotos &r);
     std::shared_ptr<rpt::Relatorio> vRptReqRemoto;
 
     // The choices the opening read, so the closing writes only what changed.

@@ -241,11 +241,7 @@ retorno::JanelaImportacao FrmOS_Baixa::janelaImportacao()
     };
     j.AtualizaContaseConsumo = [this](qint32 num, const QString &ref) { AtualizaContaseConsumo(num, ref); };
     j.Limpar_Variaveis = [this] { Limpar_Variaveis(); };
-    j.deferimento = [this] {
-        if (CmbDeferimento->currentIndex() < 0)
-            return -1;
-        return CmbDeferimento->currentText() == "SIM" ? 1 : 0;
-    };
+    j.deferimento = CmbDeferimento->currentIndex() < 0 ? -1 : CmbDeferimento->currentText() == "SIM" ? 1 : 0;
     j.defineDeferimento = [this](const QString &texto) { CmbDeferimento->setCurrentIndex(CmbDeferimento->findText(texto)); };
     j.relatorio = &RptReqRemoto();
     return j;

@@ -263,15 +263,7 @@ baixa::Fechamento FrmOS_Baixa::colheFechamento() const
     f.seguintesAtivos = lstTipo_RequerimentoOS->isEnabled();
     for (int i = 0; i < lstTipo_RequerimentoOS->count(); ++i) {
         const QListWidgetItem *it = lstTipo_RequerimentoOS->item(i);
-        const QString l = it->text();
-        const qsizetype cerquilha = l.indexOf('#'), cifrao = l.indexOf('$'), arroba = l.indexOf('@');
-        baixa::Seguinte s;
-        s.linha = l;
-        s.descricao = l.left(cerquilha).trimmed();
-        s.solicitante = l.mid(cerquilha + 1, cifrao - cerquilha - 1).trimmed();
-        s.observacao = l.mid(cifrao + 1, arroba - cifrao - 1).trimmed();
-        s.tipo = int(tipoSeguinte(it));
-        f.seguintes << s;
+        f.seguintes << baixa::LeSeguinte(it->text(), int(tipoSeguinte(it)));
     }
     if (const QListWidgetItem *marcada = lstTipo_RequerimentoOS->currentItem(); marcada && marcada->isSelected())
         f.seguinteMarcado = marcada->text();

@@ -1,9 +1,7 @@
-// The closing window's remote run (cmdReqRemoto): each finished row of the
-// remote work-order database is loaded into the window as a clerk would
-// load its order, its results are put into the tabs, and the window's own
-// closing decides. A row leaves the remote table only after its closing
-// committed; every other row waits for the next run, its problem in the
-// critique printed at the end.
+// The closing window's remote run (cmdReqRemoto): the run is the returns'
+// (retorno::ExecutaRetornoRemoto); the window gives it the closing of one
+// order: loaded as a clerk loads it by its number, the row's results put
+// into the tabs, and the window's own closing deciding.
 
 #include "orders/closing/baixa_entrada.h"
 #include "orders/closing/frmos_baixa.h"
@@ -16,6 +14,7 @@
 #include "common/regras.h"
 #include "common/utf8.h"
 #include "orders/returns/critica.h"
+#include "orders/returns/execucao_remota.h"
 #include "orders/returns/relatorio_critica.h"
 #include "orders/returns/retorno_remoto.h"
 #include "platform/report/relatorio.h"
@@ -34,8 +33,6 @@
 namespace rq {
 
 namespace {
-
-const char *kTituloReqRemoto = "Controle de Dados";
 
 // Item 1 of a list, the choice the run makes for a blank material.
 void rrSegundoItem(QComboBox *lista)
@@ -109,100 +106,31 @@ void FrmOS_Baixa::cmdReqRemoto_Click()
 {
     if (vBaixaReqRemoto)
         return;
-    vBaixaReqRemoto = true;
     // Whatever way the run ends, the window is usable again.
     struct FimReqRemoto {
         FrmOS_Baixa *j;
         ~FimReqRemoto()
         {
             j->HabilitaBotoesBaixa(true);
-            j->vBaixaReqRemoto = false;
             j->vOSRemota.clear();
         }
     } fim{this};
-    vRespostaErro = 0;
-    vContaErro = 0;
-    auto passo = [this](auto &&f) { return Protege(vRespostaErro, vContaErro, f); };
-
-    reqremoto::ParametrosReqRemoto prm;
-    if (!passo([&] { prm = reqremoto::LeParametrosReqRemoto(); }))
-        return;
-    if (prm.vServidor_reqRemoto.isEmpty() && prm.vUID_reqRemoto.isEmpty() && prm.vPWD_ReqRemoto.isEmpty() &&
-        prm.vNomeBase_ReqRemoto.isEmpty()) {
-        caixa::MsgBox(u("Conexão com servidor do requerimento remoto está inativa.") + "\n" +
-                          u("Verifique os parâmetros da conexão.") + "\n" + u("Operação cancelada."),
-                      caixa::Critico, kTituloReqRemoto);
-        return;
-    }
-    std::unique_ptr<db::Connection> remoto;
-    if (!passo([&] { remoto = reqremoto::ConectaBancoReqRemoto(prm); }))
-        return;
-    criaTabelaCritica();
-    if (!passo([&] { retorno::Prepara_TabelaCritica(*this, 0); }))
-        return;
-    struct FechaCritica {
-        FrmOS_Baixa *j;
-        ~FechaCritica() { retorno::Prepara_TabelaCritica(*j, 1); }
-    } fechaCritica{this};
-
-    db::Rows linhas;
-    if (!passo([&] { linhas = retorno::LinhasRemotas(*remoto); }))
-        return;
-    bool tomou = false;
-    for (const db::Row &linha : linhas) {
-        bool concluida = false;
-        try {
-            concluida = retorno::LinhaRemotaConcluida(linha);
-        } catch (const db::Error &e) {
-            // A column the table lacks is lacking in every row: the run stops, nothing taken.
-            const QString critica = retorno::CriticaRemota(e, {});
-            if (critica.isEmpty())
-                throw;
-            caixa::MsgBox(critica + "\n" + u("Operação cancelada."), caixa::Critico, kTituloReqRemoto);
-            return;
-        }
-        if (!concluida)
-            continue;
-        tomou = true;
-        if (!baixaLinhaRemota(*remoto, linha))
-            return;
-    }
-    if (!tomou) {
-        caixa::MsgBox(u("Nenhum registro encontrado."), caixa::Informacao, kTituloReqRemoto);
-        return;
-    }
-    if (!passo([&] { retorno::Imprime_RelatorioCritica(*this, RptReqRemoto()); }))
-        return;
-    if (!vTabelaTemporaria.isEmpty() && !passo([&] { retorno::EsvaziaTabelaCritica(*this); }))
-        return;
-    caixa::MsgBox(u("OS de requerimento remoto atualizadas!"), caixa::Informacao, kTituloReqRemoto);
+    retorno::FechoRemoto f;
+    f.carrega = [this](const QString &chave) -> std::optional<retorno::PartesRemotas> {
+        retorno::PartesRemotas p;
+        if (!carregaOSRemota(chave, p))
+            return std::nullopt;
+        return p;
+    };
+    f.fecha = [this](const retorno::ResultadosRemotos &r) { return fechaOSRemota(r); };
+    retorno::ExecutaRetornoRemoto(*this, ConexaoRequerimento(), RptReqRemoto(), f);
 }
 
-// One remote row; false when the clerk gave up on a failure (the run ends).
-bool FrmOS_Baixa::baixaLinhaRemota(db::Connection &remoto, const db::Row &linha)
+// The order loaded as a clerk loads it by its number; false when the load
+// left it refused or locked (the closing button disabled).
+bool FrmOS_Baixa::carregaOSRemota(const QString &chave, retorno::PartesRemotas &partes)
 {
-    auto passo = [this](auto &&f) { return Protege(vRespostaErro, vContaErro, f); };
     vErroBaixaRemota = vBaixaRemotaOK = false;
-    const QString cod = linha.text("Cod_requerimento");
-    const retorno::ChaveRemota k = retorno::ChaveCodRequerimento(cod);
-    if (!k.valida) {
-        inserirRelatorioCritica("-", u("Código de requerimento remoto inválido: ") + cod.trimmed(), 99, " ");
-        return true;
-    }
-    db::Row os;
-    if (!passo([&] { os = retorno::OSDoRequerimento(ConexaoRequerimento(), k.numRequerimento, k.dataRef); }))
-        return false;
-    // Without its order the row closes nothing (the window may still hold
-    // another order): it waits in the remote table.
-    if (!temLinha(os)) {
-        inserirRelatorioCritica("-",
-                                u("OS não encontrada para o requerimento ") + zeros(k.numRequerimento, 6) + "." +
-                                    k.dataRef.mid(4, 2) + k.dataRef.left(4) + ".",
-                                99, " ");
-        return true;
-    }
-
-    // The order, loaded as a clerk loads it by its number.
     vOSRemota.clear();
     MskNum_OS->clear();
     vNumOS.clear();
@@ -211,60 +139,36 @@ bool FrmOS_Baixa::baixaLinhaRemota(db::Connection &remoto, const db::Row &linha)
     HabilitaBotoesBaixa(false);
     OptPorOS_Click();
     OptPorReq->setChecked(false);
-    vOSRemota = retorno::ChaveOSRemota(os);
+    vOSRemota = chave;
     MskNum_OS->setText(vOSRemota);
-    // The load leaves the closing button enabled only for an order the
-    // window lets be closed; a refused or locked order is not closed.
     CmdAtualizar->setEnabled(true);
     MskNum_OS_LostFocus();
     const bool liberada = CmdAtualizar->isEnabled() && !vNumOS.isEmpty() && temLinha(rsOS);
     HabilitaBotoesBaixa(false);
-    if (!liberada) {
-        inserirRelatorioCritica(vOSRemota, u("OS não liberada para baixa."), 99, " ");
-        return true;
-    }
-    // A value the row cannot give leaves the order unclosed, its row waiting.
-    bool copiou = false;
-    try {
-        copiou = copiaResultadosRemotos(linha);
-    } catch (const std::exception &e) {
-        const QString critica = retorno::CriticaRemota(e, cod);
-        if (critica.isEmpty())
-            throw;
-        inserirRelatorioCritica(vOSRemota, critica, 99, " ");
-        return true;
-    }
-    if (!copiou)
+    if (!liberada)
         return false;
-
-    cmdAtualizar_Click();
-    if (!vBaixaRemotaOK || vErroBaixaRemota)
-        return true;
-    // The two databases share no transaction: the row goes only once the
-    // closing committed. A row left by a failed delete is taken again by
-    // the next run, which closes the order again with the same results.
-    if (!passo([&] { retorno::ApagaLinhaRemota(remoto, cod); }))
-        return false;
-    bool enviado = false;
-    if (!passo([&] { enviado = reqremoto::ExisteFilaReqRemoto(ConexaoRequerimento(), 2, k.numRequerimento, k.dataRef); }))
-        return false;
-    if (enviado)
-        reqremoto::FinalizaFilaReqRemoto(ConexaoRequerimento(), k.numRequerimento, k.dataRef);
-    return true;
-}
-
-bool FrmOS_Baixa::copiaResultadosRemotos(const db::Row &l)
-{
     // Only what the order's tabs show is read.
-    retorno::PartesRemotas partes;
     partes.pavimento = Tabela->isTabVisible(4);
     partes.rede = Tabela->isTabVisible(5);
     if (Tabela->isTabVisible(10))
         for (int i = 0; i < GradeVistoria->rowCount(); ++i)
             if (const QTableWidgetItem *it = GradeVistoria->item(i, 0))
                 partes.perguntas << it->text().trimmed();
-    const retorno::ResultadosRemotos r = retorno::LeResultadosRemotos(l, partes);
+    return true;
+}
 
+// The results put into the tabs, then the window's own closing.
+retorno::ResultadoFechoRemoto FrmOS_Baixa::fechaOSRemota(const retorno::ResultadosRemotos &r)
+{
+    if (!copiaResultadosRemotos(r))
+        return retorno::ResultadoFechoRemoto::Desiste;
+    cmdAtualizar_Click();
+    return vBaixaRemotaOK && !vErroBaixaRemota ? retorno::ResultadoFechoRemoto::Fechada
+                                               : retorno::ResultadoFechoRemoto::Pendente;
+}
+
+bool FrmOS_Baixa::copiaResultadosRemotos(const retorno::ResultadosRemotos &r)
+{
     // General results: a null column clears its box.
     MskData_OS_Executado->setText(r.execucao.isValid() ? r.execucao.toString("dd/MM/yyyy") : QString());
     // The remote system records one date: it ends the execution as well.
@@ -285,7 +189,7 @@ bool FrmOS_Baixa::copiaResultadosRemotos(const db::Row &l)
             if (v.pergunta == q)
                 GradeVistoria->setItem(i, v.coluna, new QTableWidgetItem(v.texto));
     }
-    if (!partes.rede)
+    if (!Tabela->isTabVisible(5))
         return true;
     // Location kind (-1: the branch's reference list, chosen by its text)
     // and material kind of each block, as materialrederamal numbers them.

@@ -40,9 +40,11 @@ struct JanelaImportacao {
     std::function<void(qint32 num, const QString &ref)> AtualizaContaseConsumo;
     // The window's Limpar_Variaveis.
     std::function<void()> Limpar_Variaveis;
-    // CmbDeferimento: -1 nothing chosen, 1 "SIM", 0 anything else.
-    std::function<int()> deferimento;
-    // The web run's rule 1 puts "NÃO" into CmbDeferimento.
+    // The closing's result choice as the run starts (CmbDeferimento): -1
+    // nothing chosen, 1 "SIM", 0 anything else. The web run's rule 1 makes
+    // it "NÃO" for the orders after, as it then shows.
+    int deferimento = -1;
+    // Told when the web run's rule 1 made the choice "NÃO".
     std::function<void(const QString &texto)> defineDeferimento;
     // Where the critique is printed at the end; none: no print.
     rpt::Relatorio *relatorio = nullptr;

@@ -852,7 +852,7 @@ void RegrasEGrava(Execucao &x, OrdemRetorno &o)
         en.natureza = o.osLido.text("natureza");
         en.divideNatureza = e.vOSDivideNatureza.trimmed() == "X";
         en.temPedidoLigacao = o.temPedidoLigacao;
-        en.deferimento = x.j.deferimento ? x.j.deferimento() : -1;
+        en.deferimento = x.deferimento;
         en.emiteVistoria = tipo.text("emite_vistoria");
         en.numUltimaVistoria = ipNumeroVistoria(en.natureza);
         en.web = x.web;
@@ -867,8 +867,11 @@ void RegrasEGrava(Execucao &x, OrdemRetorno &o)
             en.ultimaVistoria = en.natureza.mid(9, 2) == en.natureza.mid(12, 2);
         }
         const SaidaRegras s = RegrasSituacaoRequerimento(en);
-        if (s.deferimentoNao && x.j.defineDeferimento)
-            x.j.defineDeferimento(u("NÃO"));
+        if (s.deferimentoNao) {
+            x.deferimento = 0;
+            if (x.j.defineDeferimento)
+                x.j.defineDeferimento(u("NÃO"));
+        }
         o.situacaoOS = s.situacaoOS;
         o.transfereContas = s.transfereContas;
         if (s.verificarCancelamento) {

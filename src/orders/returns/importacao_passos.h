@@ -31,10 +31,15 @@ struct Contadores {
 struct Interrompido {};
 
 struct Execucao {
-    Execucao(EstadoBaixa &e, db::Connection &c, const JanelaImportacao &j) : e(e), c(c), j(j) {}
+    Execucao(EstadoBaixa &e, db::Connection &c, const JanelaImportacao &j)
+        : e(e), c(c), j(j), deferimento(j.deferimento)
+    {
+    }
     EstadoBaixa &e;
     db::Connection &c; // holds the run's transaction; reaches both databases
     const JanelaImportacao &j;
+    // The result choice the request-state rules read (JanelaImportacao::deferimento).
+    int deferimento;
     FonteLinhas fonte;
     bool web = false;
     qint32 lote = 0;

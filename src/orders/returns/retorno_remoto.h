@@ -2,9 +2,8 @@
 // Remote work-order returns: the rows of ORDEM_SERVICO in the remote
 // work-order database that the remote request system has completed, the
 // request each one names, the work order it closes, and the network
-// materials its results bring. The closing window (its cmdReqRemoto run)
-// copies a row into its tabs and closes the order with its own closing;
-// these routines hold what needs no widget.
+// materials its results bring. The run itself is ExecutaRetornoRemoto
+// (execucao_remota.h); these are its reads and writes.
 
 #include "platform/db/banco.h"
 #include "platform/db/dinheiro.h"
