@@ -241,6 +241,10 @@ public:
     ModeloEntradas *modeloLogradouros() const { return logradouros_; }
     // Controls a permission code makes available.
     QList<QWidget *> controlesDoItem(int codigo) const { return controlesItem_.value(codigo); }
+    // Selects the auxiliary services `codigos` name; their names.
+    QStringList selecionaServicosAux(const QStringList &codigos);
+    // The economies' boxes, each number then its type (dom, com, ind, pub, out).
+    QVector<QLineEdit *> economiasVerif() const;
     // Every tick box of the change items.
     QList<QCheckBox *> caixasDosItens() const;
     // The window's own transaction on the request connection (the save's).
@@ -365,8 +369,6 @@ private:
     // back, and a refusal shown.
     QVector<std::pair<altcadinteg::Marca, QAbstractButton *>> marcasVerif() const;
     altcadinteg::TelaVerif telaVerif() const;
-    // The economies' boxes, each number then its type.
-    QVector<QLineEdit *> economiasVerif() const;
     void devolveVerif(const altcadinteg::TelaVerif &antes, const altcadinteg::TelaVerif &t);
     void mostraRecusa(const altcadinteg::Recusa &r);
 
