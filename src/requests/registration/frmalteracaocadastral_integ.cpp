@@ -342,16 +342,27 @@ void FrmAlteracaoCadastral_Integ::Enche_combo()
     CmbLigacao->addItems({"NORMAL", u("PROVISÓRIA"), u("TEMPORÁRIA")});
 }
 
-void FrmAlteracaoCadastral_Integ::encheCobranca()
+void FrmAlteracaoCadastral_Integ::encheCobranca(bool parcelasSoComS, int indice, int padrao)
 {
     const QSignalBlocker b(CmbTipo_Cobranca);
     CmbTipo_Cobranca->clear();
-    if (vEmiteConta != "N")
-        CmbTipo_Cobranca->addItems({ligacao::TextoTipoCobranca(1), ligacao::TextoTipoCobranca(2)});
-    if (vInformaContasConsumo != "N")
-        CmbTipo_Cobranca->addItem(ligacao::TextoTipoCobranca(3));
-    CmbTipo_Cobranca->addItem(ligacao::TextoTipoCobranca(0));
-    CmbTipo_Cobranca->setCurrentIndex(0);
+    for (int t : altcad::CobrancasOferecidas(vEmiteConta, vInformaContasConsumo, parcelasSoComS))
+        CmbTipo_Cobranca->addItem(ligacao::TextoTipoCobranca(t));
+    CmbTipo_Cobranca->setCurrentIndex(indice);
+    if (padrao >= 0 && padrao <= 3)
+        if (const int i = CmbTipo_Cobranca->findText(ligacao::TextoTipoCobranca(padrao)); i >= 0)
+            CmbTipo_Cobranca->setCurrentIndex(i);
+}
+
+void FrmAlteracaoCadastral_Integ::soltaOpcoesDCO()
+{
+    // Options of one group: neither may stay chosen.
+    for (QRadioButton *o : {ChkCad_DCO, ChkCancela_DCO}) {
+        o->setAutoExclusive(false);
+        o->setChecked(false);
+    }
+    for (QRadioButton *o : {ChkCad_DCO, ChkCancela_DCO})
+        o->setAutoExclusive(true);
 }
 
 void FrmAlteracaoCadastral_Integ::desabilitaItens()
@@ -362,15 +373,7 @@ void FrmAlteracaoCadastral_Integ::desabilitaItens()
                 w->setEnabled(false);
     for (QWidget *w : std::initializer_list<QWidget *>{lblBa, lblMotivo})
         w->setEnabled(false);
-    {
-        // Options of one group: neither may stay chosen.
-        ChkCad_DCO->setAutoExclusive(false);
-        ChkCancela_DCO->setAutoExclusive(false);
-        ChkCad_DCO->setChecked(false);
-        ChkCancela_DCO->setChecked(false);
-        ChkCad_DCO->setAutoExclusive(true);
-        ChkCancela_DCO->setAutoExclusive(true);
-    }
+    soltaOpcoesDCO();
     TxtPrazoCorte->clear();
     estado().vArrayConsumoFixo = {};
     if (vUsaDadosAdicionais)
@@ -406,12 +409,7 @@ void FrmAlteracaoCadastral_Integ::limpaItens()
     CmbAlt_InscricaoCad->clear();
     estado().vArrayConsumoFixo = {};
     lstservico_aux->clearSelection();
-    ChkCad_DCO->setAutoExclusive(false);
-    ChkCancela_DCO->setAutoExclusive(false);
-    ChkCad_DCO->setChecked(false);
-    ChkCancela_DCO->setChecked(false);
-    ChkCad_DCO->setAutoExclusive(true);
-    ChkCancela_DCO->setAutoExclusive(true);
+    soltaOpcoesDCO();
     if (vTabelaLixo == 2)
         CmbCobrarResiduo->setCurrentIndex(-1);
 }
@@ -542,12 +540,7 @@ void FrmAlteracaoCadastral_Integ::Habilita_Permissoes(int vvTipo, const QString 
         for (QCheckBox *c : caixasDosItens())
             if (c != ChkCobrarResiduo || vTabelaLixo == 2)
                 c->setChecked(false);
-        ChkCad_DCO->setAutoExclusive(false);
-        ChkCancela_DCO->setAutoExclusive(false);
-        ChkCad_DCO->setChecked(false);
-        ChkCancela_DCO->setChecked(false);
-        ChkCad_DCO->setAutoExclusive(true);
-        ChkCancela_DCO->setAutoExclusive(true);
+        soltaOpcoesDCO();
         for (QWidget *w : std::initializer_list<QWidget *>{cmbBanco_Agencia, txtContaCorrente, txtDvContaCorrente,
                                                            cmbMotivoCancelamentoDCO})
             w->setEnabled(false);

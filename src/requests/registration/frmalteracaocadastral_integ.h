@@ -324,8 +324,11 @@ private:
     void Form_Unload();
     void leControle();
     void desabilitaItens();
+    void soltaOpcoesDCO();
     void limpaItens();
-    void encheCobranca();
+    // The charge types the request type offers, the line `indice` current,
+    // or the type's default `padrao` when listed.
+    void encheCobranca(bool parcelasSoComS = false, int indice = 0, int padrao = -1);
     void fecharTela();
     void ligaGrades();
     void ligaUsuario();
