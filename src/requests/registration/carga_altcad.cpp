@@ -210,4 +210,16 @@ RequerimentoSalvo LeRequerimentoSalvo(db::Connection &rc, db::Connection &cc, qi
     return s;
 }
 
+QVector<int> LinhasServicosAux(const QStringList &linhas, const QStringList &codigos)
+{
+    QVector<int> out;
+    for (const QString &codigo : codigos)
+        for (int l = 0; l < linhas.size(); ++l)
+            if (linhas[l].right(5).trimmed() == codigo) {
+                out << l;
+                break;
+            }
+    return out;
+}
+
 } // namespace rq::altcadinteg

@@ -53,6 +53,10 @@ struct PrazosCorteLidos {
 PrazosCorteLidos LePrazosCorte(db::Connection &k, qint64 codLigacao, bool porConta);
 QString DescricaoOcorrencia(db::Connection &k, int codigo);
 bool HidrometroCadastrado(db::Connection &k, const QString &hidrometro);
+// The lines of the auxiliary-service list (each ending in its 5-character
+// code) that `codigos` name, in their order: for each code the first line
+// it ends; a code no line ends is passed over.
+QVector<int> LinhasServicosAux(const QStringList &linhas, const QStringList &codigos);
 
 // A saved request's rows and slips as the load shows them.
 struct RequerimentoSalvo {

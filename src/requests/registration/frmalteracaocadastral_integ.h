@@ -19,6 +19,7 @@
 #include "requests/common/falhas_adiadas.h"
 #include "requests/common/guias_requerimento.h"
 #include "requests/misc/frmrequerimentosdiversos.h"
+#include "requests/registration/frmalteracaocadastral_integ_form.h"
 #include "requests/registration/orcamento_altcad.h"
 #include "requests/registration/gravacao_altcad.h"
 #include "requests/registration/salva_altcad.h"
@@ -35,25 +36,12 @@
 #include <optional>
 
 class QAbstractButton;
-class QAbstractSpinBox;
-class QCheckBox;
-class QComboBox;
-class QGridLayout;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPlainTextEdit;
-class QPushButton;
-class QRadioButton;
-class QTabWidget;
-class QTableWidget;
 
 namespace db { class Reserva; class Transaction; }
 
 namespace rq {
 
-class FrmAlteracaoCadastral_Integ : public QWidget {
+class FrmAlteracaoCadastral_Integ : public QWidget, public FrmAlteracaoCadastral_Integ_Form {
     Q_OBJECT
 public:
     static FrmAlteracaoCadastral_Integ *instancia();
@@ -253,90 +241,17 @@ public:
     ModeloEntradas *modeloLogradouros() const { return logradouros_; }
     // Controls a permission code makes available.
     QList<QWidget *> controlesDoItem(int codigo) const { return controlesItem_.value(codigo); }
+    // Selects the auxiliary services `codigos` name; their names.
+    QStringList selecionaServicosAux(const QStringList &codigos);
+    // The economies' boxes, each number then its type (dom, com, ind, pub, out).
+    QVector<QLineEdit *> economiasVerif() const;
     // Every tick box of the change items.
     QList<QCheckBox *> caixasDosItens() const;
     // The window's own transaction on the request connection (the save's).
     std::unique_ptr<db::Transaction> transacao;
-
-    // Controls under their names.
-    QTabWidget *tabela, *TabUsuarioProp, *tabelaAltCad;
+    // The idle time-out of a saved request on screen (the controls are the
+    // form's).
     RelogioEdicao *TimeOut;
-    QPushButton *CmdDiversos, *CmdLocalizar, *CmdLocalizarUsuario, *CmdLimparTela, *CmdConsulta, *CmdListagem,
-        *cmdCancelar, *CmdFinalizar;
-    QLineEdit *Txtnum_Requerimento, *TxtSituacao, *TxtTempoExecucao, *TxtCod_Ligacao;
-    QGroupBox *Frame_1;
-    // Page 0 "Requerente ".
-    QComboBox *CmbTipo_Alteracao, *CmbEnd_requerente, *CmbOSConfirmada;
-    QLineEdit *TxtNome_requerente, *MskEnd_num_requerente, *Txtend_compl_requerente, *mskTelefone, *mskCelRequerente,
-        *TxtDoc_RG, *MskDoc_CIC, *MskDoc_CNPJ, *txtEmailRequerente, *Txtdocumentos_apresentados, *txtArray_EndRequerente,
-        *TxtObservacaoReq, *MskDataAgendamentoOS;
-    QListWidget *lstEndRequerente_Personalizado;
-    QPushButton *cmdCadastraLogradouro;
-    // Page 1 "Alt. cad. I": the customer's and the owner's identity.
-    QCheckBox *ChkAlt_Nome, *ChkAlt_Telefone, *ChkAlt_Telefone_Celular, *ChkAlt_Telefone_Comercial, *ChkAlt_Doc_RG,
-        *ChkAlt_Doc_CIC, *ChkAlt_Doc_CNPJ, *ChkAlt_Email, *chkNomeMae, *chkNomePai;
-    QLineEdit *TxtAlt_Nome, *MskTelefone_Alt, *MskTelefoneCelular_Alt, *MskTelefoneComercial_Alt, *TxtDoc_RG_Alt,
-        *MskDoc_CIC_Alt, *MskDoc_CNPJ_alt, *txtEmail, *txtNomeMae, *txtNomePai;
-    QCheckBox *ChkAlt_Nome_Proprietario, *ChkAlt_Telefone_prop, *ChkAlt_Telefone_Celular_prop,
-        *ChkAlt_Telefone_Comercial_prop, *ChkAlt_Doc_RG_prop, *ChkAlt_Doc_CIC_prop, *ChkAlt_Doc_CNPJ_prop,
-        *ChkAlt_Email_prop, *chkNomeMaeProp, *chkNomePaiProp;
-    QLineEdit *TxtAlt_Nome_Proprietario, *MskTelefone_Alt_prop, *MskTelefoneCelular_Alt_prop,
-        *MskTelefoneComercial_Alt_prop, *TxtDoc_RG_Alt_prop, *MskDoc_CIC_Alt_prop, *MskDoc_CNPJ_alt_prop,
-        *txtEmail_prop, *txtNomeMaeProp, *txtNomePaiProp;
-    // Page 2 "Alt. cad. II": property, meter and billing.
-    QCheckBox *ChkAlt_EndImo, *ChkAlt_EndCorr, *ChkAlt_ObsConta, *ChkAlt_Economias, *ChkAlt_Vencimento,
-        *ChkAlt_Hidrometro, *ChkAlt_Servico, *ChkAlt_TipoCobranca, *ChkAlt_ObsLeitura, *ChkAlt_Convenio,
-        *ChkAlt_PrazoCorte, *ChkAlt_TipoEntregaConta, *ChkAlt_InscricaoCad, *ChkConsumoFixo, *ChkAlt_AreaConstruida,
-        *ChkCobrarResiduo, *ChkAlt_Ligacao;
-    QComboBox *CmbEnd_imo, *CmbEnd_corr, *CmbVencimento_Ref, *CmbServico, *Cmb_AltTipo_Cobranca, *CmbAlt_Convenio,
-        *CmbTipoEntregaConta, *CmbAlt_InscricaoCad, *CmbCobrarResiduo, *CmbLigacao;
-    QLineEdit *MskNum_imo, *TxtCompl_imo, *MskNum_Corr, *TxtCompl_Corr, *txtArray_EndCorresp, *TxtObs_Conta,
-        *MskEconomia_dom, *msktipo_dom, *MskEconomia_Com, *msktipo_com, *MskEconomia_Ind, *msktipo_ind,
-        *MskEconomia_Pub, *msktipo_pub, *MskEconomia_Out, *msktipo_out, *MskVencimento_Dia, *TxtHidrometro,
-        *TxtDiametro_Hidr, *TxtObs_Leitura, *MskAlt_PrazoCorte, *TxtPrazoCorte, *txtConsumoFixo, *TxtAreaConstruida,
-        *MskDataExpiracao;
-    QListWidget *lstEndCorresp_Personalizado;
-    QPushButton *cmdCadastraLogradouro_imo_0, *cmdCadastraLogradouro_corr_1, *cmdLocEndCorr, *cmdHelpVencimento_0,
-        *CmdAlt_convenioADD, *CmdAltPrazoCorte, *CmdAlt_InscricaoCadADD, *CmdConsumoFixo;
-    QLabel *Label_3, *Label_4, *Label_5, *Label_9, *Label_10, *Label_11, *Label_14, *Label_15, *Label_16, *Label_17,
-        *lblTipoLigacao, *lblDataExpiracao, *lblDataAgendamentoOS;
-    // Page 3 "Alt. cad. III": auxiliary services, direct debit, additional data.
-    QCheckBox *ChkAlt_ServicoAux, *ChkAlt_DCO;
-    QListWidget *lstservico_aux;
-    QRadioButton *ChkCad_DCO, *ChkCancela_DCO;
-    QLabel *lblBa, *lblCc, *lblMotivo;
-    QComboBox *cmbBanco_Agencia, *cmbMotivoCancelamentoDCO;
-    QLineEdit *txtContaCorrente, *txtDvContaCorrente;
-    QTableWidget *gradeDadosAdicionais;
-    QLineEdit *Text1;
-    QComboBox *Combo2;
-    QPlainTextEdit *txtMemorando;
-    // Page 4 "Recadastr.".
-    QTableWidget *gridRecad;
-    QPushButton *cmdGerarDadosRecad;
-    QComboBox *cmbRecad;
-    // Page 5 "Loc.serviço": service address and the request's header.
-    QCheckBox *ChkMapaCadastral;
-    QLineEdit *Txtquadrante_zona, *Msksub_quadrante_rota, *Msksetor, *Mskquadra, *Txtsub_quadra, *Msklote,
-        *Txtsub_lote, *MskUnidade, *MskSequencia, *Txtobservacao, *Mskend_num_servico, *Txtend_compl_servico;
-    QComboBox *Cmbend_servico, *CmbDeferimento;
-    QPushButton *cmdCadastraLogradouro_servico;
-    QLineEdit *MskNum_Protocolo, *MskData_Requerimento, *Mskdeferimento_data;
-    // Page 6 "Orçamento".
-    QListWidget *LstServicos_e_Materiais;
-    QPushButton *CmdAdicionar_Orcamento, *CmdRemover_orcamento;
-    QLineEdit *TxtValor, *Txtdesconto, *TxtValor_a_pagar;
-    // Page 7 "Pagto".
-    QComboBox *CmbTipo_Cobranca;
-    QLineEdit *MskDt_venc, *TxtValorEntrada, *TxtParcelas, *TxtVr_parcelas, *TxtObsConta;
-    QPushButton *cmdPercentualEntrada;
-    QAbstractSpinBox *SpbParcelas;
-    // Page 8 "Arq.".
-    QLabel *Image1;
-    QListWidget *ListImg_0, *ListImg_1;
-    QLineEdit *TxtCamDoc, *TxtCamImg, *Txt_nomeImg, *TxtNomeDoc;
-    QPushButton *CmdBuscarImg, *CmdBuscarArq, *cmd_add_0, *cmd_add_1, *cmdAddRemoveIMG, *cmdAddRemoveDOC;
-    QCheckBox *chkImg, *chk_doc;
 
 public slots:
     void CmdDiversos_Click();
@@ -405,25 +320,15 @@ protected:
 
 private:
     FrmAlteracaoCadastral_Integ();
-    void monta();
-    void montaRequerente(QWidget *p);
-    void montaIdentidade(QWidget *p);
-    void montaImovel(QWidget *p);
-    void montaServicos(QWidget *p);
-    void montaRecad(QWidget *p);
-    void montaLocal(QWidget *p);
-    void montaOrcamento(QWidget *p);
-    void montaPagamento(QWidget *p);
-    void montaArquivos(QWidget *p);
-    void montaBotoes(QWidget *faixa);
-    void montaPermissoes();
     void liga();
     void Form_Unload();
-    void limitaPelasColunas();
     void leControle();
     void desabilitaItens();
+    void soltaOpcoesDCO();
     void limpaItens();
-    void encheCobranca();
+    // The charge types the request type offers, the line `indice` current,
+    // or the type's default `padrao` when listed.
+    void encheCobranca(bool parcelasSoComS = false, int indice = 0, int padrao = -1);
     void fecharTela();
     void ligaGrades();
     void ligaUsuario();
@@ -484,13 +389,10 @@ private:
     bool auditaRecad_ = false;
     std::unique_ptr<db::Reserva> bloqueioReq5_;
     bool situacaoCobrada() const;
-    QMap<int, QList<QWidget *>> controlesItem_;
     mutable QList<QCheckBox *> caixasItens_;
     // Additional-data fields (upper case) and whether the table has them.
     QHash<QString, bool> colunasDA_;
     ModeloEntradas *logradouros_ = nullptr;
-    QGridLayout *gradeImovel_ = nullptr;
-    int linhaConvenio_ = 0;
     // Additional-data editors: the row an editor covers, the memo cell,
     // the numeric flag, the click-armed and busy flags.
     int linhaEditadaDA_ = 0, linhaMemoDA_ = -1, colunaMemoDA_ = -1;

@@ -330,15 +330,11 @@ namespace {
 void mostraEconomias(FrmAlteracaoCadastral_Integ &j, const QString &v)
 {
     const QVector<QStringList> g = altcad::LeEconomias(v);
-    const QList<QPair<QLineEdit *, QLineEdit *>> caixas{{j.MskEconomia_dom, j.msktipo_dom},
-                                                        {j.MskEconomia_Com, j.msktipo_com},
-                                                        {j.MskEconomia_Ind, j.msktipo_ind},
-                                                        {j.MskEconomia_Pub, j.msktipo_pub},
-                                                        {j.MskEconomia_Out, j.msktipo_out}};
+    const QVector<QLineEdit *> caixas = j.economiasVerif();
     for (int k = 0; k < 5; ++k)
         if (!g[k].isEmpty()) {
-            caixas[k].first->setText(g[k][0]);
-            caixas[k].second->setText(g[k][1]);
+            caixas[2 * k]->setText(g[k][0]);
+            caixas[2 * k + 1]->setText(g[k][1]);
         }
     j.ChkAlt_Economias->setChecked(true);
 }
@@ -361,13 +357,7 @@ void mostraHidrometro(FrmAlteracaoCadastral_Integ &j, const QString &v)
 
 void mostraServicosAux(FrmAlteracaoCadastral_Integ &j, const QString &v)
 {
-    for (const QString &chave : altcad::LeServicosAux(v))
-        for (int k = 0; k < j.lstservico_aux->count(); ++k)
-            if (j.lstservico_aux->item(k)->text().right(5).trimmed() == chave) {
-                j.lstservico_aux->item(k)->setSelected(true);
-                break;
-            }
-    j.lstservico_aux->setCurrentRow(-1, QItemSelectionModel::NoUpdate);
+    j.selecionaServicosAux(altcad::LeServicosAux(v));
     j.ChkAlt_ServicoAux->setChecked(true);
 }
 
@@ -490,40 +480,15 @@ void mostraEnderecoLivreCorr(FrmAlteracaoCadastral_Integ &j, const QString &v)
 void FrmAlteracaoCadastral_Integ::mostraAlteracao(int codigo, const QVariant &bruto, qint64 codLigacao)
 {
     const QString v = bruto.toString();
-    auto simples = [&](QCheckBox *caixa, QLineEdit *campo) {
-        campo->setText(v.trimmed());
-        caixa->setChecked(true);
-    };
-    // The items of one text box and its tick.
-    const QHash<int, std::pair<QCheckBox *, QLineEdit *>> caixas{
-        {1, {ChkAlt_Nome, TxtAlt_Nome}},
-        {4, {ChkAlt_ObsConta, TxtObs_Conta}},
-        {7, {ChkAlt_Telefone, MskTelefone_Alt}},
-        {8, {ChkAlt_Doc_RG, TxtDoc_RG_Alt}},
-        {12, {ChkAlt_ObsLeitura, TxtObs_Leitura}},
-        {14, {ChkAlt_Nome_Proprietario, TxtAlt_Nome_Proprietario}},
-        {15, {ChkAlt_Doc_CIC, MskDoc_CIC_Alt}},
-        {16, {ChkAlt_Doc_CNPJ, MskDoc_CNPJ_alt}},
-        {22, {ChkAlt_Telefone_Celular, MskTelefoneCelular_Alt}},
-        {23, {ChkAlt_Telefone_Comercial, MskTelefoneComercial_Alt}},
-        {24, {ChkAlt_Email, txtEmail}},
-        {25, {ChkAlt_Telefone_prop, MskTelefone_Alt_prop}},
-        {26, {ChkAlt_Telefone_Celular_prop, MskTelefoneCelular_Alt_prop}},
-        {27, {ChkAlt_Telefone_Comercial_prop, MskTelefoneComercial_Alt_prop}},
-        {28, {ChkAlt_Doc_RG_prop, TxtDoc_RG_Alt_prop}},
-        {29, {ChkAlt_Doc_CIC_prop, MskDoc_CIC_Alt_prop}},
-        {30, {ChkAlt_Doc_CNPJ_prop, MskDoc_CNPJ_alt_prop}},
-        {31, {ChkAlt_Email_prop, txtEmail_prop}},
-        {34, {ChkAlt_AreaConstruida, TxtAreaConstruida}},
-        {35, {chkNomeMae, txtNomeMae}},
-        {36, {chkNomePai, txtNomePai}},
-        {37, {chkNomeMaeProp, txtNomeMaeProp}},
-        {38, {chkNomePaiProp, txtNomePaiProp}},
-    };
-    if (const auto c = caixas.constFind(codigo); c != caixas.cend()) {
-        simples(c->first, c->second);
-        return;
-    }
+    // An item of a tick and one text box, as the permission table lists it.
+    const QList<QWidget *> ws = controlesItem_.value(codigo);
+    if (ws.size() == 2)
+        if (auto *caixa = qobject_cast<QCheckBox *>(ws[0]))
+            if (auto *campo = qobject_cast<QLineEdit *>(ws[1])) {
+                campo->setText(v.trimmed());
+                caixa->setChecked(true);
+                return;
+            }
     switch (codigo) {
     case 2:
     case 3: {
@@ -625,6 +590,19 @@ void FrmAlteracaoCadastral_Integ::Checa_Modificacoes(db::Connection &c)
     if (reservaReq_)
         altcadinteg::AuditaModificacoes(c, reservaReq_->linhas().front(), vNumRequerimento, vRefRequerimento,
                                         CmbTipo_Alteracao->currentText());
+}
+
+QStringList FrmAlteracaoCadastral_Integ::selecionaServicosAux(const QStringList &codigos)
+{
+    QStringList linhas, nomes;
+    for (int l = 0; l < lstservico_aux->count(); ++l)
+        linhas << lstservico_aux->item(l)->text();
+    for (int l : altcadinteg::LinhasServicosAux(linhas, codigos)) {
+        lstservico_aux->item(l)->setSelected(true);
+        nomes << linhas[l].left(linhas[l].size() - 5).trimmed();
+    }
+    lstservico_aux->setCurrentRow(-1, QItemSelectionModel::NoUpdate);
+    return nomes;
 }
 
 } // namespace rq

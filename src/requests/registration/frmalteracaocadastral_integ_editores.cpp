@@ -68,8 +68,6 @@ QString ajudaHidrometroAC(bool doze)
     return l.join("\r\n");
 }
 
-const QString kPadraoCnpj = QStringLiteral("[0-9A-Za-z]{0,12}\\d{0,2}");
-
 QDate dataDigitadaAC(const QString &texto)
 {
     const QString d = Somente_Numeros(texto);
@@ -81,18 +79,6 @@ QDate dataDigitadaAC(const QString &texto)
 void FrmAlteracaoCadastral_Integ::instalaEditores()
 {
     instalaEditoresImovel();
-    // Digits only (a CNPJ: letters too in its first twelve places): the
-    // layouts' literals are shown, never kept.
-    const QString cpf = QStringLiteral("\\d{0,11}");
-    const std::pair<QLineEdit *, QString> documentos[] = {
-        {MskDoc_CIC, cpf},          {MskDoc_CIC_Alt, cpf},          {MskDoc_CIC_Alt_prop, cpf},
-        {MskDoc_CNPJ, kPadraoCnpj}, {MskDoc_CNPJ_alt, kPadraoCnpj}, {MskDoc_CNPJ_alt_prop, kPadraoCnpj}};
-    for (const auto &[caixa, padrao] : documentos)
-        caixa->setValidator(new QRegularExpressionValidator(QRegularExpression(padrao), caixa));
-    for (QLineEdit *t : {mskTelefone, MskTelefone_Alt, MskTelefone_Alt_prop, MskTelefoneComercial_Alt,
-                         MskTelefoneComercial_Alt_prop, mskCelRequerente, MskTelefoneCelular_Alt,
-                         MskTelefoneCelular_Alt_prop})
-        t->setValidator(new QRegularExpressionValidator(QRegularExpression("[\\d()\\- ]{0,16}"), t));
 
     auto maiusculas = [](QLineEdit *t, bool apara) {
         return [t, apara] {
@@ -162,12 +148,6 @@ void FrmAlteracaoCadastral_Integ::instalaEditores()
 
 void FrmAlteracaoCadastral_Integ::instalaEditoresImovel()
 {
-    const std::pair<QLineEdit *, int> numeros[] = {
-        {MskEconomia_dom, 3}, {MskEconomia_Com, 3}, {MskEconomia_Ind, 3}, {MskEconomia_Pub, 3}, {MskEconomia_Out, 3},
-        {msktipo_dom, 3},     {msktipo_com, 3},     {msktipo_ind, 3},     {msktipo_pub, 3},     {msktipo_out, 3},
-        {MskNum_imo, 5},      {MskNum_Corr, 5}};
-    for (const auto &[caixa, n] : numeros)
-        caixa->setValidator(new QRegularExpressionValidator(QRegularExpression(QString("\\d{0,%1}").arg(n)), caixa));
     auto formata = [](QLineEdit *t, int n, bool vazioZera) {
         return [t, n, vazioZera] {
             const QString s = t->text().trimmed();

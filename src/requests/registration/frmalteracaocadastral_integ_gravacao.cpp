@@ -22,60 +22,46 @@ altcadinteg::PedidoIntegrado FrmAlteracaoCadastral_Integ::pedidoGravado() const
     p.referencia = vRefRequerimento;
     p.codRequerimento = vCodRequerimento;
     p.atualizacao = CmdDiversos->text() == "A&tualizar";
-    p.codLigacao = TxtCod_Ligacao->text();
-    p.nomeRequerente = TxtNome_requerente->text();
-    p.endRequerente = CmbEnd_requerente->currentText();
-    p.numRequerente = MskEnd_num_requerente->text();
-    p.complRequerente = Txtend_compl_requerente->text();
-    p.celRequerente = mskCelRequerente->text();
-    p.emailRequerente = txtEmailRequerente->text();
-    p.telefone = mskTelefone->text();
-    p.docRG = TxtDoc_RG->text();
-    p.docCIC = MskDoc_CIC->text();
-    p.docCNPJ = MskDoc_CNPJ->text();
-    p.documentos = Txtdocumentos_apresentados->text();
-    p.osConfirmada = CmbOSConfirmada->currentText();
-    p.endServico = Cmbend_servico->currentText();
-    p.numServico = Mskend_num_servico->text();
-    p.complServico = Txtend_compl_servico->text();
-    p.observacao = Txtobservacao->text();
-    p.deferimento = CmbDeferimento->currentText();
-    p.deferimentoData = Mskdeferimento_data->text();
-    p.dataRequerimento = MskData_Requerimento->text();
-    p.numProtocoloTexto = MskNum_Protocolo->text();
-    p.observacaoReq = TxtObservacaoReq->text();
-    p.obsConta = TxtObsConta->text();
-    p.agendamentoOS = MskDataAgendamentoOS->text();
-    p.tipoCobranca = CmbTipo_Cobranca->currentText();
-    p.desconto = Txtdesconto->text();
-    p.parcelas = TxtParcelas->text();
-    p.arrayEndRequerente = txtArray_EndRequerente->text();
+    using P = altcadinteg::PedidoIntegrado;
+    const std::pair<QString P::*, const QLineEdit *> caixas[] = {
+        {&P::codLigacao, TxtCod_Ligacao}, {&P::nomeRequerente, TxtNome_requerente},
+        {&P::numRequerente, MskEnd_num_requerente}, {&P::complRequerente, Txtend_compl_requerente},
+        {&P::celRequerente, mskCelRequerente}, {&P::emailRequerente, txtEmailRequerente}, {&P::telefone, mskTelefone},
+        {&P::docRG, TxtDoc_RG}, {&P::docCIC, MskDoc_CIC}, {&P::docCNPJ, MskDoc_CNPJ},
+        {&P::documentos, Txtdocumentos_apresentados}, {&P::numServico, Mskend_num_servico},
+        {&P::complServico, Txtend_compl_servico}, {&P::observacao, Txtobservacao},
+        {&P::deferimentoData, Mskdeferimento_data}, {&P::dataRequerimento, MskData_Requerimento},
+        {&P::numProtocoloTexto, MskNum_Protocolo}, {&P::observacaoReq, TxtObservacaoReq}, {&P::obsConta, TxtObsConta},
+        {&P::agendamentoOS, MskDataAgendamentoOS}, {&P::desconto, Txtdesconto}, {&P::parcelas, TxtParcelas},
+        {&P::arrayEndRequerente, txtArray_EndRequerente}, {&P::valorAPagar, TxtValor_a_pagar},
+        {&P::valorEntrada, TxtValorEntrada}, {&P::vencimento, MskDt_venc}, {&P::diametroHidrometro, TxtDiametro_Hidr},
+        {&P::consumoFixoDigitado, txtConsumoFixo}};
+    for (const auto &[membro, caixa] : caixas)
+        p.*membro = caixa->text();
+    const std::pair<QString P::*, const QComboBox *> listas[] = {
+        {&P::endRequerente, CmbEnd_requerente}, {&P::osConfirmada, CmbOSConfirmada}, {&P::endServico, Cmbend_servico},
+        {&P::deferimento, CmbDeferimento}, {&P::tipoCobranca, CmbTipo_Cobranca},
+        {&P::tipoAlteracao, CmbTipo_Alteracao}};
+    for (const auto &[membro, lista] : listas)
+        p.*membro = lista->currentText();
     diversos::DadosRequerimento &m = p.mapa;
     m.mapaMarcado = ChkMapaCadastral->isChecked();
     m.tipoRotaLeit = vTipoRotaLeit;
-    m.zona = Txtquadrante_zona->text();
-    m.rota = Msksub_quadrante_rota->text();
-    m.setor = Msksetor->text();
-    m.quadra = Mskquadra->text();
-    m.subQuadra = Txtsub_quadra->text();
-    m.lote = Msklote->text();
-    m.subLote = Txtsub_lote->text();
-    m.unidade = MskUnidade->text();
-    m.sequencia = MskSequencia->text();
+    using D = diversos::DadosRequerimento;
+    const std::pair<QString D::*, const QLineEdit *> mapa[] = {
+        {&D::zona, Txtquadrante_zona}, {&D::rota, Msksub_quadrante_rota}, {&D::setor, Msksetor},
+        {&D::quadra, Mskquadra},       {&D::subQuadra, Txtsub_quadra},    {&D::lote, Msklote},
+        {&D::subLote, Txtsub_lote},    {&D::unidade, MskUnidade},         {&D::sequencia, MskSequencia}};
+    for (const auto &[membro, caixa] : mapa)
+        m.*membro = caixa->text();
 
     for (int i = 0; i < LstServicos_e_Materiais->count(); ++i)
         p.linhasOrcamento << LstServicos_e_Materiais->item(i)->text();
-    p.valorAPagar = TxtValor_a_pagar->text();
-    p.valorEntrada = TxtValorEntrada->text();
-    p.vencimento = MskDt_venc->text();
     p.emiteConta = vEmiteConta;
     p.valorPago = vValorPago;
     p.numProtocolo = vNumProtocolo;
-    p.tipoAlteracao = CmbTipo_Alteracao->currentText();
 
     p.itens = telaVerif();
-    p.diametroHidrometro = TxtDiametro_Hidr->text();
-    p.consumoFixoDigitado = txtConsumoFixo->text();
     p.anteriores = vDadosAnteriores;
     const Estado &e = estado();
     for (const PrazoCorte &c : e.vArrayPrazoCorte)

@@ -122,14 +122,7 @@ void FrmAlteracaoCadastral_Integ::Define_TipoCobranca(int vTipo)
                           caixa::Critico, kTituloOrc);
         } else {
             aplicaTipo(*r);
-            const QSignalBlocker b(CmbTipo_Cobranca);
-            CmbTipo_Cobranca->clear();
-            if (vEmiteConta != "N")
-                CmbTipo_Cobranca->addItems({cobrancaOrc(1), cobrancaOrc(2)});
-            if (vInformaContasConsumo != "N")
-                CmbTipo_Cobranca->addItem(cobrancaOrc(3));
-            CmbTipo_Cobranca->addItem(cobrancaOrc(0));
-            CmbTipo_Cobranca->setCurrentIndex(-1);
+            encheCobranca(false, -1);
             Habilita_Permissoes(0, r->text("AltCad_Permissao").trimmed());
         }
     } else if (vTipo == 3) {
@@ -167,23 +160,7 @@ void FrmAlteracaoCadastral_Integ::Define_TipoCobranca(int vTipo)
                 AjustaExibe_Orcamento(u("Inclusão"), qint16(i.codigo), q, {}, true, {});
             }
         }
-        {
-            const QSignalBlocker b(CmbTipo_Cobranca);
-            CmbTipo_Cobranca->clear();
-            if (vEmiteConta != "N")
-                CmbTipo_Cobranca->addItem(cobrancaOrc(1));
-            if (vEmiteConta == "S")
-                CmbTipo_Cobranca->addItem(cobrancaOrc(2));
-            if (vInformaContasConsumo != "N")
-                CmbTipo_Cobranca->addItem(cobrancaOrc(3));
-            CmbTipo_Cobranca->addItem(cobrancaOrc(0));
-            CmbTipo_Cobranca->setCurrentIndex(0);
-            if (padrao >= 0 && padrao <= 3) {
-                const int i = CmbTipo_Cobranca->findText(cobrancaOrc(padrao));
-                if (i >= 0)
-                    CmbTipo_Cobranca->setCurrentIndex(i);
-            }
-        }
+        encheCobranca(true, 0, padrao);
         // Choosing the entry is a click on it: its rules and the figures follow.
         CmbTipo_Cobranca_Click();
     }

@@ -47,8 +47,6 @@ namespace {
 
 const char *kTituloSalva = "Controle de Dados";
 
-QString agoraSalva() { return QDateTime::currentDateTime().toString("dd/MM/yyyy hh:mm:ss"); }
-
 // After a kept save: the integration database is not in the transaction, so
 // the last slip goes there now; then the request prints and the accounts
 // side takes the change.

@@ -19,6 +19,7 @@
 #include "common/validacao.h"
 #include "requests/misc/diversos.h"
 #include "requests/registration/altcad.h"
+#include "requests/registration/altcad_leitura.h"
 #include "requests/registration/carga_altcad.h"
 #include "requests/registration/dadosadicionais.h"
 #include "requests/retornousuario.h"
@@ -384,26 +385,13 @@ void mostraCadastroUsuario(FrmAlteracaoCadastral_Integ &j, const db::Row &usr)
         j.CmbTipoEntregaConta->setCurrentIndex(int(entrega));
 
     ant[7] = "SEM SERV. AUX.";
-    QListWidget *aux = j.lstservico_aux;
-    aux->clearSelection();
-    if (!usr.isNull("cod_servico_aux")) {
-        const QString todos = txt("cod_servico_aux");
-        QStringList nomes;
-        for (int i = 0; i < todos.size(); i += 5) {
-            const QString peca = todos.mid(i, 5).trimmed();
-            for (int l = 0; l < aux->count(); ++l) {
-                const QString linha = aux->item(l)->text();
-                if (linha.right(5).trimmed() == peca) {
-                    aux->item(l)->setSelected(true);
-                    nomes << linha.left(linha.size() - 5).trimmed();
-                    break;
-                }
-            }
-        }
-        if (!nomes.isEmpty())
-            ant[7] = nomes.join(", ");
-    }
-    aux->setCurrentRow(-1, QItemSelectionModel::NoUpdate);
+    j.lstservico_aux->clearSelection();
+    QStringList codigos;
+    if (!usr.isNull("cod_servico_aux"))
+        for (const QString &c : altcad::LeServicosAux(txt("cod_servico_aux")))
+            codigos << c.trimmed();
+    if (const QStringList nomes = j.selecionaServicosAux(codigos); !nomes.isEmpty())
+        ant[7] = nomes.join(", ");
 }
 
 // Agreements and inscriptions in their lists.

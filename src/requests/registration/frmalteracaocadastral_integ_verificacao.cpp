@@ -52,54 +52,31 @@ void devolveTexto(QLineEdit *caixa, const altcadinteg::Campo &antes, const altca
 
 QVector<std::pair<Marca, QAbstractButton *>> FrmAlteracaoCadastral_Integ::marcasVerif() const
 {
-    return {{Marca::Nome, ChkAlt_Nome},
-            {Marca::EndImo, ChkAlt_EndImo},
-            {Marca::EndCorr, ChkAlt_EndCorr},
-            {Marca::ObsConta, ChkAlt_ObsConta},
-            {Marca::ObsLeitura, ChkAlt_ObsLeitura},
-            {Marca::AreaConstruida, ChkAlt_AreaConstruida},
-            {Marca::CobrarResiduo, ChkCobrarResiduo},
-            {Marca::Economias, ChkAlt_Economias},
-            {Marca::Vencimento, ChkAlt_Vencimento},
-            {Marca::Telefone, ChkAlt_Telefone},
-            {Marca::TelefoneCelular, ChkAlt_Telefone_Celular},
-            {Marca::TelefoneComercial, ChkAlt_Telefone_Comercial},
-            {Marca::Email, ChkAlt_Email},
-            {Marca::NomeMae, chkNomeMae},
-            {Marca::NomePai, chkNomePai},
-            {Marca::NomeMaeProp, chkNomeMaeProp},
-            {Marca::NomePaiProp, chkNomePaiProp},
-            {Marca::DocRG, ChkAlt_Doc_RG},
-            {Marca::DocCIC, ChkAlt_Doc_CIC},
-            {Marca::DocCNPJ, ChkAlt_Doc_CNPJ},
-            {Marca::NomeProp, ChkAlt_Nome_Proprietario},
-            {Marca::TelefoneProp, ChkAlt_Telefone_prop},
-            {Marca::TelefoneCelularProp, ChkAlt_Telefone_Celular_prop},
-            {Marca::TelefoneComercialProp, ChkAlt_Telefone_Comercial_prop},
-            {Marca::EmailProp, ChkAlt_Email_prop},
-            {Marca::DocRGProp, ChkAlt_Doc_RG_prop},
-            {Marca::DocCICProp, ChkAlt_Doc_CIC_prop},
-            {Marca::DocCNPJProp, ChkAlt_Doc_CNPJ_prop},
-            {Marca::Hidrometro, ChkAlt_Hidrometro},
-            {Marca::TipoEntregaConta, ChkAlt_TipoEntregaConta},
-            {Marca::Servico, ChkAlt_Servico},
-            {Marca::TipoCobranca, ChkAlt_TipoCobranca},
-            {Marca::Ligacao, ChkAlt_Ligacao},
-            {Marca::ServicoAux, ChkAlt_ServicoAux},
-            {Marca::Convenio, ChkAlt_Convenio},
-            {Marca::PrazoCorte, ChkAlt_PrazoCorte},
-            {Marca::InscricaoCad, ChkAlt_InscricaoCad},
-            {Marca::DCO, ChkAlt_DCO},
-            {Marca::CadDCO, ChkCad_DCO},
-            {Marca::CancelaDCO, ChkCancela_DCO},
-            {Marca::ConsumoFixo, ChkConsumoFixo},
-            {Marca::Documento, chk_doc},
-            {Marca::Imagem, chkImg}};
+    return {{Marca::Nome, ChkAlt_Nome}, {Marca::EndImo, ChkAlt_EndImo}, {Marca::EndCorr, ChkAlt_EndCorr},
+            {Marca::ObsConta, ChkAlt_ObsConta}, {Marca::ObsLeitura, ChkAlt_ObsLeitura},
+            {Marca::AreaConstruida, ChkAlt_AreaConstruida}, {Marca::CobrarResiduo, ChkCobrarResiduo},
+            {Marca::Economias, ChkAlt_Economias}, {Marca::Vencimento, ChkAlt_Vencimento},
+            {Marca::Telefone, ChkAlt_Telefone}, {Marca::TelefoneCelular, ChkAlt_Telefone_Celular},
+            {Marca::TelefoneComercial, ChkAlt_Telefone_Comercial}, {Marca::Email, ChkAlt_Email},
+            {Marca::NomeMae, chkNomeMae}, {Marca::NomePai, chkNomePai}, {Marca::NomeMaeProp, chkNomeMaeProp},
+            {Marca::NomePaiProp, chkNomePaiProp}, {Marca::DocRG, ChkAlt_Doc_RG}, {Marca::DocCIC, ChkAlt_Doc_CIC},
+            {Marca::DocCNPJ, ChkAlt_Doc_CNPJ}, {Marca::NomeProp, ChkAlt_Nome_Proprietario},
+            {Marca::TelefoneProp, ChkAlt_Telefone_prop}, {Marca::TelefoneCelularProp, ChkAlt_Telefone_Celular_prop},
+            {Marca::TelefoneComercialProp, ChkAlt_Telefone_Comercial_prop}, {Marca::EmailProp, ChkAlt_Email_prop},
+            {Marca::DocRGProp, ChkAlt_Doc_RG_prop}, {Marca::DocCICProp, ChkAlt_Doc_CIC_prop},
+            {Marca::DocCNPJProp, ChkAlt_Doc_CNPJ_prop}, {Marca::Hidrometro, ChkAlt_Hidrometro},
+            {Marca::TipoEntregaConta, ChkAlt_TipoEntregaConta}, {Marca::Servico, ChkAlt_Servico},
+            {Marca::TipoCobranca, ChkAlt_TipoCobranca}, {Marca::Ligacao, ChkAlt_Ligacao},
+            {Marca::ServicoAux, ChkAlt_ServicoAux}, {Marca::Convenio, ChkAlt_Convenio},
+            {Marca::PrazoCorte, ChkAlt_PrazoCorte}, {Marca::InscricaoCad, ChkAlt_InscricaoCad},
+            {Marca::DCO, ChkAlt_DCO}, {Marca::CadDCO, ChkCad_DCO}, {Marca::CancelaDCO, ChkCancela_DCO},
+            {Marca::ConsumoFixo, ChkConsumoFixo}, {Marca::Documento, chk_doc}, {Marca::Imagem, chkImg}};
 }
 
 altcadinteg::TelaVerif FrmAlteracaoCadastral_Integ::telaVerif() const
 {
-    altcadinteg::TelaVerif t;
+    using T = altcadinteg::TelaVerif;
+    T t;
     t.codRequerimento = vCodRequerimento;
     t.mesReferencia = vMesReferencia;
     t.usoObrigDocRequerido = vUsoObrigDocRequerido;
@@ -116,69 +93,47 @@ altcadinteg::TelaVerif FrmAlteracaoCadastral_Integ::telaVerif() const
             t.marcas.insert(m);
     t.tipoCobrancaHabilitado = ChkAlt_TipoCobranca->isEnabled();
 
-    t.codLigacao = campoDe(TxtCod_Ligacao);
-    t.nomeRequerente = campoDe(TxtNome_requerente);
-    t.arrayEndRequerente = campoDe(txtArray_EndRequerente);
-    t.numRequerente = campoDe(MskEnd_num_requerente);
-    t.tipoAlteracao = listaDe(CmbTipo_Alteracao);
-    t.endRequerente = listaDe(CmbEnd_requerente);
-    t.endServico = listaDe(Cmbend_servico);
-    t.tipoCobranca = listaDe(CmbTipo_Cobranca);
-    t.documentos = {campoDe(Txtdocumentos_apresentados), campoDe(MskDoc_CIC), campoDe(TxtDoc_RG),
-                    campoDe(MskDoc_CNPJ),  campoDe(txtEmailRequerente), campoDe(mskTelefone)};
-    t.numServico = campoDe(Mskend_num_servico);
-    t.deferimentoData = campoDe(Mskdeferimento_data);
-    t.deferimentoEscolhido = CmbDeferimento->currentIndex() >= 0;
-
-    t.bancoAgencia = listaDe(cmbBanco_Agencia);
-    t.motivoCancelamento = listaDe(cmbMotivoCancelamentoDCO);
-    t.contaCorrente = campoDe(txtContaCorrente);
-    t.dvContaCorrente = campoDe(txtDvContaCorrente);
-
-    t.nome = campoDe(TxtAlt_Nome);
-    t.nomeProp = campoDe(TxtAlt_Nome_Proprietario);
-    t.numImo = campoDe(MskNum_imo);
-    t.numCorr = campoDe(MskNum_Corr);
-    t.vencimentoDia = campoDe(MskVencimento_Dia);
-    t.endImo = listaDe(CmbEnd_imo);
-    t.endCorr = listaDe(CmbEnd_corr);
-    t.vencimentoRef = listaDe(CmbVencimento_Ref);
-    t.tipoEntregaConta = listaDe(CmbTipoEntregaConta);
-    t.servico = listaDe(CmbServico);
-    t.complImo = TxtCompl_imo->text();
-    t.complCorr = TxtCompl_Corr->text();
-    t.arrayEndCorresp = txtArray_EndCorresp->text();
-    t.obsConta = TxtObs_Conta->text();
-    t.obsLeitura = TxtObs_Leitura->text();
-    t.areaConstruida = TxtAreaConstruida->text();
+    // Boxes whose blankness the check reads (a mask's separators alone are blank).
+    const std::pair<altcadinteg::Campo T::*, const QLineEdit *> campos[] = {
+        {&T::codLigacao, TxtCod_Ligacao}, {&T::nomeRequerente, TxtNome_requerente},
+        {&T::arrayEndRequerente, txtArray_EndRequerente}, {&T::numRequerente, MskEnd_num_requerente},
+        {&T::numServico, Mskend_num_servico}, {&T::deferimentoData, Mskdeferimento_data},
+        {&T::contaCorrente, txtContaCorrente}, {&T::dvContaCorrente, txtDvContaCorrente}, {&T::nome, TxtAlt_Nome},
+        {&T::nomeProp, TxtAlt_Nome_Proprietario}, {&T::numImo, MskNum_imo}, {&T::numCorr, MskNum_Corr},
+        {&T::vencimentoDia, MskVencimento_Dia}};
+    for (const auto &[membro, caixa] : campos)
+        t.*membro = campoDe(caixa);
+    const std::pair<altcadinteg::Lista T::*, const QComboBox *> listas[] = {
+        {&T::tipoAlteracao, CmbTipo_Alteracao}, {&T::endRequerente, CmbEnd_requerente},
+        {&T::endServico, Cmbend_servico}, {&T::tipoCobranca, CmbTipo_Cobranca}, {&T::bancoAgencia, cmbBanco_Agencia},
+        {&T::motivoCancelamento, cmbMotivoCancelamentoDCO}, {&T::endImo, CmbEnd_imo}, {&T::endCorr, CmbEnd_corr},
+        {&T::vencimentoRef, CmbVencimento_Ref}, {&T::tipoEntregaConta, CmbTipoEntregaConta},
+        {&T::servico, CmbServico}};
+    for (const auto &[membro, lista] : listas)
+        t.*membro = listaDe(lista);
+    const std::pair<QString T::*, const QLineEdit *> textos[] = {
+        {&T::complImo, TxtCompl_imo}, {&T::complCorr, TxtCompl_Corr}, {&T::arrayEndCorresp, txtArray_EndCorresp},
+        {&T::obsConta, TxtObs_Conta}, {&T::obsLeitura, TxtObs_Leitura}, {&T::areaConstruida, TxtAreaConstruida},
+        {&T::telefone, MskTelefone_Alt}, {&T::telefoneCelular, MskTelefoneCelular_Alt},
+        {&T::telefoneComercial, MskTelefoneComercial_Alt}, {&T::email, txtEmail}, {&T::nomeMae, txtNomeMae},
+        {&T::nomePai, txtNomePai}, {&T::nomeMaeProp, txtNomeMaeProp}, {&T::nomePaiProp, txtNomePaiProp},
+        {&T::docRG, TxtDoc_RG_Alt}, {&T::docCIC, MskDoc_CIC_Alt}, {&T::docCNPJ, MskDoc_CNPJ_alt},
+        {&T::telefoneProp, MskTelefone_Alt_prop}, {&T::telefoneCelularProp, MskTelefoneCelular_Alt_prop},
+        {&T::telefoneComercialProp, MskTelefoneComercial_Alt_prop}, {&T::emailProp, txtEmail_prop},
+        {&T::docRGProp, TxtDoc_RG_Alt_prop}, {&T::docCICProp, MskDoc_CIC_Alt_prop},
+        {&T::docCNPJProp, MskDoc_CNPJ_alt_prop}, {&T::dataExpiracao, MskDataExpiracao},
+        {&T::prazoCorte, MskAlt_PrazoCorte}, {&T::hidrometro, TxtHidrometro}};
+    for (const auto &[membro, caixa] : textos)
+        t.*membro = caixa->text();
     t.cobrarResiduo = CmbCobrarResiduo->currentText();
-    int i = 0;
-    for (QLineEdit *e : {MskEconomia_dom, msktipo_dom, MskEconomia_Com, msktipo_com, MskEconomia_Ind, msktipo_ind,
-                         MskEconomia_Pub, msktipo_pub, MskEconomia_Out, msktipo_out})
-        t.economias[i++] = campoDe(e);
-    t.telefone = MskTelefone_Alt->text();
-    t.telefoneCelular = MskTelefoneCelular_Alt->text();
-    t.telefoneComercial = MskTelefoneComercial_Alt->text();
-    t.email = txtEmail->text();
-    t.nomeMae = txtNomeMae->text();
-    t.nomePai = txtNomePai->text();
-    t.nomeMaeProp = txtNomeMaeProp->text();
-    t.nomePaiProp = txtNomePaiProp->text();
-    t.docRG = TxtDoc_RG_Alt->text();
-    t.docCIC = MskDoc_CIC_Alt->text();
-    t.docCNPJ = MskDoc_CNPJ_alt->text();
-    t.telefoneProp = MskTelefone_Alt_prop->text();
-    t.telefoneCelularProp = MskTelefoneCelular_Alt_prop->text();
-    t.telefoneComercialProp = MskTelefoneComercial_Alt_prop->text();
-    t.emailProp = txtEmail_prop->text();
-    t.docRGProp = TxtDoc_RG_Alt_prop->text();
-    t.docCICProp = MskDoc_CIC_Alt_prop->text();
-    t.docCNPJProp = MskDoc_CNPJ_alt_prop->text();
     t.altTipoCobranca = Cmb_AltTipo_Cobranca->currentText();
     t.ligacao = CmbLigacao->currentText();
-    t.dataExpiracao = MskDataExpiracao->text();
-    t.prazoCorte = MskAlt_PrazoCorte->text();
-    t.hidrometro = TxtHidrometro->text();
+    t.documentos = {campoDe(Txtdocumentos_apresentados), campoDe(MskDoc_CIC), campoDe(TxtDoc_RG),
+                    campoDe(MskDoc_CNPJ),  campoDe(txtEmailRequerente), campoDe(mskTelefone)};
+    t.deferimentoEscolhido = CmbDeferimento->currentIndex() >= 0;
+    int i = 0;
+    for (const QLineEdit *e : economiasVerif())
+        t.economias[i++] = campoDe(e);
     for (int l = 0; l < lstservico_aux->count(); ++l)
         if (lstservico_aux->item(l)->isSelected())
             t.servicosAuxEscolhidos << lstservico_aux->item(l)->text();
@@ -198,6 +153,12 @@ altcadinteg::TelaVerif FrmAlteracaoCadastral_Integ::telaVerif() const
     return t;
 }
 
+QVector<QLineEdit *> FrmAlteracaoCadastral_Integ::economiasVerif() const
+{
+    return {MskEconomia_dom, msktipo_dom, MskEconomia_Com, msktipo_com, MskEconomia_Ind,
+            msktipo_ind,     MskEconomia_Pub, msktipo_pub, MskEconomia_Out, msktipo_out};
+}
+
 void FrmAlteracaoCadastral_Integ::devolveVerif(const altcadinteg::TelaVerif &antes, const altcadinteg::TelaVerif &t)
 {
     for (const auto &[m, b] : marcasVerif()) {
@@ -215,8 +176,7 @@ void FrmAlteracaoCadastral_Integ::devolveVerif(const altcadinteg::TelaVerif &ant
     devolveTexto(MskNum_imo, antes.numImo, t.numImo);
     devolveTexto(MskNum_Corr, antes.numCorr, t.numCorr);
     int i = 0;
-    for (QLineEdit *e : {MskEconomia_dom, msktipo_dom, MskEconomia_Com, msktipo_com, MskEconomia_Ind, msktipo_ind,
-                         MskEconomia_Pub, msktipo_pub, MskEconomia_Out, msktipo_out}) {
+    for (QLineEdit *e : economiasVerif()) {
         devolveTexto(e, antes.economias[i], t.economias[i]);
         ++i;
     }

@@ -162,4 +162,17 @@ QVector<QDate> VencimentosAltCad(const QDate &primeira, int n)
     return datas;
 }
 
+QVector<int> CobrancasOferecidas(const QString &emiteConta, const QString &informaContasConsumo, bool parcelasSoComS)
+{
+    QVector<int> out;
+    if (emiteConta != "N")
+        out << 1;
+    if (parcelasSoComS ? emiteConta == "S" : emiteConta != "N")
+        out << 2;
+    if (informaContasConsumo != "N")
+        out << 3;
+    out << 0;
+    return out;
+}
+
 } // namespace rq::altcad

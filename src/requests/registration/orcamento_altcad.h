@@ -45,6 +45,11 @@ enum class TaxasOrc { ComPercentual, Todas };
 Ajuste AjustaOrcamento(db::Connection &req, QStringList &linhas, OpOrc op, qint64 codigo, db::Dinheiro &vQtde,
                        db::Dinheiro vOrcamento_Valor, bool vAdicionar, db::Dinheiro vValor_Alterado,
                        Subtotais &subtotais, TaxasOrc taxas);
+// The charge types a request type offers, in the list's order: at once and
+// in instalments when it issues bills (`emiteConta` not "N"; instalments only
+// with "S" when `parcelasSoComS`), on the bills when it reports consumption
+// (`informaContasConsumo` not "N"), and without charge.
+QVector<int> CobrancasOferecidas(const QString &emiteConta, const QString &informaContasConsumo, bool parcelasSoComS);
 // The budget total: the sum of the lines' values.
 db::Dinheiro TotalOrcamento(const QStringList &linhas);
 

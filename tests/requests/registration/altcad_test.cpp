@@ -278,3 +278,20 @@ TEST(AltCadLeitura, EveryLaidOutItemReadsBack)
     EXPECT_EQ((QStringList{da[0].campo, da[0].novo, da[0].anterior}), (QStringList{"PISCINA", "SIM", u8("NÃO")}));
     EXPECT_EQ((QStringList{da[1].campo, da[1].novo, da[1].anterior}), (QStringList{"OBS", "NOVO", "VELHO"}));
 }
+
+// The charge types a request type offers: the integrated window's list on a
+// new request offers instalments whenever bills are issued, the type chosen
+// on screen only under "S".
+TEST(AltCadCobrancas, TheChargeTypesOfferedFollowTheTypesSwitches)
+{
+    const struct {
+        const char *emiteConta, *informa;
+        bool soComS;
+        QVector<int> esperadas;
+    } casos[] = {{"S", "S", false, {1, 2, 3, 0}}, {"S", "N", true, {1, 2, 0}}, {"N", "N", false, {0}},
+                 {"N", "S", true, {3, 0}},        {"P", "N", false, {1, 2, 0}}, {"P", "N", true, {1, 0}},
+                 {"", "", true, {1, 3, 0}}};
+    for (const auto &c : casos)
+        EXPECT_EQ(altcad::CobrancasOferecidas(c.emiteConta, c.informa, c.soComS), c.esperadas)
+            << c.emiteConta << "/" << c.informa << "/" << c.soComS;
+}

@@ -236,3 +236,21 @@ TEST_F(CargaAltCadInteg, TheOverdueDateTheBankMaskAndTheCollectorsPendingData)
     contas().exec("UPDATE RECAD_CONTROLE SET situacao = '1'");
     EXPECT_FALSE(RecadastroPendenteColetor(contas(), 7));
 }
+
+// The list's lines end in their 5-character codes: a customer's codes (or a
+// change row's) select the first line each names, in the codes' order.
+TEST(ServicosAuxAltCad, EachCodeNamesTheFirstLineEndingInItAndAnUnlistedOneNone)
+{
+    const QStringList linhas{"LIMPEZA DE CAIXA    00012", "RELIGACAO           00003",
+                             "LIMPEZA REPETIDA    00012", "AFERICAO               45"};
+    const struct {
+        QStringList codigos;
+        QVector<int> esperadas;
+    } casos[] = {{{"00003", "00012"}, {1, 0}},
+                 {{"00099"}, {}},
+                 {{"45"}, {3}},
+                 {{"00012", "00099", "00003"}, {0, 1}},
+                 {{}, {}}};
+    for (const auto &c : casos)
+        EXPECT_EQ(LinhasServicosAux(linhas, c.codigos), c.esperadas) << c.codigos.join(",").toStdString();
+}
