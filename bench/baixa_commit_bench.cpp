@@ -4,11 +4,16 @@
 // the filling of the window before each commit are not timed. With
 // RQ_BENCH_PLANO=analyze on PostgreSQL one commit before the runs prints
 // every statement's plan, rows and pages (plano.h).
+// As in a running installation, another clerk's window holds an order and
+// its request the whole time (the lease table is there and every writer of
+// both tables, the direct statements included, passes its guard);
+// RQ_BENCH_SEM_RESERVAS=1 runs without any hold ever taken.
 
 #include "common/caixa.h"
 #include "common/digitos.h"
 #include "common/estado/estado.h"
 #include "common/utf8.h"
+#include "platform/db/reserva.h"
 #include "orders/closing/frmos_baixa.h"
 #include "schema/esquema.h"
 
@@ -60,6 +65,13 @@ struct AmbienteCommit {
                    "INSERT INTO OS (num_os, ano_os, dv_os, num_requerimento, data_ref_requerimento, situacao, tipo, "
                    "natureza, data_os_emissao) SELECT i, 2024, 3, i, '202403', '0', 0, 'SERVICO', ? FROM n",
                {QDateTime(QDate(2024, 3, 5), QTime(0, 0))});
+        // The order and request another window holds: past the commits' range.
+        r.exec("INSERT INTO Requerimento (num_requerimento, data_ref_requerimento, dv_requerimento, tipo_requerimento, "
+               "situacao, cod_ligacao, nome_requerente) VALUES (?, '202403', 5, 1, 3, 1, 'REQUERENTE')",
+               {kOSCommit + 1});
+        r.exec("INSERT INTO OS (num_os, ano_os, dv_os, num_requerimento, data_ref_requerimento, situacao, tipo, "
+               "natureza, data_os_emissao) VALUES (?, 2024, 3, ?, '202403', '0', 0, 'SERVICO', ?)",
+               {kOSCommit + 1, kOSCommit + 1, QDateTime(QDate(2024, 3, 5), QTime(0, 0))});
         for (int m = 1; m <= 4; ++m) {
             r.exec("INSERT INTO equipe (cod_equipe, cod_membro, cod_membro_exec, descricao, situacao) VALUES "
                    "(1, ?, ?, 'EQUIPE UM', 'A')",
@@ -83,9 +95,23 @@ struct AmbienteCommit {
                               [&](const AnoHistoricoBench &a) { itensColetorFechadosBench(r, a, "i % 2 = 1"); });
         analisaBench(k);
         analisaBench(r);
+        if (qEnvironmentVariableIntValue("RQ_BENCH_SEM_RESERVAS") != 1) {
+            outraJanelaReq = std::make_unique<db::Reserva>(r);
+            outraJanelaOS = std::make_unique<db::Reserva>(r);
+            outraJanelaReq->segura("Requerimento", "num_requerimento = ? AND data_ref_requerimento = ?",
+                                   {kOSCommit + 1, kRefCommit});
+            outraJanelaOS->segura("OS", "num_os = ? AND ano_os = ?", {kOSCommit + 1, 2024});
+        }
     }
 
-    ~AmbienteCommit() { fechaBancosBench(p); }
+    ~AmbienteCommit()
+    {
+        outraJanelaOS.reset();
+        outraJanelaReq.reset();
+        fechaBancosBench(p);
+    }
+
+    std::unique_ptr<db::Reserva> outraJanelaReq, outraJanelaOS;
 };
 
 QPointer<rq::FrmOS_Baixa> gJanelaCommit;

@@ -215,12 +215,16 @@ public:
     }
 
 private:
-    // The table's leases with the server's clock (its last column).
+    // The table's leases with the server's clock (its last column): the
+    // range of keys its prefix begins (a key is ordered byte by byte), so
+    // the lease table's key index finds them among every table's leases.
     static Read leituraArrendamentos(const QString &arrend, const QString &prefixo)
     {
-        return {"SELECT chave, " + colunas() + ", " + kAgoraServidor + " FROM " + arrend + " WHERE substr(chave, 1, " +
-                    QString::number(prefixo.size()) + ") = ?",
-                {prefixo}};
+        QString ate = prefixo;
+        ate.back() = QChar(ate.back().unicode() + 1);
+        return {"SELECT chave, " + colunas() + ", " + kAgoraServidor + " FROM " + arrend +
+                    " WHERE chave >= ? AND chave < ?",
+                {prefixo, ate}};
     }
 
     // The SQL that names a row of `tabela` in a plain read of it: the
