@@ -19,20 +19,27 @@ const char *const kOndeOS = "num_os = ? AND ano_os = ?";
 
 QString zeros(qint64 n, int largura) { return QString("%1").arg(n, largura, 10, QChar('0')); }
 
-// The SET list of a state and its columns; binds in the same order.
+// The SET list of a state and its columns; binds in the same order. Built
+// in place: a return writes each order's state with its results.
 QString atribuicoes(const QString &estado, bool comEstado, const QVector<db::Alteracao> &junto, db::Binds &binds,
                     const QVariant &valor)
 {
-    QStringList partes;
+    QString set;
+    set.reserve(24 * (junto.size() + 1));
+    binds.reserve(binds.size() + junto.size() + 1);
     if (comEstado) {
-        partes << estado + " = ?";
+        set += estado;
+        set += u" = ?";
         binds << valor;
     }
     for (const db::Alteracao &a : junto) {
-        partes << a.coluna + " = ?";
+        if (!set.isEmpty())
+            set += u", ";
+        set += a.coluna;
+        set += u" = ?";
         binds << a.valor;
     }
-    return partes.join(", ");
+    return set;
 }
 
 } // namespace

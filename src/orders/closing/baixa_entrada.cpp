@@ -13,7 +13,6 @@
 #include "requests/common/precos.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 
@@ -26,8 +25,64 @@ Aviso beAviso(const QString &texto, int estilo, bool beep = false)
     return Aviso{texto, estilo, "Controle de Dados", beep};
 }
 
+bool beDigitos(const QString &s, qsizetype de, qsizetype n)
+{
+    if (de + n > s.size())
+        return false;
+    for (qsizetype i = de; i < de + n; ++i)
+        if (s[i] < u'0' || s[i] > u'9')
+            return false;
+    return true;
+}
+
+// The digits from `i` on; the position after them.
+qsizetype beFimDigitos(const QString &s, qsizetype i)
+{
+    while (i < s.size() && s[i] >= u'0' && s[i] <= u'9')
+        ++i;
+    return i;
+}
+
+// "yyyy-mm-dd", optionally followed by " hh:mm" (or "T"), ":ss" and a
+// fraction: the form a date takes as text.
+bool beDataIso(const QString &s)
+{
+    const qsizetype n = s.size();
+    if (n < 10 || !beDigitos(s, 0, 4) || s[4] != u'-' || !beDigitos(s, 5, 2) || s[7] != u'-' || !beDigitos(s, 8, 2))
+        return false;
+    if (n == 10)
+        return true;
+    if ((s[10] != u' ' && s[10] != u'T') || !beDigitos(s, 11, 2) || n < 16 || s[13] != u':' || !beDigitos(s, 14, 2))
+        return false;
+    qsizetype i = 16;
+    if (i < n && s[i] == u':') {
+        if (!beDigitos(s, i + 1, 2))
+            return false;
+        i += 3;
+    }
+    if (i < n && s[i] == u'.') {
+        const qsizetype fim = beFimDigitos(s, i + 1);
+        if (fim == i + 1)
+            return false;
+        i = fim;
+    }
+    return i == n;
+}
+
+// A signed decimal with digits on both sides of its point.
+bool beDecimal(const QString &s)
+{
+    qsizetype i = s.startsWith(u'+') || s.startsWith(u'-') ? 1 : 0;
+    const qsizetype inteiro = beFimDigitos(s, i);
+    if (inteiro == i || inteiro >= s.size() || s[inteiro] != u'.')
+        return false;
+    const qsizetype fim = beFimDigitos(s, inteiro + 1);
+    return fim > inteiro + 1 && fim == s.size();
+}
+
 // A database value as the audit and the comparison read it: dates in one
-// form on both backends, numbers without trailing zeros.
+// form on both backends, numbers without trailing zeros. The shapes are
+// matched by hand: an order's save compares every audited column.
 QString beTextoValor(const QVariant &v)
 {
     if (v.isNull() || !v.isValid())
@@ -39,16 +94,14 @@ QString beTextoValor(const QVariant &v)
         return textoDataHora(v.toDate().startOfDay());
     const QString s = v.toString().trimmed();
     // SQLite keeps dates as text: read them back as dates.
-    static const QRegularExpression iso(R"(^\d{4}-\d{2}-\d{2}([ T]\d{2}:\d{2}(:\d{2})?(\.\d+)?)?$)");
-    if (iso.match(s).hasMatch()) {
+    if (beDataIso(s)) {
         QDateTime d = QDateTime::fromString(s.left(19).replace('T', ' '), "yyyy-MM-dd HH:mm:ss");
         if (!d.isValid())
             d = QDate::fromString(s.left(10), "yyyy-MM-dd").startOfDay();
         if (d.isValid())
             return textoDataHora(d);
     }
-    static const QRegularExpression numero(R"(^[+-]?\d+\.\d+$)");
-    if (numero.match(s).hasMatch()) {
+    if (beDecimal(s)) {
         QString n = s;
         while (n.endsWith('0'))
             n.chop(1);
@@ -282,16 +335,16 @@ QString NumOSFormatado(const QString &vNumOS)
 int Checa_Modificacoes(db::Connection &c, const db::Row &osLido, const QMap<QString, QVariant> &novos,
                        qint64 codLigacao, const QString &vNumOS, const QString &janela)
 {
-    static const char *colunas[] = {"data_os_executado", "data_os_termino", "num_hidrometro", "Diametro_Hidr",
-                                    "leitura_hidrometro", "duracao", "observacao", "Situacao", "cod_veiculo",
-                                    "veiculoKM", "lacreHD"};
+    static const QString colunas[] = {"data_os_executado", "data_os_termino", "num_hidrometro", "Diametro_Hidr",
+                                      "leitura_hidrometro", "duracao", "observacao", "Situacao", "cod_veiculo",
+                                      "veiculoKM", "lacreHD"};
     const QString quando = textoDataHora(QDateTime::currentDateTime());
     QVector<AuditoriaCampo> mudancas;
-    for (const char *col : colunas) {
+    for (const QString &col : colunas) {
         QVariant novo;
         bool achou = false;
         for (auto it = novos.constBegin(); it != novos.constEnd(); ++it)
-            if (it.key().compare(QLatin1StringView(col), Qt::CaseInsensitive) == 0) {
+            if (db::sameColumnName(it.key(), col)) {
                 novo = it.value();
                 achou = true;
             }

@@ -30,7 +30,11 @@ namespace {
 
 const char *kTituloDados = "Controle de dados";
 
-QString ipTab(const Execucao &x, const QString &t) { return TabelaRequerimento(x.c, t); }
+QString ipTab(const Execucao &x, const QString &t)
+{
+    const auto it = x.tabelas.constFind(t);
+    return it != x.tabelas.cend() ? *it : *x.tabelas.insert(t, TabelaRequerimento(x.c, t));
+}
 
 db::Row ipPrimeira(const db::Rows &r) { return r.isEmpty() ? db::Row() : r.front(); }
 

@@ -14,6 +14,7 @@
 #include "common/erros_adiados.h"
 #include "platform/db/banco.h"
 
+#include <QHash>
 #include <QVector>
 #include <functional>
 #include <optional>
@@ -55,6 +56,9 @@ struct Execucao {
     // A unit of ExecutaNoLote is running: its failures are kept, and a failed
     // step ends it, rolled back whole (Retry redoes the whole unit).
     bool emUnidade = false;
+    // The run's tables by name, as the connection names them: each order's
+    // steps name a dozen.
+    mutable QHash<QString, QString> tabelas;
 
     // Runs one step; throws Interrompido when the clerk gives up. Inside the
     // run's transaction the protocol's own savepoint undoes a failed step,

@@ -300,10 +300,9 @@ void Connection::worked(quint64 hits, quint64 misses, quint64 writes, quint64 st
 
 // ---- Row ----
 
-namespace {
 // Column names are ASCII but for a rare one: folded by hand, Qt's folding
 // only past the first other character.
-bool sameName(const QString &a, const QString &b)
+bool sameColumnName(const QString &a, const QString &b)
 {
     if (a.size() != b.size())
         return false;
@@ -323,14 +322,13 @@ bool sameName(const QString &a, const QString &b)
     }
     return true;
 }
-} // namespace
 
 int Row::index(const QString &name) const
 {
     // Simple case folding keeps a name's length: only names of the same
     // length are compared, which a wide row of a batch read feels.
     for (int i = 0; i < names_.size(); ++i)
-        if (sameName(names_[i], name))
+        if (sameColumnName(names_[i], name))
             return i;
     return -1;
 }

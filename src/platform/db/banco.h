@@ -105,6 +105,9 @@ struct Params {
     bool databasesAreFiles() const;
 };
 
+// Two column names that differ at most in case, as a row's look-up compares them.
+bool sameColumnName(const QString &a, const QString &b);
+
 // One row of a result, by column position or case-insensitive name.
 class Row {
 public:

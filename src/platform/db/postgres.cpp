@@ -6,6 +6,7 @@
 #include <cmath>
 #include <exception>
 #include <optional>
+#include <vector>
 #include <libpq-fe.h>
 
 namespace db::pg {
@@ -262,14 +263,58 @@ Bound bound(const Binds &binds, const std::vector<quint32> *types)
 struct Columns {
     QStringList names;
     std::vector<QMetaType::Type> kinds;
-    explicit Columns(PGresult *r)
+    explicit Columns(PGresult *r);
+};
+
+// The columns of the last few result shapes a thread read, with their names
+// as the server sent them: a wide row's names are decoded once, not once a
+// result (a unit of a run reads the same few shapes for every item), and
+// the rows of every result of a shape share one list of names.
+struct FormaLida {
+    std::vector<QByteArray> brutos;
+    std::vector<Oid> tipos;
+    QStringList names;
+    std::vector<QMetaType::Type> kinds;
+    bool igual(PGresult *r) const
     {
-        for (int j = 0; j < PQnfields(r); ++j) {
-            names << QString::fromUtf8(PQfname(r, j));
-            kinds.push_back(qtType(PQftype(r, j)));
-        }
+        const int n = PQnfields(r);
+        if (n != int(tipos.size()))
+            return false;
+        for (int j = 0; j < n; ++j)
+            if (PQftype(r, j) != tipos[size_t(j)] || brutos[size_t(j)] != PQfname(r, j))
+                return false;
+        return true;
     }
 };
+
+Columns::Columns(PGresult *r)
+{
+    constexpr size_t kFormas = 16;
+    thread_local std::vector<FormaLida> formas;
+    thread_local size_t proxima = 0;
+    for (const FormaLida &f : formas)
+        if (f.igual(r)) {
+            names = f.names;
+            kinds = f.kinds;
+            return;
+        }
+    FormaLida f;
+    const int n = PQnfields(r);
+    for (int j = 0; j < n; ++j) {
+        f.brutos.emplace_back(PQfname(r, j));
+        f.tipos.push_back(PQftype(r, j));
+        f.names << QString::fromUtf8(f.brutos.back());
+        f.kinds.push_back(qtType(f.tipos.back()));
+    }
+    names = f.names;
+    kinds = f.kinds;
+    if (formas.size() < kFormas) {
+        formas.push_back(std::move(f));
+    } else {
+        formas[proxima] = std::move(f);
+        proxima = (proxima + 1) % kFormas;
+    }
+}
 
 // Row i of a result as Qt's driver gives it.
 Row rowOf(PGresult *r, int i, const Columns &k)
