@@ -15,6 +15,7 @@
 #include "common/trabalho.h"
 #include "harness/chave_os.h"
 #include "harness/intercalacao.h"
+#include "harness/lapso.h"
 #include "harness/plano.h"
 #include "common/pontes_os.h"
 #include "harness/caixa_em_transacao.h"
@@ -1243,6 +1244,52 @@ TEST_F(JanelaImpressaoOS, AHeldTemporario3RefusesTheRunWithRetry)
     EXPECT_EQ(r.ultima().texto, "Processo interrompido...!");
     EXPECT_EQ(situacao(1), 2);
     EXPECT_EQ(contador(), 100);
+}
+
+// The print's lock on Temporario3 lapses while a box waits on the clerk (the
+// program stood still past the lease's life) and another workstation takes
+// it and fills Temporario3: the run neither empties it nor prints over the
+// other's rows; the clerk is told the lock was lost and the run stopped.
+TEST_F(JanelaImpressaoOS, ATemporario3LockLapsedWhileABoxWaitsStopsTheRunAndLeavesTheOthersRows)
+{
+    requerimento(1, 3);
+    for (const auto &[num, sit] : {std::pair{77, "4"}, std::pair{78, "0"}})
+        insere(req(), "OS",
+               {{"num_requerimento", 1}, {"data_ref_requerimento", kRefImpOS}, {"num_os", num}, {"ano_os", 2024},
+                {"dv_os", 1}, {"tipo", 0}, {"Cod_ligacao", 0}, {"natureza", "CONSERTO DE REDE"},
+                {"data_os_emissao", QDate(2024, 3, 5).startOfDay()}, {"situacao", sit}});
+    const struct {
+        const char *caixa; // the box that waits, by its text or its title
+    } casos[] = {{"Deseja imprimir a OS indeferida?"}, {"Controle de Impressão"}};
+    ASSERT_TRUE(abre());
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caixa);
+        QFile::remove(pdf);
+        contas().exec("DELETE FROM TEMPORARIO3");
+        ReservasCurtas curtas;
+        caixa::Roteiro r;
+        bool lapsou = false;
+        r.aoMostrar([&](const caixa::Registro &x) {
+            if (lapsou || (x.texto != u8(c.caixa) && x.titulo != u8(c.caixa)))
+                return;
+            lapsou = true;
+            SegundaEstacao b(params);
+            lapsaEOutraGrava(b, b.contas(), "CTRL_TEMPORARIO3", "BloqReg = 1",
+                             "INSERT INTO TEMPORARIO3 (Indice, Campo01) VALUES ('0000000001', 'DA OUTRA')");
+        });
+        r.responde(caixa::Yes).responde(caixa::Yes);
+        f->OptNumRequerimento_Reimpressao->setChecked(true);
+        f->MskNum_Requerimento->setText("000001032024");
+        f->cmdImprimir_Click();
+        EXPECT_TRUE(lapsou);
+        EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM TEMPORARIO3 WHERE Campo01 = 'DA OUTRA'").toInt(), 1);
+        EXPECT_FALSE(QFile::exists(pdf));
+        const QStringList t = r.textos();
+        EXPECT_TRUE(std::any_of(t.cbegin(), t.cend(), [](const QString &x) {
+            return x.startsWith(u8("A reserva deste registro")) && x.endsWith(u8("A impressão foi interrompida."));
+        })) << t.join("|").toStdString();
+        EXPECT_EQ(r.ultima().texto, "Processo interrompido...!") << t.join("|").toStdString();
+    }
 }
 
 // ---- reprints ----

@@ -262,6 +262,26 @@ namespace {
 // row 1 of the databases it is given, says so, renews the lease in its
 // event loop and waits to be killed.
 const char *kFilho = "RQ_RESERVA_FILHO";
+
+// Starts that process on the test's databases as workstation `estacao`
+// (`modo` its third field) and waits until it holds the row.
+::testing::AssertionResult filhoSegura(QProcess &filho, const db::Params &params, bool postgres, const QString &estacao,
+                                       const QString &modo = {})
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kFilho,
+               (postgres ? params.pgDatabase : params.sqliteDir) + "|" + estacao + (modo.isEmpty() ? "" : "|" + modo));
+    filho.setProcessEnvironment(env);
+    filho.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=ReservaProcesso.Filho"});
+    if (!filho.waitForStarted())
+        return ::testing::AssertionFailure() << "not started";
+    QDeadlineTimer pronto(30000);
+    while (!filho.readAllStandardOutput().contains("SEGURO") && !pronto.hasExpired())
+        filho.waitForReadyRead(200);
+    if (pronto.hasExpired())
+        return ::testing::AssertionFailure() << "never held the row";
+    return ::testing::AssertionSuccess();
+}
 } // namespace
 
 TEST(ReservaProcesso, Filho)
@@ -280,7 +300,8 @@ TEST(ReservaProcesso, Filho)
     p.applicationTag = a.at(1);
     db::Connection c(p, "CONTAS", "REQUERIM");
     c.open();
-    db::Reserva::defineDuracao(3);
+    // "longa": a lease outliving the test, so only the holder's death frees it.
+    db::Reserva::defineDuracao(a.value(2) == "longa" ? 120 : 3);
     db::Reserva r(c);
     if (a.value(2) == "toma") {
         // Tries to take row 2 for twice the lease's life, and says whether it did.
@@ -313,15 +334,7 @@ TEST_F(Reserva, AKilledWorkstationsHoldLapses)
     db::Reserva::defineDuracao(3);
     for (const QString &estacao : {QString("MORTA"), params.applicationTag}) {
         QProcess filho;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(kFilho, (usaPostgres() ? params.pgDatabase : params.sqliteDir) + "|" + estacao);
-        filho.setProcessEnvironment(env);
-        filho.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=ReservaProcesso.Filho"});
-        ASSERT_TRUE(filho.waitForStarted());
-        QDeadlineTimer pronto(30000);
-        while (!filho.readAllStandardOutput().contains("SEGURO") && !pronto.hasExpired())
-            filho.waitForReadyRead(200);
-        ASSERT_FALSE(pronto.hasExpired()) << estacao.toStdString();
+        ASSERT_TRUE(filhoSegura(filho, params, usaPostgres(), estacao)) << estacao.toStdString();
         db::Reserva viva(contas());
         QTest::qWait(4000); // longer than its lease: renewed meanwhile
         EXPECT_THROW(segura(viva, 1), db::Error) << estacao.toStdString();
@@ -338,6 +351,36 @@ TEST_F(Reserva, AKilledWorkstationsHoldLapses)
         }
         EXPECT_TRUE(tomada) << estacao.toStdString();
     }
+}
+
+// A process of this machine killed while it holds a row: a writer of this
+// machine is not kept out for the lease's life (SQLite: at once; PostgreSQL,
+// whose guard cannot see this machine's processes: once refused, the dead
+// process's leases are given up by the writer's next transaction).
+TEST_F(Reserva, AKilledHolderOfThisMachineKeepsNoWriterOutForTheLeasesLife)
+{
+    QProcess filho;
+    ASSERT_TRUE(filhoSegura(filho, params, usaPostgres(), params.applicationTag, "longa"));
+    const auto escreve = [&] {
+        db::Transaction t(contas());
+        contas().exec("UPDATE ControleTelas SET valor = 'livre' WHERE Sistema = 'S' AND tela = 'T' AND Indice = 1");
+        t.commit();
+    };
+    EXPECT_THROW(escreve(), db::Error) << "held while its holder lives";
+    ::kill(pid_t(filho.processId()), SIGKILL);
+    filho.waitForFinished();
+    int recusas = 0;
+    for (bool feito = false; !feito && recusas < 2;) {
+        try {
+            escreve();
+            feito = true;
+        } catch (const db::Error &e) {
+            EXPECT_EQ(e.kind(), db::ErrorKind::Lock) << e.description().toStdString();
+            ++recusas;
+        }
+    }
+    EXPECT_LT(recusas, usaPostgres() ? 2 : 1);
+    EXPECT_EQ(contas().scalar("SELECT valor FROM ControleTelas WHERE tela = 'T' AND Indice = 1").toString(), "livre");
 }
 
 // A hold given up within a writer's transaction ends when that transaction

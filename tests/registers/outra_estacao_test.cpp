@@ -581,3 +581,68 @@ TEST_F(OutraEstacao, ALapsedHoldNeitherOverwritesNorDeletesAnotherWorkstationsRo
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             }
 }
+
+// The street's rename under a hold that lapsed unseen while another
+// workstation saved the street (its name, or another field) or holds it now:
+// the rename writes nothing, names the field changed elsewhere (or the
+// holder), and the other's save stands.
+TEST_F(OutraEstacao, AStreetRenamedUnderALapsedHoldKeepsWhatAnotherWorkstationSaved)
+{
+    contas().exec("INSERT INTO bairro (cod_bairro, nome_bairro, cod_localidade, situacao) VALUES (1, 'CENTRO', 1, 'A')");
+    Registra();
+    const struct {
+        const char *coluna, *dela; // the other's save; null: it holds the street now
+    } casos[] = {{"nome_logradouro", "ROSAS"}, {"cep", "99999999"}, {nullptr, nullptr}};
+    for (const auto &k : casos) {
+        SCOPED_TRACE(k.coluna ? k.coluna : "held elsewhere");
+        contas().exec("DELETE FROM logradouro");
+        contas().exec("INSERT INTO logradouro (cod_logradouro, nome_logradouro, tipo, cep, cod_bairro, situacao) "
+                      "VALUES (3, 'FLORES', 'RUA', '12345678', 1, 'A')");
+        caixa::Roteiro r;
+        r.aoMostrar([&](const caixa::Registro &c) {
+            if (c.tipo == "InputBox")
+                r.respondeTexto("JASMINS");
+            else if ((c.estilo & 7) == 4)
+                r.responde(caixa::Yes);
+            else if ((c.estilo & 7) == 5)
+                r.responde(caixa::Cancel);
+        });
+        VidaCurta vida;
+        ASSERT_TRUE(executaAcao("mnucadlogradouro"));
+        auto *l = area->findChild<FrmCadLogradouro *>();
+        ASSERT_NE(l, nullptr);
+        l->cmbLogradouro_GotFocus();
+        const int i = l->cmbLogradouro->findData(3);
+        ASSERT_GE(i, 0);
+        l->cmbLogradouro->setCurrentIndex(i);
+        emit l->cmbLogradouro->activated(i);
+        ASSERT_EQ(l->lblcod->text(), "0000003");
+        {
+            SegundaEstacao b(params);
+            db::Reserva dela(b.contas());
+            ASSERT_TRUE(tomaAposLapso(dela, "logradouro", "cod_logradouro = 3"));
+            if (k.coluna) {
+                dela.grava(QString("UPDATE logradouro SET %1 = ? WHERE cod_logradouro = 3").arg(k.coluna), {k.dela});
+                dela.libera();
+            }
+            r.limpa();
+            l->cmdAlterarNomeLogradouro_Click();
+            const QString visto = r.textos().join("|");
+            EXPECT_EQ(contas().scalar("SELECT nome_logradouro FROM logradouro WHERE cod_logradouro = 3").toString().trimmed(),
+                      k.coluna && QString(k.coluna) == "nome_logradouro" ? "ROSAS" : "FLORES")
+                << visto.toStdString();
+            if (k.coluna) {
+                EXPECT_EQ(contas().scalar(QString("SELECT %1 FROM logradouro WHERE cod_logradouro = 3").arg(k.coluna))
+                              .toString()
+                              .trimmed(),
+                          k.dela);
+                EXPECT_TRUE(visto.contains(QString("\"%1\"").arg(k.coluna), Qt::CaseInsensitive)) << visto.toStdString();
+            } else {
+                EXPECT_TRUE(visto.contains("bloqueado")) << visto.toStdString();
+            }
+        }
+        area->closeAllSubWindows();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}

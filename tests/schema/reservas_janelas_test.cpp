@@ -47,6 +47,9 @@ const Aceito kFlagsAceitos[] = {
      "a request loaded; the save re-reads it through the hold (ReleRequerimentoParaAlterar with propria)"},
     {"src/documents/protocol/frmprotocolo.cpp", "ativa",
      "whether to take the hold again before an edit; the save re-reads through it (AtualizaProtocolo, propria)"},
+    {"src/orders/issue/frmos_impressao.cpp", "ativa",
+     "read right after the re-read through the hold (releParaGravar with propria) in the transaction that writes or "
+     "reads Temporario3, which finds a loss"},
 };
 
 // Holds kept as members whose loss the program's own box tells (the default
@@ -58,7 +61,6 @@ const Aceito kMembrosAceitos[] = {
     {"src/orders/supervision/frmimprimedadostecnicos.h", "req2_", "a print's lock on a temporary table"},
     {"src/orders/supervision/frmimprimedadostecnicos.h", "req3_", "a print's lock on a temporary table"},
     {"src/orders/returns/frmos_baixa_reqremoto.h", "trava_", "the remote returns' lock"},
-    {"src/orders/issue/frmos_impressao.h", "reservaTemp3_", "a print's lock on a temporary table"},
     {"src/web/window/frmlancamentoreqvialink.h", "dealEntregue_", "the delivery claim, written through Reserva::grava"},
     {"src/network/manoeuvres/frmcadmanobra_listagem.h", "trava_", "a print's lock on a temporary table"},
     {"src/network/gis/frmexibepelvora.h", "bloqueio_", "a print's lock on a temporary table"},

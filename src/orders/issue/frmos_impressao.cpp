@@ -565,9 +565,21 @@ void FrmOS_Impressao::Fecha_Tab()
     // Transactions are the runs' own and end with them; what is left is the
     // hold of Temporario3.
     if (reservaTemp3_) {
+        // A loss the run's re-read found is told by the event loop once the
+        // transaction is over, too late for a run that stops at once: here,
+        // before the run says it stopped.
+        const QString perdida = perdaAvisada_ ? QString() : reservaTemp3_->perdida();
         reservaTemp3_->confirma();
         reservaTemp3_.reset();
+        if (!perdida.isEmpty())
+            avisaPerdaTemporario3(perdida);
     }
+}
+
+void FrmOS_Impressao::avisaPerdaTemporario3(const QString &motivo)
+{
+    perdaAvisada_ = true;
+    mensagemImpOS(motivo + u(" A impressão foi interrompida."), caixa::Exclamacao);
 }
 
 // ---- handlers ----
@@ -901,6 +913,10 @@ bool FrmOS_Impressao::seguraTemporario3()
     if (req.transactionDepth() > 0 && req.locksWholeDatabase())
         return true;
     reservaTemp3_ = std::make_unique<db::Reserva>(ConexaoContas());
+    perdaAvisada_ = false;
+    // A lease lapsed while a box waited: the run and the print check the
+    // lock before they write or read Temporario3 (mantemTemporario3).
+    reservaTemp3_->aoPerder([this](const QString &motivo) { avisaPerdaTemporario3(motivo); });
     db::Reserva &r = *reservaTemp3_;
     Protecao p;
     const bool ok = p([&] {
@@ -912,6 +928,21 @@ bool FrmOS_Impressao::seguraTemporario3()
     if (!ok)
         reservaTemp3_.reset();
     return ok;
+}
+
+bool FrmOS_Impressao::mantemTemporario3(db::Connection &c)
+{
+    // Not held: the caller's transaction locks the embedded pair whole.
+    if (!reservaTemp3_)
+        return true;
+    db::Reserva &r = *reservaTemp3_;
+    db::Reserva::releParaGravar(c, "CTRL_TEMPORARIO3", "BloqReg = 1", {}, ConexaoContas().ownDb(), &r);
+    // A renewal through `c` keeps the lease's row locked until its
+    // transaction ends: only in a short one of its own, never in a caller's
+    // (the hold's own release would wait for that caller).
+    if (c.transactionDepth() == 1)
+        r.renovaPor(c);
+    return r.ativa();
 }
 
 void FrmOS_Impressao::preparaExecucao()
@@ -933,6 +964,7 @@ void FrmOS_Impressao::preparaExecucao()
     ctx.vUsaReqRemoto = vUsaReqRemoto;
     ctx.vImprimirOS_reqRemoto = vImprimirOS_reqRemoto;
     ctx.vReqRemotoNaFila = false;
+    execucao.travaMantida = [this](db::Connection &c) { return mantemTemporario3(c); };
     execucao.restringeMunicipio = e.RestringeMunicipio;
     execucao.municipiosOperador = e.MunicipiosOperador;
     QPointer<QProgressBar> barra(ProgressBar);
@@ -1019,6 +1051,18 @@ bool FrmOS_Impressao::Imprime_OS()
         }
         if (destino == rpt::Relatorio::Impressora)
             copias = qMax(1, TxtCopias->text().toInt());
+    }
+    // The box may have waited past the lock's life: Temporario3 may be
+    // another workstation's now.
+    bool mantida = false;
+    if (!p([&] {
+            db::Transaction t(req);
+            mantida = mantemTemporario3(req);
+            t.commit();
+        }) ||
+        !mantida) {
+        ctx.vInterrompido = true;
+        return false;
     }
     ParametrosRelatorioOS par;
     par.pasta = e.DirExe_Requerimento;

@@ -145,9 +145,14 @@ private:
     bool automatico() const;
     void auditaExecucao(const QString &texto);
     bool seguraTemporario3();
+    // Inside the transaction open on `c`: whether Temporario3's lock is still
+    // this window's (re-read through the hold, its lease renewed with `c`).
+    bool mantemTemporario3(db::Connection &c);
+    void avisaPerdaTemporario3(const QString &motivo);
     QList<QWidget *> travadosAutomatico() const;
 
     std::unique_ptr<db::Reserva> reservaTemp3_;
+    bool perdaAvisada_ = false;
     bool descarregada_ = false;
     QPointer<QRadioButton> opcaoAntesAutomatico_; // restored when the automatic mode stops
 };

@@ -366,7 +366,15 @@ void OS_Impressao(db::Connection &req, ExecucaoOS &e)
         return;
     }
     try {
-        Limpar_TemporarioReq4(req, ctx.impressao.nome);
+        {
+            db::Transaction tr(req);
+            if (e.travaMantida && !e.travaMantida(req)) {
+                ctx.vInterrompido = true;
+                return;
+            }
+            Limpar_TemporarioReq4(req, ctx.impressao.nome);
+            tr.commit();
+        }
         ctx.impressao.reiniciaRun();
         ctx.tiposLidos.clear();
         // A first look outside the transaction: no request, no counter access.

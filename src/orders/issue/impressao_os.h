@@ -98,6 +98,10 @@ struct ExecucaoOS {
     std::function<void(int, int)> progresso;
     // Not-executed orders of a reprint: asked in this run, and the answer.
     bool vPerguntouIndeferida = false, vImprimeIndeferida = false;
+    // Inside the transaction that empties Temporario3 (shared by every
+    // workstation): whether the caller's lock on it still stands; false
+    // stops the run before it writes.
+    std::function<bool(db::Connection &)> travaMantida;
 };
 
 // The print table's look-up by order (valor15, valor06, valor11): each

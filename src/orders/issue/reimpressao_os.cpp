@@ -157,6 +157,10 @@ ResultadoReimpressaoOS OS_Reimpressao(db::Connection &req, ExecucaoOS &e, const 
                 }
         }
         db::Transaction tr(req);
+        if (e.travaMantida && !e.travaMantida(req)) {
+            ctx.vInterrompido = true;
+            return ResultadoReimpressaoOS::Feito;
+        }
         Limpar_TemporarioReq4(req, ctx.impressao.nome);
         ctx.impressao.reiniciaRun();
         for (int i = 0; i < sel.size(); ++i) {

@@ -39,6 +39,10 @@ QHash<sqlite3 *, EstadoSqlite> gEstados;
 // Holds whose next transaction on the connection is theirs (pendente), till
 // the program's event loop turns.
 QHash<const Connection *, QStringList> gPendentes;
+// PostgreSQL: processes of this workstation found dead behind a refusal of
+// the guard, whose leases the program's next transaction gives up (the
+// server's trigger cannot see this machine's processes).
+QList<qint64> gMortos;
 
 sqlite3 *handle(Connection &c)
 {
@@ -272,17 +276,48 @@ void pendente(Connection &c, const QString &dono)
     }
 }
 
+// The leases of dead processes of this workstation, in both suite
+// databases, given up inside the transaction begun on `c`; a lease row another
+// transaction keeps (a hold taking it over) is left to it, never waited for.
+void soltaMortos(Connection &c, const QList<qint64> &mortos)
+{
+    QVariantList pids;
+    for (qint64 p : mortos)
+        pids << p;
+    for (const QString &banco : {c.ownDb(), c.otherDb()}) {
+        if (banco.isEmpty() ||
+            c.scalar("SELECT CAST(to_regclass(?) AS text)", {c.params().pgSchema(banco).toLower() + ".rq_reserva"})
+                .isNull())
+            continue;
+        const QString arrend = c.tableName(banco, "rq_reserva");
+        for (const QVariant &pid : pids)
+            c.exec("DELETE FROM " + arrend + " WHERE chave IN (SELECT chave FROM " + arrend +
+                       " WHERE estacao = ? AND pid = ? FOR UPDATE SKIP LOCKED)",
+                   {c.params().applicationTag, pid});
+    }
+}
+
 void inicioDaTransacao(Connection &c)
 {
     QStringList donos;
+    QList<qint64> mortos;
     {
         QMutexLocker l(&gMutex);
-        if (gPendentes.isEmpty())
+        if (gPendentes.isEmpty() && gMortos.isEmpty())
             return;
         donos = gPendentes.take(&c);
+        if (c.storedFunctions())
+            mortos.swap(gMortos);
     }
     for (const QString &d : donos)
         declara(c, d);
+    if (!mortos.isEmpty()) {
+        try {
+            soltaMortos(c, mortos);
+        } catch (const Error &) {
+            // Their leases lapse by themselves; the transaction begun stands.
+        }
+    }
 }
 
 void conecta(Connection &c)
@@ -318,6 +353,14 @@ Error traduz(const Connection &c, const Error &e)
     a.pid = f.at(1).toLongLong();
     a.operador = f.at(2);
     a.janela = f.at(3);
+    // A process of this machine that is gone holds nothing: given up by the
+    // next transaction, so the clerk's retry passes long before the lease's
+    // life (SQLite's guard passes it at once).
+    if (c.storedFunctions() && a.pid > 0 && a.estacao == c.params().applicationTag && !detail::pidAlive(a.pid)) {
+        QMutexLocker l(&gMutex);
+        if (!gMortos.contains(a.pid))
+            gMortos << a.pid;
+    }
     return Reserva::Motor::recusa(c.params().applicationTag, a, f.size() > 4 && !f.at(4).isEmpty() ? f.at(4).toInt() : -1);
 }
 

@@ -235,7 +235,7 @@ Rows Reserva::releParaGravar(Connection &c, const QString &tabela, const QString
     // A lease not renewed within its life may have been taken and let go
     // since: the rows are what tells.
     if (r.ativa_ && r.renovada_.isValid() && r.renovada_.elapsed() >= r.vidaMs())
-        r.perde(QString::fromUtf8(kNaoRenovada));
+        r.perde(QString::fromUtf8(kNaoRenovada), true);
     const QString prefixo = chave(Motor::bancoDe(c, banco), tabela, QString());
     for (int i = 0; i < rows.size(); ++i) {
         // Only the rows this hold took: the others are no lapse of it.
@@ -243,7 +243,7 @@ Rows Reserva::releParaGravar(Connection &c, const QString &tabela, const QString
         if (t == r.tomadas_.constEnd() || (r.ativa_ && p.comLease.value(i, true)))
             continue;
         if (r.ativa_)
-            r.perde(QString::fromUtf8(kPerdida));
+            r.perde(QString::fromUtf8(kPerdida), true);
         const Row &agora = rows.at(i);
         for (int k = 0; k < agora.size(); ++k) {
             const int j = t->index(agora.names().at(k));
@@ -356,7 +356,7 @@ void Reserva::renovaDentro(Connection &c)
         perde(QString::fromUtf8(kPerdida)); // told after the transaction
 }
 
-void Reserva::perde(const QString &motivo)
+void Reserva::perde(const QString &motivo, bool emSave)
 {
     if (!ativa_)
         return;
@@ -370,7 +370,7 @@ void Reserva::perde(const QString &motivo)
     if (vivo())
         c_->dropTransactionEnd(this);
     // Outside a save, what is still this holder's is given up at once.
-    if (vivo() && c_->isOpen() && c_->transactionDepth() == 0) {
+    if (vivo() && c_->isOpen() && c_->transactionDepth() == 0 && !emSave) {
         try {
             c_->exec("DELETE FROM " + arrendamentosEm(*c_) + " WHERE dono = ?", {dono_});
         } catch (const Error &) {

@@ -145,8 +145,10 @@ private:
     void renova();
     // The renewal inside the transaction open on `c`.
     void renovaDentro(Connection &c);
-    // The hold is lost: the window is told when no transaction is open.
-    void perde(const QString &motivo);
+    // The hold is lost: the window is told when no transaction is open
+    // (`emSave`: found inside a save's transaction, maybe on another
+    // connection than the holder's: told once that save is over).
+    void perde(const QString &motivo, bool emSave = false);
     // Tells a loss found inside a save once that save is over.
     void avisaDepois();
     int vidaMs() const;
