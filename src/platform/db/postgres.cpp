@@ -266,7 +266,7 @@ struct Columns {
     explicit Columns(PGresult *r);
 };
 
-// The columns of the last few result shapes a thread read, with their names
+// The columns of the last result shapes a thread read, with their names
 // as the server sent them: a wide row's names are decoded once, not once a
 // result (a unit of a run reads the same few shapes for every item), and
 // the rows of every result of a shape share one list of names.
@@ -289,7 +289,7 @@ struct FormaLida {
 
 Columns::Columns(PGresult *r)
 {
-    constexpr size_t kFormas = 16;
+    constexpr size_t kFormas = 64;
     thread_local std::vector<FormaLida> formas;
     thread_local size_t proxima = 0;
     for (const FormaLida &f : formas)
