@@ -15,6 +15,8 @@
 #include "common/utf8.h"
 
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTableWidget>
 
 namespace rq {
