@@ -1,4 +1,5 @@
 #include "orders/closing/frmos_baixa.h"
+#include "orders/closing/baixa_abertura.h"
 #include "orders/closing/baixa_listas.h"
 
 #include "common/caixa.h"
@@ -219,10 +220,9 @@ void FrmOS_Baixa::Form_Load()
     baixa::LeParametrosAbertura(*this, a);
     vEscolhasLidas = baixa::EscolhasLidas(a);
 
-    // R "CONTROLE" 14: the nature-change button.
-    const bool alteraNat = a.controle14 == "S";
-    CmdAlteraNat->setVisible(alteraNat);
-    TxtTipo_Requerimento->setFixedWidth(bxPx(alteraNat ? 2895 : 3540));
+    const baixa::VistaAbertura v = baixa::VistaDaAbertura(a);
+    CmdAlteraNat->setVisible(v.alteraNatureza);
+    TxtTipo_Requerimento->setFixedWidth(bxPx(v.alteraNatureza ? 2895 : 3540));
 
     // Map boxes by the kind of reading route.
     const bool rota2 = vTipoRotaLeit == "2";
@@ -233,34 +233,25 @@ void FrmOS_Baixa::Form_Load()
     if (rota2)
         MskSequencia->setToolTip(u("Unidade"));
 
-    // The operator's choices of the last closing; an unknown search mode
-    // ends with the old-number search, as the first opening always did.
-    if (a.osBaixa1 == "OS") {
-        escolheModo(OptPorOS);
-    } else if (a.osBaixa1 == "REQ") {
-        escolheModo(OptPorReq);
-    } else if (a.osBaixa1 == "OSA") {
-        escolheModo(OptPorOS_Antiga);
-    } else {
-        escolheModo(OptPorOS);
-        escolheModo(OptPorOS_Antiga);
+    // The operator's choices of the last closing.
+    for (baixa::ModoBusca m : v.modos) {
+        const bool porOS = m == baixa::ModoBusca::PorOS, porReq = m == baixa::ModoBusca::PorReq;
+        escolheModo(porOS ? OptPorOS : porReq ? OptPorReq : OptPorOS_Antiga);
     }
-    (a.osBaixa2 == "S" ? OptPorEquipe : OptPorEquipeMembro)->setChecked(true);
-    ChkManterEquipeSel->setChecked(a.osBaixa3 == "S");
-    ChkHabilitarOSrelacionada->setChecked(a.osBaixa4 == "S");
+    (v.porEquipe ? OptPorEquipe : OptPorEquipeMembro)->setChecked(true);
+    ChkManterEquipeSel->setChecked(v.manterEquipe);
+    ChkHabilitarOSrelacionada->setChecked(v.osRelacionada);
 
-    // Electronic returns offered.
     const int aba12 = 12;
     Tabela->setTabVisible(aba12, false);
     PainelStatus->hide();
     PrgBaixaOSArq->hide();
-    if (a.controle138 == "SIM-OS" || a.controle138 == "SIM-TODOS") {
+    if (v.retornosEletronicos) {
         Tabela->setTabVisible(aba12, true);
         PrgBaixaOSArq->show();
-        chkEnvioCabo->setChecked(a.controle167 != "SIM");
-        chkEnvioCabo->setVisible(a.controle167 == "SIM");
+        chkEnvioCabo->setChecked(v.envioCaboMarcado);
     }
-    chkEnvioCabo->setVisible(a.webApi3 != "WEB");
+    chkEnvioCabo->setVisible(v.envioCaboVisivel);
 
     if (!vUsaReqRemoto) {
         cmdReqRemoto->hide();
@@ -295,7 +286,7 @@ void FrmOS_Baixa::Form_Load()
 
     vCarregandoOS = false;
     pnlAviso->hide();
-    chkManterData->setChecked(baixa::MantemDatas(a.controle26));
+    chkManterData->setChecked(v.manterDatas);
     cmdMinimizar_Click();
     if (!vBaixaOsEletronica)
         Limpar_Variaveis();

@@ -52,6 +52,7 @@ class Relatorio;
 
 namespace rq {
 
+class EditorCelulas;          // tab 11's grid
 class FrmOS_RecebeArqManual; // collector tab
 namespace retorno {
 struct JanelaImportacao; // collector tab
@@ -231,11 +232,8 @@ public:
     // ---- configurable additional fields (tab 11) ----
     bool vIncluiDadosAdic = true;
     bool vDadosAdicMexidos = true; // changed since the reset last blanked its rows
-    int vLinhaEdicao = 0, vLinhaMemorando = 0, vColunaMemorando = 0;
-    bool vCelulaNumerica = false;
-    int vTeclaInicial = 0;
-    bool vFechaAoClicar = true, vTeclaViaKeyDown = false, vNaoAlternaSimNao = false, vNaoAbreLista = false,
-         vEditando = false;
+    // The grid's cell editors (Text1, Combo2, txtMemorando).
+    EditorCelulas *editorCelulas = nullptr;
     void Ve_se_existe_DadosAdic();
     void limparTab_DadosAdic();
     // The grid as the clerk left it, for the closing's value.
@@ -244,19 +242,12 @@ public:
     // The commit's check (baixa::ValidaAdicionais), its problems box and
     // question; the cells left as stored. False stops the closing.
     bool Confere_DadosAdicionais(baixa::DadosAdicionais &d);
-    void EditaCelulaDadosAdicionais();
-    void Esconde_EditoresGrade();
-    void Avanca_LinhaGrade(int linha);
-    void Volta_LinhaGrade(int linha);
     static bool Verifica_TeclaDigitavel(int codigo) { return baixa::TeclaDigitavel(codigo); }
     static QString Retira_Espacos(const QString &texto) { return QString(texto).remove(' '); }
     void MSFlexGrade_Click();
     void MSFlexGrade_KeyDown(int tecla);
     void Text1_KeyDown(int tecla);
-    void Text1_LostFocus();
     void Combo2_Click();
-    void Combo2_KeyDown(int tecla);
-    void txtMemorando_LostFocus();
 
     // ---- inspection answers (tab 10; stored by baixa_vistoria) ----
     void Config_Grade();
@@ -364,7 +355,6 @@ private:
     void ligaSeguintes();
     void ligaDadosTecnicos();
     void ligaDadosAdicionais();
-    void fimGradeDadosAdic();
     bool dadosAdicEvento(QObject *obj, QEvent *ev);
     bool tecnicosEvento(QObject *obj, QEvent *ev);
     bool entradaEvento(QObject *obj, QEvent *ev);

@@ -6,19 +6,16 @@
 // seal box); "Sair" hands nothing back. Nothing here writes to a database.
 
 #include "orders/closing/baixa_estado.h"
+#include "orders/closing/frmos_baixa_adicional_form.h"
 
 #include <QPointer>
 #include <QWidget>
-
-class QComboBox;
-class QLineEdit;
-class QPushButton;
 
 namespace rq {
 
 class FrmOS_Baixa;
 
-class FrmOS_Baixa_Adicional : public QWidget {
+class FrmOS_Baixa_Adicional : public QWidget, public FrmOS_Baixa_Adicional_Form {
     Q_OBJECT
 public:
     static FrmOS_Baixa_Adicional *aberta();
@@ -29,10 +26,6 @@ public:
     InfoLacre vAuxNumLacreOS;
     // The checked dates (invalid: none typed).
     QDate vDataInstalacao, vDataViolacao;
-
-    QLineEdit *MskNum_OS_lacre, *TxtNumLacreOS, *txtObsViolacaoLacre, *MskDataInstalacaoLacre, *MskDataViolacaoLacre;
-    QComboBox *CmbTipoLacreOS;
-    QPushButton *BtnAdicionarLacre, *CmdGravarLacreOS, *CmdSairLacreOS;
 
     void AbasteceVariaveis(const QString &numOS, const QString &referencia);
     void ver_se_existe();

@@ -24,6 +24,7 @@
 #include "orders/issue/impressao_os.h"
 #include "orders/issue/tabela_impressao_os.h"
 #include "requests/misc/diversos.h"
+#include "requests/misc/gravacao.h"
 #include "schema/esquema.h"
 
 #include <QApplication>
