@@ -2,6 +2,7 @@
 
 #include "orders/closing/baixa_fechamento.h"
 #include "orders/closing/baixa_seguintes.h"
+#include "orders/closing/baixa_textos.h"
 #include "orders/closing/baixa_commit.h"
 #include "orders/closing/baixa_hidrometro.h"
 #include "orders/returns/critica.h"
@@ -220,13 +221,13 @@ std::optional<Recusa> confereAlteracoes(const EstadoBaixa &e, Fechamento &f, con
 
 Seguinte LeSeguinte(const QString &linha, int tipo)
 {
-    const qsizetype cerquilha = linha.indexOf('#'), cifrao = linha.indexOf('$'), arroba = linha.indexOf('@');
+    const LinhaSeguinte l = LeLinhaSeguinte(linha);
     Seguinte s;
     s.tipo = tipo;
     s.linha = linha;
-    s.descricao = linha.left(cerquilha).trimmed();
-    s.solicitante = linha.mid(cerquilha + 1, cifrao - cerquilha - 1).trimmed();
-    s.observacao = linha.mid(cifrao + 1, arroba - cifrao - 1).trimmed();
+    s.descricao = l.requerimento;
+    s.solicitante = l.solicitante;
+    s.observacao = l.observacao;
     return s;
 }
 

@@ -315,7 +315,9 @@ void inicioDaTransacao(Connection &c)
         try {
             soltaMortos(c, mortos);
         } catch (const Error &) {
-            // Their leases lapse by themselves; the transaction begun stands.
+            // Their leases lapse by themselves. The statements neither wait
+            // nor conflict, so a failure is the connection's own, and the
+            // transaction's next statement reports it.
         }
     }
 }
