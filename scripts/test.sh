@@ -12,5 +12,7 @@ echo "== tests on SQLite"
 
 echo "== tests on PostgreSQL"
 # The server at its default connection limit: a workstation costs it its two
-# suite connections however many rows its windows hold.
-pg_virtualenv -t bash -c "cd build && RQ_TEST_BACKEND=postgres ctest -j$jobs --output-on-failure --timeout 600"
+# suite connections however many rows its windows hold. Its lock table is
+# larger: each test makes and drops whole suite pairs (about 2,300 locks at
+# the peak) and the default table holds about three of them side by side.
+pg_virtualenv -t -o max_locks_per_transaction=512 bash -c "cd build && RQ_TEST_BACKEND=postgres ctest -j$jobs --output-on-failure --timeout 600"
