@@ -1801,6 +1801,70 @@ TEST_F(Banco, ColumnsAreFoundByNameInAnyCaseAndTableNamesArePlain)
         EXPECT_THROW(contas().tableName({}, QString::fromUtf8(ruim)), db::Error) << ruim;
 }
 
+// The same look-ups by a name written in the code (no text made of it):
+// the same positions, the values behind them, and a missing name refused.
+TEST_F(Banco, ColumnsAreFoundByACodeNameAsByAText)
+{
+    const db::Row r({"Cod_Ligacao", QString::fromUtf8("SITUAÇÃO"), "valor1", "Valor", QString::fromUtf8("Kódigo")},
+                    {1, QString("dois"), QVariant(), 4, 5});
+    for (const char *nome : {"cod_ligacao", "COD_LIGACAO", "situação", "SITUAÇÃO", "Situacao", "VALOR", "valor1",
+                             "valor2", "Cod_Ligaca", "", "kódigo", "KODIGO", "Kodigo"})
+        EXPECT_EQ(r.index(nome), r.index(QString::fromUtf8(nome))) << nome;
+    EXPECT_EQ(r.value("COD_LIGACAO"), QVariant(1));
+    EXPECT_EQ(r["valor"], QVariant(4));
+    EXPECT_EQ(r.text("situação"), "dois");
+    EXPECT_EQ(r.integer("VALOR1"), 0);
+    EXPECT_TRUE(r.isNull("Valor1"));
+    EXPECT_TRUE(r.has("kÓdigo"));
+    EXPECT_FALSE(r.has("valor2"));
+    EXPECT_THROW(r.value("valor2"), db::Error);
+    EXPECT_THROW(r.integer("situacao"), db::Error);
+}
+
+// A table's name asked again and again, of both databases and more names
+// than a run asks at once, is the one asked first; a name refused stays
+// refused after the plain ones.
+TEST_F(Banco, TableNamesAskedAgainAreTheSame)
+{
+    db::Connection &c = contas();
+    const QStringList bancos{QString(), c.ownDb(), c.otherDb()};
+    QStringList tabelas;
+    for (int i = 0; i < 6; ++i)
+        tabelas << QString("tabela%1").arg(i);
+    QMap<QString, QString> primeiros;
+    for (int volta = 0; volta < 3; ++volta)
+        for (const QString &b : bancos)
+            for (const QString &t : tabelas) {
+                const QString nome = c.tableName(b, t);
+                if (volta == 0)
+                    primeiros[b + "|" + t] = nome;
+                EXPECT_EQ(nome, primeiros.value(b + "|" + t)) << qPrintable(b + "|" + t);
+            }
+    EXPECT_EQ(primeiros.value("|tabela1"), primeiros.value(c.ownDb() + "|tabela1"));
+    EXPECT_NE(primeiros.value(c.ownDb() + "|tabela1"), primeiros.value(c.otherDb() + "|tabela1"));
+    EXPECT_NE(primeiros.value(c.otherDb() + "|tabela1"), primeiros.value(c.otherDb() + "|tabela2"));
+    for (const char *ruim : {"1tabela", "tab ela"})
+        EXPECT_THROW(c.tableName({}, ruim), db::Error) << ruim;
+}
+
+// Whole numbers of every width, at their limits, and texts empty or not
+// plain ASCII go in as the text Qt writes of them.
+TEST_F(Banco, BoundNumbersAndTextsGoInAsTheirText)
+{
+    if (!usaPostgres())
+        GTEST_SKIP() << "SQLite runs every statement through Qt";
+    const db::Binds valores{0, -1, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+                            std::numeric_limits<uint>::max(), std::numeric_limits<qint64>::min(),
+                            std::numeric_limits<qint64>::max(), std::numeric_limits<quint64>::max(), QString(""),
+                            QString::fromUtf8("Conceição ü €"), QString("a'b\\c")};
+    for (const QVariant &v : valores) {
+        const db::Rows r = contas().query("SELECT CAST(? AS VARCHAR(40)) AS t", {v});
+        ASSERT_EQ(r.size(), 1);
+        EXPECT_FALSE(r[0].isNull("t")) << v.toString().toStdString();
+        EXPECT_EQ(r[0].text("t"), v.toString()) << v.toString().toStdString();
+    }
+}
+
 // A commit reads the answers of the writes still pending (rows added
 // outside a batch among them) in its own round trip on PostgreSQL; a failed
 // one fails the commit with the error the statement gives alone, and

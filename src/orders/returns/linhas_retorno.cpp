@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <cstring>
 #include <stdexcept>
 
 namespace rq::retorno {
@@ -37,9 +38,21 @@ Codificacao lrDetecta(QFile &f)
         const QByteArray b = f.read(kBloco);
         if (b.isEmpty())
             break;
-        for (char ch : b) {
-            naoAscii = naoAscii || static_cast<unsigned char>(ch) >= 0x80;
-            valido1252 = valido1252 && !lrIndefinido1252(ch);
+        // Eight bytes a step: only a step with a byte above 0x7F looks at each.
+        const char *p = b.constData();
+        qsizetype i = 0;
+        for (; i + 8 <= b.size(); i += 8) {
+            quint64 w;
+            std::memcpy(&w, p + i, 8);
+            if (!(w & 0x8080808080808080ull))
+                continue;
+            naoAscii = true;
+            for (int k = 0; k < 8; ++k)
+                valido1252 = valido1252 && !lrIndefinido1252(p[i + k]);
+        }
+        for (; i < b.size(); ++i) {
+            naoAscii = naoAscii || static_cast<unsigned char>(p[i]) >= 0x80;
+            valido1252 = valido1252 && !lrIndefinido1252(p[i]);
         }
         // The decoding is lazy: only a QString made from it runs it.
         const QString lido = validador.decode(b);

@@ -323,6 +323,28 @@ bool sameColumnName(const QString &a, const QString &b)
     return true;
 }
 
+namespace {
+
+char16_t foldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
+
+// sameColumnName against an ASCII name, without making a text of it.
+inline bool sameAsciiName(const QString &column, const char *name, qsizetype n)
+{
+    if (column.size() != n)
+        return false;
+    const QChar *c = column.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t a = c[i].unicode();
+        if (a >= 0x80)
+            return column.compare(QLatin1StringView(name, n), Qt::CaseInsensitive) == 0;
+        if (foldAscii(a) != foldAscii(char16_t(uchar(name[i]))))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 int Row::index(const QString &name) const
 {
     // Simple case folding keeps a name's length: only names of the same
@@ -333,11 +355,31 @@ int Row::index(const QString &name) const
     return -1;
 }
 
+int Row::index(const char *name) const
+{
+    const qsizetype n = qsizetype(std::strlen(name));
+    for (qsizetype i = 0; i < n; ++i)
+        if (uchar(name[i]) >= 0x80)
+            return index(QString::fromUtf8(name, n));
+    for (int i = 0; i < names_.size(); ++i)
+        if (sameAsciiName(names_[i], name, n))
+            return i;
+    return -1;
+}
+
 QVariant Row::value(const QString &name) const
 {
     int i = index(name);
     if (i < 0)
         throw Error::semColuna(name);
+    return values_[i];
+}
+
+QVariant Row::value(const char *name) const
+{
+    int i = index(name);
+    if (i < 0)
+        throw Error::semColuna(QString::fromUtf8(name));
     return values_[i];
 }
 
@@ -399,6 +441,18 @@ bool Row::isNull(const QString &name) const { return value(name).isNull(); }
 QDateTime Row::dateTime(const QString &name) const { return dataBanco(value(name), Qt::LocalTime); }
 QDateTime Row::wallClock(const QString &name) const { return dataBanco(value(name), Qt::UTC); }
 QDateTime Row::wallClockAt(int i) const { return dataBanco(values_.at(i), Qt::UTC); }
+
+QString Row::text(const char *name) const { return rowText(value(name)); }
+
+qint64 Row::integer(const char *name) const
+{
+    QVariant v = value(name);
+    return v.isNull() ? 0 : v.toLongLong();
+}
+
+bool Row::isNull(const char *name) const { return value(name).isNull(); }
+QDateTime Row::dateTime(const char *name) const { return dataBanco(value(name), Qt::LocalTime); }
+QDateTime Row::wallClock(const char *name) const { return dataBanco(value(name), Qt::UTC); }
 
 // ---- Connection ----
 
@@ -486,8 +540,15 @@ void Connection::disconnect()
 
 QString Connection::tableName(const QString &dbName, const QString &table) const
 {
+    // The answer depends on the names and this connection's fixed
+    // parameters only; a name refused is never kept.
+    for (const NameSeen &v : namesSeen_)
+        if (!v.name.isEmpty() && v.table == table && v.db == dbName)
+            return v.name;
     checkedName(table);
-    return engine_->tableName(*this, dbName.isEmpty() ? ownDb_ : dbName.toUpper(), table);
+    QString name = engine_->tableName(*this, dbName.isEmpty() ? ownDb_ : dbName.toUpper(), table);
+    namesSeen_[nextNameSeen_++ % std::size(namesSeen_)] = {dbName, table, name};
+    return name;
 }
 
 Error Connection::failure(const QString &sql, const QSqlError &err) const
@@ -661,6 +722,24 @@ bool detail::plainRead(const QString &sql)
     if (vistos.size() >= kMaxSeen)
         vistos.clear();
     return *vistos.insert(sql, !writing.match(sql).hasMatch());
+}
+
+// Eight characters a step; equal texts are compared whole after it.
+size_t Connection::TextHash::operator()(const QString &s) const noexcept
+{
+    const char *p = reinterpret_cast<const char *>(s.constData());
+    size_t n = size_t(s.size()) * sizeof(QChar);
+    quint64 h = 0x9e3779b97f4a7c15ull ^ n;
+    for (; n >= 8; p += 8, n -= 8) {
+        quint64 w;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * 0x100000001b3ull;
+        h ^= h >> 29;
+    }
+    quint64 w = 0;
+    std::memcpy(&w, p, n);
+    h = (h ^ w) * 0x100000001b3ull;
+    return size_t(h ^ (h >> 32));
 }
 
 // PostgreSQL prepares only queries and writes (not SET, BEGIN, DDL...).

@@ -133,6 +133,16 @@ public:
     int index(const QString &name) const;
     QString textAt(int i) const;   // "" for NULL
     qint64 integerAt(int i) const; // 0 for NULL
+    // The same by a name written in the code: no text is made per look-up.
+    QVariant value(const char *name) const;
+    QVariant operator[](const char *name) const { return value(name); }
+    QString text(const char *name) const;
+    qint64 integer(const char *name) const;
+    QDateTime dateTime(const char *name) const;
+    QDateTime wallClock(const char *name) const;
+    bool isNull(const char *name) const;
+    bool has(const char *name) const { return index(name) >= 0; }
+    int index(const char *name) const;
 private:
     QStringList names_;
     QVector<QVariant> values_;
@@ -335,6 +345,12 @@ private:
     Params params_;
     QString ownDb_, otherDb_;
     QString connName_;
+    // tableName's last answers (a run names the same few tables per item).
+    struct NameSeen {
+        QString db, table, name;
+    };
+    mutable NameSeen namesSeen_[8];
+    mutable unsigned nextNameSeen_ = 0;
     QSqlDatabase qdb_;
     // What differs by engine, chosen with the parameters.
     const EngineBackend *engine_;
@@ -372,7 +388,12 @@ private:
         // returning columns was last run in.
         quint64 tx = 0;
     };
-    std::unordered_map<QString, Prepared> prepared_;
+    // Every statement looks its text up here: a hash cheaper than Qt's
+    // over texts of hundreds of characters.
+    struct TextHash {
+        size_t operator()(const QString &s) const noexcept;
+    };
+    std::unordered_map<QString, Prepared, TextHash> prepared_;
     QSet<QString> seen_;
     quint64 uses_ = 0;
     // Raised by DDL run here: a kept statement returning columns is

@@ -3,7 +3,10 @@
 
 #include <QDateTime>
 #include <QSqlDriver>
+#include <QVarLengthArray>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <optional>
 #include <vector>
@@ -201,45 +204,86 @@ bool needsTypes(const Binds &binds)
 namespace {
 
 // The values in libpq's form (text, bytes as they are), kept alive while
-// the statement is sent.
+// the statement is sent: one text holds them all, each ended by a NUL
+// (libpq reads a text value up to it), so a statement's values cost no
+// allocation each.
 struct Bound {
-    std::vector<QByteArray> data;
-    std::vector<const char *> values;
-    std::vector<int> lengths, formats;
+    QByteArray text;
+    QVarLengthArray<const char *, 24> values;
+    QVarLengthArray<int, 24> lengths, formats;
     int n = 0;
 };
+
+void appendUtf8(QByteArray &to, const QString &s)
+{
+    const qsizetype at = to.size();
+    to.resize(at + s.size());
+    char *d = to.data() + at;
+    const char16_t *c = reinterpret_cast<const char16_t *>(s.constData());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (c[i] >= 0x80) {
+            to.truncate(at);
+            to.append(s.toUtf8());
+            return;
+        }
+        d[i] = char(c[i]);
+    }
+}
+
+template <typename T>
+void appendNumber(QByteArray &to, T x)
+{
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, x);
+    to.append(buf, qsizetype(r.ptr - buf));
+}
 
 Bound bound(const Binds &binds, const std::vector<quint32> *types)
 {
     Bound o;
     o.n = int(binds.size());
-    const size_t count = size_t(o.n);
-    o.data.resize(count);
-    o.values.assign(count, nullptr);
-    o.lengths.assign(count, 0);
-    o.formats.assign(count, 0);
+    o.values.resize(o.n);
+    o.lengths.resize(o.n);
+    o.formats.resize(o.n);
+    QVarLengthArray<qsizetype, 24> starts(o.n);
+    o.text.reserve(16 * o.n + 64);
     for (int i = 0; i < o.n; ++i) {
         const QVariant &v = binds[i];
+        o.lengths[i] = o.formats[i] = 0;
+        starts[i] = -1;
         if (nullBind(v))
             continue;
-        QByteArray &d = o.data[size_t(i)];
+        starts[i] = o.text.size();
         switch (v.typeId()) {
         case QMetaType::QString:
-            d = static_cast<const QString *>(v.constData())->toUtf8();
+            appendUtf8(o.text, *static_cast<const QString *>(v.constData()));
             break;
         case QMetaType::QByteArray:
-            d = v.toByteArray();
-            o.formats[size_t(i)] = 1; // the bytes as they are
+            o.text.append(*static_cast<const QByteArray *>(v.constData()));
+            o.formats[i] = 1; // the bytes as they are
+            break;
+        // As QVariant::toString writes them.
+        case QMetaType::Int:
+            appendNumber(o.text, *static_cast<const int *>(v.constData()));
+            break;
+        case QMetaType::UInt:
+            appendNumber(o.text, *static_cast<const uint *>(v.constData()));
+            break;
+        case QMetaType::LongLong:
+            appendNumber(o.text, *static_cast<const qlonglong *>(v.constData()));
+            break;
+        case QMetaType::ULongLong:
+            appendNumber(o.text, *static_cast<const qulonglong *>(v.constData()));
             break;
         case QMetaType::Double:
         case QMetaType::Float: {
             double x = v.toDouble();
             if (std::isnan(x)) {
-                d = "NaN";
+                o.text.append("NaN");
                 break;
             }
             if (std::isinf(x)) {
-                d = x < 0 ? "-Infinity" : "Infinity";
+                o.text.append(x < 0 ? "-Infinity" : "Infinity");
                 break;
             }
             // A literal with a fraction given to an integer parameter is
@@ -247,15 +291,17 @@ Bound bound(const Binds &binds, const std::vector<quint32> *types)
             const Oid t = types && size_t(i) < types->size() ? (*types)[size_t(i)] : 0;
             if ((t == kInt2 || t == kInt4 || t == kInt8) && fractional(v))
                 x = std::round(x);
-            d = QVariant(x).toString().toUtf8();
+            o.text.append(QVariant(x).toString().toUtf8());
             break;
         }
         default:
-            d = v.toString().toUtf8();
+            o.text.append(v.toString().toUtf8());
         }
-        o.values[size_t(i)] = d.constData();
-        o.lengths[size_t(i)] = int(d.size());
+        o.lengths[i] = int(o.text.size() - starts[i]);
+        o.text.append('\0');
     }
+    for (int i = 0; i < o.n; ++i)
+        o.values[i] = starts[i] < 0 ? nullptr : o.text.constData() + starts[i];
     return o;
 }
 
@@ -281,7 +327,7 @@ struct FormaLida {
         if (n != int(tipos.size()))
             return false;
         for (int j = 0; j < n; ++j)
-            if (PQftype(r, j) != tipos[size_t(j)] || brutos[size_t(j)] != PQfname(r, j))
+            if (PQftype(r, j) != tipos[size_t(j)] || std::strcmp(brutos[size_t(j)].constData(), PQfname(r, j)) != 0)
                 return false;
         return true;
     }
@@ -320,10 +366,11 @@ Columns::Columns(PGresult *r)
 Row rowOf(PGresult *r, int i, const Columns &k)
 {
     const int cols = int(k.kinds.size());
-    QVector<QVariant> vals(cols);
+    QVector<QVariant> vals;
+    vals.reserve(cols);
     for (int j = 0; j < cols; ++j)
-        vals[j] = PQgetisnull(r, i, j) ? QVariant(QMetaType(k.kinds[size_t(j)]), nullptr)
-                                       : value(PQgetvalue(r, i, j), PQgetlength(r, i, j), k.kinds[size_t(j)]);
+        vals.emplace_back(PQgetisnull(r, i, j) ? QVariant(QMetaType(k.kinds[size_t(j)]), nullptr)
+                                               : value(PQgetvalue(r, i, j), PQgetlength(r, i, j), k.kinds[size_t(j)]));
     return Row(k.names, std::move(vals));
 }
 
