@@ -47,3 +47,39 @@ TEST(AberturaBaixa, TheSettingsDecideTheSearchModeTheTeamChoicesAndTheElectronic
     EXPECT_FALSE(v.osRelacionada);
     EXPECT_TRUE(v.manterDatas);
 }
+
+TEST(AberturaBaixa, TheChoicesLeftAreReadBackAsTheyWereLeft)
+{
+    using M = std::optional<ModoBusca>;
+    for (const M modo : {M(ModoBusca::PorOS), M(ModoBusca::PorReq), M(ModoBusca::PorOSAntiga)})
+        for (int bits = 0; bits < 8; ++bits) {
+            const baixa::EscolhasBaixa e = baixa::EscolhasDaVista(modo, bits & 1, bits & 2, bits & 4);
+            baixa::Abertura a;
+            a.osBaixa1 = e[0];
+            a.osBaixa2 = e[1];
+            a.osBaixa3 = e[2];
+            a.osBaixa4 = e[3];
+            const baixa::VistaAbertura v = baixa::VistaDaAbertura(a);
+            EXPECT_EQ(v.modos, QVector<ModoBusca>{*modo});
+            EXPECT_EQ(v.porEquipe, bool(bits & 1));
+            EXPECT_EQ(v.manterEquipe, bool(bits & 2));
+            EXPECT_EQ(v.osRelacionada, bool(bits & 4));
+        }
+    EXPECT_EQ(baixa::EscolhasDaVista(std::nullopt, true, false, true), (baixa::EscolhasBaixa{"", "S", "N", "S"}));
+}
+
+TEST(AberturaBaixa, EachSearchModeHasItsLabelMaskAndSealButton)
+{
+    const baixa::VistaModo os = baixa::VistaDoModo(ModoBusca::PorOS);
+    const baixa::VistaModo req = baixa::VistaDoModo(ModoBusca::PorReq);
+    const baixa::VistaModo antiga = baixa::VistaDoModo(ModoBusca::PorOSAntiga);
+    EXPECT_EQ(os.rotulo, u("Número OS:"));
+    EXPECT_EQ(os.mascara, "000000.0000-0;_");
+    EXPECT_EQ(os.lacre, true);
+    EXPECT_EQ(req.rotulo, "Requerimento:");
+    EXPECT_EQ(req.mascara, "000000.000000-0;_");
+    EXPECT_EQ(req.lacre, false);
+    EXPECT_EQ(antiga.rotulo, u("Número OS:"));
+    EXPECT_TRUE(antiga.mascara.isEmpty());
+    EXPECT_FALSE(antiga.lacre.has_value());
+}

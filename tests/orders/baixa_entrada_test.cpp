@@ -8,6 +8,7 @@
 #include "requests/common/frmadicionar_valores.h"
 #include "requests/common/valores.h"
 #include "orders/closing/baixa_entrada.h"
+#include "orders/closing/baixa_lacre.h"
 #include "platform/db/reserva.h"
 #include "requests/registra.h"
 #include "harness/duas_estacoes.h"
@@ -792,4 +793,207 @@ TEST_F(EntradaBaixa, EnterMovesAlongTheChainWhenTheSettingIsOn)
     janela->CmbDeferimento->setCurrentIndex(1);
     QTest::keyRelease(janela->CmbDeferimento, Qt::Key_Delete);
     EXPECT_EQ(janela->CmbDeferimento->currentIndex(), -1);
+}
+
+TEST(DatasBaixa, TheExecutionAndEndDatesAreCheckedAgainstTodayAndTheDateBefore)
+{
+    const QDate hoje(2024, 4, 20);
+    const QString maior = u8("Data MAIOR que a atual. Verifique...!");
+    const QString invalida = u8("Data inválida...!");
+    struct Caso {
+        QString texto, antes; // the box and the date it follows (the issue, or the execution)
+        QDate data;           // accepted
+        QString recusa;
+        bool foca;
+        bool dias, anterior; // the two questions of an execution date
+    };
+    const std::vector<Caso> execucao = {
+        {"", "", {}, "", false, false, false},
+        {"31022024", "", {}, invalida, false, false, false},
+        {"21042024", "", {}, maior, true, false, false},
+        {"20042024", "01042024", hoje, "", false, false, false},
+        {"10042024", "", QDate(2024, 4, 10), "", false, false, false},
+        // Ten days back is still recent; eleven asks, and so does a date before the issue.
+        {"09042024", "", QDate(2024, 4, 9), "", false, true, false},
+        {"01042024", "02/04/2024", QDate(2024, 4, 1), "", false, true, true},
+        {"15042024", "16042024", QDate(2024, 4, 15), "", false, false, true},
+        {"15042024", "  /  /    ", QDate(2024, 4, 15), "", false, false, false},
+    };
+    for (const Caso &c : execucao) {
+        const baixa::DataConferida r = baixa::ConfereDataExecucao(c.texto, c.antes, hoje);
+        EXPECT_EQ(r.data, c.data) << c.texto.toStdString();
+        EXPECT_EQ(r.recusa.texto, c.recusa) << c.texto.toStdString();
+        EXPECT_EQ(r.focaRecusa, c.foca) << c.texto.toStdString();
+        EXPECT_EQ(!r.perguntaDias.isEmpty(), c.dias) << c.texto.toStdString();
+        EXPECT_EQ(!r.perguntaAntes.isEmpty(), c.anterior) << c.texto.toStdString();
+    }
+    EXPECT_EQ(baixa::ConfereDataExecucao("01042024", "", hoje).perguntaDias,
+              u8("Já se passaram 19 dias da execução.\r\n\r\nA data 01/04/2024 está correta?"));
+
+    const QString menor = u8("Data MENOR que a data inicial. Verifique...!");
+    const std::vector<Caso> termino = {
+        {"", "10042024", {}, "", false, false, false},
+        {"32042024", "10042024", {}, invalida, false, false, false},
+        {"21042024", "10042024", {}, maior, true, false, false},
+        {"09042024", "10042024", {}, menor, true, false, false},
+        {"10042024", "10042024", QDate(2024, 4, 10), "", true, false, false},
+        {"09042024", "", QDate(2024, 4, 9), "", true, false, false},
+    };
+    for (const Caso &c : termino) {
+        const baixa::DataConferida r = baixa::ConfereDataTermino(c.texto, c.antes, hoje);
+        EXPECT_EQ(r.data, c.data) << c.texto.toStdString();
+        EXPECT_EQ(r.recusa.texto, c.recusa) << c.texto.toStdString();
+        EXPECT_TRUE(r.recusa.vazio() || r.focaRecusa == c.foca) << c.texto.toStdString();
+        EXPECT_TRUE(r.perguntaDias.isEmpty() && r.perguntaAntes.isEmpty());
+    }
+}
+
+TEST(HorasBaixa, AnHourBoxLeftIsCompletedOrRefusedAndTheMomentsCompared)
+{
+    const std::pair<QString, QString> horas[] = {{"", ""}, {"  ", ""}, {"14", "14:00"}, {"0930", "09:30"}};
+    for (const auto &[entrada, saida] : horas) {
+        const baixa::HoraConferida h = baixa::ConfereHora(entrada);
+        EXPECT_EQ(h.texto, saida) << entrada.toStdString();
+        EXPECT_TRUE(h.recusa.vazio()) << entrada.toStdString();
+    }
+    for (const char *errada : {"2400", "930", "8", "  :  "}) {
+        const baixa::HoraConferida h = baixa::ConfereHora(errada);
+        EXPECT_TRUE(h.texto.isEmpty()) << errada;
+        EXPECT_EQ(h.recusa.texto, u8("Hora inválida!")) << errada;
+    }
+    const struct {
+        const char *de, *hi, *ate, *ht;
+        bool avisa;
+    } momentos[] = {
+        {"10/04/2024", "08:00", "10/04/2024", "09:00", false},
+        {"10/04/2024", "10:00", "10/04/2024", "09:00", true},
+        {"10/04/2024", "22:00", "11/04/2024", "06:00", false},
+        {"11/04/2024", "05:00", "10/04/2024", "06:00", true},
+        // Moments not yet whole are left to the commit's check.
+        {"", "10:00", "10/04/2024", "09:00", false},
+        {"10/04/2024", "", "10/04/2024", "09:00", false},
+    };
+    for (const auto &m : momentos) {
+        const baixa::Aviso a = baixa::ConfereMomentos(m.de, m.hi, m.ate, m.ht);
+        EXPECT_EQ(!a.vazio(), m.avisa) << m.de << " " << m.hi << " " << m.ate << " " << m.ht;
+        if (m.avisa) {
+            EXPECT_EQ(a.texto, u8("Hora inicial maior que a Hora do término da O.S. Verifique! "));
+            EXPECT_TRUE(a.beep);
+        }
+    }
+}
+
+TEST(MapaBaixa, AProposalFillsOnlyTheBoxesItHasAndIsRememberedWhole)
+{
+    baixa::PropostaMapa p;
+    p.temLigacao = true;
+    p.zona = " A1 ";
+    p.rota = 3;
+    p.setor = 4;
+    p.quadra = 5;
+    p.lote = 6;
+    p.sequencia = 17;
+    p.subQuadra = "B";
+    p.subLote = " ";
+    const baixa::CaixasMapa rota2 = baixa::CaixasDoMapa(p, true);
+    EXPECT_TRUE(rota2.aviso.vazio());
+    EXPECT_EQ(QStringList({rota2.zona, rota2.rota, rota2.sequencia, rota2.setor, rota2.quadra, rota2.subQuadra,
+                           rota2.lote, rota2.subLote}),
+              QStringList({"A1", "03", "0017", "04", "05", "B", "06", ""}));
+    // The other route kind has no sector, block or lot boxes.
+    const baixa::CaixasMapa rota1 = baixa::CaixasDoMapa(p, false);
+    EXPECT_EQ(QStringList({rota1.zona, rota1.rota, rota1.sequencia, rota1.setor, rota1.quadra, rota1.lote}),
+              QStringList({"A1", "03", "0017", "", "", ""}));
+    p.rota = -1;
+    p.sequencia = -1;
+    const baixa::CaixasMapa semRota = baixa::CaixasDoMapa(p, false);
+    EXPECT_TRUE(semRota.rota.isEmpty() && semRota.sequencia.isEmpty());
+    p.zona = " ";
+    const baixa::CaixasMapa semZona = baixa::CaixasDoMapa(p, true);
+    EXPECT_TRUE(semZona.zona.isEmpty() && semZona.setor.isEmpty() && semZona.aviso.vazio());
+    p.temLigacao = false;
+    const baixa::CaixasMapa semLigacao = baixa::CaixasDoMapa(p, true);
+    EXPECT_TRUE(semLigacao.aviso.texto.startsWith(u8("Atenção...! Não será possível sugerir")));
+    EXPECT_TRUE(semLigacao.aviso.beep);
+
+    EstadoBaixa e;
+    p.zona = "Z9";
+    p.sequencia = 40;
+    baixa::LembraMapa(e, p);
+    EXPECT_EQ(e.vMapaZona, "Z9");
+    EXPECT_EQ(e.vMapaSequencia, 40);
+    EXPECT_EQ(e.vMapaRota, -1);
+    EXPECT_EQ(e.vMapaSubQuadra, "B");
+    EXPECT_EQ(e.vMapaLote, 6);
+}
+
+TEST(PavimentoBaixa, ALineIsAddedOnlyWhenWholeAndFittingAndMovesItsTotal)
+{
+    const struct {
+        const char *local, *piso, *d1, *d2;
+        bool linha, recusa;
+    } casos[] = {
+        {"RUA", "asfalto", "2,5", "4", true, false},
+        {"CALÇADA", " bloco ", "1", "1,25", true, false},
+        {"", "ASFALTO", "1", "1", false, false},
+        {"RUA", " ", "1", "1", false, false},
+        {"RUA", "ASFALTO", "", "1", false, false},
+        {"RUA", "ASFALTO", "1", " ", false, false},
+        {"RUA", "ASFALTO", "123456789012", "1", false, true},
+    };
+    for (const auto &c : casos) {
+        const baixa::PavimentoNovo n = baixa::NovoPavimento(u(c.local), c.piso, c.d1, c.d2);
+        EXPECT_EQ(!n.linha.isEmpty(), c.linha) << c.local << " " << c.piso << " " << c.d1;
+        EXPECT_EQ(!n.recusa.vazio(), c.recusa) << c.d1;
+        if (!c.linha)
+            continue;
+        // The line reads back as the boxes gave it.
+        const baixa::LinhaPavimento l = baixa::LeLinhaPavimento(n.linha);
+        EXPECT_EQ(l.rua, QString(c.local) == "RUA");
+        EXPECT_EQ(l.tipoPiso, QString(c.piso).trimmed().toUpper());
+        EXPECT_EQ(l.dimensao1, baixa::LeNumeroBr(c.d1));
+    }
+    const baixa::PavimentoNovo rua = baixa::NovoPavimento("RUA", "ASFALTO", "2,5", "4");
+    EXPECT_EQ(baixa::TotalPavimento("1.000,50", rua.p, true), "1.010,50");
+    EXPECT_EQ(baixa::TotalPavimento("", rua.p, true), "10,00");
+    EXPECT_EQ(baixa::TotalPavimento("10,00", rua.p, false), "0,00");
+}
+
+// The seal pop-up's check and entries, without its window.
+TEST(ConferenciaLacre, OnlyAChosenSealWithDatesUpToTodayPasses)
+{
+    const QDate hoje(2024, 4, 20);
+    const QString branco = u8("Numero de Lacre em branco...!");
+    const QString maior = u8("Data MAIOR que a atual. Verifique...!");
+    const struct {
+        bool escolhido;
+        const char *instalacao, *violacao;
+        QString recusa;
+        int foco;
+        QDate violada; // accepted
+    } casos[] = {
+        {false, "10042024", "", branco, 0, {}},
+        {true, "", "", u8("Data de instalação inválida...!"), 0, {}},
+        {true, "31022024", "", u8("Data de instalação inválida...!"), 0, {}},
+        {true, "21042024", "", maior, 1, {}},
+        {true, "20042024", "", "", 0, QDate(1900, 1, 1)},
+        {true, "20042024", "  /  /    ", "", 0, QDate(1900, 1, 1)},
+        {true, "10042024", "15042024", "", 0, QDate(2024, 4, 15)},
+        {true, "10042024", "32042024", u8("Data de violação inválida...!"), 0, {}},
+        {true, "10042024", "21042024", maior, 2, {}},
+    };
+    for (const auto &c : casos) {
+        const baixa::LacreConferido r = baixa::ConfereLacre(c.escolhido, c.instalacao, c.violacao, hoje);
+        EXPECT_EQ(r.recusa.texto, c.recusa) << c.instalacao << " " << c.violacao;
+        EXPECT_EQ(r.foco, c.foco) << c.instalacao << " " << c.violacao;
+        EXPECT_EQ(r.violacao, c.violada) << c.instalacao << " " << c.violacao;
+        EXPECT_EQ(r.instalacao, c.recusa.isEmpty() ? baixa::DataDaCaixa(c.instalacao) : QDate());
+    }
+}
+
+TEST(ConferenciaLacre, EntriesShowTheTypeUpperCasedAndEndInTheirKeys)
+{
+    const QString brancos(100, ' ');
+    EXPECT_EQ(baixa::TextoLacre({12, "ab-7", u8("lacre azul")}), u8("LACRE AZUL") + brancos + "*12*ab-7");
+    EXPECT_EQ(baixa::TextoTipoLacre({3, u8("caixa")}), "CAIXA" + brancos + "*3");
 }

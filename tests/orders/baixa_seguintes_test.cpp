@@ -4,6 +4,7 @@
 
 #include "baixa_commit_teste.h"
 #include "harness/textos.h"
+#include "orders/closing/baixa_seguintes.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -213,4 +214,37 @@ TEST_F(SeguintesBaixa, TheOpeningLeavesTheFrameAsAClickOnTheBoxWould)
         EXPECT_EQ(quadro(), aberta);
         fecha();
     }
+}
+
+TEST(LinhaSeguinte, ALineNeedsATypeAndARequesterAndATypeNotListedYet)
+{
+    const QVector<qint64> naLista{7, 1012};
+    const struct {
+        bool tipo, solicitante;
+        qint64 codigo;
+        const char *recusa; // its start
+        bool focoSolicitante;
+    } casos[] = {
+        {false, true, 0, "Campo de requerimento em branco", false},
+        {false, false, 0, "Campo de requerimento em branco", false},
+        {true, false, 5, "Campo de solicitante em branco", true},
+        {true, true, 1012, "Atenção!!!", false},
+        // Another type whose code ends alike is not the same one.
+        {true, true, 12, "", false},
+        {true, true, 5, "", false},
+    };
+    for (const auto &c : casos) {
+        const baixa::ConferenciaSeguinte r = baixa::ConfereSeguinte(c.tipo, c.solicitante, c.codigo, naLista);
+        EXPECT_EQ(r.aviso.vazio(), !*c.recusa) << c.codigo;
+        EXPECT_TRUE(r.aviso.texto.startsWith(u8(c.recusa)) || !*c.recusa) << r.aviso.texto.toStdString();
+        EXPECT_EQ(r.focoSolicitante, c.focoSolicitante) << c.codigo;
+    }
+}
+
+TEST(LinhaSeguinte, TheDetailsBoxShowsTheLineWithoutTheRequestersCode)
+{
+    const QString linha =
+        baixa::EscreveLinhaSeguinte("RELIGACAO" + QString(200, ' ') + "012", 12, "JOSE DA SILVA  031", "");
+    EXPECT_EQ(baixa::TextoSeguinte(baixa::LeLinhaSeguinte(linha)),
+              u8("Nova OS solicitada:\r\n\r\nRequerimento: RELIGACAO\r\nSolicitante: JOSE DA SILVA\r\nObs.: -"));
 }

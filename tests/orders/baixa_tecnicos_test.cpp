@@ -4,6 +4,8 @@
 
 #include "baixa_commit_teste.h"
 #include "harness/textos.h"
+#include "orders/closing/baixa_tecnicos.h"
+#include "orders/closing/baixa_vistoria.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -12,6 +14,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <functional>
+#include <optional>
 
 using namespace rq;
 using namespace rqtest;
@@ -384,4 +387,91 @@ TEST_F(TecnicosBaixa, TheReturnsAuditEachChangedTechnicalColumn)
             EXPECT_EQ(a[0].integer("Cod_Ligacao"), 7);
         }
     }
+}
+
+TEST(RespostasVistoria, AnOptionTogglesItsTickAndATypedAnswerTakesTheKey)
+{
+    const struct {
+        const char *rotulo, *resposta, *tecla;
+        std::optional<QString> depois;
+    } casos[] = {
+        {"SIM :", "", "", QString("x")},
+        {"SIM :", "x", "", QString()},
+        {"SIM :", "", "a", QString("x")},
+        {"SIM :", "x", "\b", QString()},
+        {"MARCA:", "AB", "C", QString("ABC")},
+        {"MARCA:", "AB ", "\b", QString("A")},
+        {"MARCA:", "", "\b", QString()},
+        // A click on a typed answer, and any key beside no label, leave the cell.
+        {"MARCA:", "AB", "", std::nullopt},
+        {"", "", "a", std::nullopt},
+        {"-", "", "", std::nullopt},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(baixa::RespostaVistoria(c.rotulo, c.resposta, c.tecla), c.depois)
+            << c.rotulo << "|" << c.resposta << "|" << c.tecla;
+    EXPECT_EQ(QStringList({baixa::TituloVistoria(0), baixa::TituloVistoria(1), baixa::TituloVistoria(2),
+                           baixa::TituloVistoria(19), baixa::TituloVistoria(20)}),
+              QStringList({"Pergunta", "-", "Resp.", "-", "Resp."}));
+}
+
+// The stored row as the tab shows it, and the codes the same boxes give the
+// save, read from the real database.
+TEST_F(TecnicosBaixa, TheStoredRowShowsAsWordsAndItsBoxesGiveItsCodesBack)
+{
+    insere(contas(), "DadosAdicionaisUsuario02",
+           {{"cod_ligacao", 7}, {"lado_rede_agua", "I"}, {"lado_ramal_agua", "X"}, {"ref_ramal_agua", "E"},
+            {"Cod_RedeMat_Agua", 4}, {"Loc_Rede_Esgo", 0}, {"extensao_ramal_agua", "12.5"}, {"Diametro_rede_agua", "0"},
+            {"macro", 7}, {"conservacao_rede_agua", 2}, {"pavimentacao_ramal_esgoto", 4}});
+    const db::Rows r = contas().query("SELECT * FROM DadosAdicionaisUsuario02 WHERE cod_ligacao = ?", {7});
+    ASSERT_EQ(r.size(), 1);
+    const baixa::CaixasTecnicas c = baixa::CaixasDosTecnicos(r[0]);
+    EXPECT_EQ(c.linhas[0].lado, "LADO IMPAR");
+    EXPECT_EQ(c.linhas[1].lado, "DESCONHECIDO"); // a code outside its list
+    EXPECT_EQ(c.linhas[2].lado, "DESCONHECIDO"); // none stored
+    EXPECT_EQ(c.linhas[1].local, "ESQUERDO");
+    EXPECT_EQ(c.linhas[0].material, 4);
+    EXPECT_EQ(c.linhas[2].localMaterial, 0); // a stored 0 is a code; nothing stored is no entry
+    EXPECT_FALSE(c.linhas[0].localMaterial);
+    EXPECT_EQ(c.linhas[1].extensao, "12,50");
+    EXPECT_EQ(c.linhas[0].diametro, ""); // 0 leaves the box
+    EXPECT_EQ(c.macro, "007");
+    EXPECT_EQ(c.linhas[0].conservacao, "RUIM");
+    EXPECT_EQ(c.linhas[1].conservacao, "-");
+    EXPECT_EQ(c.linhas[3].pavimentacao, "PEDRA");
+
+    QMap<QString, QVariant> v;
+    for (const db::Alteracao &a : baixa::ValoresTecnicos(c))
+        v[a.coluna] = a.valor;
+    EXPECT_EQ(v.size(), 33);
+    EXPECT_EQ(v["lado_rede_agua"].toString(), "I");
+    EXPECT_EQ(v["lado_ramal_agua"].toString(), "0");
+    EXPECT_EQ(v["ref_ramal_agua"].toString(), "E");
+    EXPECT_EQ(v["Cod_RedeMat_Agua"].toLongLong(), 4);
+    EXPECT_EQ(v["Cod_RamalMat_Agua"].toLongLong(), 0);
+    EXPECT_EQ(v["Loc_Rede_Esgo"].toLongLong(), 0);
+    EXPECT_EQ(db::Dinheiro::deVariant(v["extensao_ramal_agua"]).texto(2), "12.50");
+    EXPECT_EQ(v["macro"].toLongLong(), 7);
+    EXPECT_EQ(v["conservacao_rede_agua"].toInt(), 2);
+    EXPECT_EQ(v["pavimentacao_ramal_esgoto"].toInt(), 4);
+    EXPECT_FALSE(baixa::TecnicosVazios(c));
+}
+
+TEST(CaixasTecnicas, OnlyAMacroCodeANumberOrAMaterialMakeTheTabTyped)
+{
+    const auto com = [](const std::function<void(baixa::CaixasTecnicas &)> &muda) {
+        baixa::CaixasTecnicas c;
+        for (baixa::LinhaCaixasTecnicas &l : c.linhas)
+            l.lado = l.conservacao = "DESCONHECIDO";
+        muda(c);
+        return baixa::TecnicosVazios(c);
+    };
+    EXPECT_TRUE(com([](baixa::CaixasTecnicas &) {}));
+    EXPECT_TRUE(com([](baixa::CaixasTecnicas &c) { c.macro = "000"; }));
+    EXPECT_TRUE(com([](baixa::CaixasTecnicas &c) { c.linhas[3].profundidade = "  "; }));
+    EXPECT_TRUE(com([](baixa::CaixasTecnicas &c) { c.linhas[0].localMaterial = 5; }));
+    EXPECT_FALSE(com([](baixa::CaixasTecnicas &c) { c.macro = "7"; }));
+    EXPECT_FALSE(com([](baixa::CaixasTecnicas &c) { c.linhas[3].profundidade = "1,5"; }));
+    EXPECT_FALSE(com([](baixa::CaixasTecnicas &c) { c.linhas[2].diametro = "0"; }));
+    EXPECT_FALSE(com([](baixa::CaixasTecnicas &c) { c.linhas[1].material = 0; }));
 }

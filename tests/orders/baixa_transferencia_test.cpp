@@ -298,3 +298,51 @@ TEST_F(TransferenciaBaixa, TheReadinessOfARequestIsDecidedWithoutAWindow)
         EXPECT_EQ(r.transfere, k.transfere);
     }
 }
+
+// The loaded order's own request is judged with its order; any other is a
+// follow-up judged on itself, whatever number it shares.
+TEST(PedidoTransferenciaBaixa, OnlyTheLoadedOrdersRequestIsItsOwn)
+{
+    EstadoBaixa e;
+    e.vNumOS = "00001220241";
+    e.rsOS = db::Row({"num_requerimento", "data_ref_requerimento"}, {100, "032024 "});
+    e.vPedidoLigacao = true;
+    e.vOSDivideNatureza = "X";
+    e.vInfoLacre.numLacre = "L-9";
+    e.vInfoLacre.idLacre = 3;
+    const struct {
+        qint32 num;
+        const char *ref;
+        const char *numOS;
+        bool propria;
+    } casos[] = {
+        {100, "032024", "00001220241", true},
+        {100, " 032024", "00001220241", true},
+        {100, "042024", "00001220241", false}, // the same number in another month
+        {101, "032024", "00001220241", false},
+        {100, "032024", " ", false},            // no order loaded
+    };
+    for (const auto &c : casos) {
+        e.vNumOS = c.numOS;
+        const baixa::PedidoTransferencia p = baixa::PedidoDaBaixa(e, c.num, c.ref);
+        EXPECT_EQ(p.propria, c.propria) << c.num << " " << c.ref << " [" << c.numOS << "]";
+        EXPECT_EQ(p.divideNatureza, c.propria) << c.num << " " << c.ref;
+        const QStringList args = baixa::ArgumentosTransferencia(e, p);
+        ASSERT_EQ(args.size(), 5);
+        EXPECT_EQ(args[0], QString::number(c.num));
+        EXPECT_EQ(args[1], QString(c.ref).trimmed());
+        EXPECT_EQ(args[2], c.propria ? QString(c.numOS) : QString());
+        EXPECT_EQ(args[3], e.vInfoLacre.texto());
+        EXPECT_EQ(args[4], "0");
+    }
+    e.vNumOS = "00001220241";
+    const baixa::PedidoTransferencia p = baixa::PedidoDaBaixa(e, 100, "032024");
+    ASSERT_EQ(p.chaveOS.size(), 4);
+    EXPECT_EQ(p.chaveOS[0].toInt(), 12);
+    EXPECT_EQ(p.chaveOS[1].toInt(), 2024);
+    EXPECT_EQ(p.chaveOS[2].toInt(), 100);
+    e.vOSDivideNatureza = "N";
+    EXPECT_FALSE(baixa::PedidoDaBaixa(e, 100, "032024").divideNatureza);
+    e.vEmTransacao = true;
+    EXPECT_EQ(baixa::ArgumentosTransferencia(e, p).last(), "1");
+}

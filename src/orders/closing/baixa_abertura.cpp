@@ -1,6 +1,18 @@
 #include "orders/closing/baixa_abertura.h"
 
+#include "common/utf8.h"
+
 namespace rq::baixa {
+
+VistaModo VistaDoModo(ModoBusca m)
+{
+    switch (m) {
+    case ModoBusca::PorOS: return {u("Número OS:"), "000000.0000-0;_", true};
+    case ModoBusca::PorReq: return {u("Requerimento:"), "000000.000000-0;_", false};
+    case ModoBusca::PorOSAntiga: break;
+    }
+    return {u("Número OS:"), {}, std::nullopt};
+}
 
 VistaAbertura VistaDaAbertura(const Abertura &a)
 {
@@ -22,6 +34,16 @@ VistaAbertura VistaDaAbertura(const Abertura &a)
     v.envioCaboVisivel = a.webApi3 != "WEB";
     v.manterDatas = MantemDatas(a.controle26);
     return v;
+}
+
+EscolhasBaixa EscolhasDaVista(std::optional<ModoBusca> modo, bool porEquipe, bool manterEquipe, bool osRelacionada)
+{
+    const QString m = !modo                           ? QString()
+                      : *modo == ModoBusca::PorOS  ? QString("OS")
+                      : *modo == ModoBusca::PorReq ? QString("REQ")
+                                                   : QString("OSA");
+    const auto sn = [](bool b) { return QString(b ? "S" : "N"); };
+    return {m, sn(porEquipe), sn(manterEquipe), sn(osRelacionada)};
 }
 
 } // namespace rq::baixa

@@ -5,10 +5,19 @@
 #include "orders/closing/baixa_carga.h"
 
 #include <QVector>
+#include <optional>
 
 namespace rq::baixa {
 
 enum class ModoBusca { PorOS, PorReq, PorOSAntiga };
+
+// The search box of a mode: its label, its mask ("": a free text, an old
+// number) and the seal button (shown or hidden; none: left as it is).
+struct VistaModo {
+    QString rotulo, mascara;
+    std::optional<bool> lacre;
+};
+VistaModo VistaDoModo(ModoBusca m);
 
 struct VistaAbertura {
     bool alteraNatureza = false; // R "CONTROLE" 14: the nature-change button
@@ -23,5 +32,8 @@ struct VistaAbertura {
 };
 
 VistaAbertura VistaDaAbertura(const Abertura &a);
+// The choices the window leaves, as the next opening reads them back
+// (no search mode chosen: "").
+EscolhasBaixa EscolhasDaVista(std::optional<ModoBusca> modo, bool porEquipe, bool manterEquipe, bool osRelacionada);
 
 } // namespace rq::baixa

@@ -327,6 +327,117 @@ ChecagemHoras Verifica_HorasOS(const QString &dataExec, const QString &horaInici
     return c;
 }
 
+namespace {
+
+// What both date boxes check first: something typed, a date, not after today.
+bool beDataAceita(const QString &texto, const QDate &hoje, DataConferida &r)
+{
+    if (texto.trimmed().isEmpty())
+        return false;
+    const QDate d = DataDaCaixa(texto);
+    if (!d.isValid()) {
+        r.recusa = beAviso(u("Data inválida...!"), caixa::Informacao);
+        return false;
+    }
+    if (d > hoje) {
+        r.recusa = beAviso(u("Data MAIOR que a atual. Verifique...!"), caixa::Informacao);
+        r.focaRecusa = true;
+        return false;
+    }
+    r.data = d;
+    return true;
+}
+
+} // namespace
+
+DataConferida ConfereDataExecucao(const QString &texto, const QString &emissao, const QDate &hoje)
+{
+    DataConferida r;
+    if (!beDataAceita(texto, hoje, r))
+        return r;
+    if (r.data < hoje.addDays(-10))
+        r.perguntaDias = u("Já se passaram ") + QString::number(r.data.daysTo(hoje)) + u(" dias da execução.") +
+                         "\r\n\r\n" + u("A data ") + r.data.toString("dd/MM/yyyy") + u(" está correta?");
+    const QDate e = DataDaCaixa(emissao);
+    if (!emissao.trimmed().isEmpty() && e.isValid() && r.data < e)
+        r.perguntaAntes = u("Data MENOR que a data da emissão. Deseja prosseguir?");
+    return r;
+}
+
+DataConferida ConfereDataTermino(const QString &texto, const QString &inicio, const QDate &hoje)
+{
+    DataConferida r;
+    if (!beDataAceita(texto, hoje, r))
+        return r;
+    const QDate i = DataDaCaixa(inicio);
+    if (i.isValid() && r.data < i) {
+        r.data = {};
+        r.recusa = beAviso(u("Data MENOR que a data inicial. Verifique...!"), caixa::Informacao);
+        r.focaRecusa = true;
+    }
+    return r;
+}
+
+HoraConferida ConfereHora(const QString &texto)
+{
+    if (texto.trimmed().isEmpty())
+        return {};
+    const QString h = HoraCompleta(texto);
+    if (h.isEmpty())
+        return {{}, beAviso(u("Hora inválida!"), caixa::Informacao)};
+    return {h, {}};
+}
+
+Aviso ConfereMomentos(const QString &dataExec, const QString &horaInicio, const QString &dataTermino,
+                      const QString &horaTermino)
+{
+    const QDateTime inicio(DataDaCaixa(dataExec), HoraDaCaixa(horaInicio));
+    const QDateTime fim(DataDaCaixa(dataTermino), HoraDaCaixa(horaTermino));
+    if (inicio.isValid() && fim.isValid() && inicio > fim)
+        return beAviso(u("Hora inicial maior que a Hora do término da O.S. Verifique! "), caixa::Critico, true);
+    return {};
+}
+
+void LembraMapa(EstadoBaixa &e, const PropostaMapa &p)
+{
+    e.vMapaZona = p.zona;
+    e.vMapaRota = p.rota;
+    e.vMapaSetor = p.setor;
+    e.vMapaQuadra = p.quadra;
+    e.vMapaSubQuadra = p.subQuadra;
+    e.vMapaLote = p.lote;
+    e.vMapaSubLote = p.subLote;
+    e.vMapaSequencia = p.sequencia;
+}
+
+CaixasMapa CaixasDoMapa(const PropostaMapa &p, bool rota2)
+{
+    CaixasMapa m;
+    if (!p.temLigacao) {
+        m.aviso = beAviso(u("Atenção...! Não será possível sugerir um mapa cadastral devido a inexistência de alguma "
+                            "ligação no endereço indicado."),
+                          caixa::Informacao, true);
+        return m;
+    }
+    if (p.zona.trimmed().isEmpty())
+        return m;
+    m.zona = p.zona.trimmed();
+    if (p.rota >= 0)
+        m.rota = zeros(p.rota, 2);
+    if (p.sequencia >= 0)
+        m.sequencia = zeros(p.sequencia, 4);
+    if (!rota2)
+        return m;
+    m.setor = zeros(p.setor, 2);
+    m.quadra = zeros(p.quadra, 2);
+    m.lote = zeros(p.lote, 2);
+    if (!p.subQuadra.trimmed().isEmpty())
+        m.subQuadra = p.subQuadra;
+    if (!p.subLote.trimmed().isEmpty())
+        m.subLote = p.subLote;
+    return m;
+}
+
 QString NumOSFormatado(const QString &vNumOS)
 {
     return vNumOS.left(6) + "." + vNumOS.mid(6, 4) + "-" + vNumOS.mid(10, 1);
@@ -551,6 +662,29 @@ LinhaPavimento LeLinhaPavimento(const QString &linha)
 }
 
 db::Dinheiro AreaPavimento(const LinhaPavimento &l) { return requests::multiplica(l.dimensao1, l.dimensao2); }
+
+PavimentoNovo NovoPavimento(const QString &local, const QString &tipoPiso, const QString &dimensao1,
+                            const QString &dimensao2)
+{
+    PavimentoNovo n;
+    if (local.trimmed().isEmpty() || tipoPiso.trimmed().isEmpty() || dimensao1.trimmed().isEmpty() ||
+        dimensao2.trimmed().isEmpty())
+        return n;
+    n.p = {local == "RUA", tipoPiso.trimmed().toUpper(), LeNumeroBr(dimensao1), LeNumeroBr(dimensao2)};
+    bool cabe = true;
+    n.linha = EscreveLinhaPavimento(n.p, &cabe);
+    if (!cabe) {
+        n.linha.clear();
+        n.recusa = beAviso(u("Dimensão maior do que a lista de pavimentos comporta. Verifique...!"), caixa::Critico, true);
+    }
+    return n;
+}
+
+QString TotalPavimento(const QString &total, const LinhaPavimento &l, bool soma)
+{
+    const db::Dinheiro area = AreaPavimento(l);
+    return NumeroBr(soma ? LeNumeroBr(total) + area : LeNumeroBr(total) - area, 2);
+}
 
 // ---- map proposal ----
 

@@ -56,6 +56,32 @@ struct ChecagemHoras {
 ChecagemHoras Verifica_HorasOS(const QString &dataExec, const QString &horaInicio, const QString &dataTermino,
                                const QString &horaTermino, const QString &controle30);
 
+// A date box the clerk left (nothing typed: no date and no refusal). A
+// refused date empties the box, which takes the focus back when
+// `focaRecusa`; an accepted one is shown dd/MM/yyyy, and may still ask
+// (Yes/No) whether the days since it are right and whether to go on with a
+// date before the one it follows.
+struct DataConferida {
+    QDate data;
+    Aviso recusa;
+    bool focaRecusa = false;
+    QString perguntaDias, perguntaAntes;
+};
+// The execution date against today and the order's issue (`emissao`, its box's text).
+DataConferida ConfereDataExecucao(const QString &texto, const QString &emissao, const QDate &hoje);
+// The end date against today and the execution date (`inicio`, its box's text).
+DataConferida ConfereDataTermino(const QString &texto, const QString &inicio, const QDate &hoje);
+// An hour box left: the text it shows, or why it is refused (an empty box: neither).
+struct HoraConferida {
+    QString texto;
+    Aviso recusa;
+};
+HoraConferida ConfereHora(const QString &texto);
+// The end hour left with setting 30 "SIM": the warning when the whole
+// moments are known and the start is after the end (the commit checks again).
+Aviso ConfereMomentos(const QString &dataExec, const QString &horaInicio, const QString &dataTermino,
+                      const QString &horaTermino);
+
 // One audit row (operation 312) per audited column of the order whose value
 // changed, written through `c` (the connection of the commit's transaction).
 // `novos` holds the values now set, by column name; columns it lacks are
@@ -106,6 +132,18 @@ QString EscreveLinhaPavimento(const LinhaPavimento &l, bool *cabe = nullptr);
 LinhaPavimento LeLinhaPavimento(const QString &linha);
 // Length × width, rounded to four decimals.
 db::Dinheiro AreaPavimento(const LinhaPavimento &l);
+// The line the clerk adds from the paving boxes (place "RUA" or the
+// pavement, floor, two dimensions): none while a box is blank, refused when
+// a dimension is too wide for the list.
+struct PavimentoNovo {
+    LinhaPavimento p;
+    QString linha;
+    Aviso recusa;
+};
+PavimentoNovo NovoPavimento(const QString &local, const QString &tipoPiso, const QString &dimensao1,
+                            const QString &dimensao2);
+// A total box after a line is added (`soma`) or removed.
+QString TotalPavimento(const QString &total, const LinhaPavimento &l, bool soma);
 
 // ---- map position proposed from the neighbours ----
 
@@ -120,6 +158,16 @@ struct PropostaMapa {
 // the first one free on the route. House numbers that are not numbers are
 // passed over.
 PropostaMapa PropoeMapa(db::Connection &contas, qint64 endServico, const QString &numServico);
+// Kept as the last proposal (the commit compares the boxes with it).
+void LembraMapa(EstadoBaixa &e, const PropostaMapa &p);
+// What the map boxes show of a proposal; an empty text leaves its box. No
+// connection in the street: nothing to show, and the clerk is told.
+// `rota2`: the route kind with sector, block and lot boxes.
+struct CaixasMapa {
+    Aviso aviso;
+    QString zona, rota, sequencia, setor, quadra, subQuadra, lote, subLote;
+};
+CaixasMapa CaixasDoMapa(const PropostaMapa &p, bool rota2);
 // Whether the load shows the request's map position for the clerk to save:
 // a connection request of an integrated system whose type informs the
 // accounts, for a new connection or a split; a request past 90 only while

@@ -3,6 +3,7 @@
 #include "orders/closing/baixa_seguintes.h"
 #include "orders/closing/requerimento_seguinte.h"
 
+#include "common/caixa.h"
 #include "common/codigobarras.h"
 #include "common/digitos.h"
 #include "common/estado/estado.h"
@@ -74,6 +75,19 @@ std::optional<QString> CriaSeguinte(db::Connection &c, EstadoBaixa &e, const Seg
     if (novo.tipo.text("emite_os").trimmed() == "S")
         return emiteOrdem(c, novo, hoje);
     return std::nullopt;
+}
+
+ConferenciaSeguinte ConfereSeguinte(bool temTipo, bool temSolicitante, qint64 tipo, const QVector<qint64> &naLista)
+{
+    const QString titulo = "Controle de Dados";
+    if (!temTipo)
+        return {{"Campo de requerimento em branco. Verifique!", caixa::Critico | caixa::OkCancelar, titulo}};
+    if (!temSolicitante)
+        return {{"Campo de solicitante em branco. Verifique!", caixa::Critico | caixa::OkCancelar, titulo}, true};
+    if (naLista.contains(tipo))
+        return {{u("Atenção!!!") + "\r\n" + u("Este requerimento já está inserido na listagem para lançamento. Verifique!"),
+                 caixa::Critico, titulo}};
+    return {};
 }
 
 } // namespace rq::baixa

@@ -17,4 +17,13 @@ namespace rq::baixa {
 std::optional<QString> CriaSeguinte(db::Connection &c, EstadoBaixa &e, const Seguinte &s, const QString &marcada,
                                     const QString &janela);
 
+// The follow-up line the clerk adds: refused without a type or a requester
+// (the list left blank takes the focus) and when its type is in the list
+// already (`naLista`, the lines' types whole).
+struct ConferenciaSeguinte {
+    Aviso aviso;
+    bool focoSolicitante = false;
+};
+ConferenciaSeguinte ConfereSeguinte(bool temTipo, bool temSolicitante, qint64 tipo, const QVector<qint64> &naLista);
+
 } // namespace rq::baixa

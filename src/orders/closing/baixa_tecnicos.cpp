@@ -1,6 +1,7 @@
 #include "orders/closing/baixa_tecnicos.h"
 
 #include "common/controletelas.h"
+#include "common/digitos.h"
 #include "common/estado/estado.h"
 #include "common/regras.h"
 #include "orders/closing/baixa_entrada.h"
@@ -153,6 +154,74 @@ void GravaDadosTecnicos(db::Connection &c, const DadosTecnicos &t, qint64 numPed
         binds << a.valor;
     }
     c.exec("UPDATE " + tabela + " SET " + sets.join(", ") + onde, binds + chave);
+}
+
+CaixasTecnicas CaixasDosTecnicos(const db::Row &d)
+{
+    auto numero = [&d](const char *col) {
+        const db::Dinheiro v = db::Dinheiro::deVariant(d.value(col));
+        return v > db::Dinheiro() ? NumeroBr(v, 2) : QString();
+    };
+    auto codigo = [&d](const char *col) { return d.isNull(col) ? std::nullopt : std::optional<qint64>(d.integer(col)); };
+    auto palavra = [&d](const ListaTecnica &t, const char *col, const QString &outro) {
+        return PalavraTecnica(t, d.isNull(col) ? QString() : d.text(col), outro);
+    };
+    CaixasTecnicas c;
+    for (int k = 0; k < 4; ++k) {
+        const LinhaTecnica &t = kLinhasTecnicas[k];
+        LinhaCaixasTecnicas &l = c.linhas[k];
+        l.lado = palavra(*t.listaLado, t.lado, "DESCONHECIDO");
+        if (t.listaLocal)
+            l.local = palavra(*t.listaLocal, t.local, "DESCONHECIDO");
+        else
+            l.localMaterial = codigo(t.local);
+        l.extensao = numero(t.extensao);
+        l.profundidade = numero(t.profundidade);
+        l.diametro = numero(t.diametro);
+        l.material = codigo(t.material);
+        l.conservacao = palavra(kConservacao, t.conservacao, "-");
+        l.pavimentacao = palavra(kPavimentacao, t.pavimentacao, "-");
+    }
+    const qint64 macro = d.integer("macro");
+    c.macro = macro == 0 ? QString() : zeros(macro, 3);
+    return c;
+}
+
+QVector<db::Alteracao> ValoresTecnicos(const CaixasTecnicas &c)
+{
+    auto valor = [](const QString &t) { return LeNumeroBr(t).paraBanco(); };
+    QVector<db::Alteracao> v;
+    for (int k = 0; k < 4; ++k) {
+        const LinhaTecnica &t = kLinhasTecnicas[k];
+        const LinhaCaixasTecnicas &l = c.linhas[k];
+        v.push_back({t.lado, CodigoTecnicoDe(*t.listaLado, l.lado)});
+        if (t.listaLocal)
+            v.push_back({t.local, CodigoTecnicoDe(*t.listaLocal, l.local)});
+        else
+            v.push_back({t.local, l.localMaterial.value_or(0)});
+        v.push_back({t.extensao, valor(l.extensao)});
+        v.push_back({t.profundidade, valor(l.profundidade)});
+        v.push_back({t.diametro, valor(l.diametro)});
+        v.push_back({t.material, l.material.value_or(0)});
+        if (k == 1)
+            v.push_back({"macro", c.macro.trimmed().toLongLong()});
+    }
+    for (int k = 0; k < 4; ++k)
+        v.push_back({kLinhasTecnicas[k].conservacao, CodigoTecnicoDe(kConservacao, c.linhas[k].conservacao).toInt()});
+    for (int k = 0; k < 4; ++k)
+        v.push_back({kLinhasTecnicas[k].pavimentacao, CodigoTecnicoDe(kPavimentacao, c.linhas[k].pavimentacao).toInt()});
+    return v;
+}
+
+bool TecnicosVazios(const CaixasTecnicas &c)
+{
+    if (c.macro.trimmed().toLongLong() != 0)
+        return false;
+    for (const LinhaCaixasTecnicas &l : c.linhas)
+        if (!l.extensao.trimmed().isEmpty() || !l.profundidade.trimmed().isEmpty() || !l.diametro.trimmed().isEmpty() ||
+            l.material)
+            return false;
+    return true;
 }
 
 } // namespace rq::baixa

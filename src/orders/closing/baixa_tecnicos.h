@@ -11,6 +11,8 @@
 #include <QMap>
 #include <QString>
 #include <QVariant>
+#include <array>
+#include <optional>
 #include <vector>
 
 namespace db {
@@ -43,6 +45,30 @@ struct LinhaTecnica {
     const char *extensao, *profundidade, *diametro, *material, *conservacao, *pavimentacao;
 };
 extern const LinhaTecnica kLinhasTecnicas[4];
+
+// The tab as its boxes show it, row by row in kLinhasTecnicas' order: the
+// words of the coded lists ("" none), the number texts, and the code of the
+// material or place entry (none: no entry; 0: an entry without a code).
+struct LinhaCaixasTecnicas {
+    QString lado, local; // `local` for a coded place list
+    std::optional<qint64> localMaterial; // for a place entry
+    QString extensao, profundidade, diametro;
+    std::optional<qint64> material;
+    QString conservacao, pavimentacao;
+};
+struct CaixasTecnicas {
+    std::array<LinhaCaixasTecnicas, 4> linhas;
+    QString macro;
+};
+// What the boxes show of the stored row: a stored code outside its list
+// shows "DESCONHECIDO" (sides, references) or "-"; a number not above 0
+// leaves its box (""); a missing macro code, as 0, the empty box.
+CaixasTecnicas CaixasDosTecnicos(const db::Row &d);
+// The columns the boxes give, in the order the save writes them.
+QVector<db::Alteracao> ValoresTecnicos(const CaixasTecnicas &c);
+// Nothing typed: no macro code, numbers or material (the lists' words do
+// not count).
+bool TecnicosVazios(const CaixasTecnicas &c);
 
 // One audit row per column of `atribuidos` (by column name, any case; a
 // column not assigned is not compared) whose value differs from

@@ -31,6 +31,12 @@ QString SolicitanteSemCodigo(const QString &solicitante)
     return solicitante.size() > 3 && solicitante != "-" ? solicitante.chopped(3).trimmed() : solicitante;
 }
 
+QString TextoSeguinte(const LinhaSeguinte &l)
+{
+    return u("Nova OS solicitada:") + "\r\n\r\n" + u("Requerimento: ") + l.requerimento + "\r\n" + u("Solicitante: ") +
+           SolicitanteSemCodigo(l.solicitante) + "\r\n" + u("Obs.: ") + l.observacao;
+}
+
 QString TextoSituacao(const db::Dinheiro &desconto, int parcelas)
 {
     return "Desconto: " + NumeroBr(desconto, 2) + "%   -   Parcelas: " + zeros(parcelas, 2);

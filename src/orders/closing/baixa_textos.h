@@ -24,6 +24,8 @@ QString EscreveLinhaSeguinte(const QString &item, qint64 tipo, const QString &so
 // The requester as the details box names it: without the member code the
 // list's text ends in.
 QString SolicitanteSemCodigo(const QString &solicitante);
+// The details box of a follow-up line the clerk double-clicks.
+QString TextoSeguinte(const LinhaSeguinte &l);
 
 // The situation panel: the request's discount and its instalments.
 QString TextoSituacao(const db::Dinheiro &desconto, int parcelas);

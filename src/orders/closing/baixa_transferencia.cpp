@@ -10,6 +10,24 @@
 
 namespace rq::baixa {
 
+PedidoTransferencia PedidoDaBaixa(const EstadoBaixa &e, qint32 num, const QString &ref)
+{
+    PedidoTransferencia p;
+    p.num = num;
+    p.ref = ref;
+    p.propria = !e.vNumOS.trimmed().isEmpty() && e.rsOS.integer("num_requerimento") == num &&
+                e.rsOS.text("data_ref_requerimento").trimmed() == ref.trimmed();
+    p.divideNatureza = p.propria && e.vPedidoLigacao && e.vOSDivideNatureza == "X";
+    p.chaveOS = {e.numOS(), e.anoOS(), e.rsOS.value("num_requerimento"), e.rsOS.value("data_ref_requerimento")};
+    return p;
+}
+
+QStringList ArgumentosTransferencia(const EstadoBaixa &e, const PedidoTransferencia &p)
+{
+    return {QString::number(p.num), p.ref.trimmed(), p.propria ? e.vNumOS : QString(), e.vInfoLacre.texto(),
+            e.vEmTransacao ? "1" : "0"};
+}
+
 ProntidaoTransferencia ProntoParaTransferir(db::Connection &c, const PedidoTransferencia &p)
 {
     ProntidaoTransferencia r;

@@ -24,6 +24,13 @@ struct PedidoTransferencia {
     db::Binds chaveOS; // num_os, ano_os, num_requerimento, data_ref_requerimento
 };
 
+// The request of a closing as the window holds it (`e`): the loaded order's
+// own when it is that order's request, else a follow-up.
+PedidoTransferencia PedidoDaBaixa(const EstadoBaixa &e, qint32 num, const QString &ref);
+// The transfer entry's arguments: the request, its month, the order (its
+// own request only), the seal, and "1" inside the caller's transaction.
+QStringList ArgumentosTransferencia(const EstadoBaixa &e, const PedidoTransferencia &p);
+
 struct ProntidaoTransferencia {
     std::optional<Recusa> aviso; // the request or its type not found
     db::Row tipo;                // the request's type, when found

@@ -8,6 +8,23 @@
 
 namespace rq::baixa {
 
+QString TituloVistoria(int coluna)
+{
+    return coluna == 0 ? QString("Pergunta") : coluna % 2 ? QString("-") : QString("Resp.");
+}
+
+std::optional<QString> RespostaVistoria(const QString &rotulo, const QString &resposta, const QString &tecla)
+{
+    if (rotulo.endsWith(" :"))
+        return resposta == "x" ? QString() : QString("x");
+    if (tecla.isEmpty() || !rotulo.endsWith(":"))
+        return std::nullopt;
+    if (tecla != "\b")
+        return resposta + tecla;
+    const QString t = resposta.trimmed();
+    return t.chopped(t.isEmpty() ? 0 : 1);
+}
+
 DestinoVistoria DestinoRespostasVistoria(const db::Row &ajustes)
 {
     DestinoVistoria d;

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <optional>
 
 namespace rq::baixa {
 
@@ -28,6 +29,14 @@ struct LinhaVistoria {
 struct RespostasVistoria {
     QVector<LinhaVistoria> linhas;
 };
+
+// The grid's heading row: "Pergunta", then a label column ("-") and an
+// answer column ("Resp.") per option.
+QString TituloVistoria(int coluna);
+// An answer cell after a click (`tecla` "") or a key ("\b" Backspace) beside
+// its label: an option (label ending " :") toggles its "x", a typed answer
+// (label ending ":") takes the key; nullopt when the cell stays.
+std::optional<QString> RespostaVistoria(const QString &rotulo, const QString &resposta, const QString &tecla);
 
 // Where the request type (its settings row) puts the summary.
 struct DestinoVistoria {

@@ -1,5 +1,6 @@
 #include "orders/closing/frmos_baixa.h"
 #include "orders/closing/baixa_abertura.h"
+#include "orders/closing/baixa_caixas.h"
 #include "orders/closing/baixa_listas.h"
 
 #include "common/caixa.h"
@@ -21,12 +22,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QHash>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -35,97 +34,15 @@ namespace rq {
 namespace {
 
 const char *kNomeBaixa = "FrmOS_Baixa";
-const char *kMascaraOS = "000000.0000-0;_";
-const char *kMascaraReq = "000000.000000-0;_";
 
 QPointer<FrmOS_Baixa> gBaixaAberta;
 
-// The reset's steps skip a widget already as they would leave it: emptying
-// an empty box still lays its text out again and signals, and so do a list
-// and a selection.
-// What text() answers for a box of `mascara` with nothing typed.
-const QString &textoEmBranco(const QString &mascara)
-{
-    static QHash<QString, QString> vistos;
-    auto i = vistos.find(mascara);
-    if (i == vistos.end()) {
-        QLineEdit l;
-        l.setInputMask(mascara);
-        i = vistos.insert(mascara, l.text());
-    }
-    return *i;
-}
-
-using baixa::desmarca;
-using baixa::esvazia;
-
-// The model's reset that empties the list drops its current row and
-// selection without a word. Dropping them first, as clear() does, with the
-// view told, lays out every item of a list filled since it was last
-// painted only to repaint the old current row; the reset repaints the
-// whole list anyway. Nothing of ours listens to the current row or the
-// selection of the lists the reset empties.
-void esvazia(QListWidget *w)
-{
-    if (w->count() == 0)
-        return;
-    const QSignalBlocker calado(w->selectionModel());
-    w->clear();
-}
-
-// Unselected the same way: told, the view would lay every item out to
-// repaint the old selection; nothing of ours listens to the team list's
-// selection either. Repainted once after.
-void desseleciona(QListWidget *w)
-{
-    if (!w->selectionModel()->hasSelection())
-        return;
-    {
-        const QSignalBlocker calado(w->selectionModel());
-        w->clearSelection();
-    }
-    w->viewport()->update();
-}
-
-void escondeAba(QTabWidget *t, int aba)
-{
-    if (t->isTabVisible(aba))
-        t->setTabVisible(aba, false);
-}
-
 } // namespace
 
-void baixa::esvazia(QLineEdit *w)
-{
-    // An empty text is blank under any mask too: a mask's blank keeps only
-    // its separators.
-    const QString texto = w->text();
-    if (texto.isEmpty())
-        return;
-    const QString mascara = w->inputMask();
-    if (mascara.isEmpty() || texto != textoEmBranco(mascara))
-        w->clear();
-}
-
-void baixa::vigia(QAbstractItemModel *m, QObject *contexto, bool &mexida)
-{
-    const auto marca = [&mexida] { mexida = true; };
-    QObject::connect(m, &QAbstractItemModel::dataChanged, contexto, marca);
-    QObject::connect(m, &QAbstractItemModel::layoutChanged, contexto, marca);
-    QObject::connect(m, &QAbstractItemModel::modelReset, contexto, marca);
-    QObject::connect(m, &QAbstractItemModel::rowsInserted, contexto, marca);
-    QObject::connect(m, &QAbstractItemModel::rowsRemoved, contexto, marca);
-    QObject::connect(m, &QAbstractItemModel::rowsMoved, contexto, marca);
-    QObject::connect(m, &QAbstractItemModel::columnsInserted, contexto, marca);
-    QObject::connect(m, &QAbstractItemModel::columnsRemoved, contexto, marca);
-    QObject::connect(m, &QAbstractItemModel::columnsMoved, contexto, marca);
-}
-
-void baixa::desmarca(QComboBox *c)
-{
-    if (c->currentIndex() != -1 || (c->isEditable() && !c->currentText().isEmpty()))
-        c->setCurrentIndex(-1);
-}
+using baixa::desmarca;
+using baixa::desseleciona;
+using baixa::escondeAba;
+using baixa::esvazia;
 
 // ---- opening ----
 
@@ -303,15 +220,9 @@ void FrmOS_Baixa::EncheCombo_list()
     for (qint64 t : baixa::TiposCobranca(k))
         Cmb_AltTipo_Cobranca->addItem(zeros(t, 2));
     // Each item keeps its code as data; the text shows it after the name.
-    const auto enche = [](QComboBox *lista, const baixa::Lista &itens, bool aparar) {
-        lista->clear();
-        for (const baixa::ItemLista &i : itens)
-            lista->addItem(baixa::TextoComCodigo(aparar ? i.descricao.trimmed() : i.descricao, 100, zeros(i.codigo, 3)),
-                           i.codigo);
-    };
-    enche(CmbVeiculo, baixa::Veiculos(r), true);
-    enche(CmbSolicitante, baixa::MembrosExecutores(r), false);
-    enche(Cmbimpedimentos, baixa::Impedimentos(r), false);
+    baixa::enche(CmbVeiculo, baixa::Veiculos(r), 100, true);
+    baixa::enche(CmbSolicitante, baixa::MembrosExecutores(r), 100);
+    baixa::enche(Cmbimpedimentos, baixa::Impedimentos(r), 100);
     Cmbimpedimentos->setEnabled(false);
     EncheCombo_MaterialRedeRamal();
 }
@@ -337,16 +248,14 @@ void FrmOS_Baixa::Form_Unload(bool avisa)
 {
     fechado_ = true;
     Fecha_Tab();
-    QString modo;
-    if (OptPorOS->isChecked())
-        modo = "OS";
-    else if (OptPorReq->isChecked())
-        modo = "REQ";
-    else if (OptPorOS_Antiga->isChecked())
-        modo = "OSA";
-    const baixa::EscolhasBaixa atuais{modo, OptPorEquipe->isChecked() ? "S" : "N",
-                                      ChkManterEquipeSel->isChecked() ? "S" : "N",
-                                      ChkHabilitarOSrelacionada->isChecked() ? "S" : "N"};
+    using M = baixa::ModoBusca;
+    const std::optional<M> modo = OptPorOS->isChecked()         ? std::optional(M::PorOS)
+                                  : OptPorReq->isChecked()       ? std::optional(M::PorReq)
+                                  : OptPorOS_Antiga->isChecked() ? std::optional(M::PorOSAntiga)
+                                                                 : std::nullopt;
+    const baixa::EscolhasBaixa atuais = baixa::EscolhasDaVista(modo, OptPorEquipe->isChecked(),
+                                                               ChkManterEquipeSel->isChecked(),
+                                                               ChkHabilitarOSrelacionada->isChecked());
     // A refused write is the translator's box; Cancel closes without them.
     Protecao p;
     if (p([&] { baixa::GravaEscolhas(vEscolhasLidas, atuais); }))
@@ -490,11 +399,9 @@ void FrmOS_Baixa::Limpar_Variaveis()
     // is no date to empty, nor when the closing just read it).
     if (!chkManterData->isChecked() &&
         (!MskData_OS_Termino->text().isEmpty() || !MskData_OS_Executado->text().isEmpty())) {
-        QString c26 = vControle26Commit ? *vControle26Commit
-                                        : LeGrava_ControleTelas(false, estado().Sistema_Requerimento, "CONTROLE", 26);
-        if (c26.isEmpty())
-            c26 = u("NÃO");
-        if (c26 == u("NÃO")) {
+        const QString c26 = vControle26Commit ? *vControle26Commit
+                                              : LeGrava_ControleTelas(false, estado().Sistema_Requerimento, "CONTROLE", 26);
+        if (!baixa::MantemDatas(c26)) {
             esvazia(MskData_OS_Termino);
             esvazia(MskData_OS_Executado);
         }
@@ -565,22 +472,16 @@ void FrmOS_Baixa::Recarrega_DadosAdic()
         ganchos.Ve_se_existe_DadosAdic();
 }
 
-void FrmOS_Baixa::cmdMinimizar_Click()
-{
-    lstTipo_RequerimentoOS->setMinimumHeight(bxPx(1110));
-    lstTipo_RequerimentoOS->setMaximumHeight(bxPx(1110));
-    for (QWidget *w : {static_cast<QWidget *>(cmbRequerimento), static_cast<QWidget *>(CmbSolicitante)})
-        w->setFixedWidth(bxPx(2940));
-    txtObservacao_OS->setFixedWidth(bxPx(2580));
-}
+void FrmOS_Baixa::cmdMinimizar_Click() { tamanhoSeguintes(1110, 2940, 2580); }
+void FrmOS_Baixa::cmdMaximizar_Click() { tamanhoSeguintes(1320, 5940, 5500); }
 
-void FrmOS_Baixa::cmdMaximizar_Click()
+void FrmOS_Baixa::tamanhoSeguintes(int altura, int largura, int larguraObs)
 {
-    lstTipo_RequerimentoOS->setMinimumHeight(bxPx(1320));
-    lstTipo_RequerimentoOS->setMaximumHeight(bxPx(1320));
+    lstTipo_RequerimentoOS->setMinimumHeight(bxPx(altura));
+    lstTipo_RequerimentoOS->setMaximumHeight(bxPx(altura));
     for (QWidget *w : {static_cast<QWidget *>(cmbRequerimento), static_cast<QWidget *>(CmbSolicitante)})
-        w->setFixedWidth(bxPx(5940));
-    txtObservacao_OS->setFixedWidth(bxPx(5500));
+        w->setFixedWidth(bxPx(largura));
+    txtObservacao_OS->setFixedWidth(bxPx(larguraObs));
 }
 
 // ---- lookup ----
@@ -647,40 +548,26 @@ void FrmOS_Baixa::escolheModo(QRadioButton *opcao)
         OptPorOS_Antiga_Click();
 }
 
-void FrmOS_Baixa::OptPorOS_Click()
-{
-    OptPorOS->setChecked(true);
-    Label1_0->setText(u("Número OS:"));
-    MskNum_OS->setInputMask(kMascaraOS);
-    MskNum_OS_GotFocus();
-    if (!vCarregandoTela)
-        MskNum_OS->setFocus();
-    CmdLacreHd->setEnabled(true);
-    CmdLacreHd->show();
-}
+void FrmOS_Baixa::OptPorOS_Click() { mostraModo(baixa::ModoBusca::PorOS, OptPorOS); }
+void FrmOS_Baixa::OptPorReq_Click() { mostraModo(baixa::ModoBusca::PorReq, OptPorReq); }
+void FrmOS_Baixa::OptPorOS_Antiga_Click() { mostraModo(baixa::ModoBusca::PorOSAntiga, OptPorOS_Antiga); }
 
-void FrmOS_Baixa::OptPorReq_Click()
+void FrmOS_Baixa::mostraModo(baixa::ModoBusca m, QRadioButton *opcao)
 {
-    OptPorReq->setChecked(true);
-    Label1_0->setText(u("Requerimento:"));
-    MskNum_OS->setInputMask(kMascaraReq);
-    MskNum_OS_GotFocus();
-    if (!vCarregandoTela)
-        MskNum_OS->setFocus();
-    CmdLacreHd->setEnabled(false);
-    CmdLacreHd->hide();
-}
-
-void FrmOS_Baixa::OptPorOS_Antiga_Click()
-{
-    OptPorOS_Antiga->setChecked(true);
-    Label1_0->setText(u("Número OS:"));
-    MskNum_OS->setInputMask({});
+    const baixa::VistaModo v = baixa::VistaDoModo(m);
+    opcao->setChecked(true);
+    Label1_0->setText(v.rotulo);
+    MskNum_OS->setInputMask(v.mascara);
     // An old number (the conversion table's) or the new one it is turned into.
-    limitaTextoLivre(MskNum_OS, limiteDaColuna(schema::Banco::Requerim, "NUMOS_CONVERSAO", "numos_antigo").largura);
+    if (v.mascara.isEmpty())
+        limitaTextoLivre(MskNum_OS, limiteDaColuna(schema::Banco::Requerim, "NUMOS_CONVERSAO", "numos_antigo").largura);
     MskNum_OS_GotFocus();
     if (!vCarregandoTela)
         MskNum_OS->setFocus();
+    if (v.lacre) {
+        CmdLacreHd->setEnabled(*v.lacre);
+        CmdLacreHd->setVisible(*v.lacre);
+    }
 }
 
 void FrmOS_Baixa::mostra(const baixa::Aviso &a)
@@ -716,28 +603,25 @@ void FrmOS_Baixa::MskNum_OS_LostFocus()
 void FrmOS_Baixa::buscaDigitada()
 {
     if (OptPorReq->isChecked()) {
-        const QString d = baixa::Digitos(MskNum_OS->text());
-        if (d.isEmpty())
-            return;
-        buscaPorRequerimento();
-    } else if (OptPorOS->isChecked()) {
-        const QString d = baixa::Digitos(MskNum_OS->text());
-        if (d.isEmpty())
-            return;
-        const QString chave = d.rightJustified(11, '0');
-        MskNum_OS->setText(chave);
-        vNumOS = chave;
-        Ve_se_existe();
-    } else if (OptPorOS_Antiga->isChecked()) {
-        if (MskNum_OS->text().trimmed().isEmpty())
-            return;
-        const QString nova = vBuscaNumOS_NOVA();
-        if (nova.isEmpty())
-            return;
-        MskNum_OS->setText(nova);
-        vNumOS = nova;
-        Ve_se_existe();
+        if (!baixa::Digitos(MskNum_OS->text()).isEmpty())
+            buscaPorRequerimento();
+        return;
     }
+    // The order's key: the digits typed, or the new number of an old one.
+    QString chave;
+    if (OptPorOS->isChecked()) {
+        const QString d = baixa::Digitos(MskNum_OS->text());
+        if (d.isEmpty())
+            return;
+        chave = d.rightJustified(11, '0');
+    } else if (OptPorOS_Antiga->isChecked() && !MskNum_OS->text().trimmed().isEmpty()) {
+        chave = vBuscaNumOS_NOVA();
+    }
+    if (chave.isEmpty())
+        return;
+    MskNum_OS->setText(chave);
+    vNumOS = chave;
+    Ve_se_existe();
 }
 
 void FrmOS_Baixa::buscaPorRequerimento()

@@ -19,7 +19,9 @@
 // meter panel, split-nature check) comes in through Ganchos; until one is
 // set its tab stays empty.
 
+#include "orders/closing/baixa_abertura.h"
 #include "orders/closing/baixa_adicionais.h"
+#include "orders/closing/baixa_caixas.h"
 #include "orders/closing/baixa_entrada.h"
 #include "orders/closing/baixa_fechamento.h"
 #include "orders/closing/baixa_hidrometro.h"
@@ -63,15 +65,7 @@ enum class ResultadoFechoRemoto;
 }
 
 namespace baixa {
-// The reset's emptying of a box or a list's choice, skipped where there is
-// nothing to empty (emptying an empty box still lays its text out again and
-// signals).
-void esvazia(QLineEdit *w);
-void desmarca(QComboBox *c);
-// Sets `mexida` on any change to the model (a cell, its look, a row or a
-// column), so a reset knows a grid untouched since it blanked it without
-// reading it cell by cell.
-void vigia(QAbstractItemModel *m, QObject *contexto, bool &mexida);
+struct CaixasTecnicas; // tab 5's boxes as a value
 } // namespace baixa
 
 class FrmOS_Baixa : public QWidget, public FrmOS_Baixa_Form, public EstadoBaixa {
@@ -292,6 +286,8 @@ public:
     void CmdAlteraNat_Click();
     void cmdConfAlteraNat_Click();
     void CmdFecharPainelAltNat_Click();
+    // A split-nature request refuses the change, and says so.
+    bool naturezaDividida();
 
     // Hidden by the program (a child not yet shown is not).
     static bool oculto(const QWidget *w);
@@ -372,12 +368,18 @@ private:
     void mostraServicos(const baixa::ListaServicos &l);
     baixa::ListaServicos listaServicos() const;
     void recusaCampo(const baixa::Aviso &a, QLineEdit *caixa);
+    // A date or hour box as its check left it; false when refused or empty.
+    bool mostraData(QLineEdit *caixa, const baixa::DataConferida &r);
+    bool mostraHora(QLineEdit *caixa);
     void Form_Load();
     // `avisa` false: the program is ending, nothing left to tell.
     void Form_Unload(bool avisa = true);
     void EncheCombo_list();
     void limpaComoEntrada();
     void escolheModo(QRadioButton *opcao);
+    void mostraModo(baixa::ModoBusca m, QRadioButton *opcao);
+    // The follow-up frame's list and boxes, in twips.
+    void tamanhoSeguintes(int altura, int largura, int larguraObs);
     void buscaPorRequerimento();
     void buscaDigitada();
     void mostra(const baixa::Aviso &a);
@@ -440,6 +442,7 @@ private:
     // then (none: the boxes showed a proposal, which is the clerk's to save).
     std::optional<std::pair<QVariant, std::optional<QVariant>>> vCargaMapa;
     void esqueceCarga();
+    baixa::CaixasTecnicas caixasTecnicas() const;
     QVector<db::Alteracao> valoresDadosTecnicos() const;
     // The technical tab as the load left it, keyed as its save finds the row.
     void lembraDadosTecnicos(const db::Binds &chave, bool porPedido);

@@ -1,7 +1,6 @@
 #include "orders/closing/frmos_baixa_adicional.h"
 #include "orders/closing/baixa_carga.h"
-#include "orders/closing/baixa_entrada.h"
-#include "orders/closing/baixa_listas.h"
+#include "orders/closing/baixa_lacre.h"
 #include "orders/closing/frmos_baixa.h"
 
 #include "common/caixa.h"
@@ -20,7 +19,6 @@ namespace rq {
 namespace {
 
 const char *kNomeLacre = "FrmOS_Baixa_Adicional";
-const char *kTituloLacre = "Controle de Dados";
 
 // A seal entry keeps its three fields as item data; a type entry keeps none.
 enum { kPapelLacre = Qt::UserRole };
@@ -29,12 +27,9 @@ db::Connection &contasLacre() { return *estado().Conexao_Contas; }
 
 void lcAdicionaLacre(QComboBox *lista, const baixa::Lacre &l)
 {
-    const QString descricao = l.descricao.toUpper();
-    lista->addItem(descricao + QString(100, ' ') + "*" + QString::number(l.id) + "*" + l.numero);
-    lista->setItemData(lista->count() - 1, QVariantList{descricao, l.id, l.numero}, kPapelLacre);
+    lista->addItem(baixa::TextoLacre(l));
+    lista->setItemData(lista->count() - 1, QVariantList{l.descricao.toUpper(), l.id, l.numero}, kPapelLacre);
 }
-
-QDate lcData(const QLineEdit *caixa) { return baixa::DataDaCaixa(caixa->text()); }
 
 } // namespace
 
@@ -98,7 +93,7 @@ void FrmOS_Baixa_Adicional::ver_se_existe()
 {
     CmbTipoLacreOS->clear();
     for (const baixa::ItemLista &t : baixa::TiposLacre(contasLacre()))
-        CmbTipoLacreOS->addItem(t.descricao.toUpper() + QString(100, ' ') + "*" + QString::number(t.codigo));
+        CmbTipoLacreOS->addItem(baixa::TextoTipoLacre(t));
     CmbTipoLacreOS->setCurrentIndex(-1);
 }
 
@@ -118,7 +113,7 @@ void FrmOS_Baixa_Adicional::Busca_Lacre()
         return;
     }
     if (caixa::MsgBox(u("Atenção...! Numero de Lacre não cadastrado...!\r\nDeseja Cadastrar?"), caixa::SimNao,
-                      kTituloLacre) == caixa::Yes)
+                      "Controle de Dados") == caixa::Yes)
         executaAcaoValor("FrmCad_LacreHd", numero.trimmed());
 }
 
@@ -133,32 +128,20 @@ void FrmOS_Baixa_Adicional::BtnAdicionarLacre_Click()
 
 bool FrmOS_Baixa_Adicional::Valida_Lacre()
 {
-    auto recusa = [](const QString &texto, QWidget *foco = nullptr) {
-        caixa::MsgBox(texto, caixa::Informacao, kTituloLacre);
-        if (foco)
-            foco->setFocus(Qt::OtherFocusReason);
-        return true;
-    };
     // A type entry is no seal: only a seal found in the register can be saved.
-    if (TxtNumLacreOS->text().trimmed().isEmpty() || CmbTipoLacreOS->currentText().trimmed().isEmpty() ||
-        !CmbTipoLacreOS->currentData(kPapelLacre).isValid())
-        return recusa(u("Numero de Lacre em branco...!"));
-    const QDate hoje = QDate::currentDate();
-    const QDate instalacao = lcData(MskDataInstalacaoLacre);
-    if (!instalacao.isValid())
-        return recusa(u("Data de instalação inválida...!"));
-    if (instalacao > hoje)
-        return recusa(u("Data MAIOR que a atual. Verifique...!"), MskDataInstalacaoLacre);
-    QDate violacao(1900, 1, 1);
-    if (!baixa::Digitos(MskDataViolacaoLacre->text()).isEmpty()) {
-        violacao = lcData(MskDataViolacaoLacre);
-        if (!violacao.isValid())
-            return recusa(u("Data de violação inválida...!"));
-        if (violacao > hoje)
-            return recusa(u("Data MAIOR que a atual. Verifique...!"), MskDataViolacaoLacre);
+    const bool escolhido = !TxtNumLacreOS->text().trimmed().isEmpty() &&
+                           !CmbTipoLacreOS->currentText().trimmed().isEmpty() &&
+                           CmbTipoLacreOS->currentData(kPapelLacre).isValid();
+    const baixa::LacreConferido r = baixa::ConfereLacre(escolhido, MskDataInstalacaoLacre->text(),
+                                                        MskDataViolacaoLacre->text(), QDate::currentDate());
+    if (!r.recusa.vazio()) {
+        caixa::MsgBox(r.recusa.texto, r.recusa.estilo, r.recusa.titulo);
+        if (r.foco)
+            (r.foco == 1 ? MskDataInstalacaoLacre : MskDataViolacaoLacre)->setFocus(Qt::OtherFocusReason);
+        return true;
     }
-    vDataInstalacao = instalacao;
-    vDataViolacao = violacao;
+    vDataInstalacao = r.instalacao;
+    vDataViolacao = r.violacao;
     return false;
 }
 
@@ -167,13 +150,9 @@ void FrmOS_Baixa_Adicional::CmdGravarLacreOS_Click()
     if (Valida_Lacre())
         return;
     const QVariantList campos = CmbTipoLacreOS->currentData(kPapelLacre).toList();
-    InfoLacre l;
-    l.descricao = campos.value(0).toString();
-    l.idLacre = campos.value(1).toLongLong();
-    l.numLacre = campos.value(2).toString();
-    l.obsViolacao = txtObsViolacaoLacre->text().trimmed().isEmpty() ? QString("-") : txtObsViolacaoLacre->text();
-    l.dataInstalacao = vDataInstalacao;
-    l.dataViolacao = vDataViolacao;
+    const InfoLacre l =
+        baixa::InfoDoLacre({campos.value(1).toLongLong(), campos.value(2).toString(), campos.value(0).toString()},
+                           txtObsViolacaoLacre->text(), vDataInstalacao, vDataViolacao);
     if (baixa_) {
         baixa_->vInfoLacre = l;
         baixa_->TxtLacreHD->setText(TxtNumLacreOS->text().trimmed());

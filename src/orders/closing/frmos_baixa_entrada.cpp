@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <span>
 
 namespace rq {
 
@@ -106,42 +107,34 @@ bool FrmOS_Baixa::entradaEvento(QObject *obj, QEvent *ev)
         const Qt::FocusReason r = static_cast<QFocusEvent *>(ev)->reason();
         if (r == Qt::ActiveWindowFocusReason || r == Qt::PopupFocusReason)
             return false;
-    }
-    if (t == QEvent::FocusIn) {
-        if (obj == mskHoraInicio)
-            mskHoraInicio_GotFocus();
-        else if (obj == mskHoraTermino)
-            mskHoraTermino_GotFocus();
-        else if (obj == CmbLocal)
-            CmbLocal_GotFocus();
-        else if (obj == TxtTipoPiso)
-            TxtTipoPiso_GotFocus();
-        return false;
+        // The box's own step when the clerk enters or leaves it.
+        using F = FrmOS_Baixa;
+        using Passo = std::pair<QObject *, void (F::*)()>;
+        const Passo aoEntrar[] = {{mskHoraInicio, &F::mskHoraInicio_GotFocus},
+                                  {mskHoraTermino, &F::mskHoraTermino_GotFocus},
+                                  {CmbLocal, &F::CmbLocal_GotFocus},
+                                  {TxtTipoPiso, &F::TxtTipoPiso_GotFocus}};
+        const Passo aoSair[] = {{MskData_OS_Executado, &F::MskData_OS_Executado_LostFocus},
+                                {MskData_OS_Termino, &F::MskData_OS_Termino_LostFocus},
+                                {mskHoraInicio, &F::mskHoraInicio_LostFocus},
+                                {mskHoraTermino, &F::mskHoraTermino_LostFocus},
+                                {TxtObservacao, &F::txtObservacao_LostFocus},
+                                {txtObservacao_OS, &F::txtObservacao_OS_LostFocus},
+                                {Mskreservatorio, &F::Mskreservatorio_LostFocus},
+                                {TxtArea_construida, &F::TxtArea_construida_LostFocus},
+                                {TxtTipoPiso, &F::TxtTipoPiso_LostFocus}};
+        for (const Passo &p : t == QEvent::FocusIn ? std::span<const Passo>(aoEntrar) : std::span<const Passo>(aoSair))
+            if (p.first == obj) {
+                (this->*p.second)();
+                return false;
+            }
     }
     if (t == QEvent::FocusOut) {
         auto *caixa = qobject_cast<QLineEdit *>(obj);
-        if (obj == MskData_OS_Executado)
-            MskData_OS_Executado_LostFocus();
-        else if (obj == MskData_OS_Termino)
-            MskData_OS_Termino_LostFocus();
-        else if (obj == mskHoraInicio)
-            mskHoraInicio_LostFocus();
-        else if (obj == mskHoraTermino)
-            mskHoraTermino_LostFocus();
-        else if (obj == TxtObservacao)
-            txtObservacao_LostFocus();
-        else if (obj == txtObservacao_OS)
-            txtObservacao_OS_LostFocus();
-        else if (obj == Mskreservatorio)
-            Mskreservatorio_LostFocus();
-        else if (obj == TxtArea_construida)
-            TxtArea_construida_LostFocus();
-        else if (obj == TxtTestada || obj == TxtTestada2)
+        if (obj == TxtTestada || obj == TxtTestada2)
             TxtTestada_LostFocus(caixa);
         else if (enEntre(obj, {Txtquadrante_zona, Txtsub_quadra, Txtsub_lote}))
             caixaTexto_LostFocus(caixa);
-        else if (obj == TxtTipoPiso)
-            TxtTipoPiso_LostFocus();
         else if (obj == TxtDimensao01 || obj == TxtDimensao02)
             TxtDimensao_LostFocus(caixa);
         else if (caixa && caixa->property("digitos").toInt() > 0)
@@ -201,46 +194,54 @@ void FrmOS_Baixa::teclaEnter(QWidget *de)
 
 void FrmOS_Baixa::recusaCampo(const baixa::Aviso &a, QLineEdit *caixa)
 {
-    if (a.beep)
-        caixa::Beep();
-    caixa::MsgBox(a.texto, a.estilo, a.titulo);
+    mostra(a);
     caixa->clear();
     caixa->setFocus(Qt::OtherFocusReason);
+}
+
+bool FrmOS_Baixa::mostraData(QLineEdit *caixa, const baixa::DataConferida &r)
+{
+    if (r.focaRecusa && !r.recusa.vazio()) {
+        recusaCampo(r.recusa, caixa);
+    } else if (!r.recusa.vazio()) {
+        mostra(r.recusa);
+        caixa->clear();
+    } else if (r.data.isValid()) {
+        caixa->setText(r.data.toString("dd/MM/yyyy"));
+        return true;
+    }
+    return false;
+}
+
+bool FrmOS_Baixa::mostraHora(QLineEdit *caixa)
+{
+    const baixa::HoraConferida h = baixa::ConfereHora(caixa->text());
+    if (!h.recusa.vazio()) {
+        recusaCampo(h.recusa, caixa);
+        return false;
+    }
+    if (!h.texto.isEmpty())
+        caixa->setText(h.texto);
+    return true;
 }
 
 // ---- execution data ----
 
 void FrmOS_Baixa::MskData_OS_Executado_LostFocus()
 {
-    if (MskData_OS_Executado->text().trimmed().isEmpty())
+    const baixa::DataConferida r =
+        baixa::ConfereDataExecucao(MskData_OS_Executado->text(), TxtData_OS_Emissao->text(), QDate::currentDate());
+    if (!mostraData(MskData_OS_Executado, r))
         return;
-    const QDate d = baixa::DataDaCaixa(MskData_OS_Executado->text());
-    if (!d.isValid()) {
-        caixa::MsgBox(u("Data inválida...!"), caixa::Informacao, "Controle de Dados");
-        MskData_OS_Executado->clear();
-        return;
-    }
-    MskData_OS_Executado->setText(d.toString("dd/MM/yyyy"));
-    const QDate hoje = QDate::currentDate();
-    if (d > hoje) {
-        recusaCampo({u("Data MAIOR que a atual. Verifique...!"), caixa::Informacao, "Controle de Dados"},
-                    MskData_OS_Executado);
-        return;
-    }
-    if (d < hoje.addDays(-10)) {
-        const QString pergunta = u("Já se passaram ") + QString::number(d.daysTo(hoje)) + u(" dias da execução.") +
-                                 "\r\n\r\n" + u("A data ") + d.toString("dd/MM/yyyy") + u(" está correta?");
-        if (caixa::MsgBox(pergunta, caixa::SimNao, "Controle de Dados") == caixa::No) {
+    if (!r.perguntaDias.isEmpty()) {
+        if (caixa::MsgBox(r.perguntaDias, caixa::SimNao, "Controle de Dados") == caixa::No) {
             caixa::Beep();
             MskData_OS_Executado->setFocus(Qt::OtherFocusReason);
             return;
         }
         mskHoraInicio->setFocus(Qt::OtherFocusReason);
     }
-    const QDate emissao = baixa::DataDaCaixa(TxtData_OS_Emissao->text());
-    if (!TxtData_OS_Emissao->text().trimmed().isEmpty() && emissao.isValid() && d < emissao &&
-        caixa::MsgBox(u("Data MENOR que a data da emissão. Deseja prosseguir?"), caixa::SimNao, "Controle de Dados") ==
-            caixa::No) {
+    if (!r.perguntaAntes.isEmpty() && caixa::MsgBox(r.perguntaAntes, caixa::SimNao, "Controle de Dados") == caixa::No) {
         MskData_OS_Executado->clear();
         MskData_OS_Executado->setFocus(Qt::OtherFocusReason);
     }
@@ -248,60 +249,25 @@ void FrmOS_Baixa::MskData_OS_Executado_LostFocus()
 
 void FrmOS_Baixa::MskData_OS_Termino_LostFocus()
 {
-    if (MskData_OS_Termino->text().trimmed().isEmpty())
-        return;
-    const QDate d = baixa::DataDaCaixa(MskData_OS_Termino->text());
-    if (!d.isValid()) {
-        caixa::MsgBox(u("Data inválida...!"), caixa::Informacao, "Controle de Dados");
-        MskData_OS_Termino->clear();
-        return;
-    }
-    MskData_OS_Termino->setText(d.toString("dd/MM/yyyy"));
-    const QDate inicio = baixa::DataDaCaixa(MskData_OS_Executado->text());
-    if (d > QDate::currentDate())
-        recusaCampo({u("Data MAIOR que a atual. Verifique...!"), caixa::Informacao, "Controle de Dados"},
-                    MskData_OS_Termino);
-    else if (inicio.isValid() && d < inicio)
-        recusaCampo({u("Data MENOR que a data inicial. Verifique...!"), caixa::Informacao, "Controle de Dados"},
-                    MskData_OS_Termino);
+    mostraData(MskData_OS_Termino, baixa::ConfereDataTermino(MskData_OS_Termino->text(), MskData_OS_Executado->text(),
+                                                             QDate::currentDate()));
 }
 
 void FrmOS_Baixa::mskHoraInicio_GotFocus() { mskHoraInicio->selectAll(); }
 void FrmOS_Baixa::mskHoraTermino_GotFocus() { mskHoraTermino->selectAll(); }
-
-void FrmOS_Baixa::mskHoraInicio_LostFocus()
-{
-    if (mskHoraInicio->text().trimmed().isEmpty())
-        return;
-    const QString h = baixa::HoraCompleta(mskHoraInicio->text());
-    if (h.isEmpty())
-        recusaCampo({u("Hora inválida!"), caixa::Informacao, "Controle de Dados"}, mskHoraInicio);
-    else
-        mskHoraInicio->setText(h);
-}
+void FrmOS_Baixa::mskHoraInicio_LostFocus() { mostraHora(mskHoraInicio); }
 
 void FrmOS_Baixa::mskHoraTermino_LostFocus()
 {
-    if (!mskHoraTermino->text().trimmed().isEmpty()) {
-        const QString h = baixa::HoraCompleta(mskHoraTermino->text());
-        if (h.isEmpty()) {
-            recusaCampo({u("Hora inválida!"), caixa::Informacao, "Controle de Dados"}, mskHoraTermino);
-            return;
-        }
-        mskHoraTermino->setText(h);
-    }
-    if (baixa::Controle30() != "SIM" || mskHoraTermino->text().trimmed().isEmpty())
+    if (!mostraHora(mskHoraTermino) || baixa::Controle30() != "SIM" || mskHoraTermino->text().trimmed().isEmpty())
         return;
-    // The moments are compared once both are whole; the commit checks again.
-    const QDateTime inicio(baixa::DataDaCaixa(MskData_OS_Executado->text()), baixa::HoraDaCaixa(mskHoraInicio->text()));
-    const QDateTime fim(baixa::DataDaCaixa(MskData_OS_Termino->text()), baixa::HoraDaCaixa(mskHoraTermino->text()));
-    if (inicio.isValid() && fim.isValid() && inicio > fim) {
-        caixa::Beep();
-        caixa::MsgBox(u("Hora inicial maior que a Hora do término da O.S. Verifique! "), caixa::Critico,
-                      "Controle de Dados");
-        mskHoraInicio->setFocus(Qt::OtherFocusReason);
-        enNormal();
-    }
+    const baixa::Aviso a = baixa::ConfereMomentos(MskData_OS_Executado->text(), mskHoraInicio->text(),
+                                                  MskData_OS_Termino->text(), mskHoraTermino->text());
+    if (a.vazio())
+        return;
+    mostra(a);
+    mskHoraInicio->setFocus(Qt::OtherFocusReason);
+    enNormal();
 }
 
 bool FrmOS_Baixa::Verifica_HorasOS()
@@ -320,8 +286,7 @@ bool FrmOS_Baixa::Verifica_HorasOS(const QString &controle30)
     }
     if (c.ok)
         return true;
-    caixa::Beep();
-    caixa::MsgBox(c.recusa.texto, c.recusa.estilo, c.recusa.titulo);
+    mostra(c.recusa);
     (c.focoInicio ? mskHoraInicio : mskHoraTermino)->setFocus(Qt::OtherFocusReason);
     enNormal();
     return false;
@@ -346,14 +311,7 @@ void FrmOS_Baixa::OptPorEquipeMembro_Click()
     encheEquipeExec(baixa::MembrosExecutores(reqEntrada()));
 }
 
-void FrmOS_Baixa::encheEquipeExec(const baixa::Lista &itens)
-{
-    for (const baixa::ItemLista &i : itens) {
-        auto *it = new QListWidgetItem(baixa::TextoComCodigo(i.descricao, 100, zeros(i.codigo, 3)));
-        it->setData(Qt::UserRole, i.codigo);
-        LstEquipeExec->addItem(it);
-    }
-}
+void FrmOS_Baixa::encheEquipeExec(const baixa::Lista &itens) { baixa::enche(LstEquipeExec, itens, 100); }
 
 void FrmOS_Baixa::txtObservacao_LostFocus() { TxtObservacao->setText(TxtObservacao->text().toUpper()); }
 void FrmOS_Baixa::txtObservacao_OS_LostFocus() { txtObservacao_OS->setText(txtObservacao_OS->text().toUpper()); }
@@ -400,9 +358,7 @@ bool FrmOS_Baixa::Atualiza_Valores(const QString &tipo, qint64 cod_servico, db::
     const baixa::Aviso a = baixa::Atualiza_Valores(reqEntrada(), *this, l, tipo, cod_servico, qtde, valor,
                                                    valor_parcelado, valor_alterado);
     if (!a.vazio()) {
-        if (a.beep)
-            caixa::Beep();
-        caixa::MsgBox(a.texto, a.estilo, a.titulo);
+        mostra(a);
         return false;
     }
     mostraServicos(l);
@@ -482,37 +438,17 @@ void FrmOS_Baixa::BuscaPrevMapaCad()
     const baixa::PropostaMapa p =
         baixa::PropoeMapa(*estado().Conexao_Contas, rsRequerimento.integer("end_servico"),
                           rsRequerimento.text("end_num_servico"));
-    vMapaZona = p.zona;
-    vMapaRota = p.rota;
-    vMapaSetor = p.setor;
-    vMapaQuadra = p.quadra;
-    vMapaSubQuadra = p.subQuadra;
-    vMapaLote = p.lote;
-    vMapaSubLote = p.subLote;
-    vMapaSequencia = p.sequencia;
-    if (!p.temLigacao) {
-        caixa::Beep();
-        caixa::MsgBox(u("Atenção...! Não será possível sugerir um mapa cadastral devido a inexistência de alguma "
-                        "ligação no endereço indicado."),
-                      caixa::Informacao, "Controle de Dados");
-        return;
-    }
-    if (p.zona.trimmed().isEmpty())
-        return;
-    Txtquadrante_zona->setText(p.zona.trimmed());
-    if (p.rota >= 0)
-        Msksub_quadrante_rota->setText(zeros(p.rota, 2));
-    if (p.sequencia >= 0)
-        MskSequencia->setText(zeros(p.sequencia, 4));
-    if (vTipoRotaLeit == "2") {
-        Msksetor->setText(zeros(p.setor, 2));
-        Mskquadra->setText(zeros(p.quadra, 2));
-        if (!p.subQuadra.trimmed().isEmpty())
-            Txtsub_quadra->setText(p.subQuadra);
-        Msklote->setText(zeros(p.lote, 2));
-        if (!p.subLote.trimmed().isEmpty())
-            Txtsub_lote->setText(p.subLote);
-    }
+    baixa::LembraMapa(*this, p);
+    const baixa::CaixasMapa m = baixa::CaixasDoMapa(p, vTipoRotaLeit == "2");
+    if (!m.aviso.vazio())
+        mostra(m.aviso);
+    const std::pair<QLineEdit *, QString> caixas[] = {
+        {Txtquadrante_zona, m.zona}, {Msksub_quadrante_rota, m.rota}, {MskSequencia, m.sequencia},
+        {Msksetor, m.setor},         {Mskquadra, m.quadra},           {Txtsub_quadra, m.subQuadra},
+        {Msklote, m.lote},           {Txtsub_lote, m.subLote}};
+    for (const auto &[caixa, texto] : caixas)
+        if (!texto.isEmpty())
+            caixa->setText(texto);
 }
 
 void FrmOS_Baixa::CmdAlt_convenioADD_Click()
@@ -525,22 +461,15 @@ void FrmOS_Baixa::CmdAlt_convenioADD_Click()
 
 void FrmOS_Baixa::CmdAdicionarDim_Click()
 {
-    if (CmbLocal->currentText().trimmed().isEmpty() || TxtTipoPiso->text().trimmed().isEmpty() ||
-        TxtDimensao01->text().trimmed().isEmpty() || TxtDimensao02->text().trimmed().isEmpty())
+    const baixa::PavimentoNovo n = baixa::NovoPavimento(CmbLocal->currentText(), TxtTipoPiso->text(),
+                                                        TxtDimensao01->text(), TxtDimensao02->text());
+    if (!n.recusa.vazio())
+        mostra(n.recusa);
+    if (n.linha.isEmpty())
         return;
-    const baixa::LinhaPavimento p{CmbLocal->currentText() == "RUA", TxtTipoPiso->text().trimmed().toUpper(),
-                                  baixa::LeNumeroBr(TxtDimensao01->text()), baixa::LeNumeroBr(TxtDimensao02->text())};
-    bool cabe = true;
-    const QString linha = baixa::EscreveLinhaPavimento(p, &cabe);
-    if (!cabe) {
-        caixa::Beep();
-        caixa::MsgBox(u("Dimensão maior do que a lista de pavimentos comporta. Verifique...!"), caixa::Critico,
-                      "Controle de Dados");
-        return;
-    }
-    LstDimensoes->addItem(linha);
-    QLineEdit *total = p.rua ? TxtTotalRua : TxtTotalCalcada;
-    total->setText(baixa::NumeroBr(baixa::LeNumeroBr(total->text()) + baixa::AreaPavimento(p), 2));
+    LstDimensoes->addItem(n.linha);
+    QLineEdit *total = n.p.rua ? TxtTotalRua : TxtTotalCalcada;
+    total->setText(baixa::TotalPavimento(total->text(), n.p, true));
     TxtDimensao01->clear();
     TxtDimensao02->clear();
     TxtDimensao01->setFocus(Qt::OtherFocusReason);
@@ -556,7 +485,7 @@ void FrmOS_Baixa::CmdRemoverDim_Click()
     }
     const baixa::LinhaPavimento p = baixa::LeLinhaPavimento(it->text());
     QLineEdit *total = p.rua ? TxtTotalRua : TxtTotalCalcada;
-    total->setText(baixa::NumeroBr(baixa::LeNumeroBr(total->text()) - baixa::AreaPavimento(p), 2));
+    total->setText(baixa::TotalPavimento(total->text(), p, false));
     delete LstDimensoes->takeItem(LstDimensoes->row(it));
 }
 
@@ -592,11 +521,8 @@ void FrmOS_Baixa::CmdAlteraNat_Click()
 {
     if (TxtTipo_Requerimento->text().isEmpty())
         return;
-    if (vOSDivideNatureza == "X") {
-        caixa::MsgBox(u("Este requerimento utiliza divisão de natureza. Neste caso não é permitido realizar alteração!"),
-                      caixa::Critico, "Controle de Dados");
+    if (naturezaDividida())
         return;
-    }
     CmbNaturezas->clear();
     CmbNaturezas->addItems(baixa::NaturezasAtivas(reqEntrada()));
     CmbNaturezas->setCurrentIndex(-1);
@@ -610,11 +536,8 @@ void FrmOS_Baixa::cmdConfAlteraNat_Click()
     const QString escolhida = CmbNaturezas->currentText();
     if (CmbNaturezas->currentIndex() < 0 || escolhida.isEmpty())
         return;
-    if (vOSDivideNatureza == "X") {
-        caixa::MsgBox(u("Este requerimento utiliza divisão de natureza. Neste caso não é permitido realizar alteração!"),
-                      caixa::Critico, "Controle de Dados");
+    if (naturezaDividida())
         return;
-    }
     const QString resposta = caixa::InputBox(
         u("Você deseja realmente prosseguir com a alteração da natureza deste Requerimento? se sim, digite "
           "'PROSSEGUIR'..., se não, digite 'NÃO'..."),
@@ -632,6 +555,15 @@ void FrmOS_Baixa::cmdConfAlteraNat_Click()
         return;
     TxtTipo_Requerimento->setText(escolhida);
     Painel_AlteraNatReq->hide();
+}
+
+bool FrmOS_Baixa::naturezaDividida()
+{
+    if (vOSDivideNatureza != "X")
+        return false;
+    caixa::MsgBox(u("Este requerimento utiliza divisão de natureza. Neste caso não é permitido realizar alteração!"),
+                  caixa::Critico, "Controle de Dados");
+    return true;
 }
 
 void FrmOS_Baixa::CmdFecharPainelAltNat_Click() { Painel_AlteraNatReq->hide(); }

@@ -4,6 +4,7 @@
 
 #include "orders/closing/frmos_baixa.h"
 #include "orders/closing/baixa_listas.h"
+#include "orders/closing/baixa_seguintes.h"
 #include "orders/closing/baixa_textos.h"
 
 #include "common/caixa.h"
@@ -35,9 +36,7 @@ void FrmOS_Baixa::ligaSeguintes()
 
 void FrmOS_Baixa::EncheList_TipoRequerimento()
 {
-    cmbRequerimento->clear();
-    for (const baixa::ItemLista &t : baixa::TiposSeguintes(*estado().Conexao_Requerimento))
-        cmbRequerimento->addItem(baixa::TextoComCodigo(t.descricao, 200, zeros(t.codigo, 3)), t.codigo);
+    baixa::enche(cmbRequerimento, baixa::TiposSeguintes(*estado().Conexao_Requerimento), 200);
     cmbRequerimento->setCurrentIndex(-1);
     vTiposSeguintesLidos = true;
 }
@@ -84,27 +83,18 @@ void FrmOS_Baixa::aplicaOSrelacionada()
 
 void FrmOS_Baixa::cmdAdicionarRequerimento_Click()
 {
-    const QString titulo = "Controle de Dados";
-    if (cmbRequerimento->currentIndex() < 0) {
-        caixa::MsgBox("Campo de requerimento em branco. Verifique!", caixa::Critico | caixa::OkCancelar, titulo);
-        cmbRequerimento->setFocus();
-        return;
-    }
-    if (CmbSolicitante->currentIndex() < 0) {
-        caixa::MsgBox("Campo de solicitante em branco. Verifique!", caixa::Critico | caixa::OkCancelar, titulo);
-        CmbSolicitante->setFocus();
-        return;
-    }
     // The type whole, from the list's item data; its text only shows it.
     const qint64 tipo = codigoItem(cmbRequerimento, cmbRequerimento->currentIndex());
+    QVector<qint64> naLista;
     for (int i = 0; i < lstTipo_RequerimentoOS->count(); ++i)
-        if (tipoSeguinte(lstTipo_RequerimentoOS->item(i)) == tipo) {
-            caixa::MsgBox(u("Atenção!!!") + "\r\n" +
-                              u("Este requerimento já está inserido na listagem para lançamento. Verifique!"),
-                          caixa::Critico, titulo);
-            cmbRequerimento->setFocus();
-            return;
-        }
+        naLista << tipoSeguinte(lstTipo_RequerimentoOS->item(i));
+    const baixa::ConferenciaSeguinte r =
+        baixa::ConfereSeguinte(cmbRequerimento->currentIndex() >= 0, CmbSolicitante->currentIndex() >= 0, tipo, naLista);
+    if (!r.aviso.vazio()) {
+        mostra(r.aviso);
+        (r.focoSolicitante ? CmbSolicitante : cmbRequerimento)->setFocus();
+        return;
+    }
     auto *linha = new QListWidgetItem(baixa::EscreveLinhaSeguinte(cmbRequerimento->currentText(), tipo,
                                                                   CmbSolicitante->currentText(), txtObservacao_OS->text()));
     linha->setData(Qt::UserRole, tipo);
@@ -140,11 +130,7 @@ void FrmOS_Baixa::lstTipo_RequerimentoOS_DblClick()
     const QListWidgetItem *it = lstTipo_RequerimentoOS->currentItem();
     if (!it)
         return;
-    const baixa::LinhaSeguinte l = baixa::LeLinhaSeguinte(it->text());
-    caixa::MsgBox(u("Nova OS solicitada:") + "\r\n\r\n" + u("Requerimento: ") + l.requerimento + "\r\n" +
-                      u("Solicitante: ") + baixa::SolicitanteSemCodigo(l.solicitante) + "\r\n" + u("Obs.: ") +
-                      l.observacao,
-                  caixa::Informacao, "Controle de Dados");
+    caixa::MsgBox(baixa::TextoSeguinte(baixa::LeLinhaSeguinte(it->text())), caixa::Informacao, "Controle de Dados");
 }
 
 } // namespace rq

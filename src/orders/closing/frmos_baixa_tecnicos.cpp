@@ -32,18 +32,35 @@ namespace {
 using baixa::kLinhasTecnicas;
 using baixa::ListaTecnica;
 
-// The code a list's word stores: "0" for none or an unknown word.
-QString dtCodigo(const ListaTecnica &t, const QComboBox *lista)
+// A coded list's word ("" none).
+QString dtPalavra(const QComboBox *lista)
 {
-    return baixa::CodigoTecnicoDe(t, lista->currentIndex() < 0 ? QString() : lista->currentText().trimmed());
+    return lista->currentIndex() < 0 ? QString() : lista->currentText().trimmed();
 }
 
-// The code of a material or place entry: its last two characters.
-qint64 dtMaterial(const QComboBox *lista)
+// The code of the material or place entry chosen: its last two characters.
+std::optional<qint64> dtMaterial(const QComboBox *lista)
 {
-    if (lista->currentIndex() < 0 || lista->currentText().trimmed().isEmpty())
+    if (lista->currentIndex() < 0)
+        return std::nullopt;
+    if (lista->currentText().trimmed().isEmpty())
         return 0;
     return CodigoEntradaMaterial(lista->currentText()).value_or(0);
+}
+
+void dtEscolheMaterial(QComboBox *lista, std::optional<qint64> codigo)
+{
+    int i = -1;
+    for (int j = 0; j < lista->count() && i < 0 && codigo; ++j)
+        if (CodigoEntradaMaterial(lista->itemText(j)).value_or(-1) == *codigo)
+            i = j;
+    lista->setCurrentIndex(i);
+}
+
+void dtMostraNumero(QLineEdit *caixa, const QString &texto)
+{
+    if (!texto.isEmpty())
+        caixa->setText(texto);
 }
 
 // The boxes of the tab's four rows, as baixa::kLinhasTecnicas names their columns.
@@ -123,40 +140,23 @@ void FrmOS_Baixa::EncheCombo_MaterialRedeRamal(int tipo, const QString &texto)
 void FrmOS_Baixa::BuscaDadosAdicionaisUsuario02()
 {
     const db::Row &d = rsDadosAdicionais02;
-    auto numero = [&](QLineEdit *e, const char *col) {
-        const db::Dinheiro v = db::Dinheiro::deVariant(d.value(col));
-        if (v > db::Dinheiro())
-            e->setText(baixa::NumeroBr(v, 2));
-    };
-    auto material = [&](QComboBox *c, const char *col) {
-        const qint64 v = d.integer(col);
-        int i = -1;
-        for (int j = 0; j < c->count() && i < 0 && !d.isNull(col); ++j)
-            if (CodigoEntradaMaterial(c->itemText(j)).value_or(-1) == v)
-                i = j;
-        c->setCurrentIndex(i);
-    };
-    auto codigo = [&](QComboBox *c, const ListaTecnica &t, const char *col, const QString &outro) {
-        c->setCurrentIndex(c->findText(baixa::PalavraTecnica(t, d.isNull(col) ? QString() : d.text(col), outro)));
-    };
+    const baixa::CaixasTecnicas v = baixa::CaixasDosTecnicos(d);
     const std::array<DtCaixas, 4> cx = dtCaixas(*this);
     for (int k = 0; k < 4; ++k) {
-        const baixa::LinhaTecnica &t = kLinhasTecnicas[k];
-        codigo(cx[k].lado, *t.listaLado, t.lado, "DESCONHECIDO");
-        if (t.listaLocal)
-            codigo(cx[k].local, *t.listaLocal, t.local, "DESCONHECIDO");
+        const baixa::LinhaCaixasTecnicas &l = v.linhas[k];
+        cx[k].lado->setCurrentIndex(cx[k].lado->findText(l.lado));
+        if (kLinhasTecnicas[k].listaLocal)
+            cx[k].local->setCurrentIndex(cx[k].local->findText(l.local));
         else
-            material(cx[k].local, t.local);
-        numero(cx[k].extensao, t.extensao);
-        numero(cx[k].profundidade, t.profundidade);
-        numero(cx[k].diametro, t.diametro);
-        material(cx[k].material, t.material);
-        codigo(cx[k].conservacao, baixa::kConservacao, t.conservacao, "-");
-        codigo(cx[k].pavimentacao, baixa::kPavimentacao, t.pavimentacao, "-");
+            dtEscolheMaterial(cx[k].local, l.localMaterial);
+        dtMostraNumero(cx[k].extensao, l.extensao);
+        dtMostraNumero(cx[k].profundidade, l.profundidade);
+        dtMostraNumero(cx[k].diametro, l.diametro);
+        dtEscolheMaterial(cx[k].material, l.material);
+        cx[k].conservacao->setCurrentIndex(cx[k].conservacao->findText(l.conservacao));
+        cx[k].pavimentacao->setCurrentIndex(cx[k].pavimentacao->findText(l.pavimentacao));
     }
-    // A missing macro code shows the empty box, as 0 does.
-    const qint64 macro = d.integer("macro");
-    MskMacro->setText(macro == 0 ? QString() : zeros(macro, 3));
+    MskMacro->setText(v.macro);
     // A missing length counts as none.
     vExtensaoRamalAgua = db::Dinheiro::deVariant(d.value("extensao_ramal_agua"));
     vExtensaoRamalEsgoto = db::Dinheiro::deVariant(d.value("extensao_ramal_esgoto"));
@@ -208,31 +208,23 @@ int FrmOS_Baixa::Checa_ModificacoesDadosTecnicos(db::Connection &c, const QMap<Q
     return baixa::Checa_ModificacoesDadosTecnicos(*this, c, atribuidos);
 }
 
-QVector<db::Alteracao> FrmOS_Baixa::valoresDadosTecnicos() const
+baixa::CaixasTecnicas FrmOS_Baixa::caixasTecnicas() const
 {
-    auto valor = [](const QLineEdit *e) { return baixa::LeNumeroBr(e->text()).paraBanco(); };
+    baixa::CaixasTecnicas v;
     const std::array<DtCaixas, 4> cx = dtCaixas(*this);
-    QVector<db::Alteracao> v;
     for (int k = 0; k < 4; ++k) {
-        const baixa::LinhaTecnica &t = kLinhasTecnicas[k];
-        v.push_back({t.lado, dtCodigo(*t.listaLado, cx[k].lado)});
-        if (t.listaLocal)
-            v.push_back({t.local, dtCodigo(*t.listaLocal, cx[k].local)});
-        else
-            v.push_back({t.local, dtMaterial(cx[k].local)});
-        v.push_back({t.extensao, valor(cx[k].extensao)});
-        v.push_back({t.profundidade, valor(cx[k].profundidade)});
-        v.push_back({t.diametro, valor(cx[k].diametro)});
-        v.push_back({t.material, dtMaterial(cx[k].material)});
-        if (k == 1)
-            v.push_back({"macro", MskMacro->text().trimmed().toLongLong()});
+        const bool codificado = kLinhasTecnicas[k].listaLocal;
+        v.linhas[k] = {dtPalavra(cx[k].lado),         codificado ? dtPalavra(cx[k].local) : QString(),
+                       codificado ? std::nullopt : dtMaterial(cx[k].local), cx[k].extensao->text(),
+                       cx[k].profundidade->text(),    cx[k].diametro->text(),
+                       dtMaterial(cx[k].material),    dtPalavra(cx[k].conservacao),
+                       dtPalavra(cx[k].pavimentacao)};
     }
-    for (int k = 0; k < 4; ++k)
-        v.push_back({kLinhasTecnicas[k].conservacao, dtCodigo(baixa::kConservacao, cx[k].conservacao).toInt()});
-    for (int k = 0; k < 4; ++k)
-        v.push_back({kLinhasTecnicas[k].pavimentacao, dtCodigo(baixa::kPavimentacao, cx[k].pavimentacao).toInt()});
+    v.macro = MskMacro->text();
     return v;
 }
+
+QVector<db::Alteracao> FrmOS_Baixa::valoresDadosTecnicos() const { return baixa::ValoresTecnicos(caixasTecnicas()); }
 
 void FrmOS_Baixa::lembraDadosTecnicos(const db::Binds &chave, bool porPedido)
 {
@@ -242,14 +234,8 @@ void FrmOS_Baixa::lembraDadosTecnicos(const db::Binds &chave, bool porPedido)
 
 baixa::DadosTecnicos FrmOS_Baixa::colheDadosTecnicos() const
 {
-    baixa::DadosTecnicos t;
-    t.valores = valoresDadosTecnicos();
-    t.vazio = MskMacro->text().trimmed().toLongLong() == 0;
-    for (const DtCaixas &c : dtCaixas(*this))
-        t.vazio = t.vazio && c.extensao->text().trimmed().isEmpty() && c.profundidade->text().trimmed().isEmpty() &&
-                  c.diametro->text().trimmed().isEmpty() && c.material->currentIndex() < 0;
-    t.carga = vCargaTecnicos;
-    return t;
+    const baixa::CaixasTecnicas v = caixasTecnicas();
+    return {baixa::ValoresTecnicos(v), baixa::TecnicosVazios(v), vCargaTecnicos};
 }
 
 } // namespace rq

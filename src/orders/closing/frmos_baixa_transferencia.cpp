@@ -31,18 +31,13 @@ void FrmOS_Baixa::AtualizaContaseConsumo(qint32 num, const QString &ref)
 {
     vTransfereContas = false;
     db::Connection &c = *estado().Conexao_Requerimento;
-    baixa::PedidoTransferencia p{num, ref};
-    // The loaded order's own request; a follow-up request is judged on itself only.
-    p.propria = !vNumOS.trimmed().isEmpty() && rsOS.integer("num_requerimento") == num &&
-                rsOS.text("data_ref_requerimento").trimmed() == ref.trimmed();
+    const baixa::PedidoTransferencia p = baixa::PedidoDaBaixa(*this, num, ref);
     // The closing that just committed read its request's type: a type that
     // does not transfer at closing needs nothing read again.
     if (p.propria && vInformaContasCommit && vInformaContasCommit->trimmed() != "A") {
         subVerificaReligacao();
         return;
     }
-    p.divideNatureza = p.propria && vPedidoLigacao && vOSDivideNatureza == "X";
-    p.chaveOS = {numOS(), anoOS(), rsOS.value("num_requerimento"), rsOS.value("data_ref_requerimento")};
     baixa::ProntidaoTransferencia r;
     Protecao prot;
     const bool pronto = prot([&] { r = baixa::ProntoParaTransferir(c, p); });
@@ -60,10 +55,7 @@ void FrmOS_Baixa::AtualizaContaseConsumo(qint32 num, const QString &ref)
     if (pronto && vTransfereContas && vNivelIntegSist > 0) {
         vvVerificaTransfDadosCC = true;
         setProperty("vvVerificaTransfDadosCC", true);
-        tentou = executaAcaoValores("TransfereRequerimentoBaixa",
-                                    {QString::number(num), ref.trimmed(), p.propria ? vNumOS : QString(),
-                                     vInfoLacre.texto(), vEmTransacao ? "1" : "0"},
-                                    this);
+        tentou = executaAcaoValores("TransfereRequerimentoBaixa", baixa::ArgumentosTransferencia(*this, p), this);
         if (tentou)
             vvVerificaTransfDadosCC = property("vvVerificaTransfDadosCC").toBool();
     }

@@ -29,10 +29,15 @@ void vtEscreve(QTableWidget *g, int linha, int coluna, const QString &texto)
     it->setText(texto);
 }
 
-// The heading row the layout gives.
-QString vtTitulo(int coluna)
+// The cell of an answer after a click (`tecla` "") or a key, centred.
+void vtResponde(QTableWidget *g, int linha, int coluna, const QString &tecla)
 {
-    return coluna == 0 ? QString("Pergunta") : coluna % 2 ? QString("-") : QString("Resp.");
+    const std::optional<QString> r =
+        baixa::RespostaVistoria(vtCelula(g, linha, coluna - 1), vtCelula(g, linha, coluna), tecla);
+    if (r)
+        vtEscreve(g, linha, coluna, *r);
+    if (QTableWidgetItem *it = g->item(linha, coluna); it && (r || tecla.isEmpty()))
+        it->setTextAlignment(Qt::AlignCenter);
 }
 
 // The height of a question's row after the reset.
@@ -64,7 +69,7 @@ void FrmOS_Baixa::Config_Grade()
         g->setColumnWidth(k, 1000 / 15);
     g->setRowHeight(0, 300 / 15);
     for (int k = 0; k <= 20; ++k) {
-        vtEscreve(g, 0, k, vtTitulo(k));
+        vtEscreve(g, 0, k, baixa::TituloVistoria(k));
         g->item(0, k)->setTextAlignment(Qt::AlignCenter);
         g->item(0, k)->setFlags(Qt::ItemIsEnabled);
     }
@@ -96,7 +101,7 @@ bool FrmOS_Baixa::gradeVistoriaEmBranco() const
         return false;
     for (int k = 0; k <= 20; ++k) {
         const QTableWidgetItem *it = g->item(0, k);
-        if (!it || it->text() != vtTitulo(k))
+        if (!it || it->text() != baixa::TituloVistoria(k))
             return false;
     }
     for (int l = 1; l < g->rowCount(); ++l)
@@ -108,32 +113,14 @@ bool FrmOS_Baixa::gradeVistoriaEmBranco() const
 
 void FrmOS_Baixa::GradeVistoria_Click(int linha, int coluna)
 {
-    if (linha < 1 || coluna < 2 || coluna % 2)
-        return;
-    if (vtCelula(GradeVistoria, linha, coluna - 1).endsWith(" :"))
-        vtEscreve(GradeVistoria, linha, coluna, vtCelula(GradeVistoria, linha, coluna) == "x" ? QString() : "x");
-    if (QTableWidgetItem *it = GradeVistoria->item(linha, coluna))
-        it->setTextAlignment(Qt::AlignCenter);
+    if (linha >= 1 && coluna >= 2 && coluna % 2 == 0)
+        vtResponde(GradeVistoria, linha, coluna, {});
 }
 
 void FrmOS_Baixa::GradeVistoria_KeyPress(int linha, int coluna, const QString &tecla)
 {
-    if (linha < 1 || coluna < 2 || coluna % 2 || tecla.isEmpty())
-        return;
-    const QString rotulo = vtCelula(GradeVistoria, linha, coluna - 1);
-    if (rotulo.endsWith(" :")) {
-        GradeVistoria_Click(linha, coluna);
-        return;
-    }
-    if (!rotulo.endsWith(":"))
-        return;
-    QString resp = vtCelula(GradeVistoria, linha, coluna);
-    if (tecla == "\b")
-        resp = resp.trimmed().chopped(resp.trimmed().isEmpty() ? 0 : 1);
-    else
-        resp += tecla;
-    vtEscreve(GradeVistoria, linha, coluna, resp);
-    GradeVistoria->item(linha, coluna)->setTextAlignment(Qt::AlignCenter);
+    if (linha >= 1 && coluna >= 2 && coluna % 2 == 0 && !tecla.isEmpty())
+        vtResponde(GradeVistoria, linha, coluna, tecla);
 }
 
 bool FrmOS_Baixa::vistoriaEvento(QObject *obj, QEvent *ev)
