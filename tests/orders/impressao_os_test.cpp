@@ -24,6 +24,7 @@
 #include "web/registra.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>

@@ -467,6 +467,8 @@ TEST(CodBarrasReaviso, ANoticeCodeRefusalNamesTheSegmentOrTheAmount)
 } // namespace
 } // namespace rqtest
 
+using namespace rqtest;
+
 TEST_F(OpcoesReavisoPainel, TheDaysAndMonthBoxesTakeOnlyWhatTheyMean)
 {
     const struct {

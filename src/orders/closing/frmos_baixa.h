@@ -77,6 +77,9 @@ public:
     static FrmOS_Baixa *aberta();
     ~FrmOS_Baixa() override;
 
+    // The closing as the boxes give it now.
+    baixa::Fechamento colheFechamento() const;
+
     // The values pop-up's vTipo of this window.
     static constexpr int kValoresBaixa = 4;
 
@@ -411,7 +414,6 @@ private:
     void habilitaBotoes(bool atualizar, bool adicionar, bool remover, bool deferimento);
 
     // The commit's own steps (frmos_baixa_commit.cpp).
-    baixa::Fechamento colheFechamento() const;
     bool validaCommit(baixa::Fechamento &f, baixa::Decisoes &d);
     void aposCommit(const baixa::Decisoes &d, bool criouSeguinte);
     baixa::Conversa conversaCommit();
