@@ -66,6 +66,10 @@ struct Forma {
     bool executada;
     std::optional<qint64> impedimento;
     QString ligacaoMestre, economiaDom;
+    // The map position: its boxes shown, the zone they hold.
+    bool comMapa = false;
+    QString zona = {};
+    bool proposto = false; // the settings propose the position: saved as though typed
 };
 
 void equipe(FechamentoCarga &t, int cod, const char *descricao, const char *situacao)
@@ -78,6 +82,23 @@ void executou(FechamentoCarga &t, int cod)
 {
     insere(t.req(), "os_equipe", {{"num_os", 12}, {"ano_os", BaixaTeste::kAno}, {"cod_equipe", cod},
                                     {"cod_membro", 0}, {"cod_membro_exec", 0}});
+}
+
+// A connection request on a street the accounts know: the map boxes show,
+// with the stored position or, when it is blank and the settings say so,
+// the neighbours' proposal.
+void pedidoComMapa(FechamentoCarga &t, const QVariant &mapa, const char *sugere, bool vizinho)
+{
+    t.basico({{"Informa_Contas_e_Consumo", "T"}},
+             {{"possui_ligacao", "N"}, {"mapa_cadastral", mapa}, {"end_servico", 7}, {"end_num_servico", "20"}});
+    insere(t.req(), "Pedido_Ligacao", {{"num_requerimento", 100}, {"data_ref_requerimento", BaixaTeste::kRef},
+                                       {"num_pedido", 55}, {"ano_pedido", BaixaTeste::kAno}, {"Condominio", 0}});
+    insere(t.contas(), "Controle", {{"cod_controle", 1}, {"Data_ult_fech", "202402"}, {"nivel_integ_sist", "1"},
+                                    {"OS_divide_natureza", "N"}, {"SugestaoMapaCad", sugere}, {"Tipo_Rota_Leit", "1"}});
+    if (vizinho)
+        t.ligacao(60, {{"end_imo", 7}, {"num_imo", "10"}, {"Quadrante_zona", "B"}, {"sub_quadrante_rota", 4},
+                       {"setor", 0}, {"quadra", 0}, {"sub_quadra", "0"}, {"lote", 0}, {"sub_lote", "0"},
+                       {"sequencia", 30}});
 }
 
 // Teams 1 and 2 active, both kept by the clerk's last order where the shape keeps them.
@@ -143,6 +164,18 @@ const Forma kFormas[] = {
                    {"Tipo", 3}});
      },
      {}, true, 0, "", "000000", "", {}, {}, {}, {}, true, {}, "00009-4", "002"},
+    {"a new connection's stored map position",
+     [](FechamentoCarga &t) { pedidoComMapa(t, QString("A 03000000000012"), "S", true); },
+     {}, true, 0, "", "000000", "", {}, {}, {}, {}, true, {}, "", "", true, "A"},
+    {"a blank map position proposed from the neighbour",
+     [](FechamentoCarga &t) { pedidoComMapa(t, QVariant(), "S", true); },
+     {}, true, 0, "", "000000", "", {}, {}, {}, {}, true, {}, "", "", true, "B", true},
+    {"a blank map position on a street without connections: told, left blank",
+     [](FechamentoCarga &t) { pedidoComMapa(t, QVariant(), "S", false); },
+     {}, true, 1, "", "000000", "", {}, {}, {}, {}, true, {}, "", "", true, "", true},
+    {"a blank map position the settings do not propose",
+     [](FechamentoCarga &t) { pedidoComMapa(t, QVariant(), "N", true); },
+     {}, true, 0, "", "000000", "", {}, {}, {}, {}, true, {}, "", "", true, ""},
 };
 
 QVector<qint64> codigosServicos(const baixa::Fechamento &f)
@@ -266,6 +299,12 @@ TEST_F(FechamentoCarga, EachOrderShapeGivesTheValueItsBoxesWouldHold)
         EXPECT_EQ(f.comMestre, !c.ligacaoMestre.isEmpty());
         EXPECT_EQ(f.economias.dom.texto, c.economiaDom);
         EXPECT_TRUE(f.seguintesAtivos);
+        EXPECT_EQ(f.comMapa, c.comMapa);
+        EXPECT_EQ(f.zona.trimmed(), c.zona);
+        // The position as loaded: stored, with what its boxes gave (none when proposed).
+        EXPECT_EQ(r.mapaCarregado.has_value(), c.comMapa);
+        if (r.mapaCarregado)
+            EXPECT_EQ(r.mapaCarregado->second.has_value(), !c.proposto);
     }
 }
 
@@ -306,6 +345,8 @@ TEST_F(FechamentoCarga, TheWindowsGatheredValueAfterItsLoadIsTheBuilders)
         const QStringList d = diferencas(janela->colheFechamento(), r.f);
         EXPECT_TRUE(d.isEmpty()) << d.join("\n").toStdString();
         EXPECT_EQ(e.vTotalServicos, janela->vTotalServicos);
+        EXPECT_EQ(e.vMapaZona, janela->vMapaZona);
+        EXPECT_EQ(e.vMapaSequencia, janela->vMapaSequencia);
         EXPECT_EQ(c.impedimento.has_value(), r.f.impedimento.has_value());
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A loaded order as the closing's value: what the closing window's boxes
-// hold once the load is done, built without the window so a run that closes
-// orders without it (the remote returns) starts from the same value.
+// hold once the load is done, built without the window. The window's load
+// fills its boxes from it, so a run that closes orders without the window
+// starts from the same value.
 //
 //   baixa::CargaOS k = baixa::CarregaOS(req, contas, e);
 //   baixa::FechamentoCarregado c = baixa::FechamentoDaCarga(req, contas, k, e, mantido);

@@ -66,6 +66,17 @@ enum class ResultadoFechoRemoto;
 
 namespace baixa {
 struct CaixasTecnicas; // tab 5's boxes as a value
+struct FechamentoCarregado; // the load as the closing's value
+struct MantidoNaJanela;
+// The reset's emptying of a box or a list's choice, skipped where there is
+// nothing to empty (emptying an empty box still lays its text out again and
+// signals).
+void esvazia(QLineEdit *w);
+void desmarca(QComboBox *c);
+// Sets `mexida` on any change to the model (a cell, its look, a row or a
+// column), so a reset knows a grid untouched since it blanked it without
+// reading it cell by cell.
+void vigia(QAbstractItemModel *m, QObject *contexto, bool &mexida);
 } // namespace baixa
 
 class FrmOS_Baixa : public QWidget, public FrmOS_Baixa_Form, public EstadoBaixa {
@@ -393,17 +404,18 @@ private:
     void preenchePedidoLigacao(const baixa::CargaOS &k);
     void preencheEconomias(const baixa::CargaOS &k);
     void preencheTipo();
-    void preencheEquipes(const baixa::CargaOS &k);
+    baixa::MantidoNaJanela mantidoNaJanela() const;
+    void preencheEquipes(const baixa::FechamentoCarregado &v);
     void preencheExecucao();
     void preencheRequerimentosOS(const baixa::CargaOS &k);
-    void preencheHidrometro(const baixa::CargaOS &k);
-    void preencheVeiculoResultado(const baixa::CargaOS &k);
-    void preencheMapa();
-    void preencheClassificacoes(const baixa::CargaOS &k);
+    void preencheHidrometro(const baixa::CargaOS &k, const baixa::FechamentoCarregado &v);
+    void preencheVeiculoResultado(const baixa::CargaOS &k, const baixa::FechamentoCarregado &v);
+    void preencheMapa(const baixa::FechamentoCarregado &v);
+    void preencheClassificacoes(const baixa::FechamentoCarregado &v);
     // A tab's boxes as the load gives them; false when the tab has nothing to show.
     bool mostraAba(int aba, const baixa::CaixasAba &c);
     void mostraCaixas(const baixa::CaixasAba &c);
-    void preencheAba6(const baixa::CargaOS &k);
+    void preencheAba6(const baixa::CargaOS &k, const baixa::Fechamento &f);
     void preencheAba4(const db::Rows &linhas);
     void preencheAba9(const baixa::CargaOS &k);
     void preencheAba10(const QVector<baixa::PerguntaCarga> &linhas);

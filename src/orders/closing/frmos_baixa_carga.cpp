@@ -2,6 +2,7 @@
 // puts what the order's rows hold into the tabs.
 
 #include "orders/closing/frmos_baixa.h"
+#include "orders/closing/baixa_fechamento_carga.h"
 #include "orders/closing/baixa_hidrometro.h"
 #include "orders/closing/baixa_textos.h"
 
@@ -109,22 +110,28 @@ void FrmOS_Baixa::carrega()
             fimCarga();
         return;
     }
+    // The boxes the closing's value holds are filled from it, as the remote
+    // run builds it without the window.
+    const baixa::FechamentoCarregado v = baixa::FechamentoDaCarga(
+        *estado().Conexao_Requerimento, *estado().Conexao_Contas, k, *this, mantidoNaJanela(),
+        ganchos.VerificaDesmembramentoNatureza);
     mostraCaixas(k.execucao);
-    preencheEquipes(k);
+    preencheEquipes(v);
     preencheExecucao();
     preencheRequerimentosOS(k);
-    preencheHidrometro(k);
-    preencheVeiculoResultado(k);
-    preencheMapa();
-    preencheClassificacoes(k);
-    for (const baixa::OrcamentoCarga &l : k.servicos)
-        Atualiza_Valores(u("Exibição"), l.codigo, l.qtde, l.valor, l.valorParcelado, {});
+    preencheHidrometro(k, v);
+    preencheVeiculoResultado(k, v);
+    preencheMapa(v);
+    preencheClassificacoes(v);
+    mostraServicos(v.servicos);
+    for (const baixa::Aviso &a : v.avisos)
+        mostra(a);
     mostraAba(2, k.aba2);
     if (mostraAba(3, k.aba3))
         Testar_AfericaoHidr1();
     if (mostraAba(7, k.aba7) && ganchos.Testar_AfericaoHidr2)
         ganchos.Testar_AfericaoHidr2();
-    preencheAba6(k);
+    preencheAba6(k, v.f);
     preencheAba4(k.pavimentos);
     mostraAba(8, k.aba8);
     preencheAba9(k);
@@ -222,41 +229,44 @@ void FrmOS_Baixa::preencheTipo()
                                                                 : rsTipoRequerimento.text("Descricao"));
 }
 
-void FrmOS_Baixa::preencheEquipes(const baixa::CargaOS &k)
+baixa::MantidoNaJanela FrmOS_Baixa::mantidoNaJanela() const
 {
-    auto seleciona = [&] {
-        for (int i = 0; i < LstEquipeExec->count(); ++i) {
-            QListWidgetItem *it = LstEquipeExec->item(i);
-            if (k.equipes.contains(codigoItem(it))) {
-                it->setSelected(true);
-                LstEquipeExec->setCurrentItem(it, QItemSelectionModel::Select);
-            }
-        }
-    };
-    if (rsOS.text("situacao").trimmed() == "0") {
-        seleciona();
-        return;
+    baixa::MantidoNaJanela m;
+    m.textoOS = MskNum_OS->text();
+    m.porEquipe = OptPorEquipe->isChecked();
+    for (int i = 0; i < LstEquipeExec->count(); ++i) {
+        m.equipesDaLista << codigoItem(LstEquipeExec->item(i));
+        if (LstEquipeExec->item(i)->isSelected())
+            m.equipeMantida << m.equipesDaLista.back();
     }
-    LstEquipeExec->clearSelection();
-    const QString porEquipe = rsOS.text("PorEquipeMembro").trimmed();
-    if (!rsOS.text("Executado_Por").trimmed().isEmpty() && porEquipe.isEmpty()) {
-        caixa::MsgBox(u("Atenção...! OS baixada antes de da versão 4.0.") + "\r\r" +
-                          u("Ajuste o nome de quem executou o serviço: ") + rsOS.text("Executado_Por"),
-                      caixa::Informacao, "Controle de Dados");
-        OptPorEquipeMembro->setChecked(true);
-        return;
+    for (int i = 0; i < CmbVeiculo->count(); ++i)
+        m.veiculos << codigoItem(CmbVeiculo, i);
+    for (int i = 0; i < Cmbimpedimentos->count(); ++i)
+        m.impedimentos << codigoItem(Cmbimpedimentos, i, 4);
+    for (int i = 0; i < Cmb_AltTipo_Cobranca->count(); ++i)
+        m.tiposCobranca << Cmb_AltTipo_Cobranca->itemText(i);
+    return m;
+}
+
+void FrmOS_Baixa::preencheEquipes(const baixa::FechamentoCarregado &v)
+{
+    // A closed order says how it was executed; the other choice fills the list again.
+    if (rsOS.text("situacao").trimmed() != "0") {
+        LstEquipeExec->clearSelection();
+        (v.f.porEquipe ? OptPorEquipe : OptPorEquipeMembro)->setChecked(true);
     }
-    (porEquipe == "E" ? OptPorEquipe : OptPorEquipeMembro)->setChecked(true);
-    bool algum = false;
-    for (int i = 0; i < LstEquipeExec->count() && !algum; ++i)
-        algum = k.equipes.contains(codigoItem(LstEquipeExec->item(i)));
-    if (!algum)
-        for (const baixa::LinhaCarga &l : k.equipesInativas) {
-            auto *it = new QListWidgetItem(l.texto);
-            it->setData(Qt::UserRole, l.codigo);
-            LstEquipeExec->addItem(it);
+    for (const baixa::LinhaCarga &l : v.equipesInativas) {
+        auto *it = new QListWidgetItem(l.texto);
+        it->setData(Qt::UserRole, l.codigo);
+        LstEquipeExec->addItem(it);
+    }
+    for (int i = 0; i < LstEquipeExec->count(); ++i) {
+        QListWidgetItem *it = LstEquipeExec->item(i);
+        if (!it->isSelected() && v.f.equipe.contains(codigoItem(it))) {
+            it->setSelected(true);
+            LstEquipeExec->setCurrentItem(it, QItemSelectionModel::Select);
         }
-    seleciona();
+    }
 }
 
 void FrmOS_Baixa::preencheExecucao()
@@ -283,19 +293,13 @@ void FrmOS_Baixa::preencheRequerimentosOS(const baixa::CargaOS &k)
     }
 }
 
-void FrmOS_Baixa::preencheHidrometro(const baixa::CargaOS &k)
+void FrmOS_Baixa::preencheHidrometro(const baixa::CargaOS &k, const baixa::FechamentoCarregado &v)
 {
-    const bool aberta = rsOS.text("situacao").trimmed() == "0";
-    if (aberta && temLinha(rsUsuario)) {
-        TxtNum_hidrometro->setText(rsUsuario.text("Hidrometro").trimmed());
-        txtdiametro_hidr->setEditText(rsUsuario.text("Diametro_Hidr").trimmed());
-    } else {
-        TxtNum_hidrometro->setText(rsOS.text("num_hidrometro"));
-        txtdiametro_hidr->setEditText(rsOS.text("Diametro_Hidr"));
-        MskLeitura_hidrometro->setText(zeros(rsOS.integer("leitura_hidrometro"), 6));
-    }
-    if (const QString h = TxtNum_hidrometro->text().trimmed(); !h.isEmpty())
-        txtdiametro_hidr->setEnabled(!baixa::HidrometroRegistrado(*estado().Conexao_Contas, h));
+    TxtNum_hidrometro->setText(v.f.hidrometro);
+    txtdiametro_hidr->setEditText(v.f.diametroHidr);
+    if (MskLeitura_hidrometro->text() != v.f.leitura.texto)
+        MskLeitura_hidrometro->setText(v.f.leitura.texto);
+    txtdiametro_hidr->setEnabled(v.diametroAberto);
 
     TxtNum_hidrometro->setFixedWidth(bxPx(1400));
     CmdLiberaAlteracaoHD->hide();
@@ -303,110 +307,70 @@ void FrmOS_Baixa::preencheHidrometro(const baixa::CargaOS &k)
     const bool aberto = troca && !k.trocaPorBotao;
     TxtNum_hidrometro->setEnabled(aberto);
     TxtNum_hidrometro->setBackgroundRole(aberto ? QPalette::Base : QPalette::Button);
-    if (!troca)
-        txtdiametro_hidr->setEnabled(false);
     if (k.trocaPorBotao) {
         TxtNum_hidrometro->setFixedWidth(bxPx(1140));
         CmdLiberaAlteracaoHD->show();
     }
-    // The reading of the meter taken out, when the exchange record is this meter's.
-    const QString aqui = db::foldText(TxtNum_hidrometro->text().trimmed());
-    const db::Row &t = rsDadosAdicionais13;
-    const bool temTroca = temLinha(t);
-    if (temTroca ? db::foldText(t.text("HidrometroTroca").trimmed()) != aqui
-                 : rsOS.integer("leitura_hidrometro_antigo") <= -1)
+    if (!v.leituraAnteriorFixa)
         return;
-    const QString s = temTroca ? t.text("Situacao").trimmed() : QString();
-    const bool fixa = s == "F" || s == "X";
+    const bool fixa = *v.leituraAnteriorFixa;
     MskLeitura_hidrometroAnt->setReadOnly(fixa);
     MskLeitura_hidrometroAnt->setBackgroundRole(fixa ? QPalette::Button : QPalette::Base);
     MskLeitura_hidrometroAnt->setFocusPolicy(fixa ? Qt::NoFocus : Qt::StrongFocus);
-    MskLeitura_hidrometroAnt->setText(
-        zeros(temTroca ? t.integer("LeituraTroca") : rsOS.integer("leitura_hidrometro_antigo"), 9));
+    MskLeitura_hidrometroAnt->setText(v.f.leituraAnterior.texto);
 }
 
-void FrmOS_Baixa::preencheVeiculoResultado(const baixa::CargaOS &k)
+void FrmOS_Baixa::preencheVeiculoResultado(const baixa::CargaOS &k, const baixa::FechamentoCarregado &v)
 {
-    if (const qint64 veiculo = rsOS.integer("Cod_veiculo"); veiculo != 0) {
-        int achado = -1;
-        for (int i = 0; i < CmbVeiculo->count() && achado < 0; ++i)
-            if (codigoItem(CmbVeiculo, i) == veiculo)
-                achado = i;
-        if (achado >= 0) {
-            CmbVeiculo->setCurrentIndex(achado);
-        } else if (const QString placa = baixa::PlacaVeiculo(*estado().Conexao_Requerimento, veiculo);
-                   !placa.isEmpty()) {
-            // A vehicle no longer active is offered, not chosen.
-            const int atual = CmbVeiculo->currentIndex();
-            CmbVeiculo->addItem(baixa::TextoComCodigo(placa, 100, zeros(veiculo, 3)), veiculo);
-            CmbVeiculo->setCurrentIndex(atual);
-        }
+    if (v.f.veiculo)
+        for (int i = 0; i < CmbVeiculo->count(); ++i)
+            if (codigoItem(CmbVeiculo, i) == *v.f.veiculo)
+                CmbVeiculo->setCurrentIndex(i);
+    // A vehicle no longer active is offered, not chosen.
+    if (v.veiculoInativo) {
+        const int atual = CmbVeiculo->currentIndex();
+        CmbVeiculo->addItem(v.veiculoInativo->texto, v.veiculoInativo->codigo);
+        CmbVeiculo->setCurrentIndex(atual);
     }
     mostraCaixas(k.resultado);
-    if (k.impedimento)
+    if (v.f.impedimento)
         for (int i = 0; i < Cmbimpedimentos->count(); ++i)
-            if (codigoItem(Cmbimpedimentos, i, 4) == *k.impedimento)
+            if (codigoItem(Cmbimpedimentos, i, 4) == *v.f.impedimento)
                 Cmbimpedimentos->setCurrentIndex(i);
 }
 
-void FrmOS_Baixa::preencheMapa()
+void FrmOS_Baixa::preencheMapa(const baixa::FechamentoCarregado &v)
 {
-    if (!baixa::MapaNaBaixa(*this, int(rsRequerimento.integer("Situacao")), ganchos.VerificaDesmembramentoNatureza))
+    if (!v.f.comMapa)
         return;
-    const bool rota2 = vTipoRotaLeit == "2";
     cgMostraTodos({LblMapaCad, Txtquadrante_zona, Msksub_quadrante_rota, MskSequencia}, true);
-    if (rota2)
+    if (vTipoRotaLeit == "2")
         cgMostraTodos({Msksetor, Mskquadra, Txtsub_quadra, Msklote, Txtsub_lote}, true);
-    const QString m = rsRequerimento.text("mapa_cadastral");
-    if (vDesmembramento || baixa::MapaEmBranco(m)) {
-        // A proposal shown is saved as though the clerk typed it.
-        vCargaMapa.emplace(rsRequerimento.value("mapa_cadastral"), std::nullopt);
-        if (vSugereMapaCad == "S" || vDesmembramento)
-            BuscaPrevMapaCad();
-        else
-            vCargaMapa->second = mapaDasCaixas();
-        return;
-    }
-    const baixa::PartesMapa p = baixa::LeMapaCadastral(m);
-    Txtquadrante_zona->setText(p.zona);
-    Msksub_quadrante_rota->setText(p.rota);
-    if (rota2) {
-        Msksetor->setText(p.setor);
-        Mskquadra->setText(p.quadra);
-        if (!p.subQuadra.isEmpty())
-            Txtsub_quadra->setText(p.subQuadra);
-        Msklote->setText(p.lote);
-        if (!p.subLote.isEmpty())
-            Txtsub_lote->setText(p.subLote);
-    }
-    MskSequencia->setText(p.sequencia);
-    vCargaMapa.emplace(rsRequerimento.value("mapa_cadastral"), mapaDasCaixas());
+    const baixa::Fechamento &f = v.f;
+    for (const auto &[caixa, texto] :
+         {std::pair{Txtquadrante_zona, f.zona}, {Msksub_quadrante_rota, f.subRota.texto}, {Msksetor, f.setor.texto},
+          {Mskquadra, f.quadra.texto}, {Txtsub_quadra, f.subQuadra}, {Msklote, f.lote.texto},
+          {Txtsub_lote, f.subLote}, {MskSequencia, f.sequencia.texto}})
+        if (caixa->text() != texto)
+            caixa->setText(texto);
+    // A proposal shown is saved as though the clerk typed it.
+    vCargaMapa = v.mapaCarregado;
 }
 
-void FrmOS_Baixa::preencheClassificacoes(const baixa::CargaOS &k)
+void FrmOS_Baixa::preencheClassificacoes(const baixa::FechamentoCarregado &v)
 {
-    auto item = [](const QString &descricao, qint64 codigo) {
-        auto *it = new QListWidgetItem(
-            baixa::TextoComCodigo(descricao.trimmed().leftJustified(30, ' ', true), 10, zeros(codigo, 2)));
-        it->setData(Qt::UserRole, codigo);
-        return it;
-    };
-    for (const baixa::LinhaCarga &l : k.classificacoesTipo)
-        LstOS_Classif->addItem(item(l.texto, l.codigo));
-    for (const baixa::ClassificacaoCarga &l : k.classificacoesOS) {
-        // A cancelled classification is shown, at the top, only on the orders that have it.
-        if (l.cancelada)
-            LstOS_Classif->insertItem(0, item(l.descricao, l.codigo));
-        for (int i = 0; i < LstOS_Classif->count(); ++i)
-            if (codigoItem(LstOS_Classif->item(i), 2) == l.codigo)
-                LstOS_Classif->item(i)->setSelected(true);
+    for (const baixa::LinhaCarga &l : v.classificacoes) {
+        auto *it = new QListWidgetItem(l.texto);
+        it->setData(Qt::UserRole, l.codigo);
+        LstOS_Classif->addItem(it);
+        it->setSelected(v.f.classificacoes.contains(l.codigo));
     }
     if (LstOS_Classif->count() > 0)
         LstOS_Classif->setCurrentRow(0, QItemSelectionModel::NoUpdate);
     PnlSituacao->setText(baixa::TextoSituacao(vDesconto, vParcelas));
 }
 
-void FrmOS_Baixa::preencheAba6(const baixa::CargaOS &k)
+void FrmOS_Baixa::preencheAba6(const baixa::CargaOS &k, const baixa::Fechamento &f)
 {
     const db::Rows &itens = k.altCad;
     if (itens.isEmpty())
@@ -416,16 +380,15 @@ void FrmOS_Baixa::preencheAba6(const baixa::CargaOS &k)
         const QString alt = l.text("alteracao");
         switch (l.integer("Tipo_AltCad")) {
         case 5: {
-            QLineEdit *econ[] = {MskEconomia_dom2, MskEconomia_com2, MskEconomia_ind2, MskEconomia_pub2, MskEconomia_out2};
-            QLineEdit *tipo[] = {msktipo_dom, msktipo_com, msktipo_ind, msktipo_pub, msktipo_out};
-            const QVector<baixa::EconomiaAltCad> e = baixa::LeEconomiasAltCad(alt);
-            for (int i = 0; i < 5; ++i) {
-                econ[i]->setEnabled(true);
-                tipo[i]->setEnabled(true);
-                if (e[i].mostra) {
-                    econ[i]->setText(e[i].economia);
-                    tipo[i]->setText(e[i].tipo);
-                }
+            const baixa::Economias &e = f.economiasAlt;
+            for (const auto &[caixa, valor] : {std::pair{MskEconomia_dom2, &e.dom}, {msktipo_dom, &e.tipoDom},
+                                               {MskEconomia_com2, &e.com}, {msktipo_com, &e.tipoCom},
+                                               {MskEconomia_ind2, &e.ind}, {msktipo_ind, &e.tipoInd},
+                                               {MskEconomia_pub2, &e.pub}, {msktipo_pub, &e.tipoPub},
+                                               {MskEconomia_out2, &e.out}, {msktipo_out, &e.tipoOut}}) {
+                caixa->setEnabled(true);
+                if (caixa->text() != valor->texto)
+                    caixa->setText(valor->texto);
             }
             ChkAlt_Economias->setChecked(true);
             break;
