@@ -191,6 +191,30 @@ EstadoMudou EstadoMudou::daLinha(const QString &linha, bool feminino, const QStr
     return EstadoMudou(textoMudou(linha, feminino ? "a" : "o", agora, removido), agora, removido);
 }
 
+namespace {
+
+db::Row confereReq(const db::Rows &r, const ChaveReq &k, AcaoReq a, std::optional<int> vista)
+{
+    if (r.isEmpty())
+        throw EstadoMudou::doRequerimento(k, QString::fromUtf8("excluído"), true);
+    const int agora = int(r.front().integer("Situacao"));
+    if ((vista && *vista != agora) || !permite(a, agora))
+        throw EstadoMudou::doRequerimento(k, descricaoRequerimento(agora));
+    return r.front();
+}
+
+db::Row confereOS(const db::Rows &r, const ChaveOS &k, AcaoOS a, const std::optional<QString> &vista)
+{
+    if (r.isEmpty())
+        throw EstadoMudou::daOS(k, QString::fromUtf8("excluída"), true);
+    const QString agora = r.front().text("situacao").trimmed();
+    if ((vista && vista->trimmed() != agora) || !permite(a, agora))
+        throw EstadoMudou::daOS(k, descricaoOS(agora));
+    return r.front();
+}
+
+} // namespace
+
 db::Row seguraRequerimento(db::Connection &c, const ChaveReq &k, AcaoReq a, std::optional<int> vista,
                            const db::Reserva *propria, const std::vector<db::Read> &junto, std::vector<db::Rows> *lidos)
 {
@@ -203,12 +227,7 @@ db::Row seguraRequerimento(db::Connection &c, const ChaveReq &k, AcaoReq a, std:
         r = db::Reserva::releParaGravar(c, "Requerimento", kOndeReq, chave, ConexaoRequerimento().ownDb(), junto,
                                         lidos ? *lidos : fora);
     }
-    if (r.isEmpty())
-        throw EstadoMudou::doRequerimento(k, QString::fromUtf8("excluído"), true);
-    const int agora = int(r.front().integer("Situacao"));
-    if ((vista && *vista != agora) || !permite(a, agora))
-        throw EstadoMudou::doRequerimento(k, descricaoRequerimento(agora));
-    return r.front();
+    return confereReq(r, k, a, vista);
 }
 
 void moveRequerimento(db::Connection &c, const ChaveReq &k, AcaoReq a, const QVector<db::Alteracao> &junto)
@@ -253,13 +272,30 @@ db::Row seguraOS(db::Connection &c, const ChaveOS &k, AcaoOS a, std::optional<QS
 {
     db::Binds chave;
     const QString onde = ondeOS(k, chave);
-    const db::Rows r = db::Reserva::releParaGravar(c, "OS", onde, chave, ConexaoRequerimento().ownDb(), propria);
-    if (r.isEmpty())
-        throw EstadoMudou::daOS(k, QString::fromUtf8("excluída"), true);
-    const QString agora = r.front().text("situacao").trimmed();
-    if ((vista && vista->trimmed() != agora) || !permite(a, agora))
-        throw EstadoMudou::daOS(k, descricaoOS(agora));
-    return r.front();
+    return confereOS(db::Reserva::releParaGravar(c, "OS", onde, chave, ConexaoRequerimento().ownDb(), propria), k, a,
+                     vista);
+}
+
+RequerimentoEOS seguraRequerimentoEOS(db::Connection &c, const ChaveReq &kr, AcaoReq ar, const ChaveOS &ko, AcaoOS ao,
+                                      const std::vector<db::Read> &junto, std::vector<db::Rows> &lidos)
+{
+    db::Binds chaveOS;
+    const QString ondeDaOS = ondeOS(ko, chaveOS);
+    const std::vector<db::Rows> r = db::Reserva::releParaGravar(
+        c, {{"Requerimento", kOndeReq, {kr.num, kr.ref}}, {"OS", ondeDaOS, chaveOS}}, ConexaoRequerimento().ownDb(),
+        junto, lidos);
+    RequerimentoEOS out;
+    try {
+        out.req = confereReq(r[0], kr, ar, {});
+    } catch (const EstadoMudou &e) {
+        out.mudouReq = e;
+    }
+    try {
+        out.os = confereOS(r[1], ko, ao, {});
+    } catch (const EstadoMudou &e) {
+        out.mudouOS = e;
+    }
+    return out;
 }
 
 void moveOS(db::Connection &c, const ChaveOS &k, AcaoOS a, const QVector<db::Alteracao> &junto)

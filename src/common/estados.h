@@ -165,6 +165,15 @@ void marcaEntrega(db::Connection &c, const ChaveReq &k, const QString &marca);
 db::Row seguraOS(db::Connection &c, const ChaveOS &k, AcaoOS a, std::optional<QString> vista = {},
                  const db::Reserva *propria = nullptr);
 void moveOS(db::Connection &c, const ChaveOS &k, AcaoOS a, const QVector<db::Alteracao> &junto = {});
+// seguraRequerimento (with `junto`) and seguraOS of an order of it in one
+// round trip, the request's row locked first; a row refused by its state
+// leaves its field empty and says why, the other row still held.
+struct RequerimentoEOS {
+    std::optional<db::Row> req, os;
+    std::optional<EstadoMudou> mudouReq, mudouOS;
+};
+RequerimentoEOS seguraRequerimentoEOS(db::Connection &c, const ChaveReq &kr, AcaoReq ar, const ChaveOS &ko, AcaoOS ao,
+                                      const std::vector<db::Read> &junto, std::vector<db::Rows> &lidos);
 
 // Many orders held at once, in key order, each as seguraOS holds it (every
 // order of each number and year): the rows found, nothing checked yet.

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QThread>
 #include <atomic>
+#include <functional>
 #include <csignal>
 #include <thread>
 
@@ -451,6 +452,51 @@ TEST_F(Reserva, AWritersReReadHonoursAnotherWorkstationsHold)
     ASSERT_TRUE(segura(dela, 1));
     QThread::msleep(1100);
     EXPECT_EQ(rele(contas(), 1, nullptr).size(), 1); // its lease lapsed
+}
+
+// Two tables re-read together (one round trip on PostgreSQL): a hold on
+// either refuses, whichever of them another workstation holds; free, both
+// tables' rows and the reads that went with them come back.
+TEST_F(Reserva, AWritersReReadOfTwoTablesHonoursAHoldOnEither)
+{
+    contas().exec("INSERT INTO usuario (cod_ligacao, situacao) VALUES (7, 'A')");
+    auto outra = outraConexao("CONTAS", "REQUERIM");
+    auto rele = [&] {
+        db::Transaction t(contas());
+        std::vector<db::Rows> lidos;
+        const std::vector<db::Rows> r = db::Reserva::releParaGravar(
+            contas(),
+            {{"ControleTelas", "Sistema = 'S' AND tela = 'T' AND Indice = ?", {1}}, {"usuario", "cod_ligacao = ?", {7}}}, {},
+            {{"SELECT valor FROM ControleTelas WHERE Sistema = 'S' AND tela = 'T' AND Indice = ?", {2}}}, lidos);
+        t.commit();
+        EXPECT_EQ(lidos.size(), 1u);
+        EXPECT_EQ(lidos.front().value(0).text("valor"), "b");
+        return r;
+    };
+    const std::function<bool(db::Reserva &)> holds[] = {
+        [](db::Reserva &r) { return segura(r, 1); },
+        [](db::Reserva &r) { return r.segura("usuario", "cod_ligacao = ?", {7}); }};
+    // Each read twice: a connection's first finds the leases' table, the
+    // next read the leases with the rows.
+    for (int vez = 1; vez <= 2; ++vez) {
+        const std::vector<db::Rows> r = rele();
+        ASSERT_EQ(r.size(), 2u);
+        ASSERT_EQ(r[0].size(), 1);
+        EXPECT_EQ(r[0].front().text("valor"), "a");
+        ASSERT_EQ(r[1].size(), 1);
+        EXPECT_EQ(r[1].front().text("situacao").trimmed(), "A");
+        for (int qual = 0; qual < 2; ++qual) {
+            db::Reserva dela(*outra);
+            ASSERT_TRUE(holds[qual](dela));
+            try {
+                rele();
+                ADD_FAILURE() << "held row of table " << qual << " read for writing, read " << vez;
+            } catch (const db::Error &e) {
+                EXPECT_EQ(e.kind(), db::ErrorKind::Lock);
+                EXPECT_TRUE(e.description().contains("'OUTRA'")) << e.description().toStdString();
+            }
+        }
+    }
 }
 
 // A writer that found no leases' table in its last re-read finds the one

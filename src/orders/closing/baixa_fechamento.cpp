@@ -423,20 +423,18 @@ db::Rows seguraLinhas(Gravacao &g)
         // The request's orders for its next state: nothing before that step
         // changes them but this order's own row, whose situation it knows.
         LeituraOrdens(chaveDono.num, chaveDono.ref)};
-    try {
-        g.rq = {estados::seguraRequerimento(c, chaveDono, estados::AcaoReq::BaixaDaOS, {}, nullptr, junto, &g.ajustes)};
-    } catch (const estados::EstadoMudou &) {
-        // Gone: refused as not found.
-    }
+    // The order restricted to the request held with it, so the order written
+    // is the one whose request is held even where an order number was
+    // issued twice; both in one round trip, the request's row locked first.
+    // A row gone or moved on is refused as not found.
+    const estados::RequerimentoEOS held =
+        estados::seguraRequerimentoEOS(c, chaveDono, estados::AcaoReq::BaixaDaOS, {g.nOS, g.aOS, chaveDono},
+                                       estados::AcaoOS::Baixar, junto, g.ajustes);
+    if (held.req)
+        g.rq = {*held.req};
     for (size_t i = 1; i < g.ajustes.size(); ++i)
         e.vLidosComOS.push_back({junto[i], g.ajustes[i]});
-    // Restricted to the request held above, so the order written is the one
-    // whose request is held even where an order number was issued twice.
-    try {
-        return {estados::seguraOS(c, {g.nOS, g.aOS, chaveDono}, estados::AcaoOS::Baixar)};
-    } catch (const estados::EstadoMudou &) {
-        return {};
-    }
+    return held.os ? db::Rows{*held.os} : db::Rows{};
 }
 
 // The rows held against what the window loaded; false refused.

@@ -268,6 +268,24 @@ Rows Reserva::releParaGravar(Connection &c, const QString &tabela, const QString
     return Motor::de(c).releParaGravar(c, tabela, onde, binds, banco, QString(), &junto, &lidos, colunas);
 }
 
+std::vector<Rows> Reserva::releParaGravar(Connection &c, const std::vector<Releitura> &tabelas, const QString &banco,
+                                          const std::vector<Read> &junto, std::vector<Rows> &lidos)
+{
+    return Motor::de(c).releVarias(c, tabelas, banco, junto, lidos);
+}
+
+std::vector<Rows> Reserva::Motor::releVarias(Connection &c, const std::vector<Releitura> &tabelas, const QString &banco,
+                                             const std::vector<Read> &junto, std::vector<Rows> &lidos) const
+{
+    std::vector<Rows> out;
+    for (size_t i = 0; i < tabelas.size(); ++i) {
+        const Releitura &t = tabelas[i];
+        out.push_back(releParaGravar(c, t.tabela, t.onde, t.binds, banco, QString(), i == 0 ? &junto : nullptr,
+                                     i == 0 ? &lidos : nullptr, QStringLiteral("*")));
+    }
+    return out;
+}
+
 void Reserva::seguraParaGravar(Connection &c, const QString &tabela, const QString &onde, const QString &ordem,
                                const Binds &binds, const QString &banco, const QString &colunas)
 {

@@ -118,6 +118,19 @@ public:
     static Rows releParaGravar(Connection &c, const QString &tabela, const QString &onde, const Binds &binds,
                                const QString &banco, const std::vector<Read> &junto, std::vector<Rows> &lidos,
                                const QString &colunas = QStringLiteral("*"));
+    // Re-reads of rows of several tables of database `banco`, each as
+    // releParaGravar's (all columns), with `junto` after them: PostgreSQL,
+    // all in one round trip, each table's rows locked in the order given
+    // (take them in the order every writer of them does); a refusal is the
+    // first table's first. SQLite: one after the other, `junto` with the
+    // first. The rows of each table, in that order.
+    struct Releitura {
+        QString tabela, onde;
+        Binds binds;
+    };
+    static std::vector<Rows> releParaGravar(Connection &c, const std::vector<Releitura> &tabelas,
+                                            const QString &banco, const std::vector<Read> &junto,
+                                            std::vector<Rows> &lidos);
 
     // The same hold for a writer that reads nothing of the rows (it writes
     // them set-wise later in the transaction). PostgreSQL: as

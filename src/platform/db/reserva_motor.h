@@ -80,6 +80,10 @@ public:
     virtual Rows releParaGravar(Connection &c, const QString &tabela, const QString &onde, const Binds &binds,
                                 const QString &banco, const QString &dono, const std::vector<Read> *junto,
                                 std::vector<Rows> *lidos, const QString &colunas, Propria *propria = nullptr) const = 0;
+    // Reserva::releParaGravar of several tables: by default one after the
+    // other, `junto` with the first.
+    virtual std::vector<Rows> releVarias(Connection &c, const std::vector<Releitura> &tabelas, const QString &banco,
+                                         const std::vector<Read> &junto, std::vector<Rows> &lidos) const;
     // Reserva::seguraParaGravar.
     virtual void seguraParaGravar(Connection &c, const QString &tabela, const QString &onde, const QString &ordem,
                                   const Binds &binds, const QString &banco, const QString &colunas) const = 0;

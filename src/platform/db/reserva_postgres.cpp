@@ -152,15 +152,8 @@ public:
     {
         const QString db = bancoDe(c, banco);
         const QString arrend = this->tabela(c, db);
-        const QString prefixo = chave(db, tabela, QString());
-        const QString filtro = onde.trimmed().isEmpty() ? QString() : " WHERE " + onde;
         const bool conhecida = vistas(c).contains(arrend);
-        std::vector<Read> todas{{"SELECT " + chaveSql(c, db, tabela) + " AS rq_rowid, " + colunasLidas + " FROM " +
-                                     c.tableName(banco, tabela) + filtro + " FOR UPDATE",
-                                 binds}};
-        todas.push_back(conhecida ? leituraArrendamentos(arrend, prefixo)
-                                  : Read{"SELECT CAST(to_regclass(?) AS text)",
-                                         {c.params().pgSchema(db).toLower() + ".rq_reserva"}});
+        std::vector<Read> todas = leituras(c, banco, db, arrend, conhecida, tabela, onde, binds, colunasLidas);
         // The writes that follow act under the writer's own hold.
         const int declarada = dono.isEmpty() ? 0 : 1;
         if (declarada)
@@ -168,10 +161,61 @@ public:
         if (junto)
             todas.insert(todas.end(), junto->begin(), junto->end());
         std::vector<Rows> r = c.reads(todas);
-        Rows rows = std::move(r.front());
-        Rows leases = std::move(r[1]);
         if (lidos)
             lidos->assign(std::make_move_iterator(r.begin() + 2 + declarada), std::make_move_iterator(r.end()));
+        return confere(c, db, arrend, conhecida, tabela, std::move(r[0]), std::move(r[1]), dono, propria);
+    }
+
+    std::vector<Rows> releVarias(Connection &c, const std::vector<Reserva::Releitura> &tabelas, const QString &banco,
+                                 const std::vector<Read> &junto, std::vector<Rows> &lidos) const override
+    {
+        const QString db = bancoDe(c, banco);
+        const QString arrend = this->tabela(c, db);
+        const bool conhecida = vistas(c).contains(arrend);
+        std::vector<Read> todas;
+        for (const Reserva::Releitura &t : tabelas) {
+            std::vector<Read> l = leituras(c, banco, db, arrend, conhecida, t.tabela, t.onde, t.binds, QStringLiteral("*"));
+            todas.insert(todas.end(), std::make_move_iterator(l.begin()), std::make_move_iterator(l.end()));
+        }
+        todas.insert(todas.end(), junto.begin(), junto.end());
+        std::vector<Rows> r = c.reads(todas);
+        const size_t n = tabelas.size();
+        lidos.assign(std::make_move_iterator(r.begin() + qsizetype(2 * n)), std::make_move_iterator(r.end()));
+        std::vector<Rows> out;
+        for (size_t i = 0; i < n; ++i)
+            out.push_back(confere(c, db, arrend, conhecida, tabelas[i].tabela, std::move(r[2 * i]),
+                                  std::move(r[2 * i + 1]), QString(), nullptr));
+        return out;
+    }
+
+    // As a writer's re-read: the rows locked and their leases read.
+    void seguraParaGravar(Connection &c, const QString &tabela, const QString &onde, const QString &ordem,
+                          const Binds &binds, const QString &banco, const QString &colunasLidas) const override
+    {
+        releParaGravar(c, tabela, onde + ordem, binds, banco, QString(), nullptr, nullptr, colunasLidas, nullptr);
+    }
+
+private:
+    // A writer's re-read of `tabela`: its rows locked, then the leases
+    // committed by then (or the lease table looked for, not seen yet).
+    static std::vector<Read> leituras(Connection &c, const QString &banco, const QString &db, const QString &arrend,
+                                      bool conhecida, const QString &tabela, const QString &onde, const Binds &binds,
+                                      const QString &colunasLidas)
+    {
+        const QString filtro = onde.trimmed().isEmpty() ? QString() : " WHERE " + onde;
+        return {{"SELECT " + chaveSql(c, db, tabela) + " AS rq_rowid, " + colunasLidas + " FROM " +
+                     c.tableName(banco, tabela) + filtro + " FOR UPDATE",
+                 binds},
+                conhecida ? leituraArrendamentos(arrend, chave(db, tabela, QString()))
+                          : Read{"SELECT CAST(to_regclass(?) AS text)", {c.params().pgSchema(db).toLower() + ".rq_reserva"}}};
+    }
+
+    // The rows read against the leases read with them: another holder's
+    // refuses.
+    Rows confere(Connection &c, const QString &db, const QString &arrend, bool conhecida, const QString &tabela,
+                 Rows rows, Rows leases, const QString &dono, Propria *propria) const
+    {
+        const QString prefixo = chave(db, tabela, QString());
         if (!conhecida) {
             const bool existe = !leases.isEmpty() && !leases.front().at(0).isNull();
             leases.clear();
@@ -207,14 +251,6 @@ public:
         return semRowid(rows);
     }
 
-    // As a writer's re-read: the rows locked and their leases read.
-    void seguraParaGravar(Connection &c, const QString &tabela, const QString &onde, const QString &ordem,
-                          const Binds &binds, const QString &banco, const QString &colunasLidas) const override
-    {
-        releParaGravar(c, tabela, onde + ordem, binds, banco, QString(), nullptr, nullptr, colunasLidas, nullptr);
-    }
-
-private:
     // The table's leases with the server's clock (its last column): the
     // range of keys its prefix begins (a key is ordered byte by byte), so
     // the lease table's key index finds them among every table's leases.
