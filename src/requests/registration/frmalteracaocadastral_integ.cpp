@@ -138,15 +138,17 @@ QList<QCheckBox *> FrmAlteracaoCadastral_Integ::caixasDosItens() const
 
 void FrmAlteracaoCadastral_Integ::liga()
 {
-    connect(CmdLimparTela, &QPushButton::clicked, this, &FrmAlteracaoCadastral_Integ::CmdLimparTela_Click);
-    connect(CmdConsulta, &QPushButton::clicked, this, &FrmAlteracaoCadastral_Integ::cmdconsulta_Click);
-    connect(CmdListagem, &QPushButton::clicked, this, &FrmAlteracaoCadastral_Integ::cmdListagem_Click);
-    connect(CmdFinalizar, &QPushButton::clicked, this, &FrmAlteracaoCadastral_Integ::CmdFinalizar_Click);
-    connect(CmdLocalizar, &QPushButton::clicked, this, &FrmAlteracaoCadastral_Integ::CmdLocalizar_Click);
-    connect(cmdHelpVencimento_0, &QPushButton::clicked, this, &FrmAlteracaoCadastral_Integ::cmdHelpVencimento_Click);
+    using J = FrmAlteracaoCadastral_Integ;
+    ligaBotoes({{CmdLimparTela, &J::CmdLimparTela_Click}, {CmdConsulta, &J::cmdconsulta_Click},
+                {CmdListagem, &J::cmdListagem_Click}, {CmdFinalizar, &J::CmdFinalizar_Click},
+                {CmdLocalizar, &J::CmdLocalizar_Click}, {cmdHelpVencimento_0, &J::cmdHelpVencimento_Click},
+                {cmdCancelar, &J::cmdCancelar_Click}, {CmdDiversos, &J::CmdDiversos_Click}});
     connect(tabela, &QTabWidget::currentChanged, this, &FrmAlteracaoCadastral_Integ::Tabela_Click);
-    connect(cmdCancelar, &QPushButton::clicked, this, &FrmAlteracaoCadastral_Integ::cmdCancelar_Click);
-    connect(CmdDiversos, &QPushButton::clicked, this, &FrmAlteracaoCadastral_Integ::CmdDiversos_Click);
+    // The leave-field rules of the request's own boxes.
+    saidas_[MskNum_Protocolo] = [this] { MskNum_Protocolo_LostFocus(); };
+    saidas_[MskData_Requerimento] = [this] { MskData_Requerimento_LostFocus(); };
+    saidas_[Mskdeferimento_data] = [this] { Mskdeferimento_data_LostFocus(); };
+    saidas_[CmbDeferimento] = [this] { CmbDeferimento_LostFocus(); };
     // A customer with debts may not ask for a type that refuses them.
     connect(TxtCod_Ligacao, &QLineEdit::textChanged, this, [this](const QString &t) {
         if (!t.trimmed().isEmpty() && !mostrandoSalvo_)
@@ -164,6 +166,13 @@ void FrmAlteracaoCadastral_Integ::liga()
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
     setMouseTracking(true);
+}
+
+void FrmAlteracaoCadastral_Integ::ligaBotoes(
+    std::initializer_list<std::pair<QAbstractButton *, void (FrmAlteracaoCadastral_Integ::*)()>> botoes)
+{
+    for (const auto &[botao, slot] : botoes)
+        connect(botao, &QAbstractButton::clicked, this, slot);
 }
 
 void FrmAlteracaoCadastral_Integ::leControle()
@@ -749,15 +758,7 @@ void FrmAlteracaoCadastral_Integ::CmbDeferimento_LostFocus()
 
 void FrmAlteracaoCadastral_Integ::SaiDoCampo(QWidget *campo)
 {
-    if (campo == MskNum_Protocolo)
-        MskNum_Protocolo_LostFocus();
-    else if (campo == MskData_Requerimento)
-        MskData_Requerimento_LostFocus();
-    else if (campo == Mskdeferimento_data)
-        Mskdeferimento_data_LostFocus();
-    else if (campo == CmbDeferimento)
-        CmbDeferimento_LostFocus();
-    else if (const auto regra = saidas_.value(campo))
+    if (const auto regra = saidas_.value(campo))
         regra();
 }
 
@@ -780,8 +781,7 @@ bool FrmAlteracaoCadastral_Integ::eventFilter(QObject *obj, QEvent *ev)
         const auto razao = static_cast<QFocusEvent *>(ev)->reason();
         if (razao == Qt::PopupFocusReason || razao == Qt::ActiveWindowFocusReason)
             break;
-        if (obj != MskNum_Protocolo && obj != MskData_Requerimento && obj != Mskdeferimento_data &&
-            obj != CmbDeferimento && !saidas_.contains(qobject_cast<QWidget *>(obj)))
+        if (!saidas_.contains(qobject_cast<QWidget *>(obj)))
             break;
         // After the focus change, so a rule that gives the focus back is
         // not undone by it.

@@ -321,6 +321,8 @@ protected:
 private:
     FrmAlteracaoCadastral_Integ();
     void liga();
+    // Each button's click to its slot.
+    void ligaBotoes(std::initializer_list<std::pair<QAbstractButton *, void (FrmAlteracaoCadastral_Integ::*)()>> botoes);
     void Form_Unload();
     void leControle();
     void desabilitaItens();

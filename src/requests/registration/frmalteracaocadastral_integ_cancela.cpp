@@ -2,7 +2,7 @@
 // on screen, the debt block of the customer, the warning on a new CPF that
 // belongs to a debtor, and the hand-off of a saved request to the transfer.
 #include "requests/registration/frmalteracaocadastral_integ.h"
-#include "requests/registration/consultas_altcad.h"
+#include "requests/registration/altcad_cancela.h"
 
 #include "common/autorizacao.h"
 #include "common/avisos.h"
@@ -66,16 +66,11 @@ bool FrmAlteracaoCadastral_Integ::VerificaBloqDebUsuario()
     const QString lig = TxtCod_Ligacao->text().trimmed();
     if (lig.isEmpty() || vCodRequerimento == 0)
         return false;
-    const qint32 cod = qint32(fixo::ValorNumerico(lig));
     bool bloqueia = false;
     Protecao p;
     if (!p([&] {
-            bloqueia = Verifica_bloqueio(vCodRequerimento);
-            if (bloqueia) {
-                // A customer without CPF is never blocked.
-                const QString cpf = Busca_DocCIC(cod);
-                bloqueia = !cpf.trimmed().isEmpty() && Verifica_DebitosCPF(cod, cpf);
-            }
+            bloqueia = altcadinteg::BloqueadoPorDebitos(ConexaoRequerimento(), vCodRequerimento,
+                                                        qint32(fixo::ValorNumerico(lig)));
         }))
         return false;
     if (!bloqueia)
@@ -90,47 +85,37 @@ bool FrmAlteracaoCadastral_Integ::VerificaBloqDebUsuario()
 void FrmAlteracaoCadastral_Integ::VerificaDebitosCPF()
 {
     auditoriaCPF_.clear();
-    const QString novo = MskDoc_CIC_Alt->text().trimmed();
-    if (!ChkAlt_Doc_CIC->isChecked() || novo.isEmpty() || novo == "0")
-        return;
-    const QString digitos = Somente_Numeros(novo);
-    if (digitos == Somente_Numeros(MskDoc_CIC->text()))
-        return;
-    std::optional<db::Row> r;
+    std::optional<QString> dono;
     Protecao p;
-    if (!p([&] { r = altcadinteg::DevedorDoCpf(ConexaoContas(), novo, digitos, vDataCorteDebito); })) {
+    if (!p([&] {
+            dono = altcadinteg::DonoDevedorDoCpf(ConexaoContas(), ChkAlt_Doc_CIC->isChecked(), MskDoc_CIC->text(),
+                                                 MskDoc_CIC_Alt->text(), vDataCorteDebito);
+        })) {
         vErroGravacao = true;
         return;
     }
-    if (!r)
+    if (!dono)
         return;
-    const db::Row &u0 = *r;
-    const QString dono = u("O CPF informado pertence ao usuário ") + u0.text("nome").trimmed() + " (" +
-                         zeros(u0.integer("cod_ligacao"), 5) + "-" + u0.text("dv_ligacao").trimmed() +
-                         u(") e possui débitos em atraso.");
     caixa::Beep();
-    if (caixa::MsgBox("Atenção!!!\r" + dono + "\r\r" + u("Deseja prosseguir?"), caixa::SimNao,
+    if (caixa::MsgBox("Atenção!!!\r" + *dono + "\r\r" + u("Deseja prosseguir?"), caixa::SimNao,
                       kTituloCancAC) != caixa::Yes) {
         vErroGravacao = true;
         return;
     }
-    auditoriaCPF_ = dono;
+    auditoriaCPF_ = *dono;
 }
 
 bool FrmAlteracaoCadastral_Integ::repassaTransferencia(qint32 numero, const QString &referencia)
 {
-    diversos::Repasse r;
-    db::Connection &req = ConexaoRequerimento();
-    r = diversos::AtualizaContaseConsumo(req, numero, referencia);
+    const diversos::Repasse r =
+        altcadinteg::RepasseTransferencia(ConexaoRequerimento(), ConexaoContas(), numero, referencia,
+                                          ChkAlt_ServicoAux->isChecked(), vLeituraComImpConta, vTipoRotaLeit);
     if (!r.mensagem.isEmpty()) {
         caixa::Beep();
         caixa::MsgBox(r.mensagem, caixa::Critico, kTituloCancAC);
         return false;
     }
-    if (!r.repassa || !ChkAlt_ServicoAux->isChecked() || vLeituraComImpConta == 0)
-        return r.repassa;
-    // A route being read with bill printing holds the auxiliary services back.
-    return !altcadinteg::RotaEmLeitura(req, ConexaoContas(), numero, referencia, vTipoRotaLeit);
+    return r.repassa;
 }
 
 void FrmAlteracaoCadastral_Integ::AtualizaContaseConsumo(qint32 numero, const QString &referencia)

@@ -91,10 +91,8 @@ void FrmAlteracaoCadastral_Integ::Imprime_Req_Conta()
             return;
     }
 
-    const QString cobranca = CmbTipo_Cobranca->currentText().trimmed();
-    const db::Dinheiro aPagar = diversos::LeValor(TxtValor_a_pagar->text()).value_or(db::Dinheiro());
-    if (TxtValor_a_pagar->text().trimmed().isEmpty() ||
-        (cobranca != diversos::TextoCobranca(1) && cobranca != diversos::TextoCobranca(2)) || aPagar <= db::Dinheiro())
+    // A slip prints only for a charge on the request with something to pay.
+    if (!situacaoCobrada())
         return;
     bool aberta = false;
     if (!p([&] { aberta = diversos::TemGuiaAberta(ConexaoRequerimento(), numero, ref); }) || !aberta)

@@ -1,5 +1,6 @@
 // The charge type, budget and instalments of FrmAlteracaoCadastral_Integ.
 #include "requests/registration/frmalteracaocadastral_integ.h"
+#include "requests/registration/altcad_orcamento.h"
 #include "requests/registration/consultas_altcad.h"
 
 #include "common/caixa.h"
@@ -42,14 +43,13 @@ QString cobrancaOrc(int codigo)
 
 void FrmAlteracaoCadastral_Integ::ligaOrcamento()
 {
-    connect(CmdAdicionar_Orcamento, &QPushButton::clicked, this,
-            &FrmAlteracaoCadastral_Integ::CmdAdicionar_Orcamento_Click);
-    connect(CmdRemover_orcamento, &QPushButton::clicked, this, &FrmAlteracaoCadastral_Integ::CmdRemover_orcamento_Click);
+    using J = FrmAlteracaoCadastral_Integ;
+    ligaBotoes({{CmdAdicionar_Orcamento, &J::CmdAdicionar_Orcamento_Click},
+                {CmdRemover_orcamento, &J::CmdRemover_orcamento_Click},
+                {cmdPercentualEntrada, &J::cmdPercentualEntrada_Click}});
     connect(LstServicos_e_Materiais, &QListWidget::itemDoubleClicked, this,
             &FrmAlteracaoCadastral_Integ::CmdRemover_orcamento_Click);
     connect(CmbTipo_Cobranca, &QComboBox::activated, this, &FrmAlteracaoCadastral_Integ::CmbTipo_Cobranca_Click);
-    connect(cmdPercentualEntrada, &QPushButton::clicked, this,
-            &FrmAlteracaoCadastral_Integ::cmdPercentualEntrada_Click);
     saidas_[CmbTipo_Alteracao] = [this] {
         if (vCallCenter == "S" || Txtnum_Requerimento->text().trimmed().isEmpty())
             Define_TipoCobranca(3);
@@ -221,8 +221,7 @@ void FrmAlteracaoCadastral_Integ::regraObsConta()
 
 void FrmAlteracaoCadastral_Integ::CmbTipo_Cobranca_Click()
 {
-    if (CmbTipo_Cobranca->currentText().trimmed().toUpper() == u("SEM COBRANÇA") &&
-        LstServicos_e_Materiais->count() > 0) {
+    if (altcadinteg::SemCobrancaComServicos(CmbTipo_Cobranca->currentText(), LstServicos_e_Materiais->count())) {
         caixa::MsgBox(u("Atenção! Existem serviços com cobrança lançados para este requerimento.") + "\r\n" +
                           u("Para não emitir cobrança, remova os serviços listados na aba Orçamento e marque "
                             "novamente esta opção."),
@@ -230,11 +229,11 @@ void FrmAlteracaoCadastral_Integ::CmbTipo_Cobranca_Click()
         CmbTipo_Cobranca->setCurrentIndex(0);
     }
     regraObsConta();
-    const QString t = CmbTipo_Cobranca->currentText();
-    if (t == cobrancaOrc(1)) {
+    const altcadinteg::EntradaDaCobranca entrada = altcadinteg::EntradaPelaCobranca(CmbTipo_Cobranca->currentText());
+    if (entrada == altcadinteg::EntradaDaCobranca::Livre) {
         TxtValorEntrada->setEnabled(true);
         cmdPercentualEntrada->setEnabled(true);
-    } else if (t == cobrancaOrc(2)) {
+    } else if (entrada == altcadinteg::EntradaDaCobranca::Zerada) {
         TxtValorEntrada->setText("0,00");
         TxtValorEntrada->setEnabled(false);
         cmdPercentualEntrada->setEnabled(false);
@@ -274,64 +273,46 @@ void FrmAlteracaoCadastral_Integ::Define_Valor(db::Dinheiro vValor, db::Dinheiro
 
 void FrmAlteracaoCadastral_Integ::TxtParcelas_LostFocus()
 {
-    bool numerico = false;
-    const QString t = TxtParcelas->text().trimmed();
-    const int n = t.toInt(&numerico);
-    if (!numerico || t.isEmpty()) {
-        TxtParcelas->setText("001");
-    } else if (n != 0) {
-        TxtParcelas->setText(QString("%1").arg(n, 3, 10, QChar('0')));
-    } else {
+    std::optional<QString> parcelas = altcadinteg::ParcelasDigitadas(TxtParcelas->text());
+    if (!parcelas) {
         const bool mantem =
             caixa::MsgBox(u("Atenção...! A parcela 0 (zero) fará com que as contas existentes sejam canceladas. "
                             "Deseja prosseguir?"),
                           caixa::SimNao, kTituloOrc) == caixa::Yes;
-        TxtParcelas->setText(mantem ? "000" : "001");
+        parcelas = mantem ? "000" : "001";
     }
+    TxtParcelas->setText(*parcelas);
     Calcula_Parcelas(false);
 }
 
 void FrmAlteracaoCadastral_Integ::SpbParcelas_UpClick()
 {
-    const int n = TxtParcelas->text().trimmed().toInt() + 1;
-    TxtParcelas->setText(QString("%1").arg(n, 3, 10, QChar('0')));
-    depoisDaSeta(n);
+    depoisDaSeta(*altcadinteg::ParcelasDaSeta(TxtParcelas->text(), true));
 }
 
 void FrmAlteracaoCadastral_Integ::SpbParcelas_DownClick()
 {
-    const int atual = TxtParcelas->text().trimmed().toInt();
-    if (atual <= 0) {
+    if (const std::optional<int> n = altcadinteg::ParcelasDaSeta(TxtParcelas->text(), false))
+        depoisDaSeta(*n);
+    else
         TxtVr_parcelas->setText("0,00");
-        return;
-    }
-    const int n = qMax(1, atual - 1);
-    TxtParcelas->setText(QString("%1").arg(n, 3, 10, QChar('0')));
-    depoisDaSeta(n);
 }
 
 void FrmAlteracaoCadastral_Integ::depoisDaSeta(int n)
 {
+    TxtParcelas->setText(QString("%1").arg(n, 3, 10, QChar('0')));
     TxtValorEntrada->setEnabled(n != 1);
     Calcula_Parcelas(false);
 }
 
 void FrmAlteracaoCadastral_Integ::Txtdesconto_LostFocus()
 {
-    const QString t = Txtdesconto->text().trimmed();
-    const std::optional<db::Dinheiro> v = t.isEmpty() ? std::optional<db::Dinheiro>(db::Dinheiro()) : diversos::LeValor(t);
-    if (!v) {
-        Txtdesconto->setText("0,00");
-        mostraCampo(Txtdesconto);
-        return;
-    }
-    if (*v < db::Dinheiro() || *v > db::Dinheiro::deInteiro(95)) {
-        caixa::MsgBox(u("Percentual inválido!"), caixa::Informacao, "Controle de dados");
-        Txtdesconto->setText("0,00");
-        mostraCampo(Txtdesconto);
-        return;
-    }
-    Txtdesconto->setText(diversos::FormataValor(*v));
+    const altcadinteg::Digitado d = altcadinteg::DescontoDigitado(Txtdesconto->text());
+    if (!d.mensagem.isEmpty())
+        caixa::MsgBox(d.mensagem, caixa::Informacao, "Controle de dados");
+    Txtdesconto->setText(d.texto);
+    if (!d.aceito)
+        return mostraCampo(Txtdesconto);
     Calcula_Parcelas(false);
 }
 
@@ -346,12 +327,12 @@ void FrmAlteracaoCadastral_Integ::cmdPercentualEntrada_Click()
         if (perc)
             break;
     }
-    if (*perc >= db::Dinheiro::deInteiro(95)) {
+    const std::optional<QString> entrada = altcadinteg::EntradaDoPercentual(TxtValor_a_pagar->text(), *perc);
+    if (!entrada) {
         caixa::MsgBox(u("Percentual inválido!"), caixa::Informacao, "Controle de dados");
         return;
     }
-    const db::Dinheiro aPagar = diversos::LeValor(TxtValor_a_pagar->text()).value_or(db::Dinheiro());
-    TxtValorEntrada->setText(diversos::FormataValor(requests::escala(aPagar, *perc, db::Dinheiro::deInteiro(100), 2)));
+    TxtValorEntrada->setText(*entrada);
     TxtValorEntrada_LostFocus();
 }
 
@@ -387,20 +368,12 @@ void FrmAlteracaoCadastral_Integ::TxtValorEntrada_LostFocus()
 
 void FrmAlteracaoCadastral_Integ::MskDt_venc_LostFocus()
 {
-    const QString t = MskDt_venc->text().trimmed();
-    if (t.isEmpty()) {
-        MskDt_venc->setText(QDate::currentDate().addDays(vDiasVenc).toString("dd/MM/yyyy"));
-        return;
-    }
-    const QString d = Somente_Numeros(t);
-    const QDate data = d.size() == 8 ? QDate::fromString(d, "ddMMyyyy") : QDate();
-    if (!data.isValid()) {
-        caixa::MsgBox(u("Data inválida...!"), caixa::Critico, kTituloOrc);
-        MskDt_venc->clear();
+    const altcadinteg::Digitado d = altcadinteg::VencimentoDigitado(MskDt_venc->text(), QDate::currentDate(), vDiasVenc);
+    if (!d.mensagem.isEmpty())
+        caixa::MsgBox(d.mensagem, caixa::Critico, kTituloOrc);
+    MskDt_venc->setText(d.texto);
+    if (!d.aceito)
         mostraCampo(MskDt_venc);
-        return;
-    }
-    MskDt_venc->setText(data.toString("dd/MM/yyyy"));
 }
 
 } // namespace rq

@@ -29,6 +29,7 @@
 #include "requests/misc/impressao_janela.h"
 #include "requests/misc/impressao.h"
 #include "requests/registration/frmalteracaocadastral_gravacao.h"
+#include "requests/registration/altcad_orcamento.h"
 #include "requests/registration/salva_altcad.h"
 
 #include <QCheckBox>
@@ -97,8 +98,7 @@ void FrmAlteracaoCadastral_Integ::CmdDiversos_Click()
     vEstadoSMS = vEstadoEmail = 2;
     vEnviaSMS = vEnviaEmail = false;
     auditaRecad_ = false;
-    if (CmbTipo_Cobranca->currentText().trimmed().toUpper() == u("SEM COBRANÇA") &&
-        LstServicos_e_Materiais->count() > 0) {
+    if (altcadinteg::SemCobrancaComServicos(CmbTipo_Cobranca->currentText(), LstServicos_e_Materiais->count())) {
         caixa::MsgBox(u("Atenção! Existem serviços com cobrança lançados para este requerimento e a forma de cobrança "
                         "esta definida como 'SEM COBRANÇA'.\r\nPara não emitir cobrança, remova os serviços listados "
                         "na aba Orçamento ou altere a forma de cobrança."),

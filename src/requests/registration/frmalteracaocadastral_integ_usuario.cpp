@@ -20,6 +20,7 @@
 #include "requests/misc/diversos.h"
 #include "requests/registration/altcad.h"
 #include "requests/registration/altcad_leitura.h"
+#include "requests/registration/altcad_usuario.h"
 #include "requests/registration/carga_altcad.h"
 #include "requests/registration/dadosadicionais.h"
 #include "requests/retornousuario.h"
@@ -43,11 +44,6 @@ namespace {
 const char *kTituloUsu = "Controle de Dados";
 const char *kJanelaAltCad = "FrmAlteracaoCadastral_Integ";
 const QString kRetida = "Retida (em outra rota)";
-
-QString tresDigitosUsu(qint64 n)
-{
-    return zeros(n, 3);
-}
 
 } // namespace
 
@@ -101,21 +97,15 @@ void FrmAlteracaoCadastral_Integ::RegistraRetornos()
 
 void FrmAlteracaoCadastral_Integ::ligaUsuario()
 {
-    connect(CmdLocalizarUsuario, &QPushButton::clicked, this, &FrmAlteracaoCadastral_Integ::CmdLocalizarUsuario_Click);
-    connect(cmdLocEndCorr, &QPushButton::clicked, this, &FrmAlteracaoCadastral_Integ::cmdLocEndCorr_Click);
-    connect(cmdCadastraLogradouro_imo_0, &QPushButton::clicked, this,
-            &FrmAlteracaoCadastral_Integ::cmdCadastraLogradouro_imo_Click);
-    connect(cmdCadastraLogradouro_corr_1, &QPushButton::clicked, this,
-            &FrmAlteracaoCadastral_Integ::cmdCadastraLogradouro_corr_Click);
-    connect(cmdCadastraLogradouro, &QPushButton::clicked, this,
-            &FrmAlteracaoCadastral_Integ::cmdCadastraLogradouro_Click);
-    connect(cmdCadastraLogradouro_servico, &QPushButton::clicked, this,
-            &FrmAlteracaoCadastral_Integ::cmdCadastraLogradouro_servico_Click);
-    connect(CmdAlt_convenioADD, &QPushButton::clicked, this, &FrmAlteracaoCadastral_Integ::CmdAlt_convenioADD_Click);
-    connect(CmdAlt_InscricaoCadADD, &QPushButton::clicked, this,
-            &FrmAlteracaoCadastral_Integ::CmdAlt_InscricaoCadADD_Click);
-    connect(CmdConsumoFixo, &QPushButton::clicked, this, &FrmAlteracaoCadastral_Integ::CmdConsumoFixo_Click);
-    connect(CmdAltPrazoCorte, &QPushButton::clicked, this, &FrmAlteracaoCadastral_Integ::CmdAltPrazoCorte_Click);
+    using J = FrmAlteracaoCadastral_Integ;
+    ligaBotoes({{CmdLocalizarUsuario, &J::CmdLocalizarUsuario_Click}, {cmdLocEndCorr, &J::cmdLocEndCorr_Click},
+                {cmdCadastraLogradouro_imo_0, &J::cmdCadastraLogradouro_imo_Click},
+                {cmdCadastraLogradouro_corr_1, &J::cmdCadastraLogradouro_corr_Click},
+                {cmdCadastraLogradouro, &J::cmdCadastraLogradouro_Click},
+                {cmdCadastraLogradouro_servico, &J::cmdCadastraLogradouro_servico_Click},
+                {CmdAlt_convenioADD, &J::CmdAlt_convenioADD_Click},
+                {CmdAlt_InscricaoCadADD, &J::CmdAlt_InscricaoCadADD_Click},
+                {CmdConsumoFixo, &J::CmdConsumoFixo_Click}, {CmdAltPrazoCorte, &J::CmdAltPrazoCorte_Click}});
 }
 
 void FrmAlteracaoCadastral_Integ::CmdLocalizarUsuario_Click()
@@ -254,33 +244,27 @@ void FrmAlteracaoCadastral_Integ::Busca_Logradouro(qint64 vCod_logradouro, int v
 
 namespace {
 
-// "<bairro> <rua>, <número><complemento> - <município>" of a street box.
-QString enderecoAnteriorUsu(QComboBox *rua, QLineEdit *numero, QLineEdit *complemento)
-{
-    const QString t = rua->currentIndex() < 0 ? QString() : rua->currentText();
-    return t.mid(23, 5).trimmed() + " " + t.left(20).trimmed() + ", " + numero->text().trimmed() +
-           complemento->text().trimmed() + " - " + t.mid(34, 20).trimmed();
-}
-
 // The property and correspondence addresses, a free one in its list.
-void mostraEnderecosUsuario(FrmAlteracaoCadastral_Integ &j, const db::Row &usr)
+void mostraEnderecosUsuario(FrmAlteracaoCadastral_Integ &j, const altcadinteg::UsuarioNaTela &t, qint64 cod)
 {
-    auto txt = [&](const char *col) { return usr.text(col).trimmed(); };
     QVector<QString> &ant = j.vDadosAnteriores;
-    const qint64 cod = usr.integer("cod_ligacao");
-    j.Busca_Logradouro(usr.integer("end_imo"), 2);
-    if (txt("num_imo").toLongLong() > 0)
-        j.MskNum_imo->setText(zeros(txt("num_imo").toLongLong(), 5));
-    j.TxtCompl_imo->setText(txt("compl_imo"));
-    ant[0] = enderecoAnteriorUsu(j.CmbEnd_imo, j.MskNum_imo, j.TxtCompl_imo);
-    j.Busca_Logradouro(usr.integer("end_corr"), 3);
-    if (!txt("num_corr").isEmpty())
-        j.MskNum_Corr->setText(zeros(Somente_Numeros(txt("num_corr")).toLongLong(), 5));
-    j.TxtCompl_Corr->setText(txt("compl_corr"));
+    auto anterior = [](QComboBox *rua, QLineEdit *numero, QLineEdit *complemento) {
+        return altcadinteg::EnderecoAnterior(rua->currentIndex() < 0 ? QString() : rua->currentText(), numero->text(),
+                                             complemento->text());
+    };
+    j.Busca_Logradouro(t.endImo, 2);
+    if (!t.numImo.isEmpty())
+        j.MskNum_imo->setText(t.numImo);
+    j.TxtCompl_imo->setText(t.complImo);
+    ant[0] = anterior(j.CmbEnd_imo, j.MskNum_imo, j.TxtCompl_imo);
+    j.Busca_Logradouro(t.endCorr, 3);
+    if (!t.numCorr.isEmpty())
+        j.MskNum_Corr->setText(t.numCorr);
+    j.TxtCompl_Corr->setText(t.complCorr);
     ant[1] = j.CmbEnd_corr->currentIndex() < 0 ? QString("SEM END. CORRESP.")
-                                               : enderecoAnteriorUsu(j.CmbEnd_corr, j.MskNum_Corr, j.TxtCompl_Corr);
-    j.TxtObs_Conta->setText(txt("obs_conta"));
-    j.TxtObs_Leitura->setText(txt("obs_leitura"));
+                                               : anterior(j.CmbEnd_corr, j.MskNum_Corr, j.TxtCompl_Corr);
+    j.TxtObs_Conta->setText(t.obsConta);
+    j.TxtObs_Leitura->setText(t.obsLeitura);
 
     std::optional<EnderecoPersonalizado> livre;
     Protecao p;
@@ -301,96 +285,74 @@ void mostraEnderecosUsuario(FrmAlteracaoCadastral_Integ &j, const db::Row &usr)
 
 // Economies, due day, phones, documents, names, charge, service, meter,
 // delivery and auxiliary services.
-void mostraCadastroUsuario(FrmAlteracaoCadastral_Integ &j, const db::Row &usr)
+void mostraCadastroUsuario(FrmAlteracaoCadastral_Integ &j, const altcadinteg::UsuarioNaTela &t, qint64 cod)
 {
-    auto txt = [&](const char *col) { return usr.text(col).trimmed(); };
     QVector<QString> &ant = j.vDadosAnteriores;
-    const struct {
-        const char *eco, *tipo, *rotulo;
-        QLineEdit *caixaEco, *caixaTipo;
-    } cats[] = {{"economia_dom", "tipo_dom", "DOM: ", j.MskEconomia_dom, j.msktipo_dom},
-                {"economia_com", "tipo_com", "COM: ", j.MskEconomia_Com, j.msktipo_com},
-                {"economia_ind", "tipo_ind", "IND: ", j.MskEconomia_Ind, j.msktipo_ind},
-                {"economia_pub", "tipo_pub", "PÚB: ", j.MskEconomia_Pub, j.msktipo_pub},
-                {"economia_out", "tipo_out", "OUT: ", j.MskEconomia_Out, j.msktipo_out}};
-    QStringList partes;
-    for (const auto &cat : cats) {
-        const qint64 n = usr.integer(cat.eco);
-        if (n <= 0)
-            continue;
-        cat.caixaEco->setText(tresDigitosUsu(n));
-        cat.caixaTipo->setText(tresDigitosUsu(usr.integer(cat.tipo)));
-        partes << u(cat.rotulo) + tresDigitosUsu(n) + "-" + tresDigitosUsu(usr.integer(cat.tipo));
-    }
-    ant[2] = partes.join(", ");
+    using U = altcadinteg::UsuarioNaTela;
+    QLineEdit *const economias[][2] = {{j.MskEconomia_dom, j.msktipo_dom},
+                                       {j.MskEconomia_Com, j.msktipo_com},
+                                       {j.MskEconomia_Ind, j.msktipo_ind},
+                                       {j.MskEconomia_Pub, j.msktipo_pub},
+                                       {j.MskEconomia_Out, j.msktipo_out}};
+    for (int i = 0; i < 5; ++i)
+        if (!t.economias[i].isEmpty()) {
+            economias[i][0]->setText(t.economias[i]);
+            economias[i][1]->setText(t.tiposEconomia[i]);
+        }
+    ant[2] = t.economiasAnteriores;
 
-    const QString venc = txt("vencimento");
-    if (venc.isEmpty()) {
+    if (t.vencimentoDia.isEmpty()) {
         ant[3] = "SEM VENCTO";
     } else {
-        j.MskVencimento_Dia->setText(venc.left(2));
-        const QChar fim = venc.back();
-        j.CmbVencimento_Ref->setCurrentIndex(fim == '-' ? 0 : fim == '+' ? 2 : 1);
+        j.MskVencimento_Dia->setText(t.vencimentoDia);
+        j.CmbVencimento_Ref->setCurrentIndex(t.vencimentoRef);
         ant[3] = j.MskVencimento_Dia->text() + "-" + j.CmbVencimento_Ref->currentText();
     }
 
-    const std::pair<QLineEdit *, const char *> simples[] = {
-        {j.MskTelefone_Alt, "telefone"},           {j.MskTelefoneCelular_Alt, "telefone_celular"},
-        {j.MskTelefoneComercial_Alt, "telefone_comercial"}, {j.MskTelefone_Alt_prop, "telefone_prop"},
-        {j.MskTelefoneCelular_Alt_prop, "telefone_celular_prop"},
-        {j.MskTelefoneComercial_Alt_prop, "telefone_comercial_prop"},
-        {j.TxtDoc_RG_Alt, "doc_rg"},               {j.MskDoc_CIC_Alt, "doc_cic"},
-        {j.MskDoc_CNPJ_alt, "doc_cnpj"},           {j.TxtDoc_RG_Alt_prop, "doc_rg_prop"},
-        {j.MskDoc_CIC_Alt_prop, "doc_cic_prop"},   {j.MskDoc_CNPJ_alt_prop, "doc_cnpj_prop"},
-        {j.txtEmail, "email"},                     {j.txtEmail_prop, "email_prop"}};
-    for (const auto &[caixa, col] : simples)
-        caixa->setText(txt(col));
-    j.TxtAreaConstruida->setText(QLocale(QLocale::Portuguese, QLocale::Brazil)
-                                     .toString(db::Dinheiro::deVariant(usr.value("area_construida")).texto(2).toDouble(),
-                                               'f', 2));
+    const std::pair<QLineEdit *, QString U::*> caixas[] = {
+        {j.MskTelefone_Alt, &U::telefone},           {j.MskTelefoneCelular_Alt, &U::celular},
+        {j.MskTelefoneComercial_Alt, &U::comercial}, {j.MskTelefone_Alt_prop, &U::telefoneProp},
+        {j.MskTelefoneCelular_Alt_prop, &U::celularProp}, {j.MskTelefoneComercial_Alt_prop, &U::comercialProp},
+        {j.TxtDoc_RG_Alt, &U::docRG},                {j.MskDoc_CIC_Alt, &U::docCIC},
+        {j.MskDoc_CNPJ_alt, &U::docCNPJ},            {j.TxtDoc_RG_Alt_prop, &U::docRGProp},
+        {j.MskDoc_CIC_Alt_prop, &U::docCICProp},     {j.MskDoc_CNPJ_alt_prop, &U::docCNPJProp},
+        {j.txtEmail, &U::email},                     {j.txtEmail_prop, &U::emailProp},
+        {j.TxtAreaConstruida, &U::areaConstruida},   {j.txtNomeMae, &U::nomeMae},
+        {j.txtNomePai, &U::nomePai},                 {j.txtNomeMaeProp, &U::nomeMaeProp},
+        {j.txtNomePaiProp, &U::nomePaiProp}};
+    for (const auto &[caixa, membro] : caixas)
+        caixa->setText(t.*membro);
 
     ant[11].clear();
     if (j.vTabelaLixo == 2) {
         Protecao p;
         p([&] {
-            if (const std::optional<QString> t = altcadinteg::LeCobraResiduo(ConexaoContas(), usr.integer("cod_ligacao"))) {
-                j.CmbCobrarResiduo->setCurrentIndex(j.CmbCobrarResiduo->findText(*t));
-                ant[11] = *t;
+            if (const std::optional<QString> r = altcadinteg::LeCobraResiduo(ConexaoContas(), cod)) {
+                j.CmbCobrarResiduo->setCurrentIndex(j.CmbCobrarResiduo->findText(*r));
+                ant[11] = *r;
             }
         });
     }
-    j.txtNomeMae->setText(txt("nome_mae").toUpper());
-    j.txtNomePai->setText(txt("nome_pai").toUpper());
-    j.txtNomeMaeProp->setText(txt("nome_mae_prop").toUpper());
-    j.txtNomePaiProp->setText(txt("nome_pai_prop").toUpper());
 
-    const QString tipoCobr = zeros(usr.integer("tipo_cobranca"), 2);
     QComboBox *cobr = j.Cmb_AltTipo_Cobranca;
     cobr->setCurrentIndex(-1);
     for (int i = 0; i < qMin(100, cobr->count()); ++i)
-        if (cobr->itemText(i).left(2) == tipoCobr) {
+        if (cobr->itemText(i).left(2) == t.tipoCobranca) {
             cobr->setCurrentIndex(i);
             break;
         }
     ant[4] = cobr->currentIndex() < 0 ? QString() : cobr->currentText();
 
-    const qint64 servico = usr.integer("servico");
-    j.CmbServico->setCurrentIndex(servico == 1 ? 0 : servico == 2 ? 1 : 2);
-    j.TxtHidrometro->setText(txt("hidrometro"));
-    // Inches are written with an apostrophe: never carried into the box.
-    j.TxtDiametro_Hidr->setText(j.TxtDiametro_Hidr->text() + usr.text("diametro_hidr").remove('\''));
+    j.CmbServico->setCurrentIndex(t.servico);
+    j.TxtHidrometro->setText(t.hidrometro);
+    j.TxtDiametro_Hidr->setText(j.TxtDiametro_Hidr->text() + t.diametroHidr);
     ant[5] = j.TxtDiametro_Hidr->text();
-    const qint64 entrega = usr.integer("TipoEntregaConta");
-    if (!usr.isNull("TipoEntregaConta") && entrega >= 0 && entrega <= 3)
-        j.CmbTipoEntregaConta->setCurrentIndex(int(entrega));
+    if (t.tipoEntrega >= 0)
+        j.CmbTipoEntregaConta->setCurrentIndex(t.tipoEntrega);
 
     ant[7] = "SEM SERV. AUX.";
     j.lstservico_aux->clearSelection();
-    QStringList codigos;
-    if (!usr.isNull("cod_servico_aux"))
-        for (const QString &c : altcad::LeServicosAux(txt("cod_servico_aux")))
-            codigos << c.trimmed();
-    if (const QStringList nomes = j.selecionaServicosAux(codigos); !nomes.isEmpty())
+    if (const QStringList nomes = j.selecionaServicosAux(t.servicosAux); !nomes.isEmpty())
         ant[7] = nomes.join(", ");
 }
 
@@ -442,11 +404,8 @@ void mostraLigacaoEDebito(FrmAlteracaoCadastral_Integ &j, qint64 cod)
     } else {
         for (QWidget *w : ligacao)
             w->setEnabled(j.ChkAlt_Ligacao->isEnabled());
-        const QString l = lig->text("ligacao").trimmed();
-        if (l == "P")
-            j.CmbLigacao->setCurrentIndex(1);
-        else if (l == "T")
-            j.CmbLigacao->setCurrentIndex(2);
+        if (const int linha = altcadinteg::LinhaLigacaoTemporaria(lig->text("ligacao")); linha >= 0)
+            j.CmbLigacao->setCurrentIndex(linha);
         j.MskDataExpiracao->setText(lig->dateTime("dt_termino").toString("dd/MM/yyyy"));
     }
 
@@ -454,36 +413,22 @@ void mostraLigacaoEDebito(FrmAlteracaoCadastral_Integ &j, qint64 cod)
     p([&] { dco = altcadinteg::LeDebitoAutomatico(ConexaoContas(), cod); });
     if (!dco)
         return;
-    const db::Row &d = *dco;
-    QComboBox *motivos = j.cmbMotivoCancelamentoDCO, *bancos = j.cmbBanco_Agencia;
-    const qint64 sit = d.integer("Situacao");
-    if (sit == 3 || sit == 9) {
-        const QString motivo = d.text("Motivo_CancelaDCO").trimmed();
-        for (int i = 0; i < motivos->count(); ++i)
-            if (motivos->itemText(i).trimmed() == motivo)
-                motivos->setCurrentIndex(i);
-        return;
-    }
-    // The bank list holds every agency but 0: a bank without another
-    // agency is not in it, and nothing of its row is shown.
-    const qint64 banco = d.integer("Cod_banco"), agencia = d.integer("Cod_agencia");
-    bool bancoListado = false;
-    for (int i = 0; i < bancos->count() && !bancoListado; ++i)
-        bancoListado = bancos->itemText(i).left(3) == zeros(banco, 3);
-    if (!bancoListado)
-        return;
-    for (int i = 0; i < bancos->count(); ++i) {
-        const QString t = bancos->itemText(i);
-        if (t.left(3) == zeros(banco, 3) && t.mid(6, 4) == zeros(agencia, 4)) {
-            bancos->setCurrentIndex(i);
-            break;
-        }
-    }
-    const QString conta = d.text("contacorrente").trimmed();
-    if (!conta.isEmpty()) {
-        j.txtContaCorrente->setText(conta.left(conta.size() - 1));
-        j.txtDvContaCorrente->setText(conta.right(1));
-        motivos->setCurrentIndex(-1);
+    auto linhas = [](const QComboBox *c) {
+        QStringList l;
+        for (int i = 0; i < c->count(); ++i)
+            l << c->itemText(i);
+        return l;
+    };
+    const altcadinteg::DebitoNaTela d =
+        altcadinteg::MontaDebitoNaTela(*dco, linhas(j.cmbBanco_Agencia), linhas(j.cmbMotivoCancelamentoDCO));
+    if (d.motivo >= 0)
+        j.cmbMotivoCancelamentoDCO->setCurrentIndex(d.motivo);
+    if (d.banco >= 0)
+        j.cmbBanco_Agencia->setCurrentIndex(d.banco);
+    if (!d.conta.isEmpty() || !d.dvConta.isEmpty()) {
+        j.txtContaCorrente->setText(d.conta);
+        j.txtDvContaCorrente->setText(d.dvConta);
+        j.cmbMotivoCancelamentoDCO->setCurrentIndex(-1);
     }
 }
 
@@ -499,23 +444,22 @@ void FrmAlteracaoCadastral_Integ::Busca_DadosUsuario()
     // A code without a register row fills nothing.
     if (!usu)
         return;
-    const db::Row &usr = *usu;
-    auto txt = [&](const char *col) { return usr.text(col).trimmed(); };
-    const qint64 cod = usr.integer("cod_ligacao");
+    const altcadinteg::UsuarioNaTela t = altcadinteg::MontaUsuarioNaTela(*usu);
+    const qint64 cod = usu->integer("cod_ligacao");
 
-    TxtAlt_Nome->setText(txt("nome"));
-    TxtAlt_Nome_Proprietario->setText(txt("nome_proprietario"));
-    mostraEnderecosUsuario(*this, usr);
-    mostraCadastroUsuario(*this, usr);
+    TxtAlt_Nome->setText(t.nome);
+    TxtAlt_Nome_Proprietario->setText(t.nomeProprietario);
+    mostraEnderecosUsuario(*this, t, cod);
+    mostraCadastroUsuario(*this, t, cod);
     busca_dadosPrazoCorte();
     mostraListasUsuario(*this, cod);
     mostraLigacaoEDebito(*this, cod);
 
-    vCodLigacaoDv = zeros(TxtCod_Ligacao->text().trimmed().toLongLong(), 5) + "-" + txt("dv_ligacao");
-    vNomeAnterior = txt("nome");
-    vEmailAnterior = txt("email");
-    vEmailPropAnterior = txt("email_prop");
-    vHidrometroAnterior = usr.text("hidrometro");
+    vCodLigacaoDv = t.codLigacaoDv;
+    vNomeAnterior = t.nome;
+    vEmailAnterior = t.email;
+    vEmailPropAnterior = t.emailProp;
+    vHidrometroAnterior = t.hidrometroAnterior;
 
     if (vUsaDadosAdicionais)
         carregaDadosAdicionais(cod);
@@ -552,19 +496,14 @@ void FrmAlteracaoCadastral_Integ::carregaDadosAdicionais(qint64 cod)
                 const int linha = linhas.value(nome, -1);
                 if (linha < 0)
                     continue;
-                const QString tipo = g->item(linha, 6) ? g->item(linha, 6)->text().trimmed().toUpper() : QString();
-                const QVariant v = r.at(c);
-                if (tipo == u("SIM/NÃO")) {
-                    marcaSimNaoDA(linha, dadosadic::SimNaoVerdadeiro(v) ? QString(altcad::kMarcado) : QString("q"));
+                const QString tipo = g->item(linha, 6) ? g->item(linha, 6)->text() : QString();
+                const altcadinteg::CelulaDadoAdicional v = altcadinteg::CelulaDoDadoAdicional(r, c, tipo);
+                if (v.simNao) {
+                    marcaSimNaoDA(linha, v.texto);
                 } else {
-                    QString t = dadosadic::TextoValor(r, r.names().at(c));
-                    if (t == "00:00:00")
-                        t.clear();
-                    else if (t.isEmpty())
-                        t = " ";
                     g->item(linha, 2)->setTextAlignment(Qt::AlignCenter);
-                    g->item(linha, 3)->setText(t);
-                    g->item(linha, 5)->setText(t);
+                    g->item(linha, 3)->setText(v.texto);
+                    g->item(linha, 5)->setText(v.texto);
                 }
             }
         }
@@ -605,11 +544,8 @@ QString FrmAlteracaoCadastral_Integ::Busca_DescricaoOcorrencia(int codigo)
 void FrmAlteracaoCadastral_Integ::dadosConsumoFixo()
 {
     const ConsumoFixo &f = estado().vArrayConsumoFixo;
-    const QString s = f.situacao.trimmed();
-    const QString situacao = s == "A" ? "ATIVO" : s == "C" ? "CANCELADO" : s == "F" ? "FINALIZADO" : QString();
-    txtConsumoFixo->setText(situacao + " - " + "CAD:" + f.dtCadastro + " " + u("ATÉ ") + f.dtTermino + " " +
-                            "CONSUMO: " + f.consumo + "m3 " + "OCORR: " + f.ocorrencia + " " +
-                            Busca_DescricaoOcorrencia(f.ocorrencia.trimmed().toInt()));
+    txtConsumoFixo->setText(
+        altcadinteg::TextoConsumoFixo(f, Busca_DescricaoOcorrencia(f.ocorrencia.trimmed().toInt())));
 }
 
 void FrmAlteracaoCadastral_Integ::PreencheEndCorr(qint32 vCod_Lig)
