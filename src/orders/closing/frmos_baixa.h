@@ -68,15 +68,6 @@ namespace baixa {
 struct CaixasTecnicas; // tab 5's boxes as a value
 struct FechamentoCarregado; // the load as the closing's value
 struct MantidoNaJanela;
-// The reset's emptying of a box or a list's choice, skipped where there is
-// nothing to empty (emptying an empty box still lays its text out again and
-// signals).
-void esvazia(QLineEdit *w);
-void desmarca(QComboBox *c);
-// Sets `mexida` on any change to the model (a cell, its look, a row or a
-// column), so a reset knows a grid untouched since it blanked it without
-// reading it cell by cell.
-void vigia(QAbstractItemModel *m, QObject *contexto, bool &mexida);
 } // namespace baixa
 
 class FrmOS_Baixa : public QWidget, public FrmOS_Baixa_Form, public EstadoBaixa {
