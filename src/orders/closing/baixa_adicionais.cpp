@@ -242,6 +242,11 @@ QStringList ItensAdicionais(const QString &itens)
     return l;
 }
 
+QString TextoProblemasAdicionais(const QString &problemas)
+{
+    return u("Problemas em validar dados adicionais:") + "\r\n\r\n" + problemas + "\r\n" + u("Operação cancelada!");
+}
+
 int ValidaAdicionais(db::Connection &contas, const DonoAdicionais &dono, DadosAdicionais &d, QString &problemas)
 {
     const QVector<LayoutAdicional> layouts = LayoutAdicionais(contas);

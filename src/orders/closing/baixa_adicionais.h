@@ -102,6 +102,8 @@ struct DadosAdicionais {
 // left as it would be stored (an empty text " ", an empty number "0", a
 // number without its blanks and thousands' points); `problemas` lists them.
 int ValidaAdicionais(db::Connection &contas, const DonoAdicionais &dono, DadosAdicionais &d, QString &problemas);
+// The box that lists the check's problems.
+QString TextoProblemasAdicionais(const QString &problemas);
 
 // The checked values through `c`, the closing's transaction: the table held
 // while a unique value is checked again; only the cells changed since the

@@ -130,21 +130,17 @@ void FrmOS_Baixa::limparTab_DadosAdic()
     // since they were: loading an order with these fields lays them out
     // anew from the layout as it is then.
     if (MSFlexGrade->rowCount() > 0) {
-        if (vDadosAdicMexidos)
-            for (int i = 0; i < MSFlexGrade->rowCount(); ++i)
-                if (const QTableWidgetItem *it = MSFlexGrade->item(i, 2)) {
-                    const QString tipo = it->data(Qt::UserRole).toString();
-                    daEscreveCelula(MSFlexGrade, i, tipo, tipo == u("Sim/Não") ? kAdicDesmarcado : kAdicVazio);
-                }
-        vDadosAdicMexidos = false;
-        vIncluiDadosAdic = true;
-        return;
+        for (int i = 0; vDadosAdicMexidos && i < MSFlexGrade->rowCount(); ++i)
+            if (const QTableWidgetItem *it = MSFlexGrade->item(i, 2)) {
+                const QString tipo = it->data(Qt::UserRole).toString();
+                daEscreveCelula(MSFlexGrade, i, tipo, tipo == u("Sim/Não") ? kAdicDesmarcado : kAdicVazio);
+            }
+    } else {
+        const baixa::GradeAdicionais g = baixa::GradeAdicionaisVazia(*estado().Conexao_Contas);
+        if (g.campos.isEmpty())
+            return;
+        daMostra(MSFlexGrade, g);
     }
-    const baixa::GradeAdicionais g = baixa::GradeAdicionaisVazia(*estado().Conexao_Contas);
-    if (g.campos.isEmpty())
-        return;
-    MSFlexGrade->setRowCount(0);
-    daMostra(MSFlexGrade, g);
     vDadosAdicMexidos = false;
     vIncluiDadosAdic = true;
 }
@@ -179,9 +175,7 @@ bool FrmOS_Baixa::Confere_DadosAdicionais(baixa::DadosAdicionais &d)
         if (daCelula(MSFlexGrade, i, 1) != d.linhas[i].valor)
             daEscreve(MSFlexGrade, i, 1, d.linhas[i].valor);
     if (!problemas.isEmpty())
-        caixa::MsgBox(u("Problemas em validar dados adicionais:") + "\r\n\r\n" + problemas + "\r\n" +
-                          u("Operação cancelada!"),
-                      caixa::Critico, u("Problemas ao validar dados"));
+        caixa::MsgBox(baixa::TextoProblemasAdicionais(problemas), caixa::Critico, u("Problemas ao validar dados"));
     if (r == 2)
         return false;
     if (r == 1)
