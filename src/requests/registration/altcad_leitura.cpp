@@ -79,6 +79,18 @@ QVector<QStringList> LePrazosCorte(const QString &valor)
     return out;
 }
 
+std::optional<QString> ResumoPrazosCorte(const QString &antes, const QVector<QStringList> &prazos)
+{
+    std::optional<QString> resumo;
+    for (const QStringList &b : prazos) {
+        if (b[1].isEmpty())
+            continue;
+        const QString ate = resumo.value_or(antes).trimmed();
+        resumo = (ate.isEmpty() ? QString() : ate + ", ") + b[0].right(2) + "/" + b[0].left(4) + ": " + b[1];
+    }
+    return resumo;
+}
+
 QString LeTipoEntregaConta(const QString &valor)
 {
     const QString t = valor.trimmed();

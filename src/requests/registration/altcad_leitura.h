@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVector>
 #include <memory>
+#include <optional>
 
 namespace rq {
 struct Protecao;
@@ -38,6 +39,9 @@ QStringList LeServicosAux(const QString &valor);
 QVector<QStringList> LeConvenios(const QString &valor);
 // 18 by bill: (month "yyyymm", term "dd/mm/yyyy" or empty) of each bill.
 QVector<QStringList> LePrazosCorte(const QString &valor);
+// 18 by bill: the summary box's text with each bill's term after `antes`
+// ("mm/yyyy: term", comma-separated); none when no bill has a term.
+std::optional<QString> ResumoPrazosCorte(const QString &antes, const QVector<QStringList> &prazos);
 // 19: the delivery text; empty for a code outside 0-3.
 QString LeTipoEntregaConta(const QString &valor);
 // 20: inscription rows in the inscription dialog's layout (0 sequence,

@@ -56,4 +56,13 @@ consulta::Apagamento Apaga(const QString &caminho, const std::function<bool()> &
 
 bool Executavel(const QString &caminho) { return consulta::AnexoExecutavel(caminho); }
 
+QString TextoAuditoria(bool imagem, bool adicionado, const QString &nome, const QString &ligacao, qint32 numero,
+                       const QString &referencia)
+{
+    const QString acao = imagem ? (adicionado ? " adicionada ao usuario " : " deletada do usuario ")
+                                : (adicionado ? " adicionado ao usuario " : " deletado do usuario ");
+    return (imagem ? "Imagem " : "Documento ") + nome + acao + ligacao + ", Requerimento: " + QString::number(numero) +
+           "." + referencia.right(2) + referencia.left(4);
+}
+
 } // namespace rq::anexolig

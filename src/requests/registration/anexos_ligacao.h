@@ -45,6 +45,11 @@ bool DeleteFile(const QString &caminho);
 // a file that stays writes no row.
 consulta::Apagamento Apaga(const QString &caminho, const std::function<bool()> &audita);
 
+// The audit text of a file added to or deleted from connection `ligacao`
+// under request `numero` of month `referencia` ("yyyymm").
+QString TextoAuditoria(bool imagem, bool adicionado, const QString &nome, const QString &ligacao, qint32 numero,
+                       const QString &referencia);
+
 // Programs and scripts, which an attachment never runs.
 bool Executavel(const QString &caminho);
 

@@ -1,5 +1,6 @@
 #include "requests/registration/carga_altcad.h"
 
+#include "common/camposfixos.h"
 #include "common/digitos.h"
 #include "common/estado/estado.h"
 #include "common/regras.h"
@@ -220,6 +221,85 @@ QVector<int> LinhasServicosAux(const QStringList &linhas, const QStringList &cod
                 break;
             }
     return out;
+}
+
+namespace {
+
+// A stored date as the boxes show it: none before 1900 (the zero date).
+QString dataMostrada(const QVariant &v)
+{
+    const QDateTime d = ParaDataHora(v);
+    return d.isValid() && d.date() > QDate(1900, 1, 1) ? d.toString("dd/MM/yyyy") : QString();
+}
+
+} // namespace
+
+TextosCaixas RequerenteSalvo(const db::Row &req)
+{
+    TextosCaixas t{{"TxtNome_requerente", req.text("nome_requerente").trimmed()}};
+    if (req.integer("end_num_requerente") > 0)
+        t.append({"MskEnd_num_requerente", QString::number(req.integer("end_num_requerente"))});
+    const std::pair<const char *, const char *> colunas[] = {
+        {"Txtend_compl_requerente", "end_compl_requerente"}, {"mskTelefone", "telefone"},
+        {"mskCelRequerente", "telefone_celular_requerente"}, {"TxtDoc_RG", "doc_Rg"}, {"MskDoc_CIC", "Doc_CIC"},
+        {"MskDoc_CNPJ", "Doc_CNPJ"}, {"txtEmailRequerente", "EmailRequerente"},
+        {"Txtdocumentos_apresentados", "documentos_apresentados"}};
+    for (const auto &[caixa, coluna] : colunas)
+        t.append({caixa, req.text(coluna).trimmed()});
+    return t;
+}
+
+CabecalhoSalvo LeCabecalhoSalvo(const db::Row &req, const QString &tipoRotaLeit)
+{
+    CabecalhoSalvo c;
+    TextosCaixas &t = c.mapa;
+    const QString mapa = req.text("mapa_cadastral");
+    auto numerico = [&](const char *caixa, int inicio, int tamanho) {
+        if (fixo::ValorNumerico(mapa.mid(inicio, tamanho)) > 0)
+            t.append({caixa, mapa.mid(inicio, tamanho)});
+    };
+    auto letra = [&](const char *caixa, int posicao) {
+        if (!mapa.mid(posicao, 1).trimmed().isEmpty())
+            t.append({caixa, mapa.mid(posicao, 1)});
+    };
+    if (!mapa.left(2).trimmed().isEmpty()) {
+        c.mapaCadastral = true;
+        t.append({"Txtquadrante_zona", mapa.left(2).trimmed()});
+        numerico("Msksub_quadrante_rota", 2, 2);
+        if (tipoRotaLeit.trimmed() == "1") {
+            numerico("MskSequencia", 12, 4);
+        } else {
+            t.append({"Msksetor", mapa.mid(4, 2)});
+            t.append({"Mskquadra", mapa.mid(6, 2)});
+            t.append({"Msklote", mapa.mid(9, 2)});
+            t.append({"MskUnidade", mapa.mid(12, 4)});
+            letra("Txtsub_quadra", 8);
+            letra("Txtsub_lote", 11);
+        }
+    }
+    TextosCaixas &r = c.textos;
+    if (req.integer("end_num_servico") > 0)
+        r.append({"Mskend_num_servico", QString::number(req.integer("end_num_servico"))});
+    r.append({"Txtend_compl_servico", req.text("end_compl_servico").trimmed()});
+    r.append({"Txtobservacao", req.text("Observacao").trimmed()});
+    if (const QString deferido = dataMostrada(req.value("deferimento_data")); !deferido.isEmpty())
+        r.append({"Mskdeferimento_data", deferido});
+    r.append({"MskData_Requerimento", ParaDataHora(req.value("data_requerimento")).toString("dd/MM/yyyy")});
+    if (req.integer("Num_Protocolo") > 0)
+        r.append({"MskNum_Protocolo", zeros(req.integer("Num_Protocolo"), 6)});
+    r.append({"TxtObservacaoReq", req.text("observacaoReq").trimmed()});
+    r.append({"TxtObsConta", req.text("observacaoConta").trimmed()});
+    r.append({"MskDataAgendamentoOS", dataMostrada(req.value("data_agendamentoOS"))});
+    return c;
+}
+
+EdicaoSalvo EdicaoDoSalvo(int situacao, const RequerimentoSalvo &s)
+{
+    if (situacao == 8)
+        return {false, false};
+    if (!s.comValor || !s.pagas)
+        return {true, true};
+    return {false, s.abertas};
 }
 
 } // namespace rq::altcadinteg

@@ -73,5 +73,26 @@ struct RequerimentoSalvo {
 };
 RequerimentoSalvo LeRequerimentoSalvo(db::Connection &rc, db::Connection &cc, qint32 numero,
                                       const QString &referencia);
+// Whether the budget and the instalments of a saved request may still
+// change: not once it is finished (8); both while no slip with a value was
+// paid or cancelled; else the instalments only while one is open.
+struct EdicaoSalvo {
+    bool orcamento = true, parcelas = true;
+};
+EdicaoSalvo EdicaoDoSalvo(int situacao, const RequerimentoSalvo &s);
+
+// The boxes a saved request's row fills, by box name in the order the
+// load writes them; a box not named keeps what it shows.
+using TextosCaixas = QVector<std::pair<const char *, QString>>;
+// The requester's boxes (the street and a free address are the window's).
+TextosCaixas RequerenteSalvo(const db::Row &req);
+struct CabecalhoSalvo {
+    bool mapaCadastral = false; // the cadastral map tick
+    // The map reference (read by the route type: "1" a sequence, otherwise
+    // sector, block, lot and unit), written before the service street; then
+    // the service place and the header's dates, protocol and notes.
+    TextosCaixas mapa, textos;
+};
+CabecalhoSalvo LeCabecalhoSalvo(const db::Row &req, const QString &tipoRotaLeit);
 
 } // namespace rq::altcadinteg

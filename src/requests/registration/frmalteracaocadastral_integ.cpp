@@ -288,8 +288,7 @@ void FrmAlteracaoCadastral_Integ::Form_Load()
     if (LeControle("CONTROLE", 168).trimmed().toUpper() == "SIM") {
         vUsaDadosAdicionais = true;
         tabelaAltCad->setTabVisible(1, true);
-        numericoDA_ = false;
-        linhaEditadaDA_ = 0;
+        gradeDados.Reinicia();
         PreencheGradeDadosAdicionais();
     }
     vHidrEconomias = LeControle("CONTROLE", 271) == "SIM";

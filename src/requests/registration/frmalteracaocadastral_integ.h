@@ -19,6 +19,9 @@
 #include "requests/common/falhas_adiadas.h"
 #include "requests/common/guias_requerimento.h"
 #include "requests/misc/frmrequerimentosdiversos.h"
+#include "requests/registration/altcad_anexos.h"
+#include "requests/registration/altcad_grade_dados.h"
+#include "requests/registration/altcad_grade_recad.h"
 #include "requests/registration/frmalteracaocadastral_integ_form.h"
 #include "requests/registration/orcamento_altcad.h"
 #include "requests/registration/gravacao_altcad.h"
@@ -103,19 +106,19 @@ public:
     // their own routines; these prepare and fill them.
     void MontaGrid_Recad();
     void PreencheGrid_Recad();
-    // Re-registration page: the grid's field being typed, the option list
-    // opened last, the last generation and the changed fields (each list
-    // ends with an empty entry).
-    bool vRecadNumerico = false;
-    qint16 vRecadTamanho = 0, vRecadLinha = 0;
+    // Re-registration page: the grid (its record and the field being
+    // typed), the last generation and the changed fields (each list ends
+    // with an empty entry).
+    altcad::GradeRecad gradeRecad;
+    bool &vRecadNumerico = gradeRecad.numerico;
     QString vDataHoraRecad;
-    std::optional<db::Row> vRecadAtual;
     QStringList vRecadCampos, vRecadTitulos, vRecadValores, vRecadTextos;
     bool Checa_AlteracaoRecad();
     void GeraDadosRecadastramento(const QString &codLigacao);
     // The change text of item 40 from the changed fields.
     QString TextoRecadastro() const;
-    // Additional-data page.
+    // Additional-data page: the grid and its editors.
+    altcad::GradeDadosAdicionais gradeDados;
     void PreencheGradeDadosAdicionais();
     void EditaCelulaDadosAdicionais();
     bool ValidaDadoAdicional(int linha);
@@ -352,10 +355,7 @@ private:
     void carregaDadosAdicionais(qint64 codLigacao);
     void marcaSimNaoDA(int linha, const QString &glifo);
     bool filtraGrades(QObject *obj, QEvent *ev);
-    void saiDaCelulaRecad(int linha, int coluna);
-    void Busca_Arquivo(int tipo);
-    void apagaAnexo(bool imagem);
-    QString chaveAnexos() const;
+    altcad::AbaAnexosLigacao anexos_;
     bool auditaAnexo(bool imagem, bool adicionado, const QString &nome);
     // The writer's value gathered from the boxes.
     altcadinteg::PedidoIntegrado pedidoGravado() const;
@@ -395,12 +395,6 @@ private:
     // Additional-data fields (upper case) and whether the table has them.
     QHash<QString, bool> colunasDA_;
     ModeloEntradas *logradouros_ = nullptr;
-    // Additional-data editors: the row an editor covers, the memo cell,
-    // the numeric flag, the click-armed and busy flags.
-    int linhaEditadaDA_ = 0, linhaMemoDA_ = -1, colunaMemoDA_ = -1;
-    bool numericoDA_ = false, armadoDA_ = false, ocupadoDA_ = false, fechandoEditorDA_ = false;
-    // The value a re-registration cell held when the clerk entered it.
-    QString valorEntradaRecad_;
     altcad::Subtotais subtotais_;
     // What a box does when the clerk leaves it or enters it.
     QHash<QWidget *, std::function<void()>> saidas_, entradas_;

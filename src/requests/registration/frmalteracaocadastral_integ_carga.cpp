@@ -43,12 +43,6 @@ namespace {
 
 const char *kTituloCargaAC = "Controle de Dados";
 
-QString dataMostradaAC(const QVariant &v)
-{
-    const QDateTime d = ParaDataHora(v);
-    return d.isValid() && d.date() > QDate(1900, 1, 1) ? d.toString("dd/MM/yyyy") : QString();
-}
-
 void escolheTextoAC(QComboBox *c, const QString &texto)
 {
     int i = -1;
@@ -62,49 +56,28 @@ void escolheTextoAC(QComboBox *c, const QString &texto)
     c->setCurrentIndex(i);
 }
 
+// Writes the boxes a saved request fills, by their names.
+void escreveCaixas(FrmAlteracaoCadastral_Integ &j, const altcadinteg::TextosCaixas &textos)
+{
+    for (const auto &[nome, texto] : textos) {
+        auto *caixa = j.findChild<QLineEdit *>(nome);
+        Q_ASSERT(caixa);
+        if (caixa)
+            caixa->setText(texto);
+    }
+}
+
 // The request's service place and header as saved.
 void mostraCabecalhoSalvo(FrmAlteracaoCadastral_Integ &j, const db::Row &req)
 {
     j.CmbOSConfirmada->setCurrentIndex(j.CmbOSConfirmada->findText(req.text("OSconfirmada") == "S" ? "SIM" : u("NÃO")));
-    const QString mapa = req.text("mapa_cadastral");
-    if (!mapa.left(2).trimmed().isEmpty()) {
+    const altcadinteg::CabecalhoSalvo c = altcadinteg::LeCabecalhoSalvo(req, j.vTipoRotaLeit);
+    if (c.mapaCadastral)
         j.ChkMapaCadastral->setChecked(true);
-        j.Txtquadrante_zona->setText(mapa.left(2).trimmed());
-        if (fixo::ValorNumerico(mapa.mid(2, 2)) > 0)
-            j.Msksub_quadrante_rota->setText(mapa.mid(2, 2));
-        if (j.vTipoRotaLeit.trimmed() == "1") {
-            if (fixo::ValorNumerico(mapa.mid(12, 4)) > 0)
-                j.MskSequencia->setText(mapa.mid(12, 4));
-        } else {
-            j.Msksetor->setText(mapa.mid(4, 2));
-            j.Mskquadra->setText(mapa.mid(6, 2));
-            j.Msklote->setText(mapa.mid(9, 2));
-            j.MskUnidade->setText(mapa.mid(12, 4));
-            if (!mapa.mid(8, 1).trimmed().isEmpty())
-                j.Txtsub_quadra->setText(mapa.mid(8, 1));
-            if (!mapa.mid(11, 1).trimmed().isEmpty())
-                j.Txtsub_lote->setText(mapa.mid(11, 1));
-        }
-    }
+    escreveCaixas(j, c.mapa);
     j.Busca_Logradouro(req.integer("end_servico"), 4);
-    if (req.integer("end_num_servico") > 0)
-        j.Mskend_num_servico->setText(QString::number(req.integer("end_num_servico")));
-    j.Txtend_compl_servico->setText(req.text("end_compl_servico").trimmed());
-    j.Txtobservacao->setText(req.text("Observacao").trimmed());
-
-    if (req.text("deferimento") == "N")
-        j.CmbDeferimento->setCurrentIndex(j.CmbDeferimento->findText(u("NÃO")));
-    else
-        j.CmbDeferimento->setCurrentIndex(j.CmbDeferimento->findText("SIM"));
-    const QString deferido = dataMostradaAC(req.value("deferimento_data"));
-    if (!deferido.isEmpty())
-        j.Mskdeferimento_data->setText(deferido);
-    j.MskData_Requerimento->setText(ParaDataHora(req.value("data_requerimento")).toString("dd/MM/yyyy"));
-    if (req.integer("Num_Protocolo") > 0)
-        j.MskNum_Protocolo->setText(zeros(req.integer("Num_Protocolo"), 6));
-    j.TxtObservacaoReq->setText(req.text("observacaoReq").trimmed());
-    j.TxtObsConta->setText(req.text("observacaoConta").trimmed());
-    j.MskDataAgendamentoOS->setText(dataMostradaAC(req.value("data_agendamentoOS")));
+    j.CmbDeferimento->setCurrentIndex(j.CmbDeferimento->findText(req.text("deferimento") == "N" ? u("NÃO") : "SIM"));
+    escreveCaixas(j, c.textos);
 }
 
 // The charge, the budget and its slips as saved, and what may still change.
@@ -140,15 +113,11 @@ void mostraCobrancaSalva(FrmAlteracaoCadastral_Integ &j, const db::Row &req, con
     // The first slip with a value gives the due date shown.
     if (s.vencimento)
         j.MskDt_venc->setText(s.vencimento->toString("dd/MM/yyyy"));
-    if (situacao == 8) {
+    if (situacao == 8)
         j.CmdLocalizarUsuario->setEnabled(false);
-        j.vAlteraOrcamento = j.vAlteraParcelas = false;
-    } else if (!s.comValor || !s.pagas) {
-        j.vAlteraOrcamento = j.vAlteraParcelas = true;
-    } else {
-        j.vAlteraOrcamento = false;
-        j.vAlteraParcelas = s.abertas;
-    }
+    const altcadinteg::EdicaoSalvo edicao = altcadinteg::EdicaoDoSalvo(situacao, s);
+    j.vAlteraOrcamento = edicao.orcamento;
+    j.vAlteraParcelas = edicao.parcelas;
     if (situacao != 8) {
         j.vValorPago = s.valorPago;
         if (j.vValorPago > db::Dinheiro()) {
@@ -289,11 +258,8 @@ void FrmAlteracaoCadastral_Integ::mostraRequerimento(const db::Row &req, const d
     TxtSituacao->setText(diversos::TextoSituacao(situacao, salvo.guiasAbertas, divida).value_or(QString()));
     escolheTextoAC(CmbTipo_Alteracao, tipo.text("Descricao").trimmed());
 
-    TxtNome_requerente->setText(req.text("nome_requerente").trimmed());
     Busca_Logradouro(req.integer("end_requerente"), 1);
-    if (req.integer("end_num_requerente") > 0)
-        MskEnd_num_requerente->setText(QString::number(req.integer("end_num_requerente")));
-    Txtend_compl_requerente->setText(req.text("end_compl_requerente").trimmed());
+    escreveCaixas(*this, altcadinteg::RequerenteSalvo(req));
     const QString livre = diversos::EnderecoLivreGravado(ConexaoContas(), n, r, 2);
     const bool temLivre = !livre.isEmpty();
     for (QWidget *w : std::initializer_list<QWidget *>{CmbEnd_requerente, MskEnd_num_requerente, Txtend_compl_requerente})
@@ -303,14 +269,6 @@ void FrmAlteracaoCadastral_Integ::mostraRequerimento(const db::Row &req, const d
     txtArray_EndRequerente->setText(livre);
     if (temLivre)
         lstEndRequerente_Personalizado->addItems(LinhasEnderecoPersonalizado(Le_EnderecoPersonalizado(livre)));
-
-    mskTelefone->setText(req.text("telefone").trimmed());
-    mskCelRequerente->setText(req.text("telefone_celular_requerente").trimmed());
-    TxtDoc_RG->setText(req.text("doc_Rg").trimmed());
-    MskDoc_CIC->setText(req.text("Doc_CIC").trimmed());
-    MskDoc_CNPJ->setText(req.text("Doc_CNPJ").trimmed());
-    txtEmailRequerente->setText(req.text("EmailRequerente").trimmed());
-    Txtdocumentos_apresentados->setText(req.text("documentos_apresentados").trimmed());
 
     Busca_DadosUsuario();
     if (!TxtCod_Ligacao->text().isEmpty() && tabela->isTabVisible(4)) {
@@ -383,14 +341,11 @@ void mostraPrazosCorte(FrmAlteracaoCadastral_Integ &j, const QString &v, qint64 
     }
     QVector<PrazoCorte> &lista = estado().vArrayPrazoCorte;
     lista.clear();
-    for (const QStringList &b : altcad::LePrazosCorte(v)) {
+    const QVector<QStringList> prazos = altcad::LePrazosCorte(v);
+    for (const QStringList &b : prazos)
         lista.append({QString::number(codLigacao), b[0], QString(), QString(), b[1]});
-        if (b[1].isEmpty())
-            continue;
-        const QString antes = j.TxtPrazoCorte->text().trimmed();
-        j.TxtPrazoCorte->setText((antes.isEmpty() ? QString() : antes + ", ") + b[0].right(2) + "/" + b[0].left(4) +
-                                 ": " + b[1]);
-    }
+    if (const std::optional<QString> resumo = altcad::ResumoPrazosCorte(j.TxtPrazoCorte->text(), prazos))
+        j.TxtPrazoCorte->setText(*resumo);
 }
 
 void mostraInscricoes(FrmAlteracaoCadastral_Integ &j, const QString &v)
@@ -448,20 +403,8 @@ void mostraConsumoFixo(FrmAlteracaoCadastral_Integ &j, const QString &v)
 
 void mostraRecadastro(FrmAlteracaoCadastral_Integ &j, const QString &v)
 {
-    if (v.size() <= 1 || !j.tabela->isTabVisible(4))
-        return;
-    QTableWidget *g = j.gridRecad;
-    for (const altcad::CampoRecad &c : altcad::LeRecadastro(v))
-        for (int l = 1; l < g->rowCount(); ++l) {
-            QTableWidgetItem *t = g->item(l, 0);
-            if (!t || t->text().trimmed() != c.titulo)
-                continue;
-            const QString mostrado = c.texto.size() > 1 ? c.valor + QString(100, ' ') + c.texto : c.valor;
-            if (!g->item(l, 1))
-                g->setItem(l, 1, new QTableWidgetItem);
-            g->item(l, 1)->setText(mostrado);
-            break;
-        }
+    if (v.size() > 1 && j.tabela->isTabVisible(4))
+        j.gradeRecad.MostraSalvos(altcad::LeRecadastro(v));
 }
 
 void mostraEnderecoLivreCorr(FrmAlteracaoCadastral_Integ &j, const QString &v)
@@ -566,23 +509,8 @@ void FrmAlteracaoCadastral_Integ::mostraAlteracao(int codigo, const QVariant &br
 void FrmAlteracaoCadastral_Integ::CarregaDadoAdicional(const QString &entrada)
 {
     const QVector<altcad::DadoAdicional> d = altcad::LeDadosAdicionais(entrada);
-    if (d.isEmpty())
-        return;
-    const altcad::DadoAdicional &a = d.front();
-    QTableWidget *g = gradeDadosAdicionais;
-    auto poe = [g](int linha, int coluna, const QString &texto) {
-        if (!g->item(linha, coluna))
-            g->setItem(linha, coluna, new QTableWidgetItem);
-        g->item(linha, coluna)->setText(texto);
-    };
-    for (int l = 0; l < g->rowCount(); ++l) {
-        if (!g->item(l, 0) || g->item(l, 0)->text().trimmed().toUpper() != a.campo.toUpper())
-            continue;
-        poe(l, 2, "x");
-        const bool simNao = g->item(l, 6) && g->item(l, 6)->text().trimmed() == u("SIM/NÃO");
-        poe(l, 3, simNao ? (a.novo.toUpper() == "SIM" ? QString(altcad::kMarcado) : QString("q")) : a.novo);
-        poe(l, 5, simNao ? (a.anterior.toUpper() == "SIM" ? QString(altcad::kMarcado) : QString("q")) : a.anterior);
-    }
+    if (!d.isEmpty())
+        gradeDados.Carrega(d.front());
 }
 
 void FrmAlteracaoCadastral_Integ::Checa_Modificacoes(db::Connection &c)

@@ -2,6 +2,7 @@
 // box does with its text when the clerk leaves it (normalise, refuse,
 // question) and when the clerk enters it (phone layouts).
 #include "requests/registration/frmalteracaocadastral_integ.h"
+#include "requests/registration/altcad_saidas.h"
 #include "requests/registration/consultas_altcad.h"
 
 #include "common/caixa.h"
@@ -20,14 +21,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
-#include <QLocale>
 #include <QRadioButton>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpressionValidator>
-#include <QSet>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -37,61 +36,42 @@ namespace {
 
 const char *kTituloEd = "Controle de Dados";
 
-// "(##)####-####" for ten digits, "(##)#####-####" for eleven.
-QString telefoneMostrado(const QString &d)
-{
-    if (d.size() == 10)
-        return "(" + d.left(2) + ")" + d.mid(2, 4) + "-" + d.mid(6);
-    if (d.size() == 11)
-        return "(" + d.left(2) + ")" + d.mid(2, 5) + "-" + d.mid(7);
-    return d.isEmpty() ? QString() : "(" + d.left(2) + ")" + d.mid(2);
-}
-
-QString ajudaHidrometroAC(bool doze)
-{
-    QStringList l;
-    l << (doze ? u("A Marca/Série deverá conter 12 dígitos, ou seja: ")
-               : u("A Marca/Série deverá conter 10 dígitos, ou seja: "))
-      << ""
-      << u(" - 1o. dígito deverá conter a letra correspondente à designação do hidrômetro quanto à diâmetro e vazão, "
-           "conforme tabela abaixo:")
-      << u("   X - 1/2'' e vazão máx. 1,20 m3/h") << u("   Y - 1/2'' e vazão máx. 1,50 m3/h")
-      << u("   A - 1/2'' e vazão máx. 3,00 m3/h") << u("   B - 3/4'' e vazão máx. 5,00 m3/h")
-      << u("   C - 3/4'' e vazão máx. 7,00 m3/h") << u("   D - 1'' e vazão máx. 10,00 m3/h")
-      << u("   E - 1 1/2'' e vazão máx. 20,00 m3/h") << u("   F - 2'' e vazão máx. 30,00 m3/h") << ""
-      << u(" - 2o. e 3o. dígitos o ano de fabricação;") << ""
-      << (doze ? u(" - 4o. e 5o. Dígitos a marca do fabricante;")
-               : u(" - 4o. Dígito a marca do fabricante (Informe & para definir virada com 999.999);"))
-      << ""
-      << (doze ? u(" - 5o. dígito em diante (7 digitos) o no. de série do hidrômetro.")
-               : u(" - 5o. dígito em diante (6 digitos) o no. de série do hidrômetro."));
-    return l.join("\r\n");
-}
-
-QDate dataDigitadaAC(const QString &texto)
-{
-    const QString d = Somente_Numeros(texto);
-    return d.size() == 8 ? QDate::fromString(d, "ddMMyyyy") : QDate();
-}
-
 } // namespace
 
 void FrmAlteracaoCadastral_Integ::instalaEditores()
 {
-    instalaEditoresImovel();
-
-    auto maiusculas = [](QLineEdit *t, bool apara) {
-        return [t, apara] {
-            QString s = t->text().toUpper().replace('\'', ' ');
-            t->setText(apara ? s.trimmed() : s);
+    // The boxes that only tidy or refuse their text follow the routine's table.
+    for (const altcad::RegraCampo &r : altcad::RegrasDeSaida()) {
+        auto *t = findChild<QLineEdit *>(r.campo);
+        Q_ASSERT(t);
+        if (!t)
+            continue;
+        const bool telefone = r.regra == altcad::Regra::Telefone || r.regra == altcad::Regra::Celular;
+        saidas_[t] = [this, t, r] {
+            const altcad::Saida s = altcad::AplicaRegra(
+                r, t->text(), {vVencDiaUtil, CmbLigacao->currentText() == "NORMAL", QDate::currentDate()});
+            if (s.texto && *s.texto != t->text())
+                t->setText(*s.texto);
+            if (!s.recusa)
+                return;
+            if (r.paginaRequerente)
+                tabela->setCurrentIndex(0);
+            if (s.recusa->beep)
+                caixa::Beep();
+            caixa::MsgBox(s.recusa->texto, s.recusa->estilo, s.recusa->titulo);
+            if (s.limpa)
+                t->clear();
+            if (s.foco)
+                mostraCampo(t);
         };
-    };
-    saidas_[TxtAlt_Nome] = maiusculas(TxtAlt_Nome, false);
-    saidas_[TxtAlt_Nome_Proprietario] = maiusculas(TxtAlt_Nome_Proprietario, false);
-    saidas_[Txtdocumentos_apresentados] = maiusculas(Txtdocumentos_apresentados, false);
-    saidas_[TxtNome_requerente] = [this] {
-        TxtNome_requerente->setText(TxtNome_requerente->text().toUpper().trimmed().replace('\'', ' '));
-    };
+        if (telefone)
+            entradas_[t] = [t, celular = r.regra == altcad::Regra::Celular] {
+                if (celular)
+                    t->setText(altcad::TelefoneNaEntrada(t->text(), true));
+                t->setCursorPosition(0);
+                t->selectAll();
+            };
+    }
     saidas_[Txtend_compl_requerente] = [this] {
         Txtend_compl_requerente->setText(Txtend_compl_requerente->text().replace('\'', ' ').toUpper());
         // Kept as designed: copied whatever the service-address setting says.
@@ -106,63 +86,11 @@ void FrmAlteracaoCadastral_Integ::instalaEditores()
         saidas_[d] = [d] { Valida_CPF(d); };
     for (QLineEdit *d : {MskDoc_CNPJ, MskDoc_CNPJ_alt, MskDoc_CNPJ_alt_prop})
         saidas_[d] = [d] { Valida_CNPJ(d); };
-
-    const struct {
-        QLineEdit *caixa;
-        bool celular;
-        const char *mensagem;
-    } fones[] = {
-        {mskTelefone, false, "Número de telefone do requerente inválido. Verifique...!"},
-        {mskCelRequerente, true, "Número de telefone celular do usuário inválido. Verifique...!"},
-        {MskTelefone_Alt, false, "Número de telefone residencial do usuário inválido. Verifique...!"},
-        {MskTelefoneCelular_Alt, true, "Número de telefone celular do usuário inválido. Verifique...!"},
-        {MskTelefoneComercial_Alt, false, "Número de telefone comercial do usuário inválido. Verifique...!"},
-        {MskTelefone_Alt_prop, false, "Número de telefone residencial do proprietário inválido. Verifique...!"},
-        {MskTelefoneCelular_Alt_prop, true, "Número de telefone celular do proprietário inválido. Verifique...!"},
-        {MskTelefoneComercial_Alt_prop, false, "Número de telefone comercial do proprietário inválido. Verifique...!"},
-    };
-    for (const auto &f : fones) {
-        QLineEdit *t = f.caixa;
-        const bool celular = f.celular;
-        const QString mensagem = u(f.mensagem);
-        entradas_[t] = [t, celular] {
-            if (celular)
-                t->setText(telefoneMostrado(Somente_Numeros(t->text())).remove('-'));
-            t->setCursorPosition(0);
-            t->selectAll();
-        };
-        saidas_[t] = [this, t, celular, mensagem] {
-            const QString d = Somente_Numeros(t->text());
-            const bool ok = d.isEmpty() || d.size() == 10 || (celular && d.size() == 11);
-            if (ok) {
-                t->setText(telefoneMostrado(d));
-                return;
-            }
-            if (t == mskTelefone || t == mskCelRequerente)
-                tabela->setCurrentIndex(0);
-            caixa::MsgBox(mensagem, caixa::Exclamacao, "Controle de dados");
-            mostraCampo(t);
-        };
-    }
+    instalaEditoresImovel();
 }
 
 void FrmAlteracaoCadastral_Integ::instalaEditoresImovel()
 {
-    auto formata = [](QLineEdit *t, int n, bool vazioZera) {
-        return [t, n, vazioZera] {
-            const QString s = t->text().trimmed();
-            if (!s.isEmpty() || vazioZera)
-                t->setText(zeros(s.toLongLong(), n));
-        };
-    };
-    for (QLineEdit *t : {MskEconomia_dom, MskEconomia_Com, MskEconomia_Ind, MskEconomia_Pub, MskEconomia_Out})
-        saidas_[t] = formata(t, 3, false);
-    for (QLineEdit *t : {MskNum_imo, MskNum_Corr})
-        saidas_[t] = formata(t, 5, true);
-    for (QLineEdit *t : {Msksub_quadrante_rota, Msksetor, Mskquadra, Msklote})
-        saidas_[t] = formata(t, 2, false);
-    for (QLineEdit *t : {MskSequencia, MskUnidade})
-        saidas_[t] = formata(t, 4, false);
     const std::pair<QLineEdit *, const char *> categorias[] = {
         {msktipo_dom, "A"}, {msktipo_com, "B"}, {msktipo_ind, "C"}, {msktipo_pub, "D"}, {msktipo_out, "O"}};
     for (const auto &[caixa, letra] : categorias) {
@@ -183,39 +111,6 @@ void FrmAlteracaoCadastral_Integ::instalaEditoresImovel()
             }
         };
     }
-    for (QLineEdit *t : {TxtCompl_imo, TxtCompl_Corr, TxtObs_Conta, TxtObs_Leitura, Txtobservacao})
-        saidas_[t] = [t] { t->setText(t->text().toUpper().replace('\'', ' ')); };
-    for (QLineEdit *t : {Txtquadrante_zona, Txtsub_quadra, Txtsub_lote})
-        saidas_[t] = [t] { t->setText(t->text().toUpper().trimmed().replace('\'', ' ')); };
-    saidas_[TxtObservacaoReq] = [this] { TxtObservacaoReq->setText(TxtObservacaoReq->text().replace('\'', ' ')); };
-    saidas_[TxtAreaConstruida] = [this] {
-        bool ok = false;
-        const double v = QString(TxtAreaConstruida->text().trimmed()).replace(',', '.').toDouble(&ok);
-        if (ok) {
-            TxtAreaConstruida->setText(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v, 'f', 2));
-            return;
-        }
-        caixa::MsgBox(u("Valor inválido...!"), caixa::Critico, kTituloEd);
-        TxtAreaConstruida->clear();
-    };
-    saidas_[MskVencimento_Dia] = [this] {
-        const QString t = MskVencimento_Dia->text().trimmed();
-        if (t.isEmpty())
-            return;
-        const int limite = vVencDiaUtil ? 20 : 31;
-        bool ok = false;
-        const int dia = t.toInt(&ok);
-        if (ok && dia >= 1 && dia <= limite) {
-            MskVencimento_Dia->setText(zeros(dia, 2));
-            return;
-        }
-        caixa::Beep();
-        caixa::MsgBox((vVencDiaUtil ? u("Dia útil inválido (intervalo 1-") : u("Dia inválido (intervalo 1-")) +
-                          QString::number(limite) + u("). Verifique...!"),
-                      caixa::Critico, kTituloEd);
-        MskVencimento_Dia->clear();
-        mostraCampo(MskVencimento_Dia);
-    };
     saidas_[TxtHidrometro] = [this] { SaiHidrometro(); };
     saidas_[TxtDiametro_Hidr] = [this] {
         if (TxtDiametro_Hidr->text().trimmed().isEmpty() || !TxtHidrometro->text().trimmed().isEmpty())
@@ -244,21 +139,6 @@ void FrmAlteracaoCadastral_Integ::instalaEditoresLigacao()
         } else {
             MskDataExpiracao->setEnabled(true);
             MskDataExpiracao->setFocus();
-        }
-    };
-    saidas_[MskDataExpiracao] = [this] {
-        const QString t = MskDataExpiracao->text().trimmed();
-        if (t.isEmpty())
-            return;
-        const QDate d = dataDigitadaAC(t);
-        if (!d.isValid()) {
-            caixa::Beep();
-            caixa::MsgBox(u("Data inválida...!"), caixa::Critico, kTituloEd);
-            mostraCampo(MskDataExpiracao);
-        } else if (CmbLigacao->currentText() != "NORMAL" && d <= QDate::currentDate()) {
-            caixa::Beep();
-            caixa::MsgBox(u("Atenção...!") + "\r" + u("A data de expiração deve ser maior que a data atual...!"),
-                          caixa::Critico, kTituloEd);
         }
     };
     saidas_[cmbBanco_Agencia] = [this] {
@@ -349,7 +229,7 @@ void FrmAlteracaoCadastral_Integ::SaiHidrometro()
     switch (c.formato) {
     case ligacao::FormatoHidrometro::L10:
     case ligacao::FormatoHidrometro::L12:
-        caixa::MsgBox(ajudaHidrometroAC(c.formato == ligacao::FormatoHidrometro::L12), caixa::Informacao,
+        caixa::MsgBox(altcad::AjudaHidrometro(c.formato == ligacao::FormatoHidrometro::L12), caixa::Informacao,
                       "Controle de Cadastro");
         mostraCampo(TxtHidrometro);
         return;
@@ -387,31 +267,29 @@ void FrmAlteracaoCadastral_Integ::SaiHidrometro()
 
 void FrmAlteracaoCadastral_Integ::SaiPrazoCorte()
 {
-    const QString t = MskAlt_PrazoCorte->text().trimmed();
-    if (t.isEmpty())
+    if (MskAlt_PrazoCorte->text().trimmed().isEmpty())
         return;
-    const QDate d = dataDigitadaAC(t);
+    const altcad::PrazoDigitado d = altcad::PrazoCorte(MskAlt_PrazoCorte->text(), QDate::currentDate());
     auto recusa = [this] {
         MskAlt_PrazoCorte->clear();
         mostraCampo(MskAlt_PrazoCorte);
     };
-    if (!d.isValid()) {
+    if (d.invalida) {
         caixa::Beep();
         caixa::MsgBox(u("Data inválida...!"), caixa::Critico, kTituloEd);
         recusa();
         return;
     }
-    MskAlt_PrazoCorte->setText(d.toString("dd/MM/yyyy"));
-    const QDate hoje = QDate::currentDate();
-    if (d < hoje && caixa::MsgBox(u("Atenção...!") + "\r" + u("Data menor que a atual. Deseja prosseguir?"),
-                                  caixa::SimNao, kTituloEd) != caixa::Yes) {
+    MskAlt_PrazoCorte->setText(d.texto);
+    auto prossegue = [](const QString &motivo) {
+        return caixa::MsgBox(u("Atenção...!") + "\r" + motivo, caixa::SimNao, kTituloEd) == caixa::Yes;
+    };
+    if (d.passado && !prossegue(u("Data menor que a atual. Deseja prosseguir?"))) {
         recusa();
         return;
     }
-    const qint64 dias = hoje.daysTo(d);
-    if (dias > 60 && caixa::MsgBox(u("Atenção...!") + "\r" + u("Data muito distante da atual (") +
-                                       QString::number(dias) + u(" dias). Deseja prosseguir?"),
-                                   caixa::SimNao, kTituloEd) != caixa::Yes)
+    if (d.distante() &&
+        !prossegue(u("Data muito distante da atual (") + QString::number(d.dias) + u(" dias). Deseja prosseguir?")))
         recusa();
 }
 
@@ -421,15 +299,9 @@ bool FrmAlteracaoCadastral_Integ::filtraEditores(QObject *obj, QEvent *ev)
     if (!w)
         return false;
     if (ev->type() == QEvent::KeyPress) {
-        static const QSet<QString> semApostrofo{
-            "TxtNome_requerente", "Txtend_compl_requerente", "Txtdocumentos_apresentados", "txtEmailRequerente",
-            "TxtAlt_Nome",        "TxtAlt_Nome_Proprietario", "txtEmail", "txtEmail_prop", "TxtCompl_imo",
-            "TxtCompl_Corr",      "TxtObs_Conta", "TxtObs_Leitura", "Txtobservacao", "TxtObservacaoReq",
-            "TxtAreaConstruida",  "TxtHidrometro", "txtContaCorrente", "Txtquadrante_zona", "Txtsub_quadra",
-            "Txtsub_lote",        "TxtParcelas", "Txtdesconto", "TxtDiametro_Hidr"};
         // The apostrophe is dropped as typed; one pasted in becomes a blank
         // when the box is left.
-        return static_cast<QKeyEvent *>(ev)->text() == "'" && semApostrofo.contains(w->objectName());
+        return static_cast<QKeyEvent *>(ev)->text() == "'" && altcad::SemApostrofoAoDigitar(w->objectName());
     }
     if (ev->type() == QEvent::FocusIn && entradas_.contains(w)) {
         QPointer<QWidget> alvo = w;
@@ -488,36 +360,39 @@ void FrmAlteracaoCadastral_Integ::SaiEmail(QLineEdit *caixa)
     mostraCampo(caixa);
 }
 
+namespace {
+
+// Whether the requester's street or number goes to the service place: the
+// setting asks for it, and a different one already there is replaced only
+// on a Yes.
+bool copiaParaServico(bool copia, const QString &servico, bool igual, const QString &pergunta)
+{
+    if (!copia)
+        return false;
+    if (servico.isEmpty())
+        return true;
+    return !igual && caixa::MsgBox(pergunta, caixa::SimNao, kTituloEd) == caixa::Yes;
+}
+
+} // namespace
+
 void FrmAlteracaoCadastral_Integ::copiaEnderecoServico()
 {
-    if (!vCopiaEndServico)
-        return;
     const QString servico = Cmbend_servico->currentText().trimmed();
-    if (!servico.isEmpty()) {
-        if (servico.toUpper() == CmbEnd_requerente->currentText().trimmed().toUpper())
-            return;
-        if (caixa::MsgBox(u("Endereço de serviço já preenchido.") + "\r\n" + u("Deseja alterá-lo para a nova seleção?"),
-                          caixa::SimNao, kTituloEd) != caixa::Yes)
-            return;
-    }
-    Cmbend_servico->setCurrentIndex(CmbEnd_requerente->currentIndex());
+    if (copiaParaServico(vCopiaEndServico, servico,
+                         servico.toUpper() == CmbEnd_requerente->currentText().trimmed().toUpper(),
+                         u("Endereço de serviço já preenchido.") + "\r\n" + u("Deseja alterá-lo para a nova seleção?")))
+        Cmbend_servico->setCurrentIndex(CmbEnd_requerente->currentIndex());
 }
 
 void FrmAlteracaoCadastral_Integ::copiaNumeroServico()
 {
-    if (!vCopiaEndServico)
-        return;
     const QString numero = MskEnd_num_requerente->text().trimmed();
     const QString servico = Mskend_num_servico->text().trimmed();
-    if (!servico.isEmpty()) {
-        if (servico == numero)
-            return;
-        if (caixa::MsgBox(u("Número do endereço de serviço já preenchido.") + "\r\n" +
-                              u("Deseja alterá-lo para a novo número digitado?"),
-                          caixa::SimNao, kTituloEd) != caixa::Yes)
-            return;
-    }
-    Mskend_num_servico->setText(numero);
+    if (copiaParaServico(vCopiaEndServico, servico, servico == numero,
+                         u("Número do endereço de serviço já preenchido.") + "\r\n" +
+                             u("Deseja alterá-lo para a novo número digitado?")))
+        Mskend_num_servico->setText(numero);
 }
 
 } // namespace rq

@@ -8,6 +8,7 @@
 #include "common/controletelas.h"
 #include "common/estado/estado.h"
 #include "common/limites.h"
+#include "common/regras.h"
 #include "common/utf8.h"
 #include "requests/registration/verificacao_altcad.h"
 
@@ -19,7 +20,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QTableWidget>
 
 namespace rq {
 
@@ -39,8 +39,6 @@ altcadinteg::Lista listaDe(const QComboBox *c)
     return {c->currentText(), c->currentIndex(), t.isEmpty() || c->findText(t, Qt::MatchFixedString) >= 0};
 }
 
-QString celula(const QTableWidget *g, int l, int c) { return g->item(l, c) ? g->item(l, c)->text() : QString(); }
-
 // A box the check filled gets its new text; the others are left as typed.
 void devolveTexto(QLineEdit *caixa, const altcadinteg::Campo &antes, const altcadinteg::Campo &depois)
 {
@@ -52,25 +50,10 @@ void devolveTexto(QLineEdit *caixa, const altcadinteg::Campo &antes, const altca
 
 QVector<std::pair<Marca, QAbstractButton *>> FrmAlteracaoCadastral_Integ::marcasVerif() const
 {
-    return {{Marca::Nome, ChkAlt_Nome}, {Marca::EndImo, ChkAlt_EndImo}, {Marca::EndCorr, ChkAlt_EndCorr},
-            {Marca::ObsConta, ChkAlt_ObsConta}, {Marca::ObsLeitura, ChkAlt_ObsLeitura},
-            {Marca::AreaConstruida, ChkAlt_AreaConstruida}, {Marca::CobrarResiduo, ChkCobrarResiduo},
-            {Marca::Economias, ChkAlt_Economias}, {Marca::Vencimento, ChkAlt_Vencimento},
-            {Marca::Telefone, ChkAlt_Telefone}, {Marca::TelefoneCelular, ChkAlt_Telefone_Celular},
-            {Marca::TelefoneComercial, ChkAlt_Telefone_Comercial}, {Marca::Email, ChkAlt_Email},
-            {Marca::NomeMae, chkNomeMae}, {Marca::NomePai, chkNomePai}, {Marca::NomeMaeProp, chkNomeMaeProp},
-            {Marca::NomePaiProp, chkNomePaiProp}, {Marca::DocRG, ChkAlt_Doc_RG}, {Marca::DocCIC, ChkAlt_Doc_CIC},
-            {Marca::DocCNPJ, ChkAlt_Doc_CNPJ}, {Marca::NomeProp, ChkAlt_Nome_Proprietario},
-            {Marca::TelefoneProp, ChkAlt_Telefone_prop}, {Marca::TelefoneCelularProp, ChkAlt_Telefone_Celular_prop},
-            {Marca::TelefoneComercialProp, ChkAlt_Telefone_Comercial_prop}, {Marca::EmailProp, ChkAlt_Email_prop},
-            {Marca::DocRGProp, ChkAlt_Doc_RG_prop}, {Marca::DocCICProp, ChkAlt_Doc_CIC_prop},
-            {Marca::DocCNPJProp, ChkAlt_Doc_CNPJ_prop}, {Marca::Hidrometro, ChkAlt_Hidrometro},
-            {Marca::TipoEntregaConta, ChkAlt_TipoEntregaConta}, {Marca::Servico, ChkAlt_Servico},
-            {Marca::TipoCobranca, ChkAlt_TipoCobranca}, {Marca::Ligacao, ChkAlt_Ligacao},
-            {Marca::ServicoAux, ChkAlt_ServicoAux}, {Marca::Convenio, ChkAlt_Convenio},
-            {Marca::PrazoCorte, ChkAlt_PrazoCorte}, {Marca::InscricaoCad, ChkAlt_InscricaoCad},
-            {Marca::DCO, ChkAlt_DCO}, {Marca::CadDCO, ChkCad_DCO}, {Marca::CancelaDCO, ChkCancela_DCO},
-            {Marca::ConsumoFixo, ChkConsumoFixo}, {Marca::Documento, chk_doc}, {Marca::Imagem, chkImg}};
+    QVector<std::pair<Marca, QAbstractButton *>> marcas;
+    for (const auto &[m, nome] : altcadinteg::CaixasDasMarcas())
+        marcas.append({m, findChild<QAbstractButton *>(nome)});
+    return marcas;
 }
 
 altcadinteg::TelaVerif FrmAlteracaoCadastral_Integ::telaVerif() const
@@ -93,38 +76,12 @@ altcadinteg::TelaVerif FrmAlteracaoCadastral_Integ::telaVerif() const
             t.marcas.insert(m);
     t.tipoCobrancaHabilitado = ChkAlt_TipoCobranca->isEnabled();
 
-    // Boxes whose blankness the check reads (a mask's separators alone are blank).
-    const std::pair<altcadinteg::Campo T::*, const QLineEdit *> campos[] = {
-        {&T::codLigacao, TxtCod_Ligacao}, {&T::nomeRequerente, TxtNome_requerente},
-        {&T::arrayEndRequerente, txtArray_EndRequerente}, {&T::numRequerente, MskEnd_num_requerente},
-        {&T::numServico, Mskend_num_servico}, {&T::deferimentoData, Mskdeferimento_data},
-        {&T::contaCorrente, txtContaCorrente}, {&T::dvContaCorrente, txtDvContaCorrente}, {&T::nome, TxtAlt_Nome},
-        {&T::nomeProp, TxtAlt_Nome_Proprietario}, {&T::numImo, MskNum_imo}, {&T::numCorr, MskNum_Corr},
-        {&T::vencimentoDia, MskVencimento_Dia}};
-    for (const auto &[membro, caixa] : campos)
-        t.*membro = campoDe(caixa);
-    const std::pair<altcadinteg::Lista T::*, const QComboBox *> listas[] = {
-        {&T::tipoAlteracao, CmbTipo_Alteracao}, {&T::endRequerente, CmbEnd_requerente},
-        {&T::endServico, Cmbend_servico}, {&T::tipoCobranca, CmbTipo_Cobranca}, {&T::bancoAgencia, cmbBanco_Agencia},
-        {&T::motivoCancelamento, cmbMotivoCancelamentoDCO}, {&T::endImo, CmbEnd_imo}, {&T::endCorr, CmbEnd_corr},
-        {&T::vencimentoRef, CmbVencimento_Ref}, {&T::tipoEntregaConta, CmbTipoEntregaConta},
-        {&T::servico, CmbServico}};
-    for (const auto &[membro, lista] : listas)
-        t.*membro = listaDe(lista);
-    const std::pair<QString T::*, const QLineEdit *> textos[] = {
-        {&T::complImo, TxtCompl_imo}, {&T::complCorr, TxtCompl_Corr}, {&T::arrayEndCorresp, txtArray_EndCorresp},
-        {&T::obsConta, TxtObs_Conta}, {&T::obsLeitura, TxtObs_Leitura}, {&T::areaConstruida, TxtAreaConstruida},
-        {&T::telefone, MskTelefone_Alt}, {&T::telefoneCelular, MskTelefoneCelular_Alt},
-        {&T::telefoneComercial, MskTelefoneComercial_Alt}, {&T::email, txtEmail}, {&T::nomeMae, txtNomeMae},
-        {&T::nomePai, txtNomePai}, {&T::nomeMaeProp, txtNomeMaeProp}, {&T::nomePaiProp, txtNomePaiProp},
-        {&T::docRG, TxtDoc_RG_Alt}, {&T::docCIC, MskDoc_CIC_Alt}, {&T::docCNPJ, MskDoc_CNPJ_alt},
-        {&T::telefoneProp, MskTelefone_Alt_prop}, {&T::telefoneCelularProp, MskTelefoneCelular_Alt_prop},
-        {&T::telefoneComercialProp, MskTelefoneComercial_Alt_prop}, {&T::emailProp, txtEmail_prop},
-        {&T::docRGProp, TxtDoc_RG_Alt_prop}, {&T::docCICProp, MskDoc_CIC_Alt_prop},
-        {&T::docCNPJProp, MskDoc_CNPJ_alt_prop}, {&T::dataExpiracao, MskDataExpiracao},
-        {&T::prazoCorte, MskAlt_PrazoCorte}, {&T::hidrometro, TxtHidrometro}};
-    for (const auto &[membro, caixa] : textos)
-        t.*membro = caixa->text();
+    for (const auto &[membro, nome] : altcadinteg::CaixasDosCampos())
+        t.*membro = campoDe(findChild<QLineEdit *>(nome));
+    for (const auto &[membro, nome] : altcadinteg::CaixasDasListas())
+        t.*membro = listaDe(findChild<QComboBox *>(nome));
+    for (const auto &[membro, nome] : altcadinteg::CaixasDosTextos())
+        t.*membro = findChild<QLineEdit *>(nome)->text();
     t.cobrarResiduo = CmbCobrarResiduo->currentText();
     t.altTipoCobranca = Cmb_AltTipo_Cobranca->currentText();
     t.ligacao = CmbLigacao->currentText();
@@ -140,10 +97,7 @@ altcadinteg::TelaVerif FrmAlteracaoCadastral_Integ::telaVerif() const
     for (int l = 0; l < CmbAlt_Convenio->count(); ++l)
         t.convenios << CmbAlt_Convenio->itemText(l);
     t.inscricoesNaLista = CmbAlt_InscricaoCad->count();
-    const QTableWidget *g = gradeDadosAdicionais;
-    for (int l = 0; l < g->rowCount(); ++l)
-        t.dadosAdicionais.append(
-            {celula(g, l, 0), celula(g, l, 1), celula(g, l, 2), celula(g, l, 3), celula(g, l, 5), celula(g, l, 6)});
+    t.dadosAdicionais = gradeDados.LinhasVerif();
     const Estado &e = estado();
     t.prazoCorteParametro = e.ParamControle148;
     t.prazoCorteNaLista = !e.vArrayPrazoCorte.isEmpty() && !e.vArrayPrazoCorte.front().codLigacao.isEmpty();
@@ -184,17 +138,7 @@ void FrmAlteracaoCadastral_Integ::devolveVerif(const altcadinteg::TelaVerif &ant
         CmbVencimento_Ref->setCurrentIndex(t.vencimentoRef.indice);
     if (t.bancoAgencia.indice != antes.bancoAgencia.indice)
         cmbBanco_Agencia->setCurrentIndex(t.bancoAgencia.indice);
-    QTableWidget *g = gradeDadosAdicionais;
-    for (int l = 0; l < t.dadosAdicionais.size() && l < g->rowCount(); ++l) {
-        const altcadinteg::LinhaDadoAdicional &a = antes.dadosAdicionais[l], &d = t.dadosAdicionais[l];
-        if (d.marca != a.marca && g->item(l, 2))
-            g->item(l, 2)->setText(d.marca);
-        if (d.valor != a.valor) {
-            if (!g->item(l, 3))
-                g->setItem(l, 3, new QTableWidgetItem);
-            g->item(l, 3)->setText(d.valor);
-        }
-    }
+    gradeDados.Devolve(antes.dadosAdicionais, t.dadosAdicionais);
 }
 
 void FrmAlteracaoCadastral_Integ::mostraRecusa(const altcadinteg::Recusa &r)

@@ -683,4 +683,72 @@ Verificacao Verifica(db::Connection &contas, TelaVerif &t, const Respostas &resp
     return v;
 }
 
+const QVector<std::pair<Marca, const char *>> &CaixasDasMarcas()
+{
+    static const QVector<std::pair<Marca, const char *>> caixas = {
+        {Marca::Nome, "ChkAlt_Nome"}, {Marca::EndImo, "ChkAlt_EndImo"}, {Marca::EndCorr, "ChkAlt_EndCorr"},
+        {Marca::ObsConta, "ChkAlt_ObsConta"}, {Marca::ObsLeitura, "ChkAlt_ObsLeitura"},
+        {Marca::AreaConstruida, "ChkAlt_AreaConstruida"}, {Marca::CobrarResiduo, "ChkCobrarResiduo"},
+        {Marca::Economias, "ChkAlt_Economias"}, {Marca::Vencimento, "ChkAlt_Vencimento"},
+        {Marca::Telefone, "ChkAlt_Telefone"}, {Marca::TelefoneCelular, "ChkAlt_Telefone_Celular"},
+        {Marca::TelefoneComercial, "ChkAlt_Telefone_Comercial"}, {Marca::Email, "ChkAlt_Email"},
+        {Marca::NomeMae, "chkNomeMae"}, {Marca::NomePai, "chkNomePai"}, {Marca::NomeMaeProp, "chkNomeMaeProp"},
+        {Marca::NomePaiProp, "chkNomePaiProp"}, {Marca::DocRG, "ChkAlt_Doc_RG"}, {Marca::DocCIC, "ChkAlt_Doc_CIC"},
+        {Marca::DocCNPJ, "ChkAlt_Doc_CNPJ"}, {Marca::NomeProp, "ChkAlt_Nome_Proprietario"},
+        {Marca::TelefoneProp, "ChkAlt_Telefone_prop"}, {Marca::TelefoneCelularProp, "ChkAlt_Telefone_Celular_prop"},
+        {Marca::TelefoneComercialProp, "ChkAlt_Telefone_Comercial_prop"}, {Marca::EmailProp, "ChkAlt_Email_prop"},
+        {Marca::DocRGProp, "ChkAlt_Doc_RG_prop"}, {Marca::DocCICProp, "ChkAlt_Doc_CIC_prop"},
+        {Marca::DocCNPJProp, "ChkAlt_Doc_CNPJ_prop"}, {Marca::Hidrometro, "ChkAlt_Hidrometro"},
+        {Marca::TipoEntregaConta, "ChkAlt_TipoEntregaConta"}, {Marca::Servico, "ChkAlt_Servico"},
+        {Marca::TipoCobranca, "ChkAlt_TipoCobranca"}, {Marca::Ligacao, "ChkAlt_Ligacao"},
+        {Marca::ServicoAux, "ChkAlt_ServicoAux"}, {Marca::Convenio, "ChkAlt_Convenio"},
+        {Marca::PrazoCorte, "ChkAlt_PrazoCorte"}, {Marca::InscricaoCad, "ChkAlt_InscricaoCad"},
+        {Marca::DCO, "ChkAlt_DCO"}, {Marca::CadDCO, "ChkCad_DCO"}, {Marca::CancelaDCO, "ChkCancela_DCO"},
+        {Marca::ConsumoFixo, "ChkConsumoFixo"}, {Marca::Documento, "chk_doc"}, {Marca::Imagem, "chkImg"}};
+    return caixas;
+}
+
+const QVector<std::pair<Campo TelaVerif::*, const char *>> &CaixasDosCampos()
+{
+    using T = TelaVerif;
+    static const QVector<std::pair<Campo T::*, const char *>> caixas = {
+        {&T::codLigacao, "TxtCod_Ligacao"}, {&T::nomeRequerente, "TxtNome_requerente"},
+        {&T::arrayEndRequerente, "txtArray_EndRequerente"}, {&T::numRequerente, "MskEnd_num_requerente"},
+        {&T::numServico, "Mskend_num_servico"}, {&T::deferimentoData, "Mskdeferimento_data"},
+        {&T::contaCorrente, "txtContaCorrente"}, {&T::dvContaCorrente, "txtDvContaCorrente"}, {&T::nome, "TxtAlt_Nome"},
+        {&T::nomeProp, "TxtAlt_Nome_Proprietario"}, {&T::numImo, "MskNum_imo"}, {&T::numCorr, "MskNum_Corr"},
+        {&T::vencimentoDia, "MskVencimento_Dia"}};
+    return caixas;
+}
+
+const QVector<std::pair<Lista TelaVerif::*, const char *>> &CaixasDasListas()
+{
+    using T = TelaVerif;
+    static const QVector<std::pair<Lista T::*, const char *>> caixas = {
+        {&T::tipoAlteracao, "CmbTipo_Alteracao"}, {&T::endRequerente, "CmbEnd_requerente"},
+        {&T::endServico, "Cmbend_servico"}, {&T::tipoCobranca, "CmbTipo_Cobranca"}, {&T::bancoAgencia, "cmbBanco_Agencia"},
+        {&T::motivoCancelamento, "cmbMotivoCancelamentoDCO"}, {&T::endImo, "CmbEnd_imo"}, {&T::endCorr, "CmbEnd_corr"},
+        {&T::vencimentoRef, "CmbVencimento_Ref"}, {&T::tipoEntregaConta, "CmbTipoEntregaConta"},
+        {&T::servico, "CmbServico"}};
+    return caixas;
+}
+
+const QVector<std::pair<QString TelaVerif::*, const char *>> &CaixasDosTextos()
+{
+    using T = TelaVerif;
+    static const QVector<std::pair<QString T::*, const char *>> caixas = {
+        {&T::complImo, "TxtCompl_imo"}, {&T::complCorr, "TxtCompl_Corr"}, {&T::arrayEndCorresp, "txtArray_EndCorresp"},
+        {&T::obsConta, "TxtObs_Conta"}, {&T::obsLeitura, "TxtObs_Leitura"}, {&T::areaConstruida, "TxtAreaConstruida"},
+        {&T::telefone, "MskTelefone_Alt"}, {&T::telefoneCelular, "MskTelefoneCelular_Alt"},
+        {&T::telefoneComercial, "MskTelefoneComercial_Alt"}, {&T::email, "txtEmail"}, {&T::nomeMae, "txtNomeMae"},
+        {&T::nomePai, "txtNomePai"}, {&T::nomeMaeProp, "txtNomeMaeProp"}, {&T::nomePaiProp, "txtNomePaiProp"},
+        {&T::docRG, "TxtDoc_RG_Alt"}, {&T::docCIC, "MskDoc_CIC_Alt"}, {&T::docCNPJ, "MskDoc_CNPJ_alt"},
+        {&T::telefoneProp, "MskTelefone_Alt_prop"}, {&T::telefoneCelularProp, "MskTelefoneCelular_Alt_prop"},
+        {&T::telefoneComercialProp, "MskTelefoneComercial_Alt_prop"}, {&T::emailProp, "txtEmail_prop"},
+        {&T::docRGProp, "TxtDoc_RG_Alt_prop"}, {&T::docCICProp, "MskDoc_CIC_Alt_prop"},
+        {&T::docCNPJProp, "MskDoc_CNPJ_alt_prop"}, {&T::dataExpiracao, "MskDataExpiracao"},
+        {&T::prazoCorte, "MskAlt_PrazoCorte"}, {&T::hidrometro, "TxtHidrometro"}};
+    return caixas;
+}
+
 } // namespace rq::altcadinteg

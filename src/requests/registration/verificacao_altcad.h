@@ -91,6 +91,14 @@ struct TelaVerif {
     QString recusaArea;
 };
 
+// The window's boxes a TelaVerif is gathered from, by box name: the ticks,
+// the boxes whose blankness the check reads (a mask's separators alone are
+// blank), the combos and the plain texts.
+const QVector<std::pair<Marca, const char *>> &CaixasDasMarcas();
+const QVector<std::pair<Campo TelaVerif::*, const char *>> &CaixasDosCampos();
+const QVector<std::pair<Lista TelaVerif::*, const char *>> &CaixasDasListas();
+const QVector<std::pair<QString TelaVerif::*, const char *>> &CaixasDosTextos();
+
 struct Mensagem {
     QString texto;
     int estilo = 0; // caixa::Critico and the like

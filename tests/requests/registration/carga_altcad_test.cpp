@@ -6,6 +6,7 @@
 #include "common/regras_test.h"
 #include "harness/fixture.h"
 #include "harness/textos.h"
+#include "requests/registration/altcad_leitura.h"
 #include "requests/registration/carga_altcad.h"
 #include "requests/registration/consultas_altcad.h"
 
@@ -253,4 +254,101 @@ TEST(ServicosAuxAltCad, EachCodeNamesTheFirstLineEndingInItAndAnUnlistedOneNone)
                  {{}, {}}};
     for (const auto &c : casos)
         EXPECT_EQ(LinhasServicosAux(linhas, c.codigos), c.esperadas) << c.codigos.join(",").toStdString();
+}
+
+namespace {
+
+QStringList caixasDe(const altcadinteg::TextosCaixas &t)
+{
+    QStringList out;
+    for (const auto &[caixa, texto] : t)
+        out << QString(caixa) + "=" + texto;
+    return out;
+}
+
+} // namespace
+
+// The map reference is read by the route type; a zero number, a blank
+// letter or the zero date leaves its box as it is.
+TEST(CabecalhoAltCadInteg, TheSavedRowFillsTheBoxesItNames)
+{
+    const QStringList colunas{"mapa_cadastral", "end_num_servico", "end_compl_servico", "Observacao",
+                              "deferimento_data", "data_requerimento", "Num_Protocolo", "observacaoReq",
+                              "observacaoConta", "data_agendamentoOS"};
+    auto linha = [&](const QString &mapa, const QVariant &deferido, qint64 protocolo) {
+        return db::Row(colunas, {mapa, 0, " FUNDOS ", "OBS", deferido, QDateTime(QDate(2024, 3, 5), QTime(10, 0)),
+                                 protocolo, "R", "C", QVariant()});
+    };
+    struct Caso {
+        const char *mapa, *rota;
+        bool marcado;
+        QStringList caixas;
+    } casos[] = {
+        {"  0102030405060708", "1", false, {}},
+        {"A 000304X06Y0012", "1", true, {"Txtquadrante_zona=A", "MskSequencia=0012"}},
+        {"B 010203 05 0600", "2", true,
+         {"Txtquadrante_zona=B", "Msksub_quadrante_rota=01", "Msksetor=02", "Mskquadra=03", "Msklote=05",
+          "MskUnidade=0600"}},
+        {"C 001122344Y5555", "2", true,
+         {"Txtquadrante_zona=C", "Msksetor=11", "Mskquadra=22", "Msklote=44", "MskUnidade=5555", "Txtsub_quadra=3",
+          "Txtsub_lote=Y"}},
+    };
+    for (const Caso &c : casos) {
+        const altcadinteg::CabecalhoSalvo s = altcadinteg::LeCabecalhoSalvo(linha(c.mapa, QVariant(), 0), c.rota);
+        EXPECT_EQ(s.mapaCadastral, c.marcado) << c.mapa;
+        EXPECT_EQ(caixasDe(s.mapa), c.caixas) << c.mapa;
+    }
+    const altcadinteg::CabecalhoSalvo semDatas =
+        altcadinteg::LeCabecalhoSalvo(linha("", QDateTime(QDate(1899, 12, 30), QTime(0, 0)), 0), "1");
+    EXPECT_EQ(caixasDe(semDatas.textos),
+              (QStringList{"Txtend_compl_servico=FUNDOS", "Txtobservacao=OBS", "MskData_Requerimento=05/03/2024",
+                           "TxtObservacaoReq=R", "TxtObsConta=C", "MskDataAgendamentoOS="}));
+    const QStringList comDatas = caixasDe(
+        altcadinteg::LeCabecalhoSalvo(linha("", QDateTime(QDate(2024, 3, 6), QTime(8, 0)), 42), "1").textos);
+    EXPECT_TRUE(comDatas.contains("Mskdeferimento_data=06/03/2024"));
+    EXPECT_TRUE(comDatas.contains("MskNum_Protocolo=000042"));
+}
+
+TEST(CabecalhoAltCadInteg, TheRequesterNumberIsShownOnlyAboveZero)
+{
+    const QStringList colunas{"nome_requerente", "end_num_requerente", "end_compl_requerente", "telefone",
+                              "telefone_celular_requerente", "doc_Rg", "Doc_CIC", "Doc_CNPJ", "EmailRequerente",
+                              "documentos_apresentados"};
+    for (const qint64 numero : {0, 120}) {
+        const db::Row r(colunas, {" ANA ", numero, "", "1133334444", "", "RG", "CPF", "", "a@b.c", "DOCS"});
+        const QStringList caixas = caixasDe(altcadinteg::RequerenteSalvo(r));
+        EXPECT_EQ(caixas.first(), "TxtNome_requerente=ANA");
+        EXPECT_EQ(caixas.contains("MskEnd_num_requerente=120"), numero > 0);
+        EXPECT_TRUE(caixas.contains("Txtdocumentos_apresentados=DOCS"));
+        EXPECT_EQ(caixas.size(), numero > 0 ? 10 : 9);
+    }
+}
+
+TEST(CabecalhoAltCadInteg, ASavedRequestsBudgetAndInstalmentsChangeWhileNothingIsSettled)
+{
+    struct Caso {
+        int situacao;
+        bool comValor, pagas, abertas, orcamento, parcelas;
+    } casos[] = {
+        {8, false, false, false, false, false}, {1, false, true, true, true, true}, {1, true, false, false, true, true},
+        {2, true, true, true, false, true},     {2, true, true, false, false, false},
+    };
+    for (const Caso &c : casos) {
+        altcadinteg::RequerimentoSalvo s;
+        s.comValor = c.comValor;
+        s.pagas = c.pagas;
+        s.abertas = c.abertas;
+        const altcadinteg::EdicaoSalvo e = altcadinteg::EdicaoDoSalvo(c.situacao, s);
+        EXPECT_EQ(e.orcamento, c.orcamento) << c.situacao << c.comValor << c.pagas << c.abertas;
+        EXPECT_EQ(e.parcelas, c.parcelas) << c.situacao << c.comValor << c.pagas << c.abertas;
+    }
+}
+
+TEST(CabecalhoAltCadInteg, TheCutOffSummaryListsTheBillsWithATermAfterWhatTheBoxShows)
+{
+    const QVector<QStringList> prazos{{"202401", "10/02/2024"}, {"202402", ""}, {"202403", "10/04/2024"}};
+    EXPECT_EQ(altcad::ResumoPrazosCorte(" ", prazos).value_or("-"), "01/2024: 10/02/2024, 03/2024: 10/04/2024");
+    EXPECT_EQ(altcad::ResumoPrazosCorte("12/2023: 10/01/2024 ", prazos).value_or("-"),
+              "12/2023: 10/01/2024, 01/2024: 10/02/2024, 03/2024: 10/04/2024");
+    EXPECT_FALSE(altcad::ResumoPrazosCorte("x", {{"202402", ""}}).has_value());
 }

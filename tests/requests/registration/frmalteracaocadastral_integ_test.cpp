@@ -5,6 +5,7 @@
 #include "common/janelas.h"
 #include "common/regras_test.h"
 #include "requests/registra.h"
+#include "requests/registration/altcad_saidas.h"
 #include "requests/registration/frmalteracaocadastral_integ.h"
 #include "search/combosimples.h"
 #include "search/frmlocalizar_requerente.h"
@@ -1420,6 +1421,35 @@ TEST_F(AlteracaoCadastral, CustomerDataDialogsOpenWithTheirValues)
 }
 
 // ---- identity and contact editors ----
+
+// The leave-field table names boxes by their names: each must be one line
+// box of the window, or its rule would never run.
+TEST_F(AlteracaoCadastral, EveryBoxOfTheLeaveFieldTableIsALineBoxOfTheWindow)
+{
+    controle();
+    caixa::Roteiro r;
+    JanelaAC *j = abre();
+    ASSERT_TRUE(j);
+    for (const altcad::RegraCampo &c : altcad::RegrasDeSaida())
+        EXPECT_EQ(j->findChildren<QLineEdit *>(c.campo).size(), 1) << c.campo;
+}
+
+// The check's value is gathered by box names: each names one box of its kind.
+TEST_F(AlteracaoCadastral, EveryBoxTheCheckReadsIsOneBoxOfItsKind)
+{
+    controle();
+    caixa::Roteiro r;
+    JanelaAC *j = abre();
+    ASSERT_TRUE(j);
+    for (const auto &[m, nome] : altcadinteg::CaixasDasMarcas())
+        EXPECT_EQ(j->findChildren<QAbstractButton *>(nome).size(), 1) << nome;
+    for (const auto &[m, nome] : altcadinteg::CaixasDosCampos())
+        EXPECT_EQ(j->findChildren<QLineEdit *>(nome).size(), 1) << nome;
+    for (const auto &[m, nome] : altcadinteg::CaixasDasListas())
+        EXPECT_EQ(j->findChildren<QComboBox *>(nome).size(), 1) << nome;
+    for (const auto &[m, nome] : altcadinteg::CaixasDosTextos())
+        EXPECT_EQ(j->findChildren<QLineEdit *>(nome).size(), 1) << nome;
+}
 
 // Phones and mobiles when left: ten digits pass (shown "(##)####-####"),
 // eleven only in a mobile, an empty box passes, anything else is refused
