@@ -142,14 +142,7 @@ void fcMapa(db::Connection &contas, EstadoBaixa &e, const std::function<bool()> 
             if (e.vSugereMapaCad == "S" || e.vDesmembramento) {
                 const PropostaMapa p = PropoeMapa(contas, e.rsRequerimento.integer("end_servico"),
                                                   e.rsRequerimento.text("end_num_servico"));
-                e.vMapaZona = p.zona;
-                e.vMapaRota = p.rota;
-                e.vMapaSetor = p.setor;
-                e.vMapaQuadra = p.quadra;
-                e.vMapaSubQuadra = p.subQuadra;
-                e.vMapaLote = p.lote;
-                e.vMapaSubLote = p.subLote;
-                e.vMapaSequencia = p.sequencia;
+                LembraMapa(e, p);
                 if (!p.temLigacao)
                     r.avisos << Aviso{u("Atenção...! Não será possível sugerir um mapa cadastral devido a inexistência "
                                         "de alguma ligação no endereço indicado."),
