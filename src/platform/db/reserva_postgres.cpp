@@ -77,7 +77,7 @@ public:
                             binds);
         if (rows.isEmpty())
             return rows;
-        const Read l = leituraArrendamentos(arrend, prefixo);
+        const Read l = leituraArrendamentos(arrend, {prefixo});
         for (const Row &r : c.query(l.sql, l.binds))
             leases.insert(r.textAt(0), r);
         return rows;
@@ -166,6 +166,9 @@ public:
         return confere(c, db, arrend, conhecida, tabela, std::move(r[0]), std::move(r[1]), dono, propria);
     }
 
+    // Every table's rows locked in the order given, then one read of the
+    // leases of all of them (committed by then, so no older than a read
+    // after each table's lock would find), or one look for the lease table.
     std::vector<Rows> releVarias(Connection &c, const std::vector<Reserva::Releitura> &tabelas, const QString &banco,
                                  const std::vector<Read> &junto, std::vector<Rows> &lidos) const override
     {
@@ -173,18 +176,19 @@ public:
         const QString arrend = this->tabela(c, db);
         const bool conhecida = vistas(c).contains(arrend);
         std::vector<Read> todas;
+        QStringList prefixos;
         for (const Reserva::Releitura &t : tabelas) {
-            std::vector<Read> l = leituras(c, banco, db, arrend, conhecida, t.tabela, t.onde, t.binds, QStringLiteral("*"));
-            todas.insert(todas.end(), std::make_move_iterator(l.begin()), std::make_move_iterator(l.end()));
+            todas.push_back(leituraTravada(c, banco, db, t.tabela, t.onde, t.binds, QStringLiteral("*")));
+            prefixos << chave(db, t.tabela, QString());
         }
+        const size_t n = tabelas.size();
+        todas.push_back(conhecida ? leituraArrendamentos(arrend, prefixos) : procuraTabela(c, db));
         todas.insert(todas.end(), junto.begin(), junto.end());
         std::vector<Rows> r = c.reads(todas);
-        const size_t n = tabelas.size();
-        lidos.assign(std::make_move_iterator(r.begin() + qsizetype(2 * n)), std::make_move_iterator(r.end()));
+        lidos.assign(std::make_move_iterator(r.begin() + qsizetype(n + 1)), std::make_move_iterator(r.end()));
         std::vector<Rows> out;
         for (size_t i = 0; i < n; ++i)
-            out.push_back(confere(c, db, arrend, conhecida, tabelas[i].tabela, std::move(r[2 * i]),
-                                  std::move(r[2 * i + 1]), QString(), nullptr));
+            out.push_back(confere(c, db, arrend, conhecida, tabelas[i].tabela, std::move(r[i]), r[n], QString(), nullptr));
         return out;
     }
 
@@ -202,12 +206,22 @@ private:
                                       bool conhecida, const QString &tabela, const QString &onde, const Binds &binds,
                                       const QString &colunasLidas)
     {
+        return {leituraTravada(c, banco, db, tabela, onde, binds, colunasLidas),
+                conhecida ? leituraArrendamentos(arrend, {chave(db, tabela, QString())}) : procuraTabela(c, db)};
+    }
+
+    static Read leituraTravada(Connection &c, const QString &banco, const QString &db, const QString &tabela,
+                               const QString &onde, const Binds &binds, const QString &colunasLidas)
+    {
         const QString filtro = onde.trimmed().isEmpty() ? QString() : " WHERE " + onde;
-        return {{"SELECT " + chaveSql(c, db, tabela) + " AS rq_rowid, " + colunasLidas + " FROM " +
-                     c.tableName(banco, tabela) + filtro + " FOR UPDATE",
-                 binds},
-                conhecida ? leituraArrendamentos(arrend, chave(db, tabela, QString()))
-                          : Read{"SELECT CAST(to_regclass(?) AS text)", {c.params().pgSchema(db).toLower() + ".rq_reserva"}}};
+        return {"SELECT " + chaveSql(c, db, tabela) + " AS rq_rowid, " + colunasLidas + " FROM " +
+                    c.tableName(banco, tabela) + filtro + " FOR UPDATE",
+                binds};
+    }
+
+    static Read procuraTabela(Connection &c, const QString &db)
+    {
+        return {"SELECT CAST(to_regclass(?) AS text)", {c.params().pgSchema(db).toLower() + ".rq_reserva"}};
     }
 
     // The rows read against the leases read with them: another holder's
@@ -222,7 +236,7 @@ private:
             if (existe) {
                 vistas(c).insert(arrend);
                 if (!rows.isEmpty()) {
-                    const Read l = leituraArrendamentos(arrend, prefixo);
+                    const Read l = leituraArrendamentos(arrend, {prefixo});
                     leases = c.query(l.sql, l.binds);
                 }
             }
@@ -251,16 +265,22 @@ private:
         return semRowid(rows);
     }
 
-    // The table's leases with the server's clock (its last column): the
-    // range of keys its prefix begins (a key is ordered byte by byte), so
-    // the lease table's key index finds them among every table's leases.
-    static Read leituraArrendamentos(const QString &arrend, const QString &prefixo)
+    // The tables' leases with the server's clock (its last column): the
+    // ranges of keys their prefixes begin (a key is ordered byte by byte),
+    // so the lease table's key index finds them among every table's leases.
+    static Read leituraArrendamentos(const QString &arrend, const QStringList &prefixos)
     {
-        QString ate = prefixo;
-        ate.back() = QChar(ate.back().unicode() + 1);
-        return {"SELECT chave, " + colunas() + ", " + kAgoraServidor + " FROM " + arrend +
-                    " WHERE chave >= ? AND chave < ?",
-                {prefixo, ate}};
+        QStringList faixas;
+        Binds binds;
+        for (const QString &prefixo : prefixos) {
+            QString ate = prefixo;
+            ate.back() = QChar(ate.back().unicode() + 1);
+            faixas << QStringLiteral("(chave >= ? AND chave < ?)");
+            binds << prefixo << ate;
+        }
+        return {"SELECT chave, " + colunas() + ", " + kAgoraServidor + " FROM " + arrend + " WHERE " +
+                    faixas.join(" OR "),
+                binds};
     }
 
     // The SQL that names a row of `tabela` in a plain read of it: the
