@@ -41,6 +41,7 @@ const QVector<RegraCampo> &RegrasDeSaida()
         {"Msklote", R::Zeros, 2},
         {"MskSequencia", R::Zeros, 4},
         {"MskUnidade", R::Zeros, 4},
+        {"MskNum_Protocolo", R::Zeros, 6},
         {"mskTelefone", R::Telefone, 0, "Número de telefone do requerente inválido. Verifique...!", true},
         {"mskCelRequerente", R::Celular, 0, "Número de telefone celular do usuário inválido. Verifique...!", true},
         {"MskTelefone_Alt", R::Telefone, 0, "Número de telefone residencial do usuário inválido. Verifique...!"},
@@ -142,6 +143,26 @@ QDate DataDigitada(const QString &texto)
 {
     const QString d = Somente_Numeros(texto);
     return d.size() == 8 ? QDate::fromString(d, "ddMMyyyy") : QDate();
+}
+
+std::optional<QString> RecusaDataRequerimento(const QString &texto)
+{
+    if (Somente_Numeros(texto).isEmpty())
+        return u("Atenção...! A data do requerimento não pode estar vazia...!");
+    if (!DataDigitada(texto).isValid())
+        return u("Atenção...! Data inválida...!");
+    return std::nullopt;
+}
+
+std::optional<QString> RecusaDataDeferimento(const QString &texto, bool deferimentoEscolhido)
+{
+    if (Somente_Numeros(texto).isEmpty())
+        return std::nullopt;
+    if (!deferimentoEscolhido)
+        return u("Não pode haver data sem informar se está deferido ou indeferido. Verifique...!");
+    if (!DataDigitada(texto).isValid())
+        return u("Data inválida...!");
+    return std::nullopt;
 }
 
 std::optional<QString> AreaConstruida(const QString &texto)

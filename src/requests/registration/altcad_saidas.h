@@ -63,6 +63,13 @@ QString TelefoneMostrado(const QString &digitos);
 // "ddmmyyyy" with or without separators; invalid otherwise.
 QDate DataDigitada(const QString &texto);
 
+// The request's date once left: the refusal of an empty or impossible date
+// (the box takes the focus back); none for a date.
+std::optional<QString> RecusaDataRequerimento(const QString &texto);
+// The approval date once left (a blank box is left alone): refused, and
+// emptied, without an approval chosen or when it is not a date.
+std::optional<QString> RecusaDataDeferimento(const QString &texto, bool deferimentoEscolhido);
+
 // The built area in the Brazilian form with two decimals; none when it is
 // not a number.
 std::optional<QString> AreaConstruida(const QString &texto);

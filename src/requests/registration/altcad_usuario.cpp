@@ -7,6 +7,7 @@
 #include "platform/db/dinheiro.h"
 #include "requests/registration/altcad.h"
 #include "requests/registration/altcad_leitura.h"
+#include "requests/registration/carga_altcad.h"
 
 #include <QLocale>
 
@@ -96,6 +97,14 @@ QString EnderecoAnterior(const QString &t, const QString &numero, const QString 
            " - " + t.mid(34, 20).trimmed();
 }
 
+int LinhaBancoAgencia(const QStringList &bancos, const QString &banco, const QString &agencia)
+{
+    for (int i = 0; i < bancos.size(); ++i)
+        if (bancos[i].left(3) == banco && bancos[i].mid(6, 4) == agencia)
+            return i;
+    return -1;
+}
+
 DebitoNaTela MontaDebitoNaTela(const db::Row &d, const QStringList &bancos, const QStringList &motivos)
 {
     DebitoNaTela t;
@@ -115,11 +124,7 @@ DebitoNaTela MontaDebitoNaTela(const db::Row &d, const QStringList &bancos, cons
         bancoListado = bancos[i].left(3) == banco;
     if (!bancoListado)
         return t;
-    for (int i = 0; i < bancos.size(); ++i)
-        if (bancos[i].left(3) == banco && bancos[i].mid(6, 4) == agencia) {
-            t.banco = i;
-            break;
-        }
+    t.banco = LinhaBancoAgencia(bancos, banco, agencia);
     const QString conta = d.text("contacorrente").trimmed();
     if (!conta.isEmpty()) {
         t.conta = conta.left(conta.size() - 1);
@@ -156,6 +161,33 @@ CelulaDadoAdicional CelulaDoDadoAdicional(const db::Row &r, int coluna, const QS
     else if (c.texto.isEmpty())
         c.texto = " ";
     return c;
+}
+
+QVector<CelulaDaGrade> LeDadosAdicionaisDaGrade(db::Connection &k, qint64 codLigacao,
+                                                const QVector<CampoDaGrade> &campos, QHash<QString, bool> &validas)
+{
+    // The row of each field read, and the fields the statement names.
+    QHash<QString, const CampoDaGrade *> linhas;
+    QStringList nomes;
+    for (const CampoDaGrade &c : campos) {
+        const QString chave = c.campo.toUpper();
+        auto valida = validas.constFind(chave);
+        if (valida == validas.cend())
+            valida = validas.insert(chave, dadosadic::ColunaValida(k, c.campo));
+        if (*valida && !linhas.contains(chave)) {
+            linhas.insert(chave, &c);
+            nomes << c.campo;
+        }
+    }
+    QVector<CelulaDaGrade> out;
+    for (const db::Row &r : LeDadosAdicionaisUsuario(k, codLigacao, nomes))
+        for (int c = 0; c < r.size(); ++c) {
+            const QString nome = r.names().at(c).trimmed().toUpper();
+            const CampoDaGrade *campo = nome == "COD_LIGACAO" ? nullptr : linhas.value(nome);
+            if (campo)
+                out.push_back({campo->linha, CelulaDoDadoAdicional(r, c, campo->tipo)});
+        }
+    return out;
 }
 
 } // namespace rq::altcadinteg

@@ -9,6 +9,7 @@
 #include "common/estado/dados_adicionais.h"
 #include "platform/db/banco.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -62,6 +63,8 @@ struct DebitoNaTela {
     QString conta, dvConta;
 };
 DebitoNaTela MontaDebitoNaTela(const db::Row &debito, const QStringList &bancos, const QStringList &motivos);
+// The bank list's line of a bank ("001") and agency ("0123"); -1 without one.
+int LinhaBancoAgencia(const QStringList &bancos, const QString &banco, const QString &agencia);
 
 // The temporary connection's line in the connection list ("P" 1, "T" 2;
 // -1 leaves it).
@@ -78,5 +81,21 @@ struct CelulaDadoAdicional {
     QString texto;
 };
 CelulaDadoAdicional CelulaDoDadoAdicional(const db::Row &r, int coluna, const QString &tipo);
+
+// A row of the additional-data grid: its field and the field's type.
+struct CampoDaGrade {
+    int linha = 0;
+    QString campo, tipo;
+};
+struct CelulaDaGrade {
+    int linha = 0;
+    CelulaDadoAdicional celula;
+};
+// The connection's register values of the grid's fields, a cell for each
+// row. A field the register lacks, or named again by a later row, fills
+// nothing. Each field is probed in the catalogue once: `validas` keeps the
+// answers by upper-case name between calls. Failures reach the caller.
+QVector<CelulaDaGrade> LeDadosAdicionaisDaGrade(db::Connection &k, qint64 codLigacao,
+                                                const QVector<CampoDaGrade> &campos, QHash<QString, bool> &validas);
 
 } // namespace rq::altcadinteg

@@ -4,6 +4,7 @@
 #include "common/digitos.h"
 #include "common/estado/estado.h"
 #include "common/regras.h"
+#include "common/utf8.h"
 
 namespace rq::altcadinteg {
 
@@ -300,6 +301,28 @@ EdicaoSalvo EdicaoDoSalvo(int situacao, const RequerimentoSalvo &s)
     if (!s.comValor || !s.pagas)
         return {true, true};
     return {false, s.abertas};
+}
+
+std::optional<QString> RecusaDaFamilia(int familia)
+{
+    switch (familia) {
+    case 0:
+        return std::nullopt;
+    case 1:
+        return u("Este número de requerimento não faz parte da Alteração Cadastral, pois é referente a "
+                 "Pedido de Ligação.");
+    case 2:
+        return u("Este número de requerimento não faz parte da Alteração Cadastral, pois é referente à "
+                 "Requerimentos Diversos");
+    default:
+        return QString();
+    }
+}
+
+QString TextoTipoNaoEncontrado(qint64 codigo)
+{
+    return u("Tipo de requerimento ") + QString("%1").arg(codigo, 3, 10, QChar('0')) +
+           u(" não encontrado. Verifique...! Processo interrompido.");
 }
 
 } // namespace rq::altcadinteg

@@ -95,4 +95,11 @@ struct CabecalhoSalvo {
 };
 CabecalhoSalvo LeCabecalhoSalvo(const db::Row &req, const QString &tipoRotaLeit);
 
+// A saved request of another family is refused: none for a registration
+// change (family 0), else the refusal's text (empty for a family without
+// one: the window is reset in silence).
+std::optional<QString> RecusaDaFamilia(int familia);
+// The refusal of a request whose type is not registered.
+QString TextoTipoNaoEncontrado(qint64 codigo);
+
 } // namespace rq::altcadinteg

@@ -19,6 +19,7 @@
 #include "requests/common/valores.h"
 #include "requests/connection/pedidoligacao.h"
 #include "requests/registration/altcad.h"
+#include "requests/registration/altcad_saidas.h"
 #include "search/frmlocalizar_requerente.h"
 
 #include <QApplication>
@@ -145,7 +146,6 @@ void FrmAlteracaoCadastral_Integ::liga()
                 {cmdCancelar, &J::cmdCancelar_Click}, {CmdDiversos, &J::CmdDiversos_Click}});
     connect(tabela, &QTabWidget::currentChanged, this, &FrmAlteracaoCadastral_Integ::Tabela_Click);
     // The leave-field rules of the request's own boxes.
-    saidas_[MskNum_Protocolo] = [this] { MskNum_Protocolo_LostFocus(); };
     saidas_[MskData_Requerimento] = [this] { MskData_Requerimento_LostFocus(); };
     saidas_[Mskdeferimento_data] = [this] { Mskdeferimento_data_LostFocus(); };
     saidas_[CmbDeferimento] = [this] { CmbDeferimento_LostFocus(); };
@@ -180,10 +180,10 @@ void FrmAlteracaoCadastral_Integ::leControle()
     Protecao p;
     ligacao::ControlePedido c;
     p([&] { c = ligacao::LeControlePedido(ConexaoContas()); });
-    vTipoRotaLeit = c.existe ? c.tipoRotaLeit : QString("1");
-    vDiasVenc = c.diasVenc;
-    vLeituraComImpConta = c.leituraComImpConta;
-    vTabelaLixo = c.tabelaLixo;
+    config.tipoRotaLeit = c.existe ? c.tipoRotaLeit : QString("1");
+    config.diasVenc = c.diasVenc;
+    config.leituraComImpConta = c.leituraComImpConta;
+    config.tabelaLixo = c.tabelaLixo;
     if (!c.existe)
         return;
     if (c.dataUltFech.isEmpty()) {
@@ -193,7 +193,7 @@ void FrmAlteracaoCadastral_Integ::leControle()
     } else {
         p([&] { vMesReferencia = ligacao::DataProc(c.dataUltFech); });
     }
-    if (vTipoRotaLeit.trimmed() == "2") {
+    if (config.tipoRotaLeit.trimmed() == "2") {
         for (QLineEdit *w : {Msksetor, Mskquadra, Txtsub_quadra, Msklote, Txtsub_lote, MskUnidade})
             w->show();
         MskSequencia->hide();
@@ -204,7 +204,7 @@ void FrmAlteracaoCadastral_Integ::leControle()
     p([&] { vDataCorteDebito = altcadinteg::DataCorteDebito(ConexaoContas(), QDate::currentDate()); });
     CmbCobrarResiduo->hide();
     ChkCobrarResiduo->hide();
-    if (vTabelaLixo == 2) {
+    if (config.tabelaLixo == 2) {
         CmbCobrarResiduo->show();
         ChkCobrarResiduo->show();
         CmbCobrarResiduo->clear();
@@ -218,13 +218,17 @@ void FrmAlteracaoCadastral_Integ::Form_Load()
         return;
     carregada_ = true;
     Estado &e = estado();
-    vPastaArquivos = LeControle("ARQUIVO", 1);
+    // Every setting as one value before the first reset; the parameter row
+    // and the meter register each under their own guard.
+    config = altcadinteg::LeConfiguracao(e.Sistema_Requerimento);
     Abre_Comando();
     TimeOut->defineIntervalo(e.TimeOut_Telas);
     Enche_combo();
     CmbCobrarResiduo->hide();
     ChkCobrarResiduo->hide();
     leControle();
+    Protecao p;
+    p([&] { config.existeHidrometro = Existe_Hidrometro(); });
     Limpar_Variaveis(0);
     if (e.TimeOut_Telas == 0) {
         TimeOut->desliga();
@@ -244,14 +248,9 @@ void FrmAlteracaoCadastral_Integ::Form_Load()
     }
     e.TelaAbertaAlteracaoCadastral = this;
     setWindowTitle(vCallCenter == "S" ? u("CALL CENTER - Alteração cadastral") : u("Alteração cadastral"));
-    if (vLeituraComImpConta != 0) {
-        const QString t = LeControle("CONTROLE", 75).trimmed();
-        TxtObs_Conta->setMaxLength(qMin(TxtObs_Conta->maxLength(), t.isEmpty() ? 25 : qMax(1, t.toInt())));
-    }
-    Protecao p;
-    p([&] { vExisteHidrometro = Existe_Hidrometro(); });
-    vUsaDCO = LeControle("CONTROLE", 124) == "S";
-    if (!vUsaDCO) {
+    if (config.leituraComImpConta != 0)
+        TxtObs_Conta->setMaxLength(qMin(TxtObs_Conta->maxLength(), config.tamanhoObsConta));
+    if (!config.usaDCO) {
         for (QWidget *w : std::initializer_list<QWidget *>{ChkAlt_DCO, ChkCad_DCO, ChkCancela_DCO, lblBa,
                                                            cmbBanco_Agencia, lblCc, txtContaCorrente, txtDvContaCorrente,
                                                            lblMotivo, cmbMotivoCancelamentoDCO})
@@ -266,32 +265,17 @@ void FrmAlteracaoCadastral_Integ::Form_Load()
         CmdAltPrazoCorte->show();
         TxtPrazoCorte->show();
     }
-    vSMSAtivo = LeControle("CONTROLE_SMSEMAIL", 1) == "S";
-    vEmailAtivo = LeControle("CONTROLE_SMSEMAIL", 9) == "S";
-    if (LeControle("Controle", 206).trimmed() == "SIM") {
-        vVencDiaUtil = true;
+    if (config.vencDiaUtil)
         ChkAlt_Vencimento->setText(u("Vencto (dia útil):"));
-    }
-    const QString copia = LeGrava_ControleTelas(false, e.Sistema_Requerimento, "CONTROLE", 15).trimmed();
-    vCopiaEndServico = !copia.isEmpty() && copia == "SIM";
-    if (LeControle("CONTROLE", 226) == "2") {
-        tabela->setTabVisible(4, true);
-        tabela->setTabEnabled(4, false);
-        vCicloRecad = qint16(LeControle("Recadastramento", 1).trimmed().toInt());
+    tabela->setTabVisible(4, config.recadastramento);
+    tabela->setTabEnabled(4, false);
+    if (config.recadastramento)
         MontaGrid_Recad();
-    } else {
-        tabela->setTabVisible(4, false);
-        tabela->setTabEnabled(4, false);
-    }
-    tabelaAltCad->setTabVisible(1, false);
-    vUsaDadosAdicionais = false;
-    if (LeControle("CONTROLE", 168).trimmed().toUpper() == "SIM") {
-        vUsaDadosAdicionais = true;
-        tabelaAltCad->setTabVisible(1, true);
+    tabelaAltCad->setTabVisible(1, config.usaDadosAdicionais);
+    if (config.usaDadosAdicionais) {
         gradeDados.Reinicia();
         PreencheGradeDadosAdicionais();
     }
-    vHidrEconomias = LeControle("CONTROLE", 271) == "SIM";
 }
 
 void FrmAlteracaoCadastral_Integ::Abre_Comando()
@@ -354,7 +338,7 @@ void FrmAlteracaoCadastral_Integ::encheCobranca(bool parcelasSoComS, int indice,
 {
     const QSignalBlocker b(CmbTipo_Cobranca);
     CmbTipo_Cobranca->clear();
-    for (int t : altcad::CobrancasOferecidas(vEmiteConta, vInformaContasConsumo, parcelasSoComS))
+    for (int t : altcad::CobrancasOferecidas(tipoReq.emiteConta, tipoReq.informaContasConsumo, parcelasSoComS))
         CmbTipo_Cobranca->addItem(ligacao::TextoTipoCobranca(t));
     CmbTipo_Cobranca->setCurrentIndex(indice);
     if (padrao >= 0 && padrao <= 3)
@@ -384,7 +368,7 @@ void FrmAlteracaoCadastral_Integ::desabilitaItens()
     soltaOpcoesDCO();
     TxtPrazoCorte->clear();
     estado().vArrayConsumoFixo = {};
-    if (vUsaDadosAdicionais)
+    if (config.usaDadosAdicionais)
         gradeDadosAdicionais->setEnabled(false);
 }
 
@@ -418,7 +402,7 @@ void FrmAlteracaoCadastral_Integ::limpaItens()
     estado().vArrayConsumoFixo = {};
     lstservico_aux->clearSelection();
     soltaOpcoesDCO();
-    if (vTabelaLixo == 2)
+    if (config.tabelaLixo == 2)
         CmbCobrarResiduo->setCurrentIndex(-1);
 }
 
@@ -489,7 +473,7 @@ void FrmAlteracaoCadastral_Integ::Limpar_Variaveis(int vTipo)
     MskData_Requerimento->setText(hoje);
 
     LstServicos_e_Materiais->clear();
-    MskDt_venc->setText(QDate::currentDate().addDays(vDiasVenc).toString("dd/MM/yyyy"));
+    MskDt_venc->setText(QDate::currentDate().addDays(config.diasVenc).toString("dd/MM/yyyy"));
     for (QLineEdit *t : {TxtValor, TxtValor_a_pagar, Txtdesconto, TxtVr_parcelas})
         t->clear();
     TxtParcelas->setText("001");
@@ -516,7 +500,7 @@ void FrmAlteracaoCadastral_Integ::Habilita_Opcoes(int vTipo)
         break;
     }
     case 1: {
-        const bool sistema = vEmiteProtocolo == "S";
+        const bool sistema = tipoReq.emiteProtocolo == "S";
         QPalette pal = MskNum_Protocolo->palette();
         pal.setColor(QPalette::Base, sistema ? palette().color(QPalette::Button) : palette().color(QPalette::Base));
         MskNum_Protocolo->setPalette(pal);
@@ -546,7 +530,7 @@ void FrmAlteracaoCadastral_Integ::Habilita_Permissoes(int vvTipo, const QString 
 {
     if (vvTipo == 1) {
         for (QCheckBox *c : caixasDosItens())
-            if (c != ChkCobrarResiduo || vTabelaLixo == 2)
+            if (c != ChkCobrarResiduo || config.tabelaLixo == 2)
                 c->setChecked(false);
         soltaOpcoesDCO();
         for (QWidget *w : std::initializer_list<QWidget *>{cmbBanco_Agencia, txtContaCorrente, txtDvContaCorrente,
@@ -555,7 +539,7 @@ void FrmAlteracaoCadastral_Integ::Habilita_Permissoes(int vvTipo, const QString 
         estado().vArrayConsumoFixo = {};
     }
     for (auto it = controlesItem_.cbegin(); it != controlesItem_.cend(); ++it)
-        if (it.key() != 33 && (it.key() != 90 || vUsaDadosAdicionais))
+        if (it.key() != 33 && (it.key() != 90 || config.usaDadosAdicionais))
             for (QWidget *w : it.value())
                 w->setEnabled(false);
     tabela->setTabEnabled(4, false);
@@ -566,7 +550,7 @@ void FrmAlteracaoCadastral_Integ::Habilita_Permissoes(int vvTipo, const QString 
         case 9: {
             ChkAlt_Hidrometro->setEnabled(true);
             TxtHidrometro->setEnabled(true);
-            bool livre = !vExisteHidrometro;
+            bool livre = !config.existeHidrometro;
             if (!livre) {
                 Protecao p;
                 p([&] { livre = !altcadinteg::HidrometroCadastrado(ConexaoContas(), TxtHidrometro->text()); });
@@ -585,7 +569,7 @@ void FrmAlteracaoCadastral_Integ::Habilita_Permissoes(int vvTipo, const QString 
             break;
         }
         case 39:
-            if (vTabelaLixo == 2)
+            if (config.tabelaLixo == 2)
                 for (QWidget *w : ws)
                     w->setEnabled(true);
             break;
@@ -599,7 +583,7 @@ void FrmAlteracaoCadastral_Integ::Habilita_Permissoes(int vvTipo, const QString 
             }
             break;
         case 90:
-            if (vUsaDadosAdicionais)
+            if (config.usaDadosAdicionais)
                 gradeDadosAdicionais->setEnabled(true);
             break;
         default:
@@ -671,7 +655,7 @@ void FrmAlteracaoCadastral_Integ::CmdLocalizar_Click()
     Limpar_Variaveis(1);
     // The search keeps its criteria per caller: a second opening only
     // takes the focus back.
-    frmlocalizar_Requerente::Abre(kJanelaAC, vTipoRotaLeit);
+    frmlocalizar_Requerente::Abre(kJanelaAC, config.tipoRotaLeit);
     vBuscaPreparada = true;
 }
 
@@ -700,7 +684,7 @@ void FrmAlteracaoCadastral_Integ::Tabela_Click()
             gridRecad->setEnabled(resp == caixa::Yes);
         }
     } else if (pagina == 8 && !lig.isEmpty()) {
-        if (vPastaArquivos.isEmpty()) {
+        if (config.pastaArquivos.isEmpty()) {
             caixa::MsgBox(u("Pasta para salvar Arquivos não esta configurada. Verifique...!"), caixa::Informacao,
                           kDadosAC);
             return;
@@ -715,34 +699,22 @@ void FrmAlteracaoCadastral_Integ::Tabela_Click()
 
 void FrmAlteracaoCadastral_Integ::MskNum_Protocolo_LostFocus()
 {
-    const QString t = MskNum_Protocolo->text().trimmed();
-    if (!t.isEmpty())
-        MskNum_Protocolo->setText(QString("%1").arg(t.toLongLong(), 6, 10, QChar('0')));
+    SaiDoCampo(MskNum_Protocolo);
 }
 
 void FrmAlteracaoCadastral_Integ::MskData_Requerimento_LostFocus()
 {
-    const QString t = Somente_Numeros(MskData_Requerimento->text());
-    if (t.isEmpty()) {
-        caixa::MsgBox(u("Atenção...! A data do requerimento não pode estar vazia...!"), caixa::Critico, kDadosAC);
-        MskData_Requerimento->setFocus();
-    } else if (!ligacao::DataDigitada(t).isValid()) {
-        caixa::MsgBox(u("Atenção...! Data inválida...!"), caixa::Critico, kDadosAC);
+    if (const std::optional<QString> recusa = altcad::RecusaDataRequerimento(MskData_Requerimento->text())) {
+        caixa::MsgBox(*recusa, caixa::Critico, kDadosAC);
         MskData_Requerimento->setFocus();
     }
 }
 
 void FrmAlteracaoCadastral_Integ::Mskdeferimento_data_LostFocus()
 {
-    const QString t = Somente_Numeros(Mskdeferimento_data->text());
-    if (t.isEmpty())
-        return;
-    if (CmbDeferimento->currentIndex() < 0) {
-        caixa::MsgBox(u("Não pode haver data sem informar se está deferido ou indeferido. Verifique...!"),
-                      caixa::Informacao, kDadosAC);
-        Mskdeferimento_data->clear();
-    } else if (!ligacao::DataDigitada(t).isValid()) {
-        caixa::MsgBox(u("Data inválida...!"), caixa::Informacao, kDadosAC);
+    if (const std::optional<QString> recusa =
+            altcad::RecusaDataDeferimento(Mskdeferimento_data->text(), CmbDeferimento->currentIndex() >= 0)) {
+        caixa::MsgBox(*recusa, caixa::Informacao, kDadosAC);
         Mskdeferimento_data->clear();
     }
 }

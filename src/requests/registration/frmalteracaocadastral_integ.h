@@ -20,6 +20,7 @@
 #include "requests/common/guias_requerimento.h"
 #include "requests/misc/frmrequerimentosdiversos.h"
 #include "requests/registration/altcad_anexos.h"
+#include "requests/registration/altcad_configuracao.h"
 #include "requests/registration/altcad_grade_dados.h"
 #include "requests/registration/altcad_grade_recad.h"
 #include "requests/registration/frmalteracaocadastral_integ_form.h"
@@ -62,29 +63,23 @@ public:
     bool vLocEndCorr = false;
 
     // Window state.
-    qint16 vCodRequerimento = 0;
-    // Empty until a type is chosen (every charge type is offered then).
-    QString vEmiteProtocolo, vEmiteRequerimento, vEmiteConta, vEmiteOS, vInformaContasConsumo, vUsoObrigDocRequerido,
-        vUsoObrigCodLig;
-    bool vVerificaReqLograd = false;
+    // The chosen request type's switches (empty until a type is chosen:
+    // every charge type is offered then).
+    diversos::TipoDiversos tipoReq = altcadinteg::TipoNaoEscolhido();
+    // What the window read when it opened.
+    altcadinteg::ConfiguracaoTela config;
     qint32 vNumRequerimento = 0, vNumProtocolo = 0;
     QString vRefRequerimento;
     qint16 vDvRequerimento = 0;
     db::Dinheiro vValorPago;
     QString vMesReferencia;
     bool vAlteraOrcamento = true, vAlteraParcelas = true, vErroGravacao = false, vRelogioArmado = false,
-         vBuscaPreparada = false, vRecadAlterado = false, vSMSAtivo = false, vEmailAtivo = false;
+         vBuscaPreparada = false, vRecadAlterado = false;
     qint16 vEstadoSMS = 0, vEstadoEmail = 0;
     bool vEnviaSMS = false, vEnviaEmail = false;
     QDate vDataCorteDebito;
-    QString vPastaArquivos, vNumeroCallCenter;
+    QString vNumeroCallCenter;
     qint16 vTamanhoContaCorrente = 0;
-    bool vUsaDCO = false, vVencDiaUtil = false, vCopiaEndServico = false, vExisteHidrometro = false,
-         vHidrEconomias = false, vUsaDadosAdicionais = false;
-    qint16 vCicloRecad = 0;
-    // The parameter row's values ("1", 0, 0, 0 without the row).
-    QString vTipoRotaLeit = "1";
-    int vDiasVenc = 0, vLeituraComImpConta = 0, vTabelaLixo = 0;
     // Situacao of the saved request open now.
     int vSituacaoAberta = 0;
 

@@ -64,12 +64,12 @@ bool FrmAlteracaoCadastral_Integ::Verifica_bloqueio(qint16 codigo)
 bool FrmAlteracaoCadastral_Integ::VerificaBloqDebUsuario()
 {
     const QString lig = TxtCod_Ligacao->text().trimmed();
-    if (lig.isEmpty() || vCodRequerimento == 0)
+    if (lig.isEmpty() || tipoReq.codigo == 0)
         return false;
     bool bloqueia = false;
     Protecao p;
     if (!p([&] {
-            bloqueia = altcadinteg::BloqueadoPorDebitos(ConexaoRequerimento(), vCodRequerimento,
+            bloqueia = altcadinteg::BloqueadoPorDebitos(ConexaoRequerimento(), tipoReq.codigo,
                                                         qint32(fixo::ValorNumerico(lig)));
         }))
         return false;
@@ -78,7 +78,7 @@ bool FrmAlteracaoCadastral_Integ::VerificaBloqDebUsuario()
     caixa::MsgBox(u("Não é possível realizar esta operacão, usuário com débitos. Verifique...!"), caixa::Critico,
                   kTituloCancAC);
     Limpar_Variaveis(1);
-    vCodRequerimento = 0;
+    tipoReq.codigo = 0;
     return true;
 }
 
@@ -109,7 +109,8 @@ bool FrmAlteracaoCadastral_Integ::repassaTransferencia(qint32 numero, const QStr
 {
     const diversos::Repasse r =
         altcadinteg::RepasseTransferencia(ConexaoRequerimento(), ConexaoContas(), numero, referencia,
-                                          ChkAlt_ServicoAux->isChecked(), vLeituraComImpConta, vTipoRotaLeit);
+                                          ChkAlt_ServicoAux->isChecked(), config.leituraComImpConta,
+                                          config.tipoRotaLeit);
     if (!r.mensagem.isEmpty()) {
         caixa::Beep();
         caixa::MsgBox(r.mensagem, caixa::Critico, kTituloCancAC);

@@ -22,6 +22,7 @@
 #include "requests/misc/carga.h"
 #include "requests/misc/diversos.h"
 #include "requests/registration/altcad_leitura.h"
+#include "requests/registration/altcad_usuario.h"
 #include "requests/registration/carga_altcad.h"
 
 #include <QCheckBox>
@@ -71,7 +72,7 @@ void escreveCaixas(FrmAlteracaoCadastral_Integ &j, const altcadinteg::TextosCaix
 void mostraCabecalhoSalvo(FrmAlteracaoCadastral_Integ &j, const db::Row &req)
 {
     j.CmbOSConfirmada->setCurrentIndex(j.CmbOSConfirmada->findText(req.text("OSconfirmada") == "S" ? "SIM" : u("NÃO")));
-    const altcadinteg::CabecalhoSalvo c = altcadinteg::LeCabecalhoSalvo(req, j.vTipoRotaLeit);
+    const altcadinteg::CabecalhoSalvo c = altcadinteg::LeCabecalhoSalvo(req, j.config.tipoRotaLeit);
     if (c.mapaCadastral)
         j.ChkMapaCadastral->setChecked(true);
     escreveCaixas(j, c.mapa);
@@ -201,21 +202,12 @@ void FrmAlteracaoCadastral_Integ::Ve_se_existe()
     const qint64 codTipo = req.integer("Tipo_requerimento");
     if (tipo.isEmpty()) {
         caixa::Beep();
-        caixa::MsgBox(u("Tipo de requerimento ") + zeros(codTipo, 3) +
-                          u(" não encontrado. Verifique...! Processo interrompido."),
-                      caixa::Critico, kTituloCargaAC);
+        caixa::MsgBox(altcadinteg::TextoTipoNaoEncontrado(codTipo), caixa::Critico, kTituloCargaAC);
         return;
     }
-    const int familia = int(tipo.front().integer("tipo"));
-    if (familia != 0) {
-        if (familia == 1)
-            caixa::MsgBox(u("Este número de requerimento não faz parte da Alteração Cadastral, pois é referente a "
-                            "Pedido de Ligação."),
-                          caixa::Critico, kTituloCargaAC);
-        else if (familia == 2)
-            caixa::MsgBox(u("Este número de requerimento não faz parte da Alteração Cadastral, pois é referente à "
-                            "Requerimentos Diversos"),
-                          caixa::Critico, kTituloCargaAC);
+    if (const std::optional<QString> recusa = altcadinteg::RecusaDaFamilia(int(tipo.front().integer("tipo")))) {
+        if (!recusa->isEmpty())
+            caixa::MsgBox(*recusa, caixa::Critico, kTituloCargaAC);
         Limpar_Variaveis(1);
         return;
     }
@@ -303,13 +295,13 @@ void mostraHidrometro(FrmAlteracaoCadastral_Integ &j, const QString &v)
     j.TxtHidrometro->setText(h[0]);
     j.TxtDiametro_Hidr->setText(h[1]);
     j.ChkAlt_Hidrometro->setChecked(true);
-    if (j.vExisteHidrometro) {
+    if (j.config.existeHidrometro) {
         if (altcadinteg::HidrometroCadastrado(ConexaoContas(), j.TxtHidrometro->text()))
             j.TxtDiametro_Hidr->setEnabled(false);
     } else {
         j.TxtDiametro_Hidr->setEnabled(true);
     }
-    if (j.vHidrEconomias)
+    if (j.config.hidrEconomias)
         j.ChkAlt_Economias->setChecked(true);
 }
 
@@ -351,7 +343,7 @@ void mostraPrazosCorte(FrmAlteracaoCadastral_Integ &j, const QString &v, qint64 
 void mostraInscricoes(FrmAlteracaoCadastral_Integ &j, const QString &v)
 {
     j.CmbAlt_InscricaoCad->clear();
-    estado().vArrayInscricaoAltCad = altcad::LeInscricoes(v, j.vTabelaLixo);
+    estado().vArrayInscricaoAltCad = altcad::LeInscricoes(v, j.config.tabelaLixo);
     if (!v.contains('#'))
         j.CmbAlt_InscricaoCad->addItem(v.trimmed());
     else
@@ -376,11 +368,10 @@ void mostraDco(FrmAlteracaoCadastral_Integ &j, const QString &v)
             j.cmbMotivoCancelamentoDCO->setCurrentIndex(i);
         return;
     }
-    int i = -1;
-    for (int k = 0; k < j.cmbBanco_Agencia->count() && i < 0; ++k)
-        if (j.cmbBanco_Agencia->itemText(k).left(3) == d.banco && j.cmbBanco_Agencia->itemText(k).mid(6, 4) == d.agencia)
-            i = k;
-    j.cmbBanco_Agencia->setCurrentIndex(i);
+    QStringList bancos;
+    for (int k = 0; k < j.cmbBanco_Agencia->count(); ++k)
+        bancos << j.cmbBanco_Agencia->itemText(k);
+    j.cmbBanco_Agencia->setCurrentIndex(altcadinteg::LinhaBancoAgencia(bancos, d.banco, d.agencia));
     j.vTamanhoContaCorrente = qint16(tamanho > 0 ? tamanho : 14);
     j.txtContaCorrente->setText(d.conta);
     j.txtDvContaCorrente->setText(d.dv);
@@ -481,7 +472,7 @@ void FrmAlteracaoCadastral_Integ::mostraAlteracao(int codigo, const QVariant &br
     case 32: mostraDco(*this, v); break;
     case 33: mostraConsumoFixo(*this, v); break;
     case 39:
-        if (vTabelaLixo == 2) {
+        if (config.tabelaLixo == 2) {
             CmbCobrarResiduo->setCurrentIndex(CmbCobrarResiduo->findText(v.trimmed()));
             ChkCobrarResiduo->setChecked(true);
         }

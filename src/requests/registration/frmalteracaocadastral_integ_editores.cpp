@@ -49,7 +49,7 @@ void FrmAlteracaoCadastral_Integ::instalaEditores()
         const bool telefone = r.regra == altcad::Regra::Telefone || r.regra == altcad::Regra::Celular;
         saidas_[t] = [this, t, r] {
             const altcad::Saida s = altcad::AplicaRegra(
-                r, t->text(), {vVencDiaUtil, CmbLigacao->currentText() == "NORMAL", QDate::currentDate()});
+                r, t->text(), {config.vencDiaUtil, CmbLigacao->currentText() == "NORMAL", QDate::currentDate()});
             if (s.texto && *s.texto != t->text())
                 t->setText(*s.texto);
             if (!s.recusa)
@@ -120,7 +120,7 @@ void FrmAlteracaoCadastral_Integ::instalaEditoresImovel()
         mostraCampo(TxtHidrometro);
     };
     connect(ChkAlt_Hidrometro, &QCheckBox::clicked, this, [this](bool marcado) {
-        if (vHidrEconomias && marcado)
+        if (config.hidrEconomias && marcado)
             ChkAlt_Economias->setChecked(true);
     });
     instalaEditoresLigacao();
@@ -199,7 +199,7 @@ void FrmAlteracaoCadastral_Integ::HabilitaCamposDCO(int vTipo)
 void FrmAlteracaoCadastral_Integ::cmbBanco_Agencia_Click()
 {
     const QString t = cmbBanco_Agencia->currentText().trimmed();
-    if (!vUsaDCO || t.isEmpty())
+    if (!config.usaDCO || t.isEmpty())
         return;
     Protecao p;
     bool falta = false;
@@ -244,7 +244,7 @@ void FrmAlteracaoCadastral_Integ::SaiHidrometro()
     }
     if (!c.consultaCadastro)
         return;
-    if (vExisteHidrometro) {
+    if (config.existeHidrometro) {
         QString diametro;
         bool aceito = false;
         Protecao p;
@@ -379,7 +379,7 @@ bool copiaParaServico(bool copia, const QString &servico, bool igual, const QStr
 void FrmAlteracaoCadastral_Integ::copiaEnderecoServico()
 {
     const QString servico = Cmbend_servico->currentText().trimmed();
-    if (copiaParaServico(vCopiaEndServico, servico,
+    if (copiaParaServico(config.copiaEndServico, servico,
                          servico.toUpper() == CmbEnd_requerente->currentText().trimmed().toUpper(),
                          u("Endereço de serviço já preenchido.") + "\r\n" + u("Deseja alterá-lo para a nova seleção?")))
         Cmbend_servico->setCurrentIndex(CmbEnd_requerente->currentIndex());
@@ -389,7 +389,7 @@ void FrmAlteracaoCadastral_Integ::copiaNumeroServico()
 {
     const QString numero = MskEnd_num_requerente->text().trimmed();
     const QString servico = Mskend_num_servico->text().trimmed();
-    if (copiaParaServico(vCopiaEndServico, servico, servico == numero,
+    if (copiaParaServico(config.copiaEndServico, servico, servico == numero,
                          u("Número do endereço de serviço já preenchido.") + "\r\n" +
                              u("Deseja alterá-lo para a novo número digitado?")))
         Mskend_num_servico->setText(numero);

@@ -37,7 +37,7 @@ void FrmAlteracaoCadastral_Integ::ligaGrades()
     gradeDados.Liga(gradeDadosAdicionais, Text1, Combo2, txtMemorando);
     anexos_.c = {ListImg_0, ListImg_1, TxtCamImg, TxtCamDoc, Txt_nomeImg, TxtNomeDoc, Image1,
                  cmd_add_0, cmd_add_1, cmdAddRemoveIMG, cmdAddRemoveDOC, CmdBuscarImg, CmdBuscarArq};
-    anexos_.raiz = [this] { return vPastaArquivos; };
+    anexos_.raiz = [this] { return config.pastaArquivos; };
     anexos_.ligacao = [this] { return TxtCod_Ligacao->text(); };
     anexos_.audita = [this](bool imagem, bool adicionado, const QString &nome) {
         return auditaAnexo(imagem, adicionado, nome);
@@ -126,7 +126,7 @@ void FrmAlteracaoCadastral_Integ::GeraDadosRecadastramento(const QString &codLig
     Protecao p;
     recad::ResultadoGeracao r;
     if (!p([&] {
-            r = recad::GeraDadosRecadastramento(ConexaoContas(), codLigacao.trimmed().toLongLong(), vCicloRecad,
+            r = recad::GeraDadosRecadastramento(ConexaoContas(), codLigacao.trimmed().toLongLong(), config.cicloRecad,
                                                 vMesReferencia, QDateTime::currentDateTime());
         }))
         return;

@@ -20,7 +20,7 @@ altcadinteg::PedidoIntegrado FrmAlteracaoCadastral_Integ::pedidoGravado() const
     altcadinteg::PedidoIntegrado p;
     p.numero = vNumRequerimento;
     p.referencia = vRefRequerimento;
-    p.codRequerimento = vCodRequerimento;
+    p.codRequerimento = tipoReq.codigo;
     p.atualizacao = CmdDiversos->text() == "A&tualizar";
     using P = altcadinteg::PedidoIntegrado;
     const std::pair<QString P::*, const QLineEdit *> caixas[] = {
@@ -46,7 +46,7 @@ altcadinteg::PedidoIntegrado FrmAlteracaoCadastral_Integ::pedidoGravado() const
         p.*membro = lista->currentText();
     diversos::DadosRequerimento &m = p.mapa;
     m.mapaMarcado = ChkMapaCadastral->isChecked();
-    m.tipoRotaLeit = vTipoRotaLeit;
+    m.tipoRotaLeit = config.tipoRotaLeit;
     using D = diversos::DadosRequerimento;
     const std::pair<QString D::*, const QLineEdit *> mapa[] = {
         {&D::zona, Txtquadrante_zona}, {&D::rota, Msksub_quadrante_rota}, {&D::setor, Msksetor},
@@ -57,7 +57,7 @@ altcadinteg::PedidoIntegrado FrmAlteracaoCadastral_Integ::pedidoGravado() const
 
     for (int i = 0; i < LstServicos_e_Materiais->count(); ++i)
         p.linhasOrcamento << LstServicos_e_Materiais->item(i)->text();
-    p.emiteConta = vEmiteConta;
+    p.emiteConta = tipoReq.emiteConta;
     p.valorPago = vValorPago;
     p.numProtocolo = vNumProtocolo;
 
@@ -71,7 +71,7 @@ altcadinteg::PedidoIntegrado FrmAlteracaoCadastral_Integ::pedidoGravado() const
     if (tabela->isTabVisible(4) && gridRecad->rowCount() > 1 && vRecadAlterado)
         p.textoRecadastro = TextoRecadastro();
     p.textoDadosAdicionais = TextoDadosAdicionais();
-    p.cicloRecad = vCicloRecad;
+    p.cicloRecad = config.cicloRecad;
     return p;
 }
 

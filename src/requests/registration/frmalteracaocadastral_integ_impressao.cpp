@@ -60,7 +60,7 @@ void FrmAlteracaoCadastral_Integ::Imprime_Req_Conta()
         }
         return d >= 0;
     };
-    const QString emite = vEmiteRequerimento.trimmed();
+    const QString emite = tipoReq.emiteRequerimento.trimmed();
     if (diversos::UsaTemporarioReq5(emite)) {
         if (!p([&] { altcadinteg::PreparaFormulario(ConexaoRequerimento(), numero, ref); }))
             return;

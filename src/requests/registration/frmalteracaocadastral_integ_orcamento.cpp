@@ -1,6 +1,7 @@
 // The charge type, budget and instalments of FrmAlteracaoCadastral_Integ.
 #include "requests/registration/frmalteracaocadastral_integ.h"
 #include "requests/registration/altcad_orcamento.h"
+#include "requests/registration/carga_altcad.h"
 #include "requests/registration/consultas_altcad.h"
 
 #include "common/caixa.h"
@@ -85,29 +86,16 @@ void FrmAlteracaoCadastral_Integ::ligaOrcamento()
 
 void FrmAlteracaoCadastral_Integ::aplicaTipo(const db::Row &r)
 {
-    const diversos::TipoDiversos t = diversos::LeTipo(r);
-    vCodRequerimento = qint16(t.codigo);
-    vEmiteProtocolo = t.emiteProtocolo;
-    vEmiteRequerimento = t.emiteRequerimento;
-    vEmiteConta = t.emiteConta;
-    vEmiteOS = t.emiteOS;
-    vInformaContasConsumo = t.informaContasConsumo;
-    vUsoObrigDocRequerido = t.usoObrigDocRequerido;
-    vUsoObrigCodLig = t.usoObrigCodLig;
-    vVerificaReqLograd = t.verificaReqLograd;
-    TxtTempoExecucao->setText(TextoTempoExecucao(tiporeq::leTempo(t.tempoExecucao)));
-    MskDataAgendamentoOS->setVisible(vEmiteOS != "N");
-    lblDataAgendamentoOS->setVisible(vEmiteOS != "N");
+    tipoReq = diversos::LeTipo(r);
+    TxtTempoExecucao->setText(TextoTempoExecucao(tiporeq::leTempo(tipoReq.tempoExecucao)));
+    MskDataAgendamentoOS->setVisible(tipoReq.emiteOS != "N");
+    lblDataAgendamentoOS->setVisible(tipoReq.emiteOS != "N");
 }
 
 void FrmAlteracaoCadastral_Integ::Define_TipoCobranca(int vTipo)
 {
-    auto zera = [this] {
-        vCodRequerimento = 0;
-        vEmiteProtocolo = vEmiteRequerimento = vEmiteConta = vEmiteOS = vInformaContasConsumo = vUsoObrigCodLig = "N";
-        vUsoObrigDocRequerido = "NNNN";
-        vVerificaReqLograd = false;
-    };
+    // A type's switches all "N" (its documents "NNNN") until one is found.
+    auto zera = [this] { tipoReq = {}; };
     Protecao p;
     if (vTipo == 1) {
         zera();
@@ -117,9 +105,7 @@ void FrmAlteracaoCadastral_Integ::Define_TipoCobranca(int vTipo)
         p([&] { r = altcadinteg::TipoPorCodigo(ConexaoRequerimento(), vTipoRequerimentoAberto); });
         if (!r) {
             caixa::Beep();
-            caixa::MsgBox(u("Tipo de requerimento ") + QString("%1").arg(vTipoRequerimentoAberto, 3, 10, QChar('0')) +
-                              u(" não encontrado. Verifique...! Processo interrompido."),
-                          caixa::Critico, kTituloOrc);
+            caixa::MsgBox(altcadinteg::TextoTipoNaoEncontrado(vTipoRequerimentoAberto), caixa::Critico, kTituloOrc);
         } else {
             aplicaTipo(*r);
             encheCobranca(false, -1);
@@ -154,7 +140,7 @@ void FrmAlteracaoCadastral_Integ::Define_TipoCobranca(int vTipo)
             TxtVr_parcelas->clear();
             LstServicos_e_Materiais->clear();
             QVector<diversos::ItemPreOrcamento> pre;
-            p([&] { pre = diversos::PreOrcamento(ConexaoRequerimento(), vCodRequerimento); });
+            p([&] { pre = diversos::PreOrcamento(ConexaoRequerimento(), tipoReq.codigo); });
             for (const diversos::ItemPreOrcamento &i : pre) {
                 db::Dinheiro q = i.qtde;
                 AjustaExibe_Orcamento(u("Inclusão"), qint16(i.codigo), q, {}, true, {});
@@ -164,7 +150,7 @@ void FrmAlteracaoCadastral_Integ::Define_TipoCobranca(int vTipo)
         // Choosing the entry is a click on it: its rules and the figures follow.
         CmbTipo_Cobranca_Click();
     }
-    CmbOSConfirmada->setEnabled(vEmiteOS != "N");
+    CmbOSConfirmada->setEnabled(tipoReq.emiteOS != "N");
     Habilita_Opcoes(1);
 }
 
@@ -368,7 +354,8 @@ void FrmAlteracaoCadastral_Integ::TxtValorEntrada_LostFocus()
 
 void FrmAlteracaoCadastral_Integ::MskDt_venc_LostFocus()
 {
-    const altcadinteg::Digitado d = altcadinteg::VencimentoDigitado(MskDt_venc->text(), QDate::currentDate(), vDiasVenc);
+    const altcadinteg::Digitado d =
+        altcadinteg::VencimentoDigitado(MskDt_venc->text(), QDate::currentDate(), config.diasVenc);
     if (!d.mensagem.isEmpty())
         caixa::MsgBox(d.mensagem, caixa::Critico, kTituloOrc);
     MskDt_venc->setText(d.texto);

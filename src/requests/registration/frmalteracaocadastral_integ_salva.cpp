@@ -72,15 +72,15 @@ altcadinteg::ContextoInsercao FrmAlteracaoCadastral_Integ::contextoInsercao()
     x.callCenter = vCallCenter == "S";
     x.numeroMostrado = Txtnum_Requerimento->text();
     x.mesReferencia = vMesReferencia;
-    x.emiteProtocolo = vEmiteProtocolo.trimmed() == "S";
-    x.emiteRequerimento = vEmiteRequerimento;
+    x.emiteProtocolo = tipoReq.emiteProtocolo.trimmed() == "S";
+    x.emiteRequerimento = tipoReq.emiteRequerimento;
     x.auditoriaCPF = auditoriaCPF_;
     x.cpfAnterior = MskDoc_CIC->text();
     x.cpfNovo = MskDoc_CIC_Alt->text();
     x.auditaRecadastro = auditaRecad_;
     x.recadastro = tabela->isTabEnabled(4) && gridRecad->rowCount() > 1 && vRecadAlterado;
-    x.smsAtivo = vSMSAtivo;
-    x.emailAtivo = vEmailAtivo;
+    x.smsAtivo = config.smsAtivo;
+    x.emailAtivo = config.emailAtivo;
     x.estadoSMS = vEstadoSMS;
     x.estadoEmail = vEstadoEmail;
     x.vezReq5 = &bloqueioReq5_;
@@ -111,9 +111,9 @@ void FrmAlteracaoCadastral_Integ::CmdDiversos_Click()
     pa.celular = mskCelRequerente;
     pa.email = txtEmailRequerente;
     pa.familia = 0;
-    pa.codRequerimento = vCodRequerimento;
-    pa.smsAtivo = vSMSAtivo;
-    pa.emailAtivo = vEmailAtivo;
+    pa.codRequerimento = tipoReq.codigo;
+    pa.smsAtivo = config.smsAtivo;
+    pa.emailAtivo = config.emailAtivo;
     pa.assunto = u("uma alteração cadastral");
     pa.titulo = kTituloSalva;
     const requests::Avisos avisos = requests::PerguntaAvisosRequerimento(pa);
@@ -171,12 +171,12 @@ void FrmAlteracaoCadastral_Integ::Botao_Inserir()
     }
     Protecao p;
     db::Connection &c = ConexaoRequerimento();
-    if (vVerificaReqLograd && txtArray_EndRequerente->text().trimmed().isEmpty()) {
+    if (tipoReq.verificaReqLograd && txtArray_EndRequerente->text().trimmed().isEmpty()) {
         // The same look-up as the simple window's, by street, number and type.
         altcadsimples::TelaSimples t;
         t.linhaRua = CmbEnd_requerente->currentText();
         t.numero = QString::number(fixo::ValorNumerico(MskEnd_num_requerente->text()));
-        t.tipo.codigo = vCodRequerimento;
+        t.tipo.codigo = tipoReq.codigo;
         std::optional<QDateTime> anterior;
         if (!p([&] { anterior = altcadsimples::MesmoRequerimento(c, t); }))
             return;
@@ -244,7 +244,7 @@ void FrmAlteracaoCadastral_Integ::mostraInserido(const altcadinteg::Inserido &fe
     if (feito.numerado)
         setWindowTitle(u("Alteração cadastral    (último gerado: ") + zeros(vNumRequerimento, 5) + "." + ref.mid(4, 2) +
                        ref.left(4) + "-" + QString::number(vDvRequerimento) + ")");
-    if (vEmiteProtocolo.trimmed() == "S" && vNumProtocolo > 0)
+    if (tipoReq.emiteProtocolo.trimmed() == "S" && vNumProtocolo > 0)
         MskNum_Protocolo->setText(zeros(vNumProtocolo, 6));
     LstServicos_e_Materiais->clearSelection();
 }

@@ -22,7 +22,6 @@
 #include "requests/registration/altcad_leitura.h"
 #include "requests/registration/altcad_usuario.h"
 #include "requests/registration/carga_altcad.h"
-#include "requests/registration/dadosadicionais.h"
 #include "requests/retornousuario.h"
 #include "search/frmlocalizar_usuario.h"
 
@@ -324,7 +323,7 @@ void mostraCadastroUsuario(FrmAlteracaoCadastral_Integ &j, const altcadinteg::Us
         caixa->setText(t.*membro);
 
     ant[11].clear();
-    if (j.vTabelaLixo == 2) {
+    if (j.config.tabelaLixo == 2) {
         Protecao p;
         p([&] {
             if (const std::optional<QString> r = altcadinteg::LeCobraResiduo(ConexaoContas(), cod)) {
@@ -375,7 +374,7 @@ void mostraListasUsuario(FrmAlteracaoCadastral_Integ &j, qint64 cod)
         for (QString &t : linha)
             t.clear();
     p([&] {
-        const QVector<QStringList> lidas = altcadinteg::LeInscricoesUsuario(ConexaoContas(), cod, j.vTabelaLixo);
+        const QVector<QStringList> lidas = altcadinteg::LeInscricoesUsuario(ConexaoContas(), cod, j.config.tabelaLixo);
         for (int n = 0; n < lidas.size(); ++n) {
             j.CmbAlt_InscricaoCad->addItem(lidas[n][1]);
             // The hand-over list grows with the connection's inscriptions.
@@ -461,7 +460,7 @@ void FrmAlteracaoCadastral_Integ::Busca_DadosUsuario()
     vEmailPropAnterior = t.emailProp;
     vHidrometroAnterior = t.hidrometroAnterior;
 
-    if (vUsaDadosAdicionais)
+    if (config.usaDadosAdicionais)
         carregaDadosAdicionais(cod);
 }
 
@@ -469,45 +468,23 @@ void FrmAlteracaoCadastral_Integ::carregaDadosAdicionais(qint64 cod)
 {
     PreencheGradeDadosAdicionais();
     QTableWidget *g = gradeDadosAdicionais;
+    // The grid was just built from the layout: its fields name the columns read.
+    QVector<altcadinteg::CampoDaGrade> campos;
+    for (int i = 0; i < g->rowCount(); ++i)
+        if (g->item(i, 0))
+            campos.push_back({i, g->item(i, 0)->text().trimmed(), g->item(i, 6) ? g->item(i, 6)->text() : QString()});
+    QVector<altcadinteg::CelulaDaGrade> lidas;
     Protecao p;
-    p([&] {
-        db::Connection &k = ConexaoContas();
-        // The grid was just built from the layout: its fields, each probed
-        // in the catalogue once per window, name the columns read.
-        QHash<QString, int> linhas;
-        QStringList campos;
-        for (int i = 0; i < g->rowCount(); ++i) {
-            if (!g->item(i, 0))
-                continue;
-            const QString campo = g->item(i, 0)->text().trimmed();
-            auto valida = colunasDA_.constFind(campo.toUpper());
-            if (valida == colunasDA_.cend())
-                valida = colunasDA_.insert(campo.toUpper(), dadosadic::ColunaValida(k, campo));
-            if (*valida && !linhas.contains(campo.toUpper())) {
-                linhas.insert(campo.toUpper(), i);
-                campos << campo;
-            }
+    p([&] { lidas = altcadinteg::LeDadosAdicionaisDaGrade(ConexaoContas(), cod, campos, colunasDA_); });
+    for (const auto &[linha, v] : lidas) {
+        if (v.simNao) {
+            marcaSimNaoDA(linha, v.texto);
+        } else {
+            g->item(linha, 2)->setTextAlignment(Qt::AlignCenter);
+            g->item(linha, 3)->setText(v.texto);
+            g->item(linha, 5)->setText(v.texto);
         }
-        for (const db::Row &r : altcadinteg::LeDadosAdicionaisUsuario(k, cod, campos)) {
-            for (int c = 0; c < r.size(); ++c) {
-                const QString nome = r.names().at(c).trimmed().toUpper();
-                if (nome == "COD_LIGACAO")
-                    continue;
-                const int linha = linhas.value(nome, -1);
-                if (linha < 0)
-                    continue;
-                const QString tipo = g->item(linha, 6) ? g->item(linha, 6)->text() : QString();
-                const altcadinteg::CelulaDadoAdicional v = altcadinteg::CelulaDoDadoAdicional(r, c, tipo);
-                if (v.simNao) {
-                    marcaSimNaoDA(linha, v.texto);
-                } else {
-                    g->item(linha, 2)->setTextAlignment(Qt::AlignCenter);
-                    g->item(linha, 3)->setText(v.texto);
-                    g->item(linha, 5)->setText(v.texto);
-                }
-            }
-        }
-    });
+    }
 }
 
 void FrmAlteracaoCadastral_Integ::busca_dadosPrazoCorte()

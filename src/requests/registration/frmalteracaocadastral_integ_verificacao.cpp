@@ -60,16 +60,16 @@ altcadinteg::TelaVerif FrmAlteracaoCadastral_Integ::telaVerif() const
 {
     using T = altcadinteg::TelaVerif;
     T t;
-    t.codRequerimento = vCodRequerimento;
+    t.codRequerimento = tipoReq.codigo;
     t.mesReferencia = vMesReferencia;
-    t.usoObrigDocRequerido = vUsoObrigDocRequerido;
-    t.emiteOS = vEmiteOS;
+    t.usoObrigDocRequerido = tipoReq.usoObrigDocRequerido;
+    t.emiteOS = tipoReq.emiteOS;
     t.tamanhoContaCorrente = vTamanhoContaCorrente;
-    t.tabelaLixo = vTabelaLixo;
+    t.tabelaLixo = config.tabelaLixo;
     t.situacaoAberta = vSituacaoAberta;
     t.atualizacao = CmdDiversos->text() == "A&tualizar";
-    t.hidrEconomias = vHidrEconomias;
-    t.usaDadosAdicionais = vUsaDadosAdicionais;
+    t.hidrEconomias = config.hidrEconomias;
+    t.usaDadosAdicionais = config.usaDadosAdicionais;
     t.recadAlterado = vRecadAlterado;
     for (const auto &[m, b] : marcasVerif())
         if (b->isChecked())

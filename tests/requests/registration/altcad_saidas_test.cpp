@@ -34,6 +34,8 @@ TEST(SaidasAltCad, EachBoxOfTheTableTidiesOrRefusesItsText)
         {"MskEconomia_dom", "  ", "  "},
         {"MskNum_imo", "", "00000"},
         {"MskSequencia", "12", "0012"},
+        {"MskNum_Protocolo", " 42", "000042"},
+        {"MskNum_Protocolo", " ", " "},
         {"mskTelefone", "1133334444", "(11)3333-4444"},
         {"mskTelefone", "11999998888", std::nullopt},
         {"mskTelefone", "", ""},
@@ -135,4 +137,34 @@ TEST(SaidasAltCad, TheDatesTypedAreCheckedAgainstToday)
     ASSERT_TRUE(passada.recusa);
     EXPECT_TRUE(passada.recusa->texto.endsWith(u8("A data de expiração deve ser maior que a data atual...!")));
     EXPECT_FALSE(passada.foco || passada.limpa || passada.texto);
+}
+
+// The request's date may not be left empty nor impossible; the approval
+// date may be blank, but not without an approval chosen.
+TEST(SaidasAltCad, TheRequestAndApprovalDatesAreRefusedWithTheirTexts)
+{
+    struct Caso {
+        bool requerimento; // otherwise the approval date
+        const char *digitado;
+        bool escolhido;
+        std::optional<const char *> recusa;
+    } casos[] = {
+        {true, "", false, "Atenção...! A data do requerimento não pode estar vazia...!"},
+        {true, "__/__/____", false, "Atenção...! A data do requerimento não pode estar vazia...!"},
+        {true, "31/02/2024", false, "Atenção...! Data inválida...!"},
+        {true, "3102202", false, "Atenção...! Data inválida...!"},
+        {true, "29/02/2024", false, std::nullopt},
+        {false, "", false, std::nullopt},
+        {false, "01/03/2024", false, "Não pode haver data sem informar se está deferido ou indeferido. Verifique...!"},
+        {false, "32/03/2024", true, "Data inválida...!"},
+        {false, "01032024", true, std::nullopt},
+    };
+    for (const Caso &c : casos) {
+        const std::optional<QString> r = c.requerimento ? altcad::RecusaDataRequerimento(u8(c.digitado))
+                                                        : altcad::RecusaDataDeferimento(u8(c.digitado), c.escolhido);
+        ASSERT_EQ(r.has_value(), c.recusa.has_value()) << c.digitado;
+        if (r) {
+            EXPECT_EQ(*r, u8(*c.recusa)) << c.digitado;
+        }
+    }
 }

@@ -5,6 +5,7 @@
 #include "common/regras_test.h"
 #include "harness/fixture.h"
 #include "harness/textos.h"
+#include "requests/registration/altcad.h"
 #include "requests/registration/altcad_cancela.h"
 #include "requests/registration/altcad_usuario.h"
 #include "requests/registration/carga_altcad.h"
@@ -143,4 +144,38 @@ TEST_F(UsuarioAltCadInteg, TheNewCpfsDebtorIsNamedOnlyForAChangedCpf)
         if (r)
             EXPECT_EQ(*r, dono);
     }
+}
+
+// The additional-data grid's rows read from the register: each row its own
+// field's value, a yes/no field its glyph, a blank one space; a field the
+// register lacks, or named again, fills nothing, and what the catalogue
+// answered once is not asked again.
+TEST_F(UsuarioAltCadInteg, TheGridsFieldsReadTheirRowsOfTheRegister)
+{
+    contas().exec("DELETE FROM DadosAdicionaisUsuario");
+    insere(contas(), "DadosAdicionaisUsuario",
+           {{"cod_ligacao", 7}, {"finalidade_imo", "RESIDENCIAL"}, {"possui_fossa", "S"}, {"tipo_morador", ""}});
+    const QVector<CampoDaGrade> campos{{0, "finalidade_imo", "Texto"},
+                                       {1, "POSSUI_FOSSA", u8("Sim/Não")},
+                                       {2, "campo_que_nao_existe", "Texto"},
+                                       {3, "tipo_morador", "Texto"},
+                                       {4, "Finalidade_Imo", "Texto"}};
+    QHash<QString, bool> validas;
+    QMap<int, CelulaDadoAdicional> lidas;
+    for (const CelulaDaGrade &c : LeDadosAdicionaisDaGrade(contas(), 7, campos, validas))
+        lidas.insert(c.linha, c.celula);
+    ASSERT_EQ(lidas.keys(), (QList<int>{0, 1, 3}));
+    EXPECT_EQ(lidas[0].texto, "RESIDENCIAL");
+    EXPECT_FALSE(lidas[0].simNao);
+    EXPECT_TRUE(lidas[1].simNao);
+    EXPECT_EQ(lidas[1].texto, QString(altcad::kMarcado));
+    EXPECT_EQ(lidas[3].texto, " ");
+    EXPECT_FALSE(validas.value("CAMPO_QUE_NAO_EXISTE", true));
+    EXPECT_TRUE(validas.value("FINALIDADE_IMO"));
+
+    // A kept answer decides: the field is no longer read.
+    validas["FINALIDADE_IMO"] = false;
+    for (const CelulaDaGrade &c : LeDadosAdicionaisDaGrade(contas(), 7, campos, validas))
+        EXPECT_NE(c.linha, 0);
+    EXPECT_TRUE(LeDadosAdicionaisDaGrade(contas(), 8, campos, validas).isEmpty());
 }

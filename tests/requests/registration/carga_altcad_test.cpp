@@ -352,3 +352,20 @@ TEST(CabecalhoAltCadInteg, TheCutOffSummaryListsTheBillsWithATermAfterWhatTheBox
               "12/2023: 10/01/2024, 01/2024: 10/02/2024, 03/2024: 10/04/2024");
     EXPECT_FALSE(altcad::ResumoPrazosCorte("x", {{"202402", ""}}).has_value());
 }
+
+// Only a registration change is reopened here: the other families are
+// refused, the two known ones with their own text, any other in silence.
+TEST(FamiliaAltCadInteg, ARequestOfAnotherFamilyIsRefused)
+{
+    const std::optional<QString> nenhuma = altcadinteg::RecusaDaFamilia(0);
+    EXPECT_FALSE(nenhuma.has_value());
+    EXPECT_EQ(altcadinteg::RecusaDaFamilia(1).value_or("?"),
+              u8("Este número de requerimento não faz parte da Alteração Cadastral, pois é referente a Pedido de "
+                 "Ligação."));
+    EXPECT_EQ(altcadinteg::RecusaDaFamilia(2).value_or("?"),
+              u8("Este número de requerimento não faz parte da Alteração Cadastral, pois é referente à Requerimentos "
+                 "Diversos"));
+    EXPECT_EQ(altcadinteg::RecusaDaFamilia(5).value_or("?"), "");
+    EXPECT_EQ(altcadinteg::TextoTipoNaoEncontrado(7),
+              u8("Tipo de requerimento 007 não encontrado. Verifique...! Processo interrompido."));
+}

@@ -264,7 +264,7 @@ TEST_F(AlteracaoCadastral, OpeningFollowsTheSettings)
          [](AlteracaoCadastral &) {},
          [](JanelaAC *j, caixa::Roteiro &r) {
              EXPECT_EQ(r.quantas(), 0);
-             EXPECT_EQ(j->vTipoRotaLeit, "1");
+             EXPECT_EQ(j->config.tipoRotaLeit, "1");
              EXPECT_TRUE(j->vMesReferencia.isEmpty());
          }},
         {"no closing month",
@@ -340,7 +340,7 @@ TEST_F(AlteracaoCadastral, OpeningFollowsTheSettings)
         {"direct debit off (124)",
          [](AlteracaoCadastral &t) { t.controle(); },
          [](JanelaAC *j, caixa::Roteiro &) {
-             EXPECT_FALSE(j->vUsaDCO);
+             EXPECT_FALSE(j->config.usaDCO);
              EXPECT_TRUE(j->ChkAlt_DCO->isHidden());
              EXPECT_TRUE(j->cmbMotivoCancelamentoDCO->isHidden());
          }},
@@ -350,7 +350,7 @@ TEST_F(AlteracaoCadastral, OpeningFollowsTheSettings)
              t.configura("CONTROLE", 124, "S");
          },
          [](JanelaAC *j, caixa::Roteiro &) {
-             EXPECT_TRUE(j->vUsaDCO);
+             EXPECT_TRUE(j->config.usaDCO);
              EXPECT_FALSE(j->ChkAlt_DCO->isHidden());
          }},
         {"terms by bill (148)",
@@ -370,7 +370,7 @@ TEST_F(AlteracaoCadastral, OpeningFollowsTheSettings)
              t.configura("CONTROLE", 168, " sim ");
          },
          [](JanelaAC *j, caixa::Roteiro &) {
-             EXPECT_TRUE(j->vUsaDadosAdicionais);
+             EXPECT_TRUE(j->config.usaDadosAdicionais);
              EXPECT_TRUE(j->tabelaAltCad->isTabVisible(1));
          }},
         {"no additional data",
@@ -382,7 +382,7 @@ TEST_F(AlteracaoCadastral, OpeningFollowsTheSettings)
              t.configura("Controle", 206, "SIM");
          },
          [](JanelaAC *j, caixa::Roteiro &) {
-             EXPECT_TRUE(j->vVencDiaUtil);
+             EXPECT_TRUE(j->config.vencDiaUtil);
              EXPECT_EQ(j->ChkAlt_Vencimento->text(), u8("Vencto (dia útil):"));
          }},
         {"re-registration (226)",
@@ -394,7 +394,7 @@ TEST_F(AlteracaoCadastral, OpeningFollowsTheSettings)
          [](JanelaAC *j, caixa::Roteiro &) {
              EXPECT_TRUE(j->tabela->isTabVisible(4));
              EXPECT_FALSE(j->tabela->isTabEnabled(4));
-             EXPECT_EQ(j->vCicloRecad, 7);
+             EXPECT_EQ(j->config.cicloRecad, 7);
          }},
         {"no re-registration",
          [](AlteracaoCadastral &t) { t.controle(); },
@@ -404,7 +404,7 @@ TEST_F(AlteracaoCadastral, OpeningFollowsTheSettings)
              t.controle();
              t.configura("CONTROLE", 271, "SIM");
          },
-         [](JanelaAC *j, caixa::Roteiro &) { EXPECT_TRUE(j->vHidrEconomias); }},
+         [](JanelaAC *j, caixa::Roteiro &) { EXPECT_TRUE(j->config.hidrEconomias); }},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
@@ -447,7 +447,7 @@ TEST_F(AlteracaoCadastral, PermissionListsMakeOnlyTheirItemsAvailable)
         j->Habilita_Permissoes(1, c.lista);
         EXPECT_EQ(disponiveis(j), c.caixas) << c.lista;
         EXPECT_FALSE(j->tabela->isTabEnabled(4)) << c.lista;
-        EXPECT_FALSE(j->gradeDadosAdicionais->isEnabled() && j->vUsaDadosAdicionais) << c.lista;
+        EXPECT_FALSE(j->gradeDadosAdicionais->isEnabled() && j->config.usaDadosAdicionais) << c.lista;
     }
     // The address item's controls come with it.
     j->Habilita_Permissoes(1, "02");
@@ -730,7 +730,7 @@ TEST_F(AlteracaoCadastral, AttachmentsPageListsTheConnectionsFolders)
     QFile f(dir.path() + "/anexos/00077/IMG/USU_foto.jpg");
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
-    j->vPastaArquivos = dir.path() + "/anexos";
+    j->config.pastaArquivos = dir.path() + "/anexos";
     j->tabela->setCurrentIndex(0);
     j->tabela->setCurrentIndex(8);
     EXPECT_EQ(j->ListImg_0->count(), 1);
@@ -1075,7 +1075,7 @@ TEST_F(AlteracaoCadastral, AttachmentsAreAddedDeletedAndAudited)
     caixa::Roteiro r;
     JanelaAC *j = abre();
     ASSERT_TRUE(j);
-    j->vPastaArquivos = dir.path() + "/anexos";
+    j->config.pastaArquivos = dir.path() + "/anexos";
     j->vNumRequerimento = 15;
     j->vRefRequerimento = "202403";
     auto origem = [&](const QString &nome) {
@@ -1147,7 +1147,7 @@ TEST_F(AlteracaoCadastral, AFailedAuditLosesNoAttachment)
     caixa::Roteiro r;
     JanelaAC *j = abre();
     ASSERT_TRUE(j);
-    j->vPastaArquivos = dir.path() + "/anexos";
+    j->config.pastaArquivos = dir.path() + "/anexos";
     j->TxtCod_Ligacao->setText("77");
     auto adiciona = [&](const QByteArray &conteudo) {
         QFile f(dir.path() + "/origem.pdf");
@@ -1515,7 +1515,7 @@ TEST_F(AlteracaoCadastral, TextsAndEmailsAreNormalisedAndConfirmed)
     j->TxtAlt_Nome->setText(u8(" ana d'arc "));
     j->SaiDoCampo(j->TxtAlt_Nome);
     EXPECT_EQ(j->TxtAlt_Nome->text(), " ANA D ARC ");
-    j->vCopiaEndServico = false;
+    j->config.copiaEndServico = false;
     j->Txtend_compl_requerente->setText("casa 'b'");
     j->SaiDoCampo(j->Txtend_compl_requerente);
     EXPECT_EQ(j->Txtend_compl_servico->text(), "CASA  B ");
@@ -1563,7 +1563,7 @@ TEST_F(AlteracaoCadastral, RequesterAddressIsOfferedAsServiceAddress)
     caixa::Roteiro r;
     JanelaAC *j = abre();
     ASSERT_TRUE(j);
-    j->vCopiaEndServico = true;
+    j->config.copiaEndServico = true;
     j->MskEnd_num_requerente->setText("12");
     j->SaiDoCampo(j->MskEnd_num_requerente);
     EXPECT_EQ(j->Mskend_num_servico->text(), "12");
@@ -1617,7 +1617,7 @@ TEST_F(AlteracaoCadastral, PropertyAndBillingBoxesFormatOrRefuse)
         {j->TxtObservacaoReq, "d'agua", "d agua", nullptr},
     };
     for (const Caso &c : casos) {
-        j->vVencDiaUtil = c.diaUtil;
+        j->config.vencDiaUtil = c.diaUtil;
         r.limpa();
         c.caixa->setText(u8(c.digitado));
         j->SaiDoCampo(c.caixa);
@@ -1641,7 +1641,7 @@ TEST_F(AlteracaoCadastral, MeterNumbersFollowTheirFormat)
     caixa::Roteiro r;
     JanelaAC *j = abre();
     ASSERT_TRUE(j);
-    j->vExisteHidrometro = true;
+    j->config.existeHidrometro = true;
     j->TxtCod_Ligacao->setText("7");
     struct Caso {
         const char *config, *digitado, *fica, *inicio;
@@ -1724,7 +1724,7 @@ TEST_F(AlteracaoCadastral, TermsAccountsAndConnectionTypes)
     j->SaiDoCampo(j->MskAlt_PrazoCorte);
     EXPECT_EQ(r.ultima().texto, u8("Data inválida...!"));
 
-    j->vUsaDCO = true;
+    j->config.usaDCO = true;
     ASSERT_EQ(j->cmbBanco_Agencia->count(), 2);
     j->cmbBanco_Agencia->setCurrentIndex(0);
     j->SaiDoCampo(j->cmbBanco_Agencia);
@@ -1927,7 +1927,7 @@ TEST_F(AlteracaoCadastral, ChoosingATypeAppliesItsSwitchesAndPreBudget)
     ASSERT_TRUE(j);
     j->CmbTipo_Alteracao->setCurrentIndex(j->CmbTipo_Alteracao->findText("TROCA DE HIDROMETRO"));
     j->SaiDoCampo(j->CmbTipo_Alteracao);
-    EXPECT_EQ(j->vCodRequerimento, 2);
+    EXPECT_EQ(j->tipoReq.codigo, 2);
     EXPECT_EQ(j->LstServicos_e_Materiais->count(), 2);
     // Its default charge is none, refused while the pre-budget has lines.
     ASSERT_EQ(r.quantas(), 1);

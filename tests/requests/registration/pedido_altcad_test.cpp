@@ -182,7 +182,7 @@ TEST_F(PedidoAltCad, RefusalsComeInOrderWithTheirPageAndFocus)
              j->txtContaCorrente->setText("12345");
              j->txtDvContaCorrente->setText("6");
              j->vTamanhoContaCorrente = 5;
-             j->vCodRequerimento = 0; // the bank comes first
+             j->tipoReq.codigo = 0; // the bank comes first
          },
          "A conta corrente informada não pode ser maior que 5 dígitos configurado para o banco 237 no cadastro de "
          "bancos!",
@@ -196,7 +196,7 @@ TEST_F(PedidoAltCad, RefusalsComeInOrderWithTheirPageAndFocus)
          "É necessário informar o motivo do cancelamento do DCO.", 3, "cmbMotivoCancelamentoDCO"},
         {"no type, before the connection",
          [](PedidoAltCad &, JanelaVerif *j) {
-             j->vCodRequerimento = 0;
+             j->tipoReq.codigo = 0;
              j->TxtCod_Ligacao->clear();
              j->TxtNome_requerente->clear();
          },
@@ -211,10 +211,10 @@ TEST_F(PedidoAltCad, RefusalsComeInOrderWithTheirPageAndFocus)
         {"no requester address", [](PedidoAltCad &, JanelaVerif *j) { j->CmbEnd_requerente->setCurrentIndex(-1); },
          "É necessário informar o endereço do requerente. Verifique...!", 0, "CmbEnd_requerente"},
         {"CPF required by position 2",
-         [](PedidoAltCad &, JanelaVerif *j) { j->vUsoObrigDocRequerido = "NS"; },
+         [](PedidoAltCad &, JanelaVerif *j) { j->tipoReq.usoObrigDocRequerido = "NS"; },
          "É necessário o CPF. Verifique...!", 0, "MskDoc_CIC"},
         {"service address when the type issues an order",
-         [](PedidoAltCad &, JanelaVerif *j) { j->vEmiteOS = "S"; },
+         [](PedidoAltCad &, JanelaVerif *j) { j->tipoReq.emiteOS = "S"; },
          "É necessário informar o endereço do serviço. Verifique...!", 5, "Cmbend_servico"},
         {"requester street typed that is none of the list",
          [](PedidoAltCad &, JanelaVerif *j) { j->CmbEnd_requerente->setEditText("RUA INVENTADA - 0001"); },
@@ -452,7 +452,7 @@ TEST_F(PedidoAltCad, QuestionsOnEconomiesAndMeter)
     j->ChkAlt_Economias->setChecked(false);
     j->MskEconomia_dom->setText("001");
     j->msktipo_dom->setText("001");
-    j->vHidrEconomias = true;
+    j->config.hidrEconomias = true;
     j->TxtHidrometro->setText("B999");
     r.limpa();
     r.responde(caixa::No);
@@ -669,7 +669,7 @@ protected:
         for (const auto &[codigo, valor, horas] : l)
             if (!req().scalar("SELECT 1 FROM Servico WHERE cod_servico = ?", {codigo}).isValid())
                 req().exec("INSERT INTO Servico (cod_servico, nome_servico, tipo) VALUES (?, 'VISITA', 'S')", {codigo});
-        j->vEmiteConta = "B";
+        j->tipoReq.emiteConta = "B";
         if (j->CmbTipo_Cobranca->findText(tipo) < 0)
             j->CmbTipo_Cobranca->addItem(tipo);
         j->CmbTipo_Cobranca->setCurrentIndex(j->CmbTipo_Cobranca->findText(tipo));
@@ -746,7 +746,7 @@ TEST_F(GravaPedidoAltCad, RequestRowMapLocationAndFreeAddress)
     };
     for (const Caso &c : casos) {
         j->ChkMapaCadastral->setChecked(c.marcado);
-        j->vTipoRotaLeit = c.rotaLeit;
+        j->config.tipoRotaLeit = c.rotaLeit;
         j->Txtquadrante_zona->setText(c.zona);
         j->Msksub_quadrante_rota->setText(c.rota);
         j->Msksetor->setText(c.setor);
@@ -763,7 +763,7 @@ TEST_F(GravaPedidoAltCad, RequestRowMapLocationAndFreeAddress)
     }
     const db::Row q = req().query("SELECT * FROM Requerimento WHERE num_requerimento = 15").front();
     EXPECT_EQ(q.integer("cod_ligacao"), 7);
-    EXPECT_EQ(q.integer("tipo_requerimento"), j->vCodRequerimento);
+    EXPECT_EQ(q.integer("tipo_requerimento"), j->tipoReq.codigo);
     EXPECT_EQ(q.text("Doc_CIC"), "123.456.789-09");
     EXPECT_EQ(q.text("Doc_CNPJ"), " ");
     EXPECT_EQ(q.text("deferimento"), "N");
@@ -834,7 +834,7 @@ TEST_F(GravaPedidoAltCad, DigitsTypedIntoTheMaskedBoxesAreWhatTheSaveWrites)
     j->Txtquadrante_zona->setText("5");
     for (const Caso &c : casos) {
         SCOPED_TRACE(std::string("layout ") + c.rotaLeit);
-        j->vTipoRotaLeit = c.rotaLeit;
+        j->config.tipoRotaLeit = c.rotaLeit;
         for (QLineEdit *e : {j->Msksub_quadrante_rota, j->Msksetor, j->Mskquadra, j->Msklote, j->MskUnidade,
                              j->MskSequencia})
             e->clear();
@@ -1006,7 +1006,7 @@ TEST_F(GravaPedidoAltCad, ReRegistrationMarksAndRollback)
     caixa::Roteiro r;
     JanelaVerif *j = preenchida();
     ASSERT_TRUE(j);
-    j->vCicloRecad = 3;
+    j->config.cicloRecad = 3;
     for (int ciclo : {3, 4}) {
         insereComBrancos(contas(), "RECAD_CONTROLE", {{"num_arq", 0}, {"ano_arq", 0}, {"ciclo", ciclo}, {"situacao", "0"}});
         insere(contas(), "RECAD_USUARIOS", {{"num_arq", 0}, {"ano_arq", 0}, {"ciclo", ciclo}, {"cod_ligacao", 7}});
@@ -1141,7 +1141,7 @@ TEST_F(GravaPedidoAltCad, ChangeRowsOfListsDebitAndGrids)
          [](JanelaVerif *) { return QStringList{}; }},
         {"additional data marked",
          [](JanelaVerif *w) {
-             w->vUsaDadosAdicionais = true;
+             w->config.usaDadosAdicionais = true;
              w->gradeDadosAdicionais->setColumnCount(7);
              w->gradeDadosAdicionais->setRowCount(1);
              w->gradeDadosAdicionais->setItem(0, 0, new QTableWidgetItem("OBS"));
@@ -1151,7 +1151,7 @@ TEST_F(GravaPedidoAltCad, ChangeRowsOfListsDebitAndGrids)
          [](JanelaVerif *) { return QStringList{"90|{OBS#NOVO$}|"}; }},
         {"additional data unmarked",
          [](JanelaVerif *w) {
-             w->vUsaDadosAdicionais = true;
+             w->config.usaDadosAdicionais = true;
              w->gradeDadosAdicionais->setColumnCount(7);
              w->gradeDadosAdicionais->setRowCount(1);
              w->gradeDadosAdicionais->setItem(0, 2, new QTableWidgetItem(""));
@@ -1163,7 +1163,7 @@ TEST_F(GravaPedidoAltCad, ChangeRowsOfListsDebitAndGrids)
             b->setChecked(false);
         j->CmbAlt_Convenio->clear();
         j->vRecadAlterado = false;
-        j->vUsaDadosAdicionais = false;
+        j->config.usaDadosAdicionais = false;
         j->gridRecad->setRowCount(0);
         j->gradeDadosAdicionais->setRowCount(0);
         estado().vArrayConsumoFixo = {};
@@ -1493,7 +1493,7 @@ TEST_F(CargaAltCad, HandOffWaitsForWhatIsPending)
             guia(numero, 1, "0");
         contas().exec("DELETE FROM ROTA_LEITURA");
         j->ChkAlt_ServicoAux->setChecked(c.auxLendo);
-        j->vLeituraComImpConta = c.auxLendo ? 1 : 0;
+        j->config.leituraComImpConta = c.auxLendo ? 1 : 0;
         if (c.auxLendo)
             insere(contas(), "ROTA_LEITURA", {{"quadrante_zona", "5"}, {"sub_quadrante_rota", 1}, {"situacao", "3"}});
         j->AtualizaContaseConsumo(numero, "202401");
@@ -1563,12 +1563,12 @@ TEST_F(CargaAltCad, CancelDebtBlockAndCpfWarning)
         contas().exec("UPDATE Usuario SET doc_cic = ? WHERE cod_ligacao = 7", {b.cpf});
         j->CmbTipo_Alteracao->setCurrentIndex(0);
         j->SaiDoCampo(j->CmbTipo_Alteracao);
-        ASSERT_NE(j->vCodRequerimento, 0);
+        ASSERT_NE(j->tipoReq.codigo, 0);
         j->TxtCod_Ligacao->setText("7");
         EXPECT_EQ(r.quantas(), b.bloqueia ? 1 : 0) << b.cpf << r.textos().join("|").toStdString();
         if (b.bloqueia) {
             EXPECT_EQ(r.ultima().texto, u8("Não é possível realizar esta operacão, usuário com débitos. Verifique...!"));
-            EXPECT_EQ(j->vCodRequerimento, 0);
+            EXPECT_EQ(j->tipoReq.codigo, 0);
         }
     }
     req().exec("UPDATE Tipo_Requerimento SET bloqueia_com_debito = 'N'");
@@ -2016,7 +2016,7 @@ TEST_F(CargaAltCad, DebtInactiveTypeAndLaterItems)
         << "a new request is blocked as before";
     j->CmbTipo_Alteracao->setCurrentIndex(0);
     j->SaiDoCampo(j->CmbTipo_Alteracao);
-    ASSERT_NE(j->vCodRequerimento, 0);
+    ASSERT_NE(j->tipoReq.codigo, 0);
     r.limpa();
     requerimento(72, 1, 0);
     abre(j, 72);
