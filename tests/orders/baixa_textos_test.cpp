@@ -38,6 +38,20 @@ TEST(TextosBaixa, AFollowUpLineReadsBackItsTypeRequesterAndNotesWhateverTheyHold
     EXPECT_EQ(baixa::SolicitanteSemCodigo("ABC"), "ABC");
 }
 
+// An observation the clerk typed with an e-mail or an amount in it: the
+// line still reads back the type it was written with (its code ends it),
+// whatever the observation carries.
+TEST(TextosBaixa, AFollowUpLinesTypeSurvivesAnObservationWithAnAtOrADollar)
+{
+    for (const char *obs : {"avisar joao@exemplo.com", "cobrar R$ 50 # 2", "@", "a@b@c"}) {
+        const QString l = baixa::EscreveLinhaSeguinte("RELIGACAO" + QString(200, ' ') + "012", 12, "JOSE 031", obs);
+        const baixa::LinhaSeguinte s = baixa::LeLinhaSeguinte(l);
+        EXPECT_EQ(s.tipo, 12) << l.trimmed().toStdString();
+        EXPECT_EQ(s.requerimento, "RELIGACAO") << obs;
+        EXPECT_EQ(s.solicitante, "JOSE 031") << obs;
+    }
+}
+
 TEST(TextosBaixa, AMapPositionSplitsIntoTheBoxesItWasJoinedFrom)
 {
     const QString m = baixa::TextoMapaCadastral("2", "B", "07", "03", "11", "A", "05", " ", "0042");
