@@ -6,6 +6,7 @@
 #include "orders/closing/baixa_entrada.h"
 #include "orders/closing/baixa_satelites.h"
 #include "orders/closing/baixa_textos.h"
+#include "harness/separadores.h"
 
 #include <gtest/gtest.h>
 
@@ -43,12 +44,12 @@ TEST(TextosBaixa, AFollowUpLineReadsBackItsTypeRequesterAndNotesWhateverTheyHold
 // whatever the observation carries.
 TEST(TextosBaixa, AFollowUpLinesTypeSurvivesAnObservationWithAnAtOrADollar)
 {
-    for (const char *obs : {"avisar joao@exemplo.com", "cobrar R$ 50 # 2", "@", "a@b@c"}) {
+    for (const QString &obs : rqtest::textosComSeparadores() + QStringList{"a@b@c"}) {
         const QString l = baixa::EscreveLinhaSeguinte("RELIGACAO" + QString(200, ' ') + "012", 12, "JOSE 031", obs);
         const baixa::LinhaSeguinte s = baixa::LeLinhaSeguinte(l);
         EXPECT_EQ(s.tipo, 12) << l.trimmed().toStdString();
-        EXPECT_EQ(s.requerimento, "RELIGACAO") << obs;
-        EXPECT_EQ(s.solicitante, "JOSE 031") << obs;
+        EXPECT_EQ(s.requerimento, "RELIGACAO") << obs.toStdString();
+        EXPECT_EQ(s.solicitante, "JOSE 031") << obs.toStdString();
     }
 }
 
