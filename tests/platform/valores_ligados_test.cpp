@@ -74,3 +74,23 @@ TEST_F(ValoresLigados, ATextWithAZeroInsideIsNeverCutAtIt)
     }
     EXPECT_EQ(contas().scalar("SELECT t FROM zeros").toString(), texto);
 }
+
+// Kept statements are found by their text: texts of one length that differ
+// only in their last characters, or past the first eight, each run as
+// themselves when asked again (bound and not), in any order.
+TEST_F(ValoresLigados, StatementsDifferingOnlyAtTheirEndKeepTheirOwnAnswers)
+{
+    QStringList textos;
+    for (int i = 0; i < 10; ++i)
+        textos << QString("SELECT %1 AS n, CAST(? AS VARCHAR(10)) AS t").arg(i);
+    for (const QString &fim : {QString("a"), QString("b"), QString::fromUtf8("é")})
+        textos << "SELECT 100 AS n, CAST(? AS VARCHAR(10)) AS t" + QString(" ").repeated(7) + "-- " + fim;
+    for (int volta = 0; volta < 3; ++volta)
+        for (int k = 0; k < textos.size(); ++k) {
+            const int i = volta == 1 ? int(textos.size()) - 1 - k : k;
+            const db::Rows r = contas().query(textos[i], {QString::number(i)});
+            ASSERT_EQ(r.size(), 1);
+            EXPECT_EQ(r[0].integer("n"), i < 10 ? i : 100) << textos[i].toStdString();
+            EXPECT_EQ(r[0].text("t"), QString::number(i)) << textos[i].toStdString();
+        }
+}
