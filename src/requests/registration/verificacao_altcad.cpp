@@ -603,7 +603,7 @@ std::optional<Recusa> Itens::finais()
             // at its first "}": the accounts would get the value cut short.
             if (l.valor.contains(u'$') || l.valor.contains(u'}'))
                 return Recusa{{{u("O valor de ") + l.titulo.trimmed() +
-                                    u(" não pode conter os caracteres $ e }. Verifique...!"),
+                                    u(" não pode conter \"$\" nem \"}\". Verifique...!"),
                                 caixa::Critico, kTituloMin, false}},
                               -1,
                               {},
