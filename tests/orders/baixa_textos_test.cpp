@@ -6,6 +6,7 @@
 #include "orders/closing/baixa_entrada.h"
 #include "orders/closing/baixa_satelites.h"
 #include "orders/closing/baixa_textos.h"
+#include "harness/separadores.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,20 @@ TEST(TextosBaixa, AFollowUpLineReadsBackItsTypeRequesterAndNotesWhateverTheyHold
     EXPECT_EQ(baixa::SolicitanteSemCodigo(u("JOSÉ DA SILVA 004")), u("JOSÉ DA SILVA"));
     EXPECT_EQ(baixa::SolicitanteSemCodigo("-"), "-");
     EXPECT_EQ(baixa::SolicitanteSemCodigo("ABC"), "ABC");
+}
+
+// An observation the clerk typed with an e-mail or an amount in it: the
+// line still reads back the type it was written with (its code ends it),
+// whatever the observation carries.
+TEST(TextosBaixa, AFollowUpLinesTypeSurvivesAnObservationWithAnAtOrADollar)
+{
+    for (const QString &obs : rqtest::textosComSeparadores() + QStringList{"a@b@c"}) {
+        const QString l = baixa::EscreveLinhaSeguinte("RELIGACAO" + QString(200, ' ') + "012", 12, "JOSE 031", obs);
+        const baixa::LinhaSeguinte s = baixa::LeLinhaSeguinte(l);
+        EXPECT_EQ(s.tipo, 12) << l.trimmed().toStdString();
+        EXPECT_EQ(s.requerimento, "RELIGACAO") << obs.toStdString();
+        EXPECT_EQ(s.solicitante, "JOSE 031") << obs.toStdString();
+    }
 }
 
 TEST(TextosBaixa, AMapPositionSplitsIntoTheBoxesItWasJoinedFrom)

@@ -15,7 +15,8 @@ LinhaSeguinte LeLinhaSeguinte(const QString &l)
     s.requerimento = l.left(cerquilha).trimmed();
     s.solicitante = l.mid(cerquilha + 1, cifrao - cerquilha - 1).trimmed();
     s.observacao = l.mid(cifrao + 1, arroba - cifrao - 1).trimmed();
-    s.tipo = l.mid(arroba + 1).trimmed().toLongLong();
+    // The code ends the line: an "@" the observation carries comes before it.
+    s.tipo = l.mid(l.lastIndexOf('@') + 1).trimmed().toLongLong();
     return s;
 }
 

@@ -2,6 +2,7 @@
 #include "orders/closing/baixa_fechamento.h"
 
 #include "common/digitos.h"
+#include "common/limites.h"
 
 #include <map>
 #include <utility>
@@ -19,8 +20,17 @@ std::optional<QString> RespostaVistoria(const QString &rotulo, const QString &re
         return resposta == "x" ? QString() : QString("x");
     if (tecla.isEmpty() || !rotulo.endsWith(":"))
         return std::nullopt;
-    if (tecla != "\b")
+    if (tecla != "\b") {
+        // Enter, Esc and Ctrl+letters are no part of an answer; an answer
+        // stops at what its column stores (PostgreSQL refuses more at the save).
+        static const int largura = limiteDaColuna(schema::Banco::Requerim, "OS_Adicional08", "resp01").largura;
+        for (QChar c : tecla)
+            if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+                return std::nullopt;
+        if (resposta.size() + tecla.size() > largura)
+            return std::nullopt;
         return resposta + tecla;
+    }
     const QString t = resposta.trimmed();
     return t.chopped(t.isEmpty() ? 0 : 1);
 }

@@ -599,6 +599,15 @@ std::optional<Recusa> Itens::finais()
             }
             if (l.tipo == u("NÚMERO") && l.valor.trimmed().isEmpty())
                 l.valor = "0";
+            // The change text ends a new value at its first "$" and a field
+            // at its first "}": the accounts would get the value cut short.
+            if (l.valor.contains(u'$') || l.valor.contains(u'}'))
+                return Recusa{{{u("O valor de ") + l.titulo.trimmed() +
+                                    u(" não pode conter \"$\" nem \"}\". Verifique...!"),
+                                caixa::Critico, kTituloMin, false}},
+                              -1,
+                              {},
+                              false};
             const dadosadic::Validacao d = dadosadic::ValidaDadoAdicional(k, l.campo, l.valor, cod);
             if (!d.ok()) {
                 Recusa r;

@@ -5,9 +5,12 @@
 #include "common/caixa.h"
 #include "common/regras_test.h"
 #include "harness/fixture.h"
+#include "harness/separadores.h"
 #include "harness/textos.h"
 #include "requests/misc/diversos.h"
 #include "platform/db/reserva.h"
+#include "requests/registration/altcad.h"
+#include "requests/registration/altcad_leitura.h"
 #include "requests/registration/gravacao_altcad.h"
 #include "requests/registration/orcamento_altcad.h"
 #include "requests/registration/salva_altcad.h"
@@ -207,6 +210,39 @@ TEST_F(VerificacaoAltCad, MarkedAdditionalDataRowsAreCheckedOrUnmarked)
     ASSERT_EQ(v.recusa->mensagens.size(), 1);
     EXPECT_TRUE(v.recusa->mensagens[0].texto.endsWith(u8("Operação cancelada.")));
     EXPECT_TRUE(v.recusa->mensagens[0].texto.contains("INSCR. ESTADUAL"));
+}
+
+// A new additional-data value is carried in the change text between "#" and
+// "$", its group closed by "}": a value holding "$" or "}" would reach the
+// accounts cut short ("R$ 50" as "R"), so the check refuses it, naming the
+// field; "#" and "{" are carried whole.
+TEST_F(VerificacaoAltCad, AnAdditionalValueHoldingTheChangeTextsSeparatorsIsRefused)
+{
+    insere(contas(), "DadosAdicionaisUsuarioLayout",
+           {{"Indice", 1}, {"Campo", "inscricao_estadual"}, {"TituloCampo", "INSCR. ESTADUAL"},
+            {"TipoDados", "Texto"}, {"AceitaVlrDupl", "S"}, {"OrdemVisualizacao", 1}});
+    insere(contas(), "DADOSADICIONAISUSUARIO", {{"cod_ligacao", 78}, {"inscricao_estadual", "X1"}});
+    for (const QString &valor : textosComSeparadores()) {
+        TelaVerif t = tela();
+        t.usaDadosAdicionais = true;
+        t.dadosAdicionais = {{"inscricao_estadual", "INSCR. ESTADUAL", "x", valor, "X1", "TEXTO"}};
+        const Verificacao v = verifica(t);
+        if (v.recusa) {
+            ASSERT_EQ(v.recusa->mensagens.size(), 1) << valor.toStdString();
+            EXPECT_TRUE(v.recusa->mensagens[0].texto.contains("INSCR. ESTADUAL")) << valor.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(v.passou()) << valor.toStdString();
+        const QVector<altcad::DadoAdicional> lidos =
+            altcad::LeDadosAdicionais(altcad::DadosAdicionais({{"inscricao_estadual", true, valor, "X1", "TEXTO"}}));
+        ASSERT_EQ(lidos.size(), 1) << valor.toStdString();
+        EXPECT_EQ(lidos[0].novo, valor);
+        EXPECT_EQ(lidos[0].anterior, "X1") << valor.toStdString();
+    }
+    TelaVerif t = tela();
+    t.usaDadosAdicionais = true;
+    t.dadosAdicionais = {{"inscricao_estadual", "INSCR. ESTADUAL", "x", "R$ 50", "X1", "TEXTO"}};
+    EXPECT_TRUE(verifica(t).recusa) << "an amount typed with its sign";
 }
 
 // ---- the writer's groups, from the value ----
