@@ -6,6 +6,7 @@
 #include "common/validacao.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 
@@ -165,13 +166,26 @@ std::optional<QString> RecusaDataDeferimento(const QString &texto, bool deferime
     return std::nullopt;
 }
 
+QString AreaMostrada(double area)
+{
+    QLocale br(QLocale::Portuguese, QLocale::Brazil);
+    br.setNumberOptions(QLocale::OmitGroupSeparator);
+    return br.toString(area, 'f', 2);
+}
+
 std::optional<QString> AreaConstruida(const QString &texto)
 {
+    // Digits with one decimal mark only: Qt's reading also takes "nan",
+    // "inf" and exponents, which are no area.
+    static const QRegularExpression numero(QStringLiteral("^[+-]?([0-9]+([.,][0-9]*)?|[.,][0-9]+)$"));
+    const QString t = texto.trimmed();
+    if (!numero.match(t).hasMatch())
+        return std::nullopt;
     bool ok = false;
-    const double v = QString(texto.trimmed()).replace(',', '.').toDouble(&ok);
+    const double v = QString(t).replace(',', '.').toDouble(&ok);
     if (!ok)
         return std::nullopt;
-    return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v, 'f', 2);
+    return AreaMostrada(v);
 }
 
 DiaVencimento VencimentoDia(const QString &texto, bool diaUtil)

@@ -73,6 +73,9 @@ std::optional<QString> RecusaDataDeferimento(const QString &texto, bool deferime
 // The built area in the Brazilian form with two decimals; none when it is
 // not a number.
 std::optional<QString> AreaConstruida(const QString &texto);
+// An area as its box shows it: decimal comma, two places, no thousands mark
+// (the box and the save read it back as typed).
+QString AreaMostrada(double area);
 
 // The due day (1 to 31, or to 20 as a working day) on two digits; none
 // (with `mensagem` filled) when out of range. A blank box is left alone.

@@ -7,6 +7,7 @@
 #include "platform/db/dinheiro.h"
 #include "requests/registration/altcad.h"
 #include "requests/registration/altcad_leitura.h"
+#include "requests/registration/altcad_saidas.h"
 #include "requests/registration/carga_altcad.h"
 
 #include <QLocale>
@@ -72,8 +73,8 @@ UsuarioNaTela MontaUsuarioNaTela(const db::Row &usr)
                                                                 {&U::nomePaiProp, "nome_pai_prop"}};
     for (const auto &[membro, col] : maiusculas)
         t.*membro = txt(col).toUpper();
-    t.areaConstruida = QLocale(QLocale::Portuguese, QLocale::Brazil)
-                           .toString(db::Dinheiro::deVariant(usr.value("area_construida")).texto(2).toDouble(), 'f', 2);
+    t.areaConstruida =
+        altcad::AreaMostrada(db::Dinheiro::deVariant(usr.value("area_construida")).texto(2).toDouble());
 
     t.tipoCobranca = zeros(usr.integer("tipo_cobranca"), 2);
     const qint64 servico = usr.integer("servico");

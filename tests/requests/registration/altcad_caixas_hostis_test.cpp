@@ -31,7 +31,7 @@ class AreaAltCad : public BancoTeste {};
 // The built area is shown "0.00" with the decimal comma and no thousands
 // mark: a large area the box or the load wrote is accepted as it stands when
 // the box is left again, and read as the same amount by the save.
-TEST_F(AreaAltCad, DISABLED_ALargeAreaShownIsTakenAgainAsTheSameAmount) // altcad_saidas/altcad_usuario: h228d's
+TEST_F(AreaAltCad, ALargeAreaShownIsTakenAgainAsTheSameAmount)
 {
     for (const char *digitado : {"1234,5", "1234.5", "250000"}) {
         const altcad::Saida primeira = altcad::AplicaRegra(regraArea(), digitado);
@@ -55,7 +55,7 @@ TEST_F(AreaAltCad, DISABLED_ALargeAreaShownIsTakenAgainAsTheSameAmount) // altca
 
 // Words Qt's number reading takes ("inf", "nan") and signs alone are no
 // area: refused and emptied like any other text.
-TEST(AreaAltCadPalavras, DISABLED_WordsThatQtReadsAsNumbersAreNoArea) // altcad_saidas: h228d's
+TEST(AreaAltCadPalavras, WordsThatQtReadsAsNumbersAreNoArea)
 {
     for (const char *digitado : {"nan", "inf", "-inf", "+", ",", "1,2,3", "1e999"}) {
         const altcad::Saida s = altcad::AplicaRegra(regraArea(), digitado);
