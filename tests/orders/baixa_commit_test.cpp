@@ -29,7 +29,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -634,16 +633,19 @@ TEST_F(CommitBaixa, AnotherWorkstationSavesTheRequestWhileTheCancellationQuestio
         cadastros();
         SegundaEstacao outra(params);
         caixa::Roteiro roteiro;
-        qint64 espera = -1;
+        // Nothing frees a lock while the question waits on this thread: had
+        // the closing kept it, the other save would run out of its lock wait.
+        bool gravou = false;
         roteiro.aoMostrar([&](const caixa::Registro &b) {
             if (!b.texto.contains(u8("O sistema irá cancelar o requerimento")))
                 return;
-            QElapsedTimer t;
-            t.start();
-            db::Transaction tr(outra.req());
-            outra.req().exec("UPDATE Requerimento SET observacaoReq = 'OUTRA' WHERE num_requerimento = 100");
-            tr.commit();
-            espera = t.elapsed();
+            try {
+                db::Transaction tr(outra.req());
+                outra.req().exec("UPDATE Requerimento SET observacaoReq = 'OUTRA' WHERE num_requerimento = 100");
+                tr.commit();
+                gravou = true;
+            } catch (const std::exception &) {
+            }
             roteiro.responde(resposta);
         });
         abre();
@@ -651,8 +653,7 @@ TEST_F(CommitBaixa, AnotherWorkstationSavesTheRequestWhileTheCancellationQuestio
         roteiro.limpa();
         janela->cmdAtualizar_Click();
         ASSERT_EQ(roteiro.quantas(), 1) << roteiro.textos().join("|").toStdString();
-        EXPECT_GE(espera, 0);
-        EXPECT_LT(espera, params.lockTimeoutMs / 2);
+        EXPECT_TRUE(gravou);
         EXPECT_EQ(situacaoReq(), resposta == caixa::Yes ? 7 : 95);
         EXPECT_EQ(situacaoOS(), resposta == caixa::Yes ? "4" : "0");
         EXPECT_EQ(req().scalar("SELECT observacaoReq FROM Requerimento WHERE num_requerimento = 100").toString(),
