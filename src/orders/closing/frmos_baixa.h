@@ -352,6 +352,7 @@ private:
     void ligaJanela();
     QList<QComboBox *> listasEsvaziadas_;
     QList<QLineEdit *> caixasEsvaziadas_;
+    baixa::CaixasPorNome caixasPorNome_{this};
     void ligaEntrada();
     void ligaSeguintes();
     void ligaDadosTecnicos();
