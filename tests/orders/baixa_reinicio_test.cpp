@@ -69,7 +69,7 @@ TEST(NavegacaoBaixa, EnterPassesOverAHiddenBoxAndTheMapLeadsToTheReasonsWhenThey
         EXPECT_TRUE(baixa::FocoDaAba(aba).isEmpty()) << aba;
 }
 
-TEST(AberturaBaixa, TheRouteKindAndTheWindowsSettingsDecideTheMapTipsAndTheHiddenChoices)
+TEST(AberturaBaixa, TheRouteKindAndTheWindowsSettingsDecideTheMapTipsAndTheHiddenChoicesAndTheModeLeft)
 {
     const struct {
         const char *rota;
@@ -93,6 +93,12 @@ TEST(AberturaBaixa, TheRouteKindAndTheWindowsSettingsDecideTheMapTipsAndTheHidde
         EXPECT_EQ(v.convenios, c.convenios);
         EXPECT_EQ(v.osAntiga, c.conversao);
     }
+    // The options ticked, as the closing reads them: the first in their order.
+    using M = std::optional<baixa::ModoBusca>;
+    EXPECT_EQ(baixa::ModoDasOpcoes(true, true, true), M(baixa::ModoBusca::PorOS));
+    EXPECT_EQ(baixa::ModoDasOpcoes(false, true, true), M(baixa::ModoBusca::PorReq));
+    EXPECT_EQ(baixa::ModoDasOpcoes(false, false, true), M(baixa::ModoBusca::PorOSAntiga));
+    EXPECT_EQ(baixa::ModoDasOpcoes(false, false, false), std::nullopt);
 }
 
 TEST(CampoAdicionalBaixa, EachKindOpensItsEditorAndAFieldNotFoundNone)

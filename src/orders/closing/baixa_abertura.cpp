@@ -56,4 +56,15 @@ EscolhasBaixa EscolhasDaVista(std::optional<ModoBusca> modo, bool porEquipe, boo
     return {m, sn(porEquipe), sn(manterEquipe), sn(osRelacionada)};
 }
 
+std::optional<ModoBusca> ModoDasOpcoes(bool porOS, bool porReq, bool porOSAntiga)
+{
+    if (porOS)
+        return ModoBusca::PorOS;
+    if (porReq)
+        return ModoBusca::PorReq;
+    if (porOSAntiga)
+        return ModoBusca::PorOSAntiga;
+    return std::nullopt;
+}
+
 } // namespace rq::baixa

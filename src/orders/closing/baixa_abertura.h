@@ -50,5 +50,7 @@ VistaAbertura VistaDaAbertura(const Abertura &a, const JanelaAbertura &j = {});
 // The choices the window leaves, as the next opening reads them back
 // (no search mode chosen: "").
 EscolhasBaixa EscolhasDaVista(std::optional<ModoBusca> modo, bool porEquipe, bool manterEquipe, bool osRelacionada);
+// The mode of the option ticked, in the options' order (none ticked: none).
+std::optional<ModoBusca> ModoDasOpcoes(bool porOS, bool porReq, bool porOSAntiga);
 
 } // namespace rq::baixa

@@ -246,11 +246,8 @@ void FrmOS_Baixa::Form_Unload(bool avisa)
 {
     fechado_ = true;
     Fecha_Tab();
-    using M = baixa::ModoBusca;
-    const std::optional<M> modo = OptPorOS->isChecked()         ? std::optional(M::PorOS)
-                                  : OptPorReq->isChecked()       ? std::optional(M::PorReq)
-                                  : OptPorOS_Antiga->isChecked() ? std::optional(M::PorOSAntiga)
-                                                                 : std::nullopt;
+    const std::optional<baixa::ModoBusca> modo =
+        baixa::ModoDasOpcoes(OptPorOS->isChecked(), OptPorReq->isChecked(), OptPorOS_Antiga->isChecked());
     const baixa::EscolhasBaixa atuais = baixa::EscolhasDaVista(modo, OptPorEquipe->isChecked(),
                                                                ChkManterEquipeSel->isChecked(),
                                                                ChkHabilitarOSrelacionada->isChecked());

@@ -133,7 +133,7 @@ public:
     void mskHoraTermino_LostFocus();
     void OptPorEquipe_Click();
     void OptPorEquipeMembro_Click();
-    void encheEquipeExec(const QVector<baixa::ItemLista> &itens);
+    void encheEquipeExec(const QString &rotulo, const QVector<baixa::ItemLista> &itens);
     void txtObservacao_LostFocus();
     void txtObservacao_OS_LostFocus();
     void Mskreservatorio_LostFocus();

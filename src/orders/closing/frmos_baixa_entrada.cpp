@@ -271,21 +271,18 @@ int FrmOS_Baixa::Checa_Modificacoes(db::Connection &c, const QMap<QString, QVari
     return baixa::Checa_Modificacoes(c, rsOS, novos, rsRequerimento.integer("Cod_ligacao"), vNumOS, objectName());
 }
 
-void FrmOS_Baixa::OptPorEquipe_Click()
-{
-    Label1_3->setText(u("Equipe:"));
-    LstEquipeExec->clear();
-    encheEquipeExec(baixa::Equipes(reqEntrada()));
-}
-
+void FrmOS_Baixa::OptPorEquipe_Click() { encheEquipeExec(u("Equipe:"), baixa::Equipes(reqEntrada())); }
 void FrmOS_Baixa::OptPorEquipeMembro_Click()
 {
-    Label1_3->setText(u("Membro/equipe:"));
-    LstEquipeExec->clear();
-    encheEquipeExec(baixa::MembrosExecutores(reqEntrada()));
+    encheEquipeExec(u("Membro/equipe:"), baixa::MembrosExecutores(reqEntrada()));
 }
 
-void FrmOS_Baixa::encheEquipeExec(const baixa::Lista &itens) { baixa::enche(LstEquipeExec, itens, 100); }
+void FrmOS_Baixa::encheEquipeExec(const QString &rotulo, const baixa::Lista &itens)
+{
+    Label1_3->setText(rotulo);
+    LstEquipeExec->clear();
+    baixa::enche(LstEquipeExec, itens, 100);
+}
 
 void FrmOS_Baixa::txtObservacao_LostFocus() { TxtObservacao->setText(TxtObservacao->text().toUpper()); }
 void FrmOS_Baixa::txtObservacao_OS_LostFocus() { txtObservacao_OS->setText(txtObservacao_OS->text().toUpper()); }
@@ -453,9 +450,7 @@ void FrmOS_Baixa::CmdRemoverDim_Click()
 void FrmOS_Baixa::CmbLocal_GotFocus()
 {
     CmbLocal->setCurrentIndex(-1);
-    TxtTipoPiso->clear();
-    TxtDimensao01->clear();
-    TxtDimensao02->clear();
+    TxtTipoPiso_GotFocus();
 }
 
 void FrmOS_Baixa::TxtTipoPiso_GotFocus()
