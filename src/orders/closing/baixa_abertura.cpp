@@ -14,7 +14,7 @@ VistaModo VistaDoModo(ModoBusca m)
     return {u("Número OS:"), {}, std::nullopt};
 }
 
-VistaAbertura VistaDaAbertura(const Abertura &a)
+VistaAbertura VistaDaAbertura(const Abertura &a, const JanelaAbertura &j)
 {
     VistaAbertura v;
     v.alteraNatureza = a.controle14 == "S";
@@ -33,6 +33,16 @@ VistaAbertura VistaDaAbertura(const Abertura &a)
     v.envioCaboMarcado = v.retornosEletronicos && a.controle167 != "SIM";
     v.envioCaboVisivel = a.webApi3 != "WEB";
     v.manterDatas = MantemDatas(a.controle26);
+    v.mapaPorLote = j.tipoRotaLeit == "2";
+    v.dicaZona = v.mapaPorLote ? u("Quadrante") : u("Zona");
+    v.dicaRota = v.mapaPorLote ? u("Sub-Quadrante") : u("Roteiro");
+    if (v.mapaPorLote)
+        v.dicaSequencia = u("Unidade");
+    v.reqRemoto = j.usaReqRemoto;
+    v.convenios = j.paramControle007;
+    v.osAntiga = a.existeNumOSConversao;
+    if (j.operadorCAB)
+        v.sufixoTitulo = " (CAB)";
     return v;
 }
 
@@ -44,6 +54,17 @@ EscolhasBaixa EscolhasDaVista(std::optional<ModoBusca> modo, bool porEquipe, boo
                                                    : QString("OSA");
     const auto sn = [](bool b) { return QString(b ? "S" : "N"); };
     return {m, sn(porEquipe), sn(manterEquipe), sn(osRelacionada)};
+}
+
+std::optional<ModoBusca> ModoDasOpcoes(bool porOS, bool porReq, bool porOSAntiga)
+{
+    if (porOS)
+        return ModoBusca::PorOS;
+    if (porReq)
+        return ModoBusca::PorReq;
+    if (porOSAntiga)
+        return ModoBusca::PorOSAntiga;
+    return std::nullopt;
 }
 
 } // namespace rq::baixa

@@ -29,11 +29,28 @@ struct VistaAbertura {
     // bar; the cable box checked unless 167 is "SIM"; shown unless web only.
     bool retornosEletronicos = false, envioCaboMarcado = false, envioCaboVisivel = true;
     bool manterDatas = false;
+    // The map boxes by the kind of reading route: sector, block and lot only
+    // for kind "2", whose zone and route are a quadrant and its part; the
+    // sequence box's tip ("": left as it is).
+    bool mapaPorLote = false;
+    QString dicaZona, dicaRota, dicaSequencia;
+    // The remote run's buttons, the agreement item of tab 6, the old-number
+    // search; the title's suffix for an operator of the call centre.
+    bool reqRemoto = false, convenios = false, osAntiga = false;
+    QString sufixoTitulo;
 };
 
-VistaAbertura VistaDaAbertura(const Abertura &a);
+// What the window knows when it opens besides the settings `a` holds.
+struct JanelaAbertura {
+    QString tipoRotaLeit;
+    bool usaReqRemoto = false, paramControle007 = false, operadorCAB = false;
+};
+
+VistaAbertura VistaDaAbertura(const Abertura &a, const JanelaAbertura &j = {});
 // The choices the window leaves, as the next opening reads them back
 // (no search mode chosen: "").
 EscolhasBaixa EscolhasDaVista(std::optional<ModoBusca> modo, bool porEquipe, bool manterEquipe, bool osRelacionada);
+// The mode of the option ticked, in the options' order (none ticked: none).
+std::optional<ModoBusca> ModoDasOpcoes(bool porOS, bool porReq, bool porOSAntiga);
 
 } // namespace rq::baixa

@@ -49,7 +49,7 @@ bool repetido(db::Connection &c, const QString &tabela, const LayoutAdicional &l
         if (!ok)
             return false;
         comparado = valor;
-    } else if (l.tipo == u("Sim/Não")) {
+    } else if (AdicionalSimNao(l.tipo)) {
         comparado = valor == kAdicMarcado ? 1 : 0;
     } else {
         if (valor.trimmed().isEmpty())
@@ -146,9 +146,31 @@ int LarguraAdicional(const LayoutAdicional &l, bool numerica)
     return largura > 0 ? largura : 32767;
 }
 
+EditorCelulas::Campo CampoAdicional(const LayoutAdicional &l)
+{
+    using E = EditorCelulas;
+    if (!l.achou)
+        return {};
+    if (l.tipo == "Texto" || l.tipo == "Data/Hora")
+        return {E::Linha, LarguraAdicional(l, false), {}};
+    if (l.tipo == u("Número"))
+        return {E::Numero, LarguraAdicional(l, true), {}};
+    if (l.tipo == "Memorando")
+        return {E::Memo, 0, {}};
+    if (AdicionalSimNao(l.tipo))
+        return {E::SimNao, 0, {}};
+    if (l.tipo == u("Caixa Opção"))
+        return {E::Opcao, 0, ItensAdicionais(l.itens)};
+    return {E::Outro, 0, {}};
+}
+
+bool AdicionalSimNao(const QString &tipo) { return tipo == u("Sim/Não"); }
+
+QString AdicionalEmBranco(const QString &tipo) { return AdicionalSimNao(tipo) ? kAdicDesmarcado : kAdicVazio; }
+
 QVariant ValorAdicionalGravado(const LayoutAdicional &l, const QString &v)
 {
-    if (l.tipo == u("Sim/Não"))
+    if (AdicionalSimNao(l.tipo))
         return v == kAdicMarcado ? 1 : 0;
     if (l.tipo == u("Número"))
         return v.trimmed().isEmpty() ? QString("0") : semEspacos(limparVirgula(v));
@@ -183,7 +205,7 @@ GradeAdicionais GradeAdicionaisVazia(db::Connection &contas)
     g.campos = CamposAdicionais(contas, ls);
     for (const QString &c : g.campos) {
         g.layouts.push_back(LayoutAdicionalDoCampo(ls, c));
-        g.valores << (g.layouts.back().tipo == u("Sim/Não") ? kAdicDesmarcado : kAdicVazio);
+        g.valores << AdicionalEmBranco(g.layouts.back().tipo);
     }
     return g;
 }
@@ -203,7 +225,7 @@ GradeAdicionais CarregaAdicionais(db::Connection &contas, const DonoAdicionais &
         const QString &campo = g.campos[i];
         const LayoutAdicional &l = g.layouts[i];
         QString &valor = g.valores[i];
-        if (l.tipo == u("Sim/Não")) {
+        if (AdicionalSimNao(l.tipo)) {
             if (!r.isEmpty() && (r.front().isNull(campo) || r.front().integer(campo) != 0))
                 valor = kAdicMarcado;
         } else if (!r.isEmpty()) {

@@ -8,6 +8,7 @@
 // table has as a column; values are always bound.
 
 #include "orders/closing/baixa_satelites.h"
+#include "orders/closing/editor_celulas.h"
 
 #include <QMap>
 #include <QString>
@@ -42,6 +43,11 @@ QStringList CamposAdicionais(db::Connection &contas, const QVector<LayoutAdicion
 // column holds (a number: the column's digits, or 100 where the model does
 // not know the column).
 int LarguraAdicional(const LayoutAdicional &l, bool numerica);
+// The editor a field's kind opens (no field: none).
+EditorCelulas::Campo CampoAdicional(const LayoutAdicional &l);
+// A yes/no field: its cell is centred, blank is unticked.
+bool AdicionalSimNao(const QString &tipo);
+QString AdicionalEmBranco(const QString &tipo);
 // A cell as its column stores it.
 QVariant ValorAdicionalGravado(const LayoutAdicional &l, const QString &celula);
 // A stored date that means none.

@@ -4,8 +4,10 @@
 #include "common/digitos.h"
 
 #include <QAbstractItemModel>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHash>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSignalBlocker>
@@ -106,6 +108,44 @@ void enche(QListWidget *lista, const Lista &itens, int brancos)
         it->setData(Qt::UserRole, i.codigo);
         lista->addItem(it);
     }
+}
+
+QWidget *CaixasPorNome::operator()(const QString &nome)
+{
+    if (QWidget *w = vistas_.value(nome))
+        return w;
+    QWidget *w = janela_->findChild<QWidget *>(nome);
+    if (w)
+        vistas_.insert(nome, w);
+    return w;
+}
+
+void CaixasPorNome::mostra(const Reinicio &r)
+{
+    for (const QString &n : r.vazias) {
+        QWidget *w = (*this)(n);
+        if (auto *l = qobject_cast<QListWidget *>(w))
+            esvazia(l);
+        else if (auto *e = qobject_cast<QLineEdit *>(w))
+            esvazia(e);
+    }
+    for (const QString &n : r.desmarcadas) {
+        QWidget *w = (*this)(n);
+        if (auto *c = qobject_cast<QCheckBox *>(w))
+            c->setChecked(false);
+        else if (auto *l = qobject_cast<QComboBox *>(w))
+            desmarca(l);
+    }
+    for (const auto &[n, texto] : r.textos)
+        if (auto *l = qobject_cast<QLabel *>((*this)(n)))
+            l->setText(texto);
+    for (const QString &n : r.escondidas)
+        if (QWidget *w = (*this)(n))
+            w->hide();
+    for (const auto *l : {&r.desabilitadas, &r.habilitadas})
+        for (const QString &n : *l)
+            if (QWidget *w = (*this)(n))
+                w->setEnabled(l == &r.habilitadas);
 }
 
 } // namespace rq::baixa

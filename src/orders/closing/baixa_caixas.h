@@ -6,6 +6,9 @@
 // lists whose items show a description and keep their code as data.
 
 #include "orders/closing/baixa_listas.h"
+#include "orders/closing/baixa_reinicio.h"
+
+#include <QHash>
 
 class QAbstractItemModel;
 class QComboBox;
@@ -13,6 +16,7 @@ class QLineEdit;
 class QListWidget;
 class QObject;
 class QTabWidget;
+class QWidget;
 
 namespace rq::baixa {
 
@@ -33,5 +37,19 @@ void vigia(QAbstractItemModel *m, QObject *contexto, bool &mexida);
 // blanks and its code in three digits, and keeps the code whole as data.
 void enche(QComboBox *lista, const Lista &itens, int brancos, bool aparar = false);
 void enche(QListWidget *lista, const Lista &itens, int brancos);
+
+// A window's boxes by their objectName, each looked up once (none found:
+// nullptr, looked up again next time).
+class CaixasPorNome {
+public:
+    explicit CaixasPorNome(QWidget *janela) : janela_(janela) {}
+    QWidget *operator()(const QString &nome);
+    // The reset's boxes left as it names them.
+    void mostra(const Reinicio &r);
+
+private:
+    QWidget *janela_;
+    QHash<QString, QWidget *> vistas_;
+};
 
 } // namespace rq::baixa

@@ -2,6 +2,8 @@
 #include "orders/closing/baixa_abertura.h"
 #include "orders/closing/baixa_caixas.h"
 #include "orders/closing/baixa_listas.h"
+#include "orders/closing/baixa_navegacao.h"
+#include "orders/closing/baixa_reinicio.h"
 
 #include "common/caixa.h"
 #include "common/controletelas.h"
@@ -137,18 +139,17 @@ void FrmOS_Baixa::Form_Load()
     baixa::LeParametrosAbertura(*this, a);
     vEscolhasLidas = baixa::EscolhasLidas(a);
 
-    const baixa::VistaAbertura v = baixa::VistaDaAbertura(a);
+    const baixa::VistaAbertura v =
+        baixa::VistaDaAbertura(a, {vTipoRotaLeit, vUsaReqRemoto, es.ParamControle007, es.OperadorCAB != 0});
     CmdAlteraNat->setVisible(v.alteraNatureza);
     TxtTipo_Requerimento->setFixedWidth(bxPx(v.alteraNatureza ? 2895 : 3540));
 
-    // Map boxes by the kind of reading route.
-    const bool rota2 = vTipoRotaLeit == "2";
     for (QLineEdit *w : {Msksetor, Mskquadra, Txtsub_quadra, Msklote, Txtsub_lote})
-        w->setVisible(rota2);
-    Txtquadrante_zona->setToolTip(rota2 ? u("Quadrante") : u("Zona"));
-    Msksub_quadrante_rota->setToolTip(rota2 ? u("Sub-Quadrante") : u("Roteiro"));
-    if (rota2)
-        MskSequencia->setToolTip(u("Unidade"));
+        w->setVisible(v.mapaPorLote);
+    Txtquadrante_zona->setToolTip(v.dicaZona);
+    Msksub_quadrante_rota->setToolTip(v.dicaRota);
+    if (!v.dicaSequencia.isEmpty())
+        MskSequencia->setToolTip(v.dicaSequencia);
 
     // The operator's choices of the last closing.
     for (baixa::ModoBusca m : v.modos) {
@@ -170,20 +171,17 @@ void FrmOS_Baixa::Form_Load()
     }
     chkEnvioCabo->setVisible(v.envioCaboVisivel);
 
-    if (!vUsaReqRemoto) {
-        cmdReqRemoto->hide();
-        cmdManual_1->hide();
-    }
-    if (!es.ParamControle007) {
-        ChkAlt_Convenio->hide();
-        CmbConvenio->hide();
-        CmdAlt_convenioADD->hide();
-    }
-    if (!a.existeNumOSConversao)
-        OptPorOS_Antiga->hide();
+    auto esconde = [](bool mostra, std::initializer_list<QWidget *> ws) {
+        for (QWidget *w : ws)
+            if (!mostra)
+                w->hide();
+    };
+    esconde(v.reqRemoto, {cmdReqRemoto, cmdManual_1});
+    esconde(v.convenios, {ChkAlt_Convenio, CmbConvenio, CmdAlt_convenioADD});
+    esconde(v.osAntiga, {OptPorOS_Antiga});
     vCarregandoTela = false;
-    if (es.OperadorCAB)
-        setWindowTitle(windowTitle().trimmed() + " (CAB)");
+    if (!v.sufixoTitulo.isEmpty())
+        setWindowTitle(windowTitle().trimmed() + v.sufixoTitulo);
     if (ganchos.CarregaArquivosOS_List)
         ganchos.CarregaArquivosOS_List();
 
@@ -248,11 +246,8 @@ void FrmOS_Baixa::Form_Unload(bool avisa)
 {
     fechado_ = true;
     Fecha_Tab();
-    using M = baixa::ModoBusca;
-    const std::optional<M> modo = OptPorOS->isChecked()         ? std::optional(M::PorOS)
-                                  : OptPorReq->isChecked()       ? std::optional(M::PorReq)
-                                  : OptPorOS_Antiga->isChecked() ? std::optional(M::PorOSAntiga)
-                                                                 : std::nullopt;
+    const std::optional<baixa::ModoBusca> modo =
+        baixa::ModoDasOpcoes(OptPorOS->isChecked(), OptPorReq->isChecked(), OptPorOS_Antiga->isChecked());
     const baixa::EscolhasBaixa atuais = baixa::EscolhasDaVista(modo, OptPorEquipe->isChecked(),
                                                                ChkManterEquipeSel->isChecked(),
                                                                ChkHabilitarOSrelacionada->isChecked());
@@ -309,65 +304,23 @@ void FrmOS_Baixa::Limpar_Variaveis()
     limpaCarga();
     esqueceCarga();
 
-    for (QLineEdit *w : {TxtNome, TxtData_OS_Emissao, TxtNum_hidrometro, MskVeiculoKm, TxtLacreHD, MskLeitura_hidrometro,
-                         TxtDuracao, TxtObservacao, Txtquadrante_zona, Msksub_quadrante_rota, Msksetor, Mskquadra,
-                         Txtsub_quadra, Msklote, Txtsub_lote, MskSequencia, mskHoraInicio, mskHoraTermino})
-        esvazia(w);
-    desmarca(txtdiametro_hidr);
+    caixasPorNome_.mostra(baixa::ReinicioDaBaixa(vTipoRotaLeit == "2"));
     if (!txtdiametro_hidr->currentText().isEmpty())
         txtdiametro_hidr->setEditText({});
-    txtdiametro_hidr->setEnabled(true);
-    for (QComboBox *c : {CmbVeiculo, CmbDeferimento, Cmbimpedimentos})
-        desmarca(c);
-    esvazia(MskLeitura_hidrometroAnt);
     MskLeitura_hidrometroAnt->setReadOnly(false);
     MskLeitura_hidrometroAnt->setFocusPolicy(Qt::StrongFocus);
     MskLeitura_hidrometroAnt->setBackgroundRole(QPalette::Button);
-    esvazia(mskCodLigacao_HidromMestre);
-    for (QWidget *w : {static_cast<QWidget *>(mskCodLigacao_HidromMestre), static_cast<QWidget *>(CmdAddHidrom_Mestre),
-                       static_cast<QWidget *>(Label1_50)})
-        w->hide();
-    esvazia(LstServicos_e_Materiais);
-    esvazia(LstOS_Classif);
-    PnlValorTotal->setText("0,00");
-    PnlSituacao->setText(baixa::TextoSituacao({}, 1));
-
     if (!ChkManterEquipeSel->isChecked())
         desseleciona(LstEquipeExec);
 
-    CmbDeferimento->setEnabled(false);
-    for (QWidget *w : {static_cast<QWidget *>(LblMapaCad), static_cast<QWidget *>(Txtquadrante_zona),
-                       static_cast<QWidget *>(Msksub_quadrante_rota), static_cast<QWidget *>(MskSequencia)})
-        w->hide();
-    if (vTipoRotaLeit == "2")
-        for (QLineEdit *w : {Msksetor, Mskquadra, Txtsub_quadra, Msklote, Txtsub_lote})
-            w->hide();
-
-    // Tabs 2, 3, 4, 7, 8 and 9 whole, the reservoir and economies of tab 0.
+    // Tabs 2, 3, 4, 7, 8 and 9 whole.
     for (QComboBox *c : listasEsvaziadas_)
         desmarca(c);
     for (QLineEdit *w : caixasEsvaziadas_)
         esvazia(w);
-    for (QLineEdit *w : {Mskreservatorio, MskEconomia_domiciliar, MskTipo_Domiciliar, MskEconomia_Comercial,
-                         MskTipo_Comercial, MskEconomia_Industria, MskTipo_Industria, MskEconomia_Publica, MskTipo_Publica,
-                         MskEconomia_Outros, MskTipo_Outros})
-        esvazia(w);
-    esvazia(LstDimensoes);
     // Tab 5
     if (ganchos.LimpaDadosTecnicos)
         ganchos.LimpaDadosTecnicos();
-    // Tab 6
-    for (QCheckBox *c : {ChkAlt_Economias, ChkAlt_TipoCobranca, ChkAlt_Servico, ChkAlt_Convenio})
-        c->setChecked(false);
-    for (QLineEdit *w : {MskEconomia_dom2, MskEconomia_com2, MskEconomia_ind2, MskEconomia_pub2, MskEconomia_out2,
-                         msktipo_dom, msktipo_com, msktipo_ind, msktipo_pub, msktipo_out}) {
-        w->setEnabled(false);
-        esvazia(w);
-    }
-    for (QComboBox *c : {Cmb_AltTipo_Cobranca, CmbServico}) {
-        desmarca(c);
-        c->setEnabled(false);
-    }
     CmbConvenio->clear();
     // Tab 7's percentages back to their colour.
     const QColor azul(0, 0, 128);
@@ -383,16 +336,7 @@ void FrmOS_Baixa::Limpar_Variaveis()
     for (int i = 2; i <= 11; ++i)
         escondeAba(Tabela, i);
 
-    // Follow-up frame.
     vTiposSeguintesLidos = false;
-    desmarca(cmbRequerimento);
-    esvazia(txtObservacao_OS);
-    desmarca(CmbSolicitante);
-    lstTipo_RequerimentoOS->setEnabled(true);
-    esvazia(lstTipo_RequerimentoOS);
-    for (QWidget *w : {static_cast<QWidget *>(cmdAdicionarRequerimento), static_cast<QWidget *>(cmdExcluirRequerimento),
-                       static_cast<QWidget *>(CmbSolicitante), static_cast<QWidget *>(txtObservacao_OS)})
-        w->setEnabled(true);
     cmdMinimizar_Click();
 
     // Dates survive unless setting 26 says otherwise (not read when there
@@ -423,26 +367,15 @@ void FrmOS_Baixa::Tabela_Click(int aba)
     cmdManual_1->hide();
     if (!vCarregandoOS)
         pnlAviso->hide();
-    auto foca = [](QWidget *w) {
-        if (w && w->isEnabled())
-            w->setFocus();
-    };
-    switch (aba) {
-    case 2: foca(CmbHidrLacrado); return;
-    case 3: foca(TxtVLc_LeituraInicial); return;
-    case 4: foca(CmbLocal); return;
-    case 5: foca(tabDadosTecnicos->findChild<QWidget *>("CmbLado_Rede_Agua")); return;
-    case 6:
-        for (QWidget *w : {static_cast<QWidget *>(MskEconomia_dom2), static_cast<QWidget *>(Cmb_AltTipo_Cobranca),
-                           static_cast<QWidget *>(CmbServico)})
-            if (w->isEnabled()) {
+    if (const QStringList foco = baixa::FocoDaAba(aba); !foco.isEmpty()) {
+        for (const QString &nome : foco)
+            if (QWidget *w = caixasPorNome_(nome); w && w->isEnabled()) {
                 w->setFocus();
                 break;
             }
         return;
-    case 7: foca(TxtQminimoInic); return;
-    case 8: foca(TxtCapacidadeReserv); return;
-    case 9: foca(CmbPasseio); return;
+    }
+    switch (aba) {
     case 11: Recarrega_DadosAdic(); return;
     case 12:
         mostraColetor(true);

@@ -133,7 +133,7 @@ public:
     void mskHoraTermino_LostFocus();
     void OptPorEquipe_Click();
     void OptPorEquipeMembro_Click();
-    void encheEquipeExec(const QVector<baixa::ItemLista> &itens);
+    void encheEquipeExec(const QString &rotulo, const QVector<baixa::ItemLista> &itens);
     void txtObservacao_LostFocus();
     void txtObservacao_OS_LostFocus();
     void Mskreservatorio_LostFocus();
@@ -352,6 +352,7 @@ private:
     void ligaJanela();
     QList<QComboBox *> listasEsvaziadas_;
     QList<QLineEdit *> caixasEsvaziadas_;
+    baixa::CaixasPorNome caixasPorNome_{this};
     void ligaEntrada();
     void ligaSeguintes();
     void ligaDadosTecnicos();

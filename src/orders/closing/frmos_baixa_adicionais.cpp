@@ -38,26 +38,7 @@ void daEscreve(QTableWidget *g, int l, int c, const QString &t, bool centrado = 
 // A cell of a field of kind `tipo`: a yes/no one centred.
 void daEscreveCelula(QTableWidget *g, int l, const QString &tipo, const QString &t)
 {
-    daEscreve(g, l, 1, t, tipo == u("Sim/Não"));
-}
-
-// The editor a field's kind opens.
-EditorCelulas::Campo daCampo(const LayoutAdicional &l)
-{
-    using E = EditorCelulas;
-    if (!l.achou)
-        return {};
-    if (l.tipo == "Texto" || l.tipo == "Data/Hora")
-        return {E::Linha, baixa::LarguraAdicional(l, false), {}};
-    if (l.tipo == u("Número"))
-        return {E::Numero, baixa::LarguraAdicional(l, true), {}};
-    if (l.tipo == "Memorando")
-        return {E::Memo, 0, {}};
-    if (l.tipo == u("Sim/Não"))
-        return {E::SimNao, 0, {}};
-    if (l.tipo == u("Caixa Opção"))
-        return {E::Opcao, 0, baixa::ItensAdicionais(l.itens)};
-    return {E::Outro, 0, {}};
+    daEscreve(g, l, 1, t, baixa::AdicionalSimNao(tipo));
 }
 
 } // namespace
@@ -68,7 +49,7 @@ void FrmOS_Baixa::ligaDadosAdicionais()
                        static_cast<QWidget *>(txtMemorando)})
         w->installEventFilter(this);
     editorCelulas = new EditorCelulas(MSFlexGrade, Text1, Combo2, txtMemorando, [this](int linha) {
-        return daCampo(baixa::LayoutAdicionalPorTitulo(*estado().Conexao_Contas, daCelula(MSFlexGrade, linha, 0)));
+        return baixa::CampoAdicional(baixa::LayoutAdicionalPorTitulo(*estado().Conexao_Contas, daCelula(MSFlexGrade, linha, 0)));
     }, {kAdicMarcado, kAdicDesmarcado, kAdicVazio}, this);
     connect(MSFlexGrade, &QTableWidget::cellClicked, this, [this] { MSFlexGrade_Click(); });
     connect(Combo2, &QComboBox::activated, this, [this] { Combo2_Click(); });
@@ -133,7 +114,7 @@ void FrmOS_Baixa::limparTab_DadosAdic()
         for (int i = 0; vDadosAdicMexidos && i < MSFlexGrade->rowCount(); ++i)
             if (const QTableWidgetItem *it = MSFlexGrade->item(i, 2)) {
                 const QString tipo = it->data(Qt::UserRole).toString();
-                daEscreveCelula(MSFlexGrade, i, tipo, tipo == u("Sim/Não") ? kAdicDesmarcado : kAdicVazio);
+                daEscreveCelula(MSFlexGrade, i, tipo, baixa::AdicionalEmBranco(tipo));
             }
     } else {
         const baixa::GradeAdicionais g = baixa::GradeAdicionaisVazia(*estado().Conexao_Contas);

@@ -1,6 +1,7 @@
 #include "orders/closing/frmos_baixa_adicional.h"
 #include "orders/closing/baixa_carga.h"
 #include "orders/closing/baixa_lacre.h"
+#include "orders/closing/baixa_recusas.h"
 #include "orders/closing/frmos_baixa.h"
 
 #include "common/caixa.h"
@@ -104,16 +105,10 @@ void FrmOS_Baixa_Adicional::Busca_Lacre()
     const QVector<baixa::Lacre> lacres = baixa::Lacres(contasLacre(), numero);
     for (const baixa::Lacre &l : lacres)
         lcAdicionaLacre(CmbTipoLacreOS, l);
-    if (numero.trimmed().isEmpty()) {
-        CmbTipoLacreOS->setCurrentIndex(-1);
-        return;
-    }
-    if (!lacres.isEmpty()) {
-        CmbTipoLacreOS->setCurrentIndex(0);
-        return;
-    }
-    if (caixa::MsgBox(u("Atenção...! Numero de Lacre não cadastrado...!\r\nDeseja Cadastrar?"), caixa::SimNao,
-                      "Controle de Dados") == caixa::Yes)
+    const baixa::EscolhaLacre e = baixa::EscolhaDoLacre(numero, lacres.size());
+    CmbTipoLacreOS->setCurrentIndex(e.indice);
+    if (e.ofereceCadastro && caixa::MsgBox(u("Atenção...! Numero de Lacre não cadastrado...!\r\nDeseja Cadastrar?"),
+                                           caixa::SimNao, "Controle de Dados") == caixa::Yes)
         executaAcaoValor("FrmCad_LacreHd", numero.trimmed());
 }
 

@@ -4,6 +4,8 @@
 
 #include "orders/closing/frmos_baixa.h"
 #include "orders/closing/baixa_listas.h"
+#include "orders/closing/baixa_navegacao.h"
+#include "orders/closing/baixa_recusas.h"
 
 #include "common/caixa.h"
 #include "common/controletelas.h"
@@ -153,43 +155,15 @@ bool FrmOS_Baixa::entradaEvento(QObject *obj, QEvent *ev)
 
 void FrmOS_Baixa::teclaEnter(QWidget *de)
 {
-    auto ouSenao = [](QWidget *w, QWidget *outro) { return oculto(w) ? outro : w; };
-    QWidget *const depoisMapa = Cmbimpedimentos->isEnabled() ? static_cast<QWidget *>(Cmbimpedimentos) : LstOS_Classif;
-    // Each box and the one Enter moves to.
-    const std::pair<const QWidget *, QWidget *> cadeia[] = {
-        {MskData_OS_Executado, mskHoraInicio},
-        {mskHoraInicio, MskData_OS_Termino},
-        {MskData_OS_Termino, mskHoraTermino},
-        {mskHoraTermino, LstEquipeExec},
-        {LstEquipeExec, TxtNum_hidrometro},
-        {TxtLacreHD, ouSenao(Mskreservatorio, TxtDuracao)},
-        {Mskreservatorio, TxtDuracao},
-        {TxtDuracao, CmbVeiculo},
-        {CmbVeiculo, MskVeiculoKm},
-        {MskVeiculoKm, TxtObservacao},
-        {TxtObservacao, CmbDeferimento},
-        {LstOS_Classif, ouSenao(MskEconomia_domiciliar, CmdAtualizar)},
-        {CmbDeferimento, ouSenao(Txtquadrante_zona, depoisMapa)},
-        {Cmbimpedimentos, LstOS_Classif},
-        {Txtquadrante_zona, Msksub_quadrante_rota},
-        {Msksub_quadrante_rota, MskSequencia},
-        {MskSequencia, depoisMapa},
-        {MskEconomia_domiciliar, MskTipo_Domiciliar},
-        {MskTipo_Domiciliar, MskEconomia_Comercial},
-        {MskEconomia_Comercial, MskTipo_Comercial},
-        {MskTipo_Comercial, MskEconomia_Industria},
-        {MskEconomia_Industria, MskTipo_Industria},
-        {MskTipo_Industria, MskEconomia_Publica},
-        {MskEconomia_Publica, MskTipo_Publica},
-        {MskTipo_Publica, MskEconomia_Outros},
-        {MskEconomia_Outros, MskTipo_Outros},
-        {MskTipo_Outros, CmdAtualizar},
-    };
-    for (const auto &[daqui, para] : cadeia)
-        if (daqui == de) {
-            para->setFocus(Qt::TabFocusReason);
-            return;
-        }
+    const QString para = baixa::ProximoDoEnter(
+        de->objectName(),
+        [this](const QString &nome) {
+            const QWidget *w = caixasPorNome_(nome);
+            return w && oculto(w);
+        },
+        Cmbimpedimentos->isEnabled());
+    if (QWidget *w = para.isEmpty() ? nullptr : caixasPorNome_(para))
+        w->setFocus(Qt::TabFocusReason);
 }
 
 void FrmOS_Baixa::recusaCampo(const baixa::Aviso &a, QLineEdit *caixa)
@@ -297,21 +271,18 @@ int FrmOS_Baixa::Checa_Modificacoes(db::Connection &c, const QMap<QString, QVari
     return baixa::Checa_Modificacoes(c, rsOS, novos, rsRequerimento.integer("Cod_ligacao"), vNumOS, objectName());
 }
 
-void FrmOS_Baixa::OptPorEquipe_Click()
-{
-    Label1_3->setText(u("Equipe:"));
-    LstEquipeExec->clear();
-    encheEquipeExec(baixa::Equipes(reqEntrada()));
-}
-
+void FrmOS_Baixa::OptPorEquipe_Click() { encheEquipeExec(u("Equipe:"), baixa::Equipes(reqEntrada())); }
 void FrmOS_Baixa::OptPorEquipeMembro_Click()
 {
-    Label1_3->setText(u("Membro/equipe:"));
-    LstEquipeExec->clear();
-    encheEquipeExec(baixa::MembrosExecutores(reqEntrada()));
+    encheEquipeExec(u("Membro/equipe:"), baixa::MembrosExecutores(reqEntrada()));
 }
 
-void FrmOS_Baixa::encheEquipeExec(const baixa::Lista &itens) { baixa::enche(LstEquipeExec, itens, 100); }
+void FrmOS_Baixa::encheEquipeExec(const QString &rotulo, const baixa::Lista &itens)
+{
+    Label1_3->setText(rotulo);
+    LstEquipeExec->clear();
+    baixa::enche(LstEquipeExec, itens, 100);
+}
 
 void FrmOS_Baixa::txtObservacao_LostFocus() { TxtObservacao->setText(TxtObservacao->text().toUpper()); }
 void FrmOS_Baixa::txtObservacao_OS_LostFocus() { txtObservacao_OS->setText(txtObservacao_OS->text().toUpper()); }
@@ -367,10 +338,8 @@ bool FrmOS_Baixa::Atualiza_Valores(const QString &tipo, qint64 cod_servico, db::
 
 void FrmOS_Baixa::CmdAdicionar_Click()
 {
-    if (MskNum_OS->text().trimmed().isEmpty() || baixa::Digitos(MskNum_OS->text()).isEmpty()) {
-        caixa::MsgBox(u("É necessário informar o número da OS. Verifique...!"), caixa::Informacao, "Controle de Dados");
-        return;
-    }
+    if (MskNum_OS->text().trimmed().isEmpty() || baixa::Digitos(MskNum_OS->text()).isEmpty())
+        return mostra(baixa::AvisoSemEscolha(baixa::SemEscolha::NumeroOS));
     // Each item the clerk adds in the pop-up comes back here while this window lives.
     QPointer<FrmOS_Baixa> eu(this);
     requests::ChamadorValores chamador;
@@ -389,12 +358,8 @@ void FrmOS_Baixa::CmdAdicionar_Click()
 void FrmOS_Baixa::CmdRemover_Click()
 {
     QListWidgetItem *it = LstServicos_e_Materiais->currentItem();
-    if (!it || !it->isSelected()) {
-        caixa::Beep();
-        caixa::MsgBox(u("Nenhum serviço ou material selecionado. Verifique...!"), caixa::Informacao,
-                      "Controle de Dados");
-        return;
-    }
+    if (!it || !it->isSelected())
+        return mostra(baixa::AvisoSemEscolha(baixa::SemEscolha::Servico));
     const baixa::LinhaServico l = baixa::LeLinhaServico(it->text());
     Atualiza_Valores(u("Exclusão"), l.codigo, l.qtde);
 }
@@ -422,15 +387,11 @@ void FrmOS_Baixa::caixaTexto_LostFocus(QLineEdit *caixa)
 
 void FrmOS_Baixa::TxtTestada_LostFocus(QLineEdit *caixa)
 {
-    if (caixa->text().trimmed().isEmpty())
-        return;
-    bool ok = false;
-    const db::Dinheiro v = baixa::LeNumeroBr(caixa->text(), &ok);
-    if (!ok) {
+    const std::optional<QString> m = baixa::MedidaDigitada(caixa->text());
+    if (!m)
         recusaCampo({u("Valor inválido...!"), caixa::Critico, "Controle de Dados"}, caixa);
-        return;
-    }
-    caixa->setText(baixa::NumeroBr(v, 2));
+    else if (!m->isEmpty())
+        caixa->setText(*m);
 }
 
 void FrmOS_Baixa::BuscaPrevMapaCad()
@@ -478,11 +439,8 @@ void FrmOS_Baixa::CmdAdicionarDim_Click()
 void FrmOS_Baixa::CmdRemoverDim_Click()
 {
     QListWidgetItem *it = LstDimensoes->currentItem();
-    if (!it || !it->isSelected() || it->text().trimmed().isEmpty()) {
-        caixa::Beep();
-        caixa::MsgBox(u("Nenhuma dimensão selecionada. Verifique...!"), caixa::Informacao, "Controle de Dados");
-        return;
-    }
+    if (!it || !it->isSelected() || it->text().trimmed().isEmpty())
+        return mostra(baixa::AvisoSemEscolha(baixa::SemEscolha::Dimensao));
     const baixa::LinhaPavimento p = baixa::LeLinhaPavimento(it->text());
     QLineEdit *total = p.rua ? TxtTotalRua : TxtTotalCalcada;
     total->setText(baixa::TotalPavimento(total->text(), p, false));
@@ -492,9 +450,7 @@ void FrmOS_Baixa::CmdRemoverDim_Click()
 void FrmOS_Baixa::CmbLocal_GotFocus()
 {
     CmbLocal->setCurrentIndex(-1);
-    TxtTipoPiso->clear();
-    TxtDimensao01->clear();
-    TxtDimensao02->clear();
+    TxtTipoPiso_GotFocus();
 }
 
 void FrmOS_Baixa::TxtTipoPiso_GotFocus()
@@ -508,11 +464,8 @@ void FrmOS_Baixa::TxtTipoPiso_LostFocus() { TxtTipoPiso->setText(TxtTipoPiso->te
 
 void FrmOS_Baixa::TxtDimensao_LostFocus(QLineEdit *caixa)
 {
-    if (caixa->text().trimmed().isEmpty())
-        return;
-    bool ok = false;
-    const db::Dinheiro v = baixa::LeNumeroBr(caixa->text(), &ok);
-    caixa->setText(ok ? baixa::NumeroBr(v, 2) : QString());
+    if (const std::optional<QString> m = baixa::MedidaDigitada(caixa->text()); !m || !m->isEmpty())
+        caixa->setText(m.value_or(QString()));
 }
 
 // ---- nature change ----
@@ -538,11 +491,7 @@ void FrmOS_Baixa::cmdConfAlteraNat_Click()
         return;
     if (naturezaDividida())
         return;
-    const QString resposta = caixa::InputBox(
-        u("Você deseja realmente prosseguir com a alteração da natureza deste Requerimento? se sim, digite "
-          "'PROSSEGUIR'..., se não, digite 'NÃO'..."),
-        u("Alterar natureza do Requerimento"), {});
-    if (resposta.trimmed().toUpper() != "PROSSEGUIR")
+    if (!baixa::ProssegueNatureza(caixa::InputBox(baixa::PerguntaNatureza(), u("Alterar natureza do Requerimento"), {})))
         return;
     baixa::AlteracaoNatureza r;
     Protecao p;
@@ -559,11 +508,10 @@ void FrmOS_Baixa::cmdConfAlteraNat_Click()
 
 bool FrmOS_Baixa::naturezaDividida()
 {
-    if (vOSDivideNatureza != "X")
-        return false;
-    caixa::MsgBox(u("Este requerimento utiliza divisão de natureza. Neste caso não é permitido realizar alteração!"),
-                  caixa::Critico, "Controle de Dados");
-    return true;
+    const baixa::Aviso a = baixa::RecusaNatureza(vOSDivideNatureza);
+    if (!a.vazio())
+        mostra(a);
+    return !a.vazio();
 }
 
 void FrmOS_Baixa::CmdFecharPainelAltNat_Click() { Painel_AlteraNatReq->hide(); }

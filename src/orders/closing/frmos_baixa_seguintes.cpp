@@ -4,6 +4,7 @@
 
 #include "orders/closing/frmos_baixa.h"
 #include "orders/closing/baixa_listas.h"
+#include "orders/closing/baixa_recusas.h"
 #include "orders/closing/baixa_seguintes.h"
 #include "orders/closing/baixa_textos.h"
 
@@ -113,11 +114,8 @@ qint64 FrmOS_Baixa::tipoSeguinte(const QListWidgetItem *item)
 
 void FrmOS_Baixa::cmdExcluirRequerimento_Click()
 {
-    if (lstTipo_RequerimentoOS->count() == 0) {
-        caixa::Beep();
-        caixa::MsgBox(u("Nenhum requerimento adicionado. Verifique...!"), caixa::Informacao, "Controle de Dados");
-        return;
-    }
+    if (lstTipo_RequerimentoOS->count() == 0)
+        return mostra(baixa::AvisoSemEscolha(baixa::SemEscolha::Seguinte));
     if (caixa::MsgBox(u("Deseja realmente remover o requerimento selecionado?"), caixa::SimNao, "Controle de Dados") !=
         caixa::Yes)
         return;
