@@ -1821,6 +1821,66 @@ TEST_F(Banco, ColumnsAreFoundByACodeNameAsByAText)
     EXPECT_THROW(r.integer("situacao"), db::Error);
 }
 
+// The rows of a wide read run again find their columns as a walk over
+// their names would: the first of names equal in case, none for a missing
+// or longer name, and a read with an accented column or a name that folds
+// onto an ASCII letter (the Kelvin sign) as well.
+TEST_F(Banco, ColumnsOfAReadRunAgainAreFoundAsAWalkFindsThem)
+{
+    QStringList colunas;
+    for (int i = 0; i < 40; ++i)
+        colunas << QString("%1 AS \"coluna%2\"").arg(i).arg(i);
+    const QString larga = "SELECT " + colunas.join(", ") + ", 40 AS \"Cod\", 41 AS \"COD\", 42 AS \"cod_ligacao\", 43 AS \"k\"";
+    const QString acentuada = QString::fromUtf8("SELECT 1 AS \"situação\", 2 AS \"k\", 3 AS \"Cod\"");
+    const char *nomes[] = {"coluna0", "COLUNA39", "Coluna17", "coluna40", "cod", "COD", "Cod_Ligacao", "cod_ligacao_",
+                           "", "situação", "SITUAÇÃO", "situacao", "K", "\u212a", "coluna"};
+    db::Transaction t(contas());
+    for (const QString &sql : {larga, acentuada})
+        for (int vez = 0; vez < 3; ++vez) {
+            const db::Rows r = contas().query(sql);
+            ASSERT_EQ(r.size(), 1);
+            for (const char *nome : nomes) {
+                int andando = -1;
+                for (int i = 0; i < r[0].names().size() && andando < 0; ++i)
+                    if (db::sameColumnName(r[0].names()[i], QString::fromUtf8(nome)))
+                        andando = i;
+                EXPECT_EQ(r[0].index(QString::fromUtf8(nome)), andando) << nome;
+                EXPECT_EQ(r[0].index(nome), andando) << nome;
+            }
+        }
+    const db::Rows r = contas().query(larga);
+    EXPECT_EQ(r[0].integer("cod"), 40);
+    EXPECT_EQ(r[0].integer("COLUNA7"), 7);
+    EXPECT_THROW(r[0].value("coluna40"), db::Error);
+    // Other values under the same names.
+    QVector<QVariant> outros;
+    for (int i = 0; i < r[0].size(); ++i)
+        outros << i * 10;
+    const db::Row outra(r[0], outros);
+    EXPECT_EQ(outra.names(), r[0].names());
+    EXPECT_EQ(outra.integer("COD"), 400);
+    EXPECT_EQ(outra.integer("k"), 430);
+    EXPECT_FALSE(outra.has("coluna40"));
+}
+
+// Long texts alike but for one character in the middle are two statements,
+// each with its own answer every time it runs again.
+TEST_F(Banco, LongStatementsAlikeButInTheMiddleKeepTheirOwnAnswers)
+{
+    const QString lado(300, u'x');
+    QStringList textos;
+    for (int i = 0; i < 4; ++i)
+        textos << "SELECT '" + lado + QString::number(i) + lado + "' AS t, CAST(? AS INTEGER) AS n";
+    db::Transaction t(contas());
+    for (int vez = 0; vez < 3; ++vez)
+        for (int i = 0; i < textos.size(); ++i) {
+            const db::Rows r = contas().query(textos[i], {vez});
+            ASSERT_EQ(r.size(), 1);
+            EXPECT_EQ(r[0].text("t"), lado + QString::number(i) + lado);
+            EXPECT_EQ(r[0].integer("n"), vez);
+        }
+}
+
 // A table's name asked again and again, of both databases and more names
 // than a run asks at once, is the one asked first; a name refused stays
 // refused after the plain ones.

@@ -110,7 +110,7 @@ db::Row comValorIP(const db::Row &r, int col, const QVariant &v)
     valores.reserve(r.size());
     for (int i = 0; i < r.size(); ++i)
         valores << (i == col ? v : r.at(i));
-    return db::Row(r.names(), valores);
+    return db::Row(r, std::move(valores));
 }
 
 // A returned date ("dd/mm/yyyy") as stored; the server's zero date when blank.
@@ -798,21 +798,22 @@ void GravaResultados(Execucao &x, OrdemRetorno &o)
         // The vehicle held so a delete of it waits for the order naming it.
         if (d.codigoveiculo > 0)
             db::holdParentAhead(x.c, ipTab(x, "veiculo"), "cod_veiculo = ?", {d.codigoveiculo});
+        // The names as literals: no text made of them per order.
         estados::moveOSPara(x.c, ipChaveEstado(o), ipRetorno(x), o.situacaoOS,
-                            {{"supervisao", o.supervisao},
-                             {"data_os_executado", ipData(d.dataosexecutado)},
-                             {"data_os_termino", ipData(d.dataostermino)},
-                             {"hora_inicio", ipHora(d.horainicio)},
-                             {"hora_termino", ipHora(d.horatermino)},
-                             {"num_hidrometro", d.numhidrometro.trimmed().left(15)},
-                             {"Diametro_Hidr", QString("")},
-                             {"Cod_veiculo", d.codigoveiculo},
-                             {"VeiculoKm", d.kmveiculo},
-                             {"LacreHD", d.lacrehidrometro.left(15)},
-                             {"leitura_hidrometro", leitura},
-                             {"leitura_hidrometro_antigo", antiga},
-                             {"duracao", QString::number(DuracaoHoras(d.horainicio, d.horatermino))},
-                             {"observacao", observacao}});
+                            {{QStringLiteral("supervisao"), o.supervisao},
+                             {QStringLiteral("data_os_executado"), ipData(d.dataosexecutado)},
+                             {QStringLiteral("data_os_termino"), ipData(d.dataostermino)},
+                             {QStringLiteral("hora_inicio"), ipHora(d.horainicio)},
+                             {QStringLiteral("hora_termino"), ipHora(d.horatermino)},
+                             {QStringLiteral("num_hidrometro"), d.numhidrometro.trimmed().left(15)},
+                             {QStringLiteral("Diametro_Hidr"), QString("")},
+                             {QStringLiteral("Cod_veiculo"), d.codigoveiculo},
+                             {QStringLiteral("VeiculoKm"), d.kmveiculo},
+                             {QStringLiteral("LacreHD"), d.lacrehidrometro.left(15)},
+                             {QStringLiteral("leitura_hidrometro"), leitura},
+                             {QStringLiteral("leitura_hidrometro_antigo"), antiga},
+                             {QStringLiteral("duracao"), QString::number(DuracaoHoras(d.horainicio, d.horatermino))},
+                             {QStringLiteral("observacao"), observacao}});
         // The technical data reads and writes the order's own rows; when it
         // wrote nothing the order keeps the supervision just written.
         if (AtualizaD70(x.e, x.c, x.fonte, OpcoesD70{o.permiteSupervisao, d.Obsexecucao}))

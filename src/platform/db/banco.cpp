@@ -21,6 +21,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QFileInfo>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <optional>
@@ -345,8 +346,107 @@ inline bool sameAsciiName(const QString &column, const char *name, qsizetype n)
 
 } // namespace
 
+// Open addressing over the folded names' hashes, the first of equal names
+// kept (the one a walk would find). Only a shape whose names are all ASCII
+// has one: Qt's fold takes some other characters to ASCII letters (the
+// Kelvin sign to k), which a hash of ASCII folds would miss.
+class ColumnIndex {
+public:
+    explicit ColumnIndex(const QStringList &names)
+    {
+        size_t size = 8;
+        while (size < size_t(names.size()) * 2)
+            size *= 2;
+        slots_.assign(size, Slot{0, -1});
+        mask_ = size - 1;
+        for (int i = 0; i < names.size(); ++i) {
+            const QString &c = names[i];
+            const quint32 h = hashOf(c.constData(), c.size());
+            size_t s = h & mask_;
+            bool repeated = false;
+            for (; slots_[s].at >= 0; s = (s + 1) & mask_)
+                if (slots_[s].hash == h && sameColumnName(names[slots_[s].at], c)) {
+                    repeated = true;
+                    break;
+                }
+            if (!repeated)
+                slots_[s] = Slot{h, i};
+        }
+    }
+
+    static quint32 step(quint32 h, char16_t c) { return (h ^ foldAscii(c)) * 16777619u; }
+    static quint32 last(quint32 h, qsizetype n)
+    {
+        h = (h ^ quint32(n)) * 16777619u;
+        return h ^ (h >> 15); // the slot is taken from the low bits
+    }
+    static constexpr quint32 kStart = 2166136261u;
+
+    static quint32 hashOf(const QChar *p, qsizetype n)
+    {
+        quint32 h = kStart;
+        for (qsizetype i = 0; i < n; ++i)
+            h = step(h, p[i].unicode());
+        return last(h, n);
+    }
+
+    // A name written in the code, in one pass: its length, its hash, and
+    // false when it is not ASCII (then nothing else is set).
+    static bool hashOf(const char *p, quint32 &hash, qsizetype &n)
+    {
+        quint32 h = kStart;
+        qsizetype i = 0;
+        for (; p[i]; ++i) {
+            if (uchar(p[i]) >= 0x80)
+                return false;
+            h = step(h, char16_t(uchar(p[i])));
+        }
+        n = i;
+        hash = last(h, n);
+        return true;
+    }
+
+    // same(position) compares the name whose hash is h with a column.
+    template <typename Same>
+    int find(quint32 h, Same same) const
+    {
+        for (size_t s = h & mask_; slots_[s].at >= 0; s = (s + 1) & mask_)
+            if (slots_[s].hash == h && same(slots_[s].at))
+                return slots_[s].at;
+        return -1;
+    }
+
+private:
+    struct Slot {
+        quint32 hash;
+        int at;
+    };
+    std::vector<Slot> slots_;
+    size_t mask_ = 0;
+};
+
+std::shared_ptr<const ColumnIndex> indexColumns(const QStringList &names)
+{
+    for (const QString &c : names)
+        for (QChar ch : c)
+            if (ch.unicode() >= 0x80)
+                return nullptr;
+    return std::make_shared<const ColumnIndex>(names);
+}
+
 int Row::index(const QString &name) const
 {
+    if (index_) {
+        bool ascii = true;
+        for (QChar ch : name)
+            if (ch.unicode() >= 0x80) {
+                ascii = false;
+                break;
+            }
+        if (ascii)
+            return index_->find(ColumnIndex::hashOf(name.constData(), name.size()),
+                                [&](int i) { return sameColumnName(names_[i], name); });
+    }
     // Simple case folding keeps a name's length: only names of the same
     // length are compared, which a wide row of a batch read feels.
     for (int i = 0; i < names_.size(); ++i)
@@ -357,6 +457,13 @@ int Row::index(const QString &name) const
 
 int Row::index(const char *name) const
 {
+    if (index_) {
+        quint32 h = 0;
+        qsizetype n = 0;
+        if (ColumnIndex::hashOf(name, h, n))
+            return index_->find(h, [&](int i) { return sameAsciiName(names_[i], name, n); });
+        return index(QString::fromUtf8(name));
+    }
     const qsizetype n = qsizetype(std::strlen(name));
     for (qsizetype i = 0; i < n; ++i)
         if (uchar(name[i]) >= 0x80)
@@ -542,13 +649,23 @@ QString Connection::tableName(const QString &dbName, const QString &table) const
 {
     // The answer depends on the names and this connection's fixed
     // parameters only; a name refused is never kept.
-    for (const NameSeen &v : namesSeen_)
-        if (!v.name.isEmpty() && v.table == table && v.db == dbName)
-            return v.name;
+    NameKey k{dbName, table};
+    auto it = namesSeen_.find(k);
+    if (it != namesSeen_.end())
+        return it->second;
     checkedName(table);
     QString name = engine_->tableName(*this, dbName.isEmpty() ? ownDb_ : dbName.toUpper(), table);
-    namesSeen_[nextNameSeen_++ % std::size(namesSeen_)] = {dbName, table, name};
+    // Names come from the code, a bounded set; the bound is for a caller
+    // that builds them.
+    if (namesSeen_.size() >= 1024)
+        namesSeen_.clear();
+    namesSeen_.emplace(std::move(k), name);
     return name;
+}
+
+size_t Connection::NameKeyHash::operator()(const NameKey &k) const noexcept
+{
+    return TextHash()(k.table) * 31 ^ TextHash()(k.db);
 }
 
 Error Connection::failure(const QString &sql, const QSqlError &err) const
@@ -724,21 +841,36 @@ bool detail::plainRead(const QString &sql)
     return *vistos.insert(sql, !writing.match(sql).hasMatch());
 }
 
-// Eight characters a step; equal texts are compared whole after it.
+// Four characters a step; equal texts are compared whole after it. A long
+// text's middle is sampled (a statement's own words are at its ends: its
+// tables, its columns, its conditions), at most 48 steps a text.
 size_t Connection::TextHash::operator()(const QString &s) const noexcept
 {
     const char *p = reinterpret_cast<const char *>(s.constData());
-    size_t n = size_t(s.size()) * sizeof(QChar);
+    const size_t n = size_t(s.size()) * sizeof(QChar);
     quint64 h = 0x9e3779b97f4a7c15ull ^ n;
-    for (; n >= 8; p += 8, n -= 8) {
+    const auto mix = [&](size_t at) {
         quint64 w;
-        std::memcpy(&w, p, 8);
+        std::memcpy(&w, p + at, 8);
         h = (h ^ w) * 0x100000001b3ull;
         h ^= h >> 29;
+    };
+    if (n <= 256) {
+        size_t at = 0;
+        for (; at + 8 <= n; at += 8)
+            mix(at);
+        quint64 w = 0;
+        std::memcpy(&w, p + at, n - at);
+        h = (h ^ w) * 0x100000001b3ull;
+    } else {
+        for (size_t at = 0; at < 128; at += 8)
+            mix(at);
+        const size_t passo = std::max<size_t>(8, ((n - 256) / 16 + 7) & ~size_t(7));
+        for (size_t at = 128; at + 8 <= n - 128; at += passo)
+            mix(at);
+        for (size_t at = n - 128; at < n; at += 8)
+            mix(at);
     }
-    quint64 w = 0;
-    std::memcpy(&w, p, n);
-    h = (h ^ w) * 0x100000001b3ull;
     return size_t(h ^ (h >> 32));
 }
 
@@ -1100,9 +1232,11 @@ int Connection::runQt(const QString &sql, const Binds &binds, Rows *out, bool &l
                 names << rec.fieldName(i);
             if (kept) {
                 kept->names = names;
+                kept->index = indexColumns(names);
                 kept->named = true;
             }
         }
+        const std::shared_ptr<const ColumnIndex> index = kept ? kept->index : nullptr;
         const int columns = int(names.size());
         while (q->next()) {
             ++affected;
@@ -1111,7 +1245,7 @@ int Connection::runQt(const QString &sql, const Binds &binds, Rows *out, bool &l
             QVector<QVariant> vals(columns);
             for (int i = 0; i < columns; ++i)
                 vals[i] = q->value(i);
-            out->push_back(Row(names, std::move(vals)));
+            out->push_back(Row(names, std::move(vals), index));
         }
         if (q->lastError().isValid())
             throw fail(q->lastError());

@@ -108,12 +108,24 @@ struct Params {
 // Two column names that differ at most in case, as a row's look-up compares them.
 bool sameColumnName(const QString &a, const QString &b);
 
+// The positions of a result's column names by their folded text, built once
+// for a shape and shared by its rows: a look-up on a wide row is a probe, not
+// a walk over every name. None for a shape with a name that is not ASCII.
+class ColumnIndex;
+std::shared_ptr<const ColumnIndex> indexColumns(const QStringList &names);
+
 // One row of a result, by column position or case-insensitive name.
 class Row {
 public:
     Row() = default;
     Row(QStringList names, QVector<QVariant> values)
         : names_(std::move(names)), values_(std::move(values)) {}
+    // index: indexColumns(names), shared by the rows of one shape.
+    Row(QStringList names, QVector<QVariant> values, std::shared_ptr<const ColumnIndex> index)
+        : names_(std::move(names)), values_(std::move(values)), index_(std::move(index)) {}
+    // Other values under the names of `shape` (and its index).
+    Row(const Row &shape, QVector<QVariant> values)
+        : names_(shape.names_), values_(std::move(values)), index_(shape.index_) {}
     int size() const { return int(values_.size()); }
     const QVariant &at(int i) const { return values_.at(i); }
     QVariant value(const QString &name) const;
@@ -146,6 +158,7 @@ public:
 private:
     QStringList names_;
     QVector<QVariant> values_;
+    std::shared_ptr<const ColumnIndex> index_;
 };
 
 using Rows = QVector<Row>;
@@ -345,12 +358,16 @@ private:
     Params params_;
     QString ownDb_, otherDb_;
     QString connName_;
-    // tableName's last answers (a run names the same few tables per item).
-    struct NameSeen {
-        QString db, table, name;
+    // tableName's answers (a run names the same few tables per item, more
+    // of them than a short list keeps).
+    struct NameKey {
+        QString db, table;
+        bool operator==(const NameKey &o) const { return table == o.table && db == o.db; }
     };
-    mutable NameSeen namesSeen_[8];
-    mutable unsigned nextNameSeen_ = 0;
+    struct NameKeyHash {
+        size_t operator()(const NameKey &k) const noexcept;
+    };
+    mutable std::unordered_map<NameKey, QString, NameKeyHash> namesSeen_;
     QSqlDatabase qdb_;
     // What differs by engine, chosen with the parameters.
     const EngineBackend *engine_;
@@ -383,6 +400,7 @@ private:
         quint32 runs = 0; // since prepared (PostgreSQL)
         // SQLite: the columns' names, read at the first run.
         QStringList names;
+        std::shared_ptr<const ColumnIndex> index;
         bool named = false;
         // SQLite: the transaction (its first level's serial) a statement
         // returning columns was last run in.

@@ -308,6 +308,7 @@ Bound bound(const Binds &binds, const std::vector<quint32> *types)
 // A result's columns: their names and the types their values take.
 struct Columns {
     QStringList names;
+    std::shared_ptr<const ColumnIndex> index;
     std::vector<QMetaType::Type> kinds;
     explicit Columns(PGresult *r);
 };
@@ -320,6 +321,7 @@ struct FormaLida {
     std::vector<QByteArray> brutos;
     std::vector<Oid> tipos;
     QStringList names;
+    std::shared_ptr<const ColumnIndex> index;
     std::vector<QMetaType::Type> kinds;
     bool igual(PGresult *r) const
     {
@@ -341,6 +343,7 @@ Columns::Columns(PGresult *r)
     for (const FormaLida &f : formas)
         if (f.igual(r)) {
             names = f.names;
+            index = f.index;
             kinds = f.kinds;
             return;
         }
@@ -352,7 +355,9 @@ Columns::Columns(PGresult *r)
         f.names << QString::fromUtf8(f.brutos.back());
         f.kinds.push_back(qtType(f.tipos.back()));
     }
+    f.index = indexColumns(f.names);
     names = f.names;
+    index = f.index;
     kinds = f.kinds;
     if (formas.size() < kFormas) {
         formas.push_back(std::move(f));
@@ -371,7 +376,7 @@ Row rowOf(PGresult *r, int i, const Columns &k)
     for (int j = 0; j < cols; ++j)
         vals.emplace_back(PQgetisnull(r, i, j) ? QVariant(QMetaType(k.kinds[size_t(j)]), nullptr)
                                                : value(PQgetvalue(r, i, j), PQgetlength(r, i, j), k.kinds[size_t(j)]));
-    return Row(k.names, std::move(vals));
+    return Row(k.names, std::move(vals), k.index);
 }
 
 // A result's rows as Qt's driver gives them.

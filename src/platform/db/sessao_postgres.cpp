@@ -8,6 +8,27 @@
 
 namespace db {
 
+namespace {
+
+// The values as they are bound: the list itself, shared and not copied,
+// unless one of them is of a type normaliseBind rewrites.
+Binds normalised(const Binds &binds)
+{
+    for (const QVariant &b : binds) {
+        const int t = b.typeId();
+        if (t == QMetaType::QDateTime || t == QMetaType::QDate || t == QMetaType::Bool) {
+            Binds values;
+            values.reserve(binds.size());
+            for (const QVariant &v : binds)
+                values << normaliseBind(v);
+            return values;
+        }
+    }
+    return binds;
+}
+
+} // namespace
+
 using detail::observer;
 using detail::plainRead;
 
@@ -69,8 +90,7 @@ std::vector<Rows> PgSession::reads(const std::vector<Read> &statements)
         const Read &r = statements[i];
         c_.refuseNul(r.binds);
         c_.flushBatchFor(r.sql);
-        for (const QVariant &b : r.binds)
-            values[i] << normaliseBind(b);
+        values[i] = normalised(r.binds);
         // Parameter types still unknown cost a round trip of their own.
         if (pg::needsTypes(values[i]))
             if (auto it = c_.prepared_.find(r.sql); it == c_.prepared_.end() || !it->second.typed)
@@ -187,10 +207,7 @@ Connection::Prepared *PgSession::prepared(const QString &sql, int binds, bool &r
 // prepared statement (one round trip), its rows come back whole.
 int PgSession::runKept(const QString &sql, const Binds &binds, Rows *out, bool &lost)
 {
-    Binds values;
-    values.reserve(binds.size());
-    for (const QVariant &b : binds)
-        values << normaliseBind(b);
+    const Binds values = normalised(binds);
     for (int attempt = 0;; ++attempt) {
         bool reused = false;
         QSqlError err;
@@ -234,10 +251,7 @@ int PgSession::runKept(const QString &sql, const Binds &binds, Rows *out, bool &
 // it, by the types the unnamed statement's parse gives (two trips more).
 int PgSession::runPlannedForValues(const QString &sql, const Binds &binds, Rows *out, bool &lost)
 {
-    Binds values;
-    values.reserve(binds.size());
-    for (const QVariant &b : binds)
-        values << normaliseBind(b);
+    const Binds values = normalised(binds);
     QSqlError err;
     if (void *h = pg::handle(c_.qdb_)) {
         std::optional<pg::Outcome> o;
@@ -314,10 +328,7 @@ void PgSession::pipeBegin(void *h)
 // known yet (a round trip), it runs as any statement.
 void PgSession::sendWrite(const QString &sql, const Binds &binds)
 {
-    Binds values;
-    values.reserve(binds.size());
-    for (const QVariant &b : binds)
-        values << normaliseBind(b);
+    const Binds values = normalised(binds);
     if (pg::needsTypes(values))
         if (auto it = c_.prepared_.find(sql); it == c_.prepared_.end() || !it->second.typed) {
             c_.exec(sql, binds);
@@ -356,8 +367,10 @@ void PgSession::pipe(void *h, const QString &sql, const Binds &values, Rows *row
     if (LockNotices *n = lockNotices())
         n->sent(c_, sql, values);
     bool reused = false;
-    QSqlError err;
-    Connection::Prepared *p = prepared(sql, int(values.size()), reused, err, true);
+    // A piped statement's failure comes with its answer: this one is not
+    // read (and not made per statement).
+    thread_local QSqlError unread;
+    Connection::Prepared *p = prepared(sql, int(values.size()), reused, unread, true);
     // Writes go to the server in sets of a few, so it works while the run
     // goes on at a system call per set.
     const bool sent = p && pg::sendRun(h, p->name, values, p->typed ? &p->types : nullptr, piped_.size() % 8 == 7);

@@ -1,6 +1,7 @@
 #include "platform/db/trava.h"
 #include "platform/db/vigia.h"
 
+#include <QStringBuilder>
 #include <algorithm>
 
 namespace db {
@@ -44,19 +45,22 @@ void holdParentAhead(Connection &c, const QString &table, const QString &where, 
         holdParent(c, table, where, binds);
         return;
     }
-    const QString sql = "SELECT 1 FROM " + table + " WHERE " + where + " FOR KEY SHARE";
+    // Made in one piece, and only when something reads it: a run holds a
+    // few parents per item.
+    const auto sql = [&] { return QString(u"SELECT 1 FROM " % table % u" WHERE " % where % u" FOR KEY SHARE"); };
     if (c.dialect().isSQLite()) {
         // The write transaction holds the file until it ends, so no delete
         // comes between; with nobody reading the answer the read would be
         // an engine call for nothing. A watcher still hears of the hold.
         if (LockNotices *n = lockNotices())
-            n->held(c, sql, binds);
+            n->held(c, sql(), binds);
         return;
     }
     // Both reads, in their place among the writes: the second costs the
     // server a look at a row already held.
-    c.write(sql, binds);
-    c.write(sql, binds);
+    const QString texto = sql();
+    c.write(texto, binds);
+    c.write(texto, binds);
 }
 
 void holdParentsAhead(Connection &c, const QString &table, const QString &column, Binds keys)
