@@ -205,11 +205,6 @@ public:
     // Tab 13 as the register takes it (baixa::GravaDadosHidrometro).
     baixa::DadosHidrometro colheDadosHidrometro() const;
     bool Grava_DadosHidrometro(db::Connection &c);
-    // The exchanged meter's lower reading, asked with the closing rolled
-    // back (thrown from inside it as PerguntaTrocaMenor); the answer is
-    // kept in vProssegueTrocaMenor for the closing done again.
-    using PerguntaTrocaMenor = baixa::PerguntaTrocaMenor;
-    bool perguntaTrocaMenor();
     // Format of the box left on tabs 3 and 7, then the verdict it feeds.
     void Afericao_LostFocus(QLineEdit *caixa);
     void Testar_AfericaoHidr1();
@@ -418,7 +413,6 @@ private:
 
     // The commit's own steps (frmos_baixa_commit.cpp).
     bool validaCommit(baixa::Fechamento &f, baixa::Decisoes &d);
-    void aposCommit(const baixa::Decisoes &d, bool criouSeguinte);
     baixa::Conversa conversaCommit();
     // A refusal shown; `foco` takes the focus in place of the box it names.
     void mostraRecusa(const baixa::Recusa &r, QWidget *foco = nullptr);

@@ -318,19 +318,6 @@ bool FrmOS_Baixa::Grava_DadosHidrometro(db::Connection &c)
     return true;
 }
 
-bool FrmOS_Baixa::perguntaTrocaMenor()
-{
-    vProssegueTrocaMenor =
-        caixa::MsgBox(u("Atenção...!\r\nLeitura do hidrômetro trocado MENOR que a última leitura realizada.\r\n\r\n"
-                        "Deseja prosseguir?"),
-                      caixa::SimNao, kTituloHidrometro) != caixa::No;
-    if (!*vProssegueTrocaMenor) {
-        Tabela->setCurrentIndex(0);
-        MskLeitura_hidrometroAnt->setFocus(Qt::OtherFocusReason);
-    }
-    return *vProssegueTrocaMenor;
-}
-
 // ---- tabs 3 and 7 ----
 
 void FrmOS_Baixa::Afericao_LostFocus(QLineEdit *caixa)
