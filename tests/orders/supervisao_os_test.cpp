@@ -2,6 +2,7 @@
 
 #include "common/caixa.h"
 #include "common/cancelamento.h"
+#include "common/regras.h"
 #include "orders/supervision/busca_supervisao.h"
 #include "orders/supervision/dados_os_supervisao.h"
 #include "orders/closing/requerimento_seguinte.h"

@@ -46,6 +46,23 @@ void aposCommit(db::Connection &contas, EstadoBaixa &e, const GanchosFechamento 
         p.imprime(NumeroRequerimentoImpressao(e.vNumReqNovo, e.vDataRefNovo));
 }
 
+// The save's hooks, those whose part the value carries writing it.
+GanchosFechamento escritores(const GanchosFechamento &g, EstadoBaixa &e, const Fechamento &f)
+{
+    GanchosFechamento h = g;
+    if (f.vistoria)
+        h.RespostasVistoria = [&e, &f](db::Connection &c) {
+            GravaRespostasVistoria(c, e, *f.vistoria);
+            return true;
+        };
+    if (f.dadosHidrometro)
+        h.DadosHidrometro = [&e, &f](db::Connection &c) {
+            GravaDadosHidrometro(c, e, *f.dadosHidrometro);
+            return true;
+        };
+    return h;
+}
+
 void mostra(const PassosFechamento &p, const Recusa &r)
 {
     if (p.mostra)
@@ -87,9 +104,9 @@ FimFechamento ConcluiFechamento(db::Connection &req, db::Connection &contas, Est
                 PerguntasFechamento(e, f, conversa, d);
                 conferido = true;
             }
-            if (p.satelites)
-                f.satelites = p.satelites();
-            r = GravaFechamento(req, e, f, d, g, a);
+            if (p.outrasAbas)
+                p.outrasAbas(f);
+            r = GravaFechamento(req, e, f, d, escritores(g, e, f), a);
             if (p.gravacao)
                 p.gravacao(r);
             if (!r.gravado) {

@@ -19,9 +19,9 @@ struct PassosFechamento {
     // Gathers the value and checks it (steps 1 to 14); false: refused, and
     // the refusal already told. Run again from the start after a failure.
     std::function<bool(Fechamento &f, Decisoes &d)> confere;
-    // The other tabs as they are now, before each save (the checks may have
-    // filled some); empty: the value's own.
-    std::function<std::optional<Satelites>()> satelites;
+    // The other tabs as they are now put on the value, before each save
+    // (the checks may have filled some); empty: the value's own.
+    std::function<void(Fechamento &f)> outrasAbas;
     // A refusal or notice told as the caller tells it.
     std::function<void(const Recusa &)> mostra;
     // After a box changed elsewhere too, outside a remote run: the order as

@@ -204,7 +204,6 @@ public:
     void mostraSatelitesGravados(const baixa::ResultadoSatelites &r);
     // Tab 13 as the register takes it (baixa::GravaDadosHidrometro).
     baixa::DadosHidrometro colheDadosHidrometro() const;
-    bool Grava_DadosHidrometro(db::Connection &c);
     // Format of the box left on tabs 3 and 7, then the verdict it feeds.
     void Afericao_LostFocus(QLineEdit *caixa);
     void Testar_AfericaoHidr1();

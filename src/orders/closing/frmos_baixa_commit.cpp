@@ -118,7 +118,11 @@ void FrmOS_Baixa::cmdAtualizar_Click()
     apoio.satelitesGravados = [this](const baixa::ResultadoSatelites &s) { mostraSatelitesGravados(s); };
     baixa::PassosFechamento p;
     p.confere = [this](baixa::Fechamento &f, baixa::Decisoes &d) { return validaCommit(f, d); };
-    p.satelites = [this] { return std::optional<baixa::Satelites>(colheSatelites()); };
+    p.outrasAbas = [this](baixa::Fechamento &f) {
+        f.satelites = colheSatelites();
+        f.vistoria = colheVistoria();
+        f.dadosHidrometro = colheDadosHidrometro();
+    };
     p.mostra = [this](const baixa::Recusa &r) { mostraRecusa(r); };
     p.recarrega = [this] { Ve_se_existe(); };
     p.gravacao = [this](const baixa::ResultadoGravacao &r) {

@@ -52,10 +52,6 @@ void FrmOS_Baixa::ligaVistoria()
     GradeVistoria->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GradeVistoria->installEventFilter(this);
     connect(GradeVistoria, &QTableWidget::cellClicked, this, &FrmOS_Baixa::GradeVistoria_Click);
-    ganchosCommit.RespostasVistoria = [this](db::Connection &c) {
-        baixa::GravaRespostasVistoria(c, *this, colheVistoria());
-        return true;
-    };
 }
 
 void FrmOS_Baixa::Config_Grade()
