@@ -6,6 +6,9 @@
 #include "baixa_commit_teste.h"
 #include "common/utf8.h"
 #include "orders/closing/baixa_conclusao.h"
+#include "orders/closing/baixa_fechamento_carga.h"
+#include "orders/closing/frmos_baixa.h"
+#include "orders/returns/execucao_remota.h"
 
 using namespace rq;
 using namespace rqtest;
@@ -127,4 +130,63 @@ TEST_F(ConclusaoBaixa, AnOrderIsClosedFromItsValueAndTheStepsAfterItFollowInOrde
                 "Resp. Vistoria: HA VAZAMENTO?: SIM -"));
         }
     }
+}
+
+// A remote row's answers go to the line of their question (compared
+// trimmed) and to their column; the other cells and lines stay.
+TEST(RespostasRemotas, EachAnswerGoesToItsQuestionsLineAndColumn)
+{
+    baixa::RespostasVistoria r;
+    r.linhas = {{{"", "x"}}, {{"MARCA"}}, {{}}};
+    const QStringList perguntas{"HA VAZAMENTO? ", "MARCA DO REGISTRO", "OUTRA"};
+    retorno::PoeRespostasRemotas(r, perguntas,
+                                 {{"HA VAZAMENTO?", 2, "x"},
+                                  {"MARCA DO REGISTRO", 4, "PVC"},
+                                  {"OUTRA", 20, "FIM"},
+                                  {"NENHUMA", 2, "x"},
+                                  {"HA VAZAMENTO?", 3, "?"}});
+    EXPECT_EQ(r.linhas[0].respostas, (QStringList{"x", "x"}));
+    EXPECT_EQ(r.linhas[1].respostas, (QStringList{"MARCA", "PVC"}));
+    EXPECT_EQ(r.linhas[2].respostas.size(), 10);
+    EXPECT_EQ(r.linhas[2].respostas.value(9), "FIM");
+}
+
+// The answers the value takes from the load are those the window's grid
+// gives after the same load, and a remote row's answers put on either are
+// the same.
+TEST_F(ConclusaoBaixa, TheLoadsInspectionAnswersAreTheGridsBeforeAndAfterARemoteRow)
+{
+    basico();
+    cadastros();
+    questoesVistoria();
+    req().exec("UPDATE OS_Adicional08 SET resp01 = 'S', resp02 = 'N' WHERE cod_CadVistoria = 1");
+    req().exec("UPDATE OS_Adicional08 SET resp01 = 'TIGRE' WHERE cod_CadVistoria = 2");
+    caixa::Roteiro roteiro;
+    abre();
+    buscaOS("00001220243");
+    EstadoBaixa e;
+    baixa::Abertura ab;
+    baixa::LeParametrosAbertura(e, ab);
+    e.vNumOS = "000012" + QString::number(kAno) + "3";
+    const baixa::CargaOS k = baixa::CarregaOS(req(), contas(), e);
+    baixa::FechamentoCarregado c = baixa::FechamentoDaCarga(req(), contas(), k, e, {});
+    ASSERT_TRUE(c.f.vistoria);
+    auto linhas = [](const baixa::RespostasVistoria &r) {
+        QStringList t;
+        for (const baixa::LinhaVistoria &l : r.linhas)
+            t << l.respostas.join("|");
+        return t;
+    };
+    const QStringList carregadas = linhas(*c.f.vistoria);
+    EXPECT_EQ(carregadas.size(), 2);
+    EXPECT_TRUE(carregadas.join("").contains("TIGRE"));
+    EXPECT_EQ(carregadas, linhas(janela->colheVistoria()));
+    const QVector<retorno::RespostaRemota> remotas{{"MARCA DO REGISTRO", 2, "FORTLEV"}, {"HA VAZAMENTO?", 4, "x"}};
+    janela->poeRespostasRemotas(remotas);
+    QStringList perguntas;
+    for (const baixa::PerguntaCarga &p : k.vistoria)
+        perguntas << p.pergunta;
+    retorno::PoeRespostasRemotas(*c.f.vistoria, perguntas, remotas);
+    EXPECT_NE(linhas(*c.f.vistoria), carregadas);
+    EXPECT_EQ(linhas(*c.f.vistoria), linhas(janela->colheVistoria()));
 }

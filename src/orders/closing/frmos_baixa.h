@@ -61,6 +61,7 @@ struct JanelaImportacao; // collector tab
 struct ContadoresLote;
 struct PartesRemotas; // remote run
 struct ResultadosRemotos;
+struct RespostaRemota;
 enum class ResultadoFechoRemoto;
 }
 
@@ -253,6 +254,7 @@ public:
     void GradeVistoria_KeyPress(int linha, int coluna, const QString &tecla);
     // The grid's answers as the commit stores them (baixa::GravaRespostasVistoria).
     baixa::RespostasVistoria colheVistoria() const;
+    void poeRespostasRemotas(const QVector<retorno::RespostaRemota> &respostas);
 
     // ---- follow-up requests ----
     void EncheList_TipoRequerimento();

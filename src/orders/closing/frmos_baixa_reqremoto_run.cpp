@@ -182,13 +182,8 @@ bool FrmOS_Baixa::copiaResultadosRemotos(const retorno::ResultadosRemotos &r)
     TxtObservacao->setText(r.observacao);
     for (const retorno::PavimentoRemoto &p : r.pavimentos)
         AdicionaDimensaoPavimento(p.tipo, p.piso, p.comprimento, p.largura);
-    for (int i = 0; i < GradeVistoria->rowCount() && !r.vistoria.isEmpty(); ++i) {
-        const QTableWidgetItem *it = GradeVistoria->item(i, 0);
-        const QString q = it ? it->text().trimmed() : QString();
-        for (const retorno::RespostaRemota &v : r.vistoria)
-            if (v.pergunta == q)
-                GradeVistoria->setItem(i, v.coluna, new QTableWidgetItem(v.texto));
-    }
+    if (!r.vistoria.isEmpty())
+        poeRespostasRemotas(r.vistoria);
     if (!Tabela->isTabVisible(5))
         return true;
     // Location kind (-1: the branch's reference list, chosen by its text)

@@ -3,6 +3,7 @@
 // baixa::GravaRespostasVistoria as a value.
 
 #include "orders/closing/baixa_vistoria.h"
+#include "orders/returns/execucao_remota.h"
 #include "orders/closing/frmos_baixa.h"
 
 #include <QHeaderView>
@@ -141,6 +142,22 @@ baixa::RespostasVistoria FrmOS_Baixa::colheVistoria() const
         r.linhas << x;
     }
     return r;
+}
+
+// A remote row's answers put on the grid's value and shown.
+void FrmOS_Baixa::poeRespostasRemotas(const QVector<retorno::RespostaRemota> &respostas)
+{
+    baixa::RespostasVistoria r = colheVistoria();
+    QStringList perguntas;
+    for (int l = 1; l <= r.linhas.size(); ++l)
+        perguntas << vtCelula(GradeVistoria, l, 0);
+    retorno::PoeRespostasRemotas(r, perguntas, respostas);
+    for (int l = 1; l <= r.linhas.size(); ++l) {
+        const QStringList &x = r.linhas[l - 1].respostas;
+        for (int k = 1; k <= x.size(); ++k)
+            if (vtCelula(GradeVistoria, l, 2 * k) != x[k - 1])
+                vtEscreve(GradeVistoria, l, 2 * k, x[k - 1]);
+    }
 }
 
 } // namespace rq

@@ -169,4 +169,18 @@ void ExecutaRetornoRemoto(EstadoBaixa &e, db::Connection &req, rpt::Relatorio &r
     caixa::MsgBox(u("OS de requerimento remoto atualizadas!"), caixa::Informacao, kTituloReqRemoto);
 }
 
+void PoeRespostasRemotas(baixa::RespostasVistoria &r, const QStringList &perguntas,
+                         const QVector<RespostaRemota> &respostas)
+{
+    for (int i = 0; i < r.linhas.size() && i < perguntas.size(); ++i)
+        for (const RespostaRemota &v : respostas)
+            // The answer columns are the grid's even ones, from 2.
+            if (v.pergunta == perguntas[i].trimmed() && v.coluna >= 2 && v.coluna % 2 == 0 && v.coluna <= 20) {
+                QStringList &l = r.linhas[i].respostas;
+                while (l.size() < v.coluna / 2)
+                    l << QString();
+                l[v.coluna / 2 - 1] = v.texto;
+            }
+}
+
 } // namespace rq::retorno

@@ -13,6 +13,7 @@
 //   retorno::ExecutaRetornoRemoto(janela, req, relatorio, f);
 
 #include "orders/closing/baixa_estado.h"
+#include "orders/closing/baixa_vistoria.h"
 #include "orders/returns/retorno_remoto.h"
 
 #include <functional>
@@ -37,6 +38,12 @@ struct FechoRemoto {
     // Closes the loaded order with the row's results.
     std::function<ResultadoFechoRemoto(const ResultadosRemotos &r)> fecha;
 };
+
+// A row's inspection answers put on the closing's answers: each goes to
+// every line whose question (`perguntas`, a line each, as shown) is its
+// own, trimmed; the other answers stay.
+void PoeRespostasRemotas(baixa::RespostasVistoria &r, const QStringList &perguntas,
+                         const QVector<RespostaRemota> &respostas);
 
 // The run on the closing's model `e` (its critique table, its answers to
 // failures), the requests connection `req` and the critique's print.
