@@ -190,3 +190,46 @@ TEST_F(ConclusaoBaixa, TheLoadsInspectionAnswersAreTheGridsBeforeAndAfterARemote
     EXPECT_NE(linhas(*c.f.vistoria), carregadas);
     EXPECT_EQ(linhas(*c.f.vistoria), linhas(janela->colheVistoria()));
 }
+
+// A row's general results go on the value as the order's boxes take them:
+// each cut where its box cuts, the execution date ending the execution only
+// when no end date is there, a null column emptying its field.
+TEST_F(ConclusaoBaixa, TheRemoteGeneralResultsGoOnTheValueAsTheBoxesTakeThem)
+{
+    basico();
+    abre();
+    retorno::ResultadosRemotos longos;
+    longos.execucao = QDateTime(QDate(2024, 3, 6), QTime(9, 30));
+    longos.hidrometro = QString(40, 'H');
+    longos.leitura = 1234567890123456789LL;
+    longos.duracao = QString(300, '9');
+    longos.observacao = QString(40000, 'O');
+    baixa::Fechamento f;
+    retorno::PoeResultadosRemotos(f, longos);
+    const std::pair<const baixa::Digitado &, const QLineEdit *> caixas[] = {
+        {f.dataExecutado, janela->MskData_OS_Executado}, {f.dataTermino, janela->MskData_OS_Termino},
+        {f.leitura, janela->MskLeitura_hidrometro},      {f.duracao, janela->TxtDuracao},
+        {f.observacao, janela->TxtObservacao}};
+    for (const auto &[d, caixa] : caixas) {
+        SCOPED_TRACE(caixa->objectName().toStdString());
+        const int cabe = caixa->maxLength();
+        EXPECT_EQ(d.texto, d.digitado);
+        EXPECT_LE(d.texto.size(), cabe);
+        if (caixa != janela->MskData_OS_Executado && caixa != janela->MskData_OS_Termino)
+            EXPECT_EQ(d.texto.size(), cabe);
+    }
+    EXPECT_EQ(f.dataExecutado.texto, "06/03/2024");
+    EXPECT_EQ(f.dataTermino.texto, "06/03/2024");
+    EXPECT_EQ(f.hidrometro.size(), janela->TxtNum_hidrometro->maxLength());
+
+    baixa::Fechamento g;
+    g.dataTermino = {"07/03/2024", "07/03/2024"};
+    g.observacao = {"ANTES", "ANTES"};
+    retorno::PoeResultadosRemotos(g, longos);
+    EXPECT_EQ(g.dataTermino.texto, "07/03/2024");
+    retorno::PoeResultadosRemotos(g, retorno::ResultadosRemotos{});
+    EXPECT_EQ(g.dataExecutado.texto, "");
+    EXPECT_EQ(g.dataTermino.texto, "07/03/2024");
+    EXPECT_TRUE(g.observacao.vazio());
+    EXPECT_TRUE(g.leitura.vazio());
+}
