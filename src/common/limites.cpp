@@ -98,18 +98,26 @@ QString OperadorRequerimento(const QString &dadosOperador)
     return cabeNaColuna(schema::Banco::Requerim, "Requerimento", "id_operador", nomeOperador(dadosOperador));
 }
 
+int larguraDaCaixa(schema::Banco banco, const QString &tabela, const QString &coluna)
+{
+    const LimiteColuna l = limiteDaColuna(banco, tabela, coluna);
+    // A column without a length (text) still gets one: the widest a
+    // clerk's box hands over.
+    if (!l.numero)
+        return l.largura > 0 ? l.largura : 32000;
+    const int inteiros = digitosDe(l.maximo);
+    return l.decimais > 0 ? l.largura + (inteiros - 1) / 3 : l.largura;
+}
+
 void limitaPelaColuna(QLineEdit *caixa, schema::Banco banco, const QString &tabela, const QString &coluna,
                       const QString &campo)
 {
     const LimiteColuna l = limiteDaColuna(banco, tabela, coluna);
     if (!campo.isEmpty())
         caixa->setProperty(kCampo, campo);
-    if (!l.numero) {
-        // A column without a length (text) still gets one: the widest a
-        // clerk's box hands over.
-        caixa->setMaxLength(l.largura > 0 ? l.largura : 32000);
+    caixa->setMaxLength(larguraDaCaixa(banco, tabela, coluna));
+    if (!l.numero)
         return;
-    }
     const int inteiros = digitosDe(l.maximo);
     // A number with decimals is shown as the window formats money: grouped
     // by dots, a comma before the decimals; typed plainly it takes either mark.
@@ -120,7 +128,6 @@ void limitaPelaColuna(QLineEdit *caixa, schema::Banco banco, const QString &tabe
                              .arg(inteiros + (inteiros - 1) / 3)
                        : QString("\\d{0,%1}").arg(inteiros);
     caixa->setValidator(new QRegularExpressionValidator(QRegularExpression(padrao), caixa));
-    caixa->setMaxLength(l.decimais > 0 ? l.largura + (inteiros - 1) / 3 : l.largura);
     caixa->setProperty(kLimite, QString("%1;%2").arg(l.maximo).arg(l.decimais));
 }
 

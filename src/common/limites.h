@@ -41,6 +41,8 @@ LimiteColuna limiteDoTipo(const schema::Tipo &tipo);
 // when empty).
 void limitaPelaColuna(QLineEdit *caixa, schema::Banco banco, const QString &tabela, const QString &coluna,
                       const QString &campo = {});
+// The characters that box takes: a text put in a box is cut there.
+int larguraDaCaixa(schema::Banco banco, const QString &tabela, const QString &coluna);
 void limitaPelaColuna(QComboBox *caixa, schema::Banco banco, const QString &tabela, const QString &coluna,
                       const QString &campo = {});
 // A box whose text is kept as it is typed, up to `largura` characters.

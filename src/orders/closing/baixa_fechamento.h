@@ -22,11 +22,13 @@
 //
 // The other tabs' rows (satellites, technical data, additional fields) and
 // the follow-up requests are parts of the value the save writes itself; what
-// tabs still write on their own (inspection answers, meter, transfer) comes
-// in through `GanchosFechamento`.
+// tabs still write on their own (inspection answers and meter, unless the
+// value carries them; transfer) comes in through `GanchosFechamento`.
 
 #include "orders/closing/baixa_adicionais.h"
 #include "orders/closing/baixa_entrada.h"
+#include "orders/closing/baixa_hidrometro.h"
+#include "orders/closing/baixa_vistoria.h"
 
 #include <QTime>
 #include <QVector>
@@ -134,6 +136,10 @@ struct Fechamento {
     // The other tabs' rows (none: not written) and the rows as the load found them.
     std::optional<Satelites> satelites;
     CargasSatelites cargas;
+    // The inspection answers and the meter's register data: written from
+    // here in place of their hooks (none: the hook, if any).
+    std::optional<RespostasVistoria> vistoria;
+    std::optional<DadosHidrometro> dadosHidrometro;
 };
 
 // What the checks and questions decided, for the save and what follows it.

@@ -327,6 +327,21 @@ FechamentoCarregado FechamentoDaCarga(db::Connection &req, db::Connection &conta
     for (const QString &l : r.servicos.linhas)
         f.servicos << LeLinhaServico(l);
     fcAltCad(k, m, r);
+    f.vistoria = RespostasDaCarga(k.vistoria);
+    return r;
+}
+
+RespostasVistoria RespostasDaCarga(const QVector<PerguntaCarga> &perguntas)
+{
+    RespostasVistoria r;
+    for (const PerguntaCarga &p : perguntas) {
+        if (p.pergunta.isEmpty())
+            break;
+        LinhaVistoria l;
+        for (const QString &x : p.respostas)
+            l.respostas << x;
+        r.linhas << l;
+    }
     return r;
 }
 

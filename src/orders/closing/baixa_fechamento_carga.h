@@ -53,4 +53,8 @@ FechamentoCarregado FechamentoDaCarga(db::Connection &req, db::Connection &conta
                                       const MantidoNaJanela &m,
                                       const std::function<bool()> &desmembramento = {});
 
+// The inspection grid's answers as the load leaves them: a line per
+// question, down to the first question without a text.
+RespostasVistoria RespostasDaCarga(const QVector<PerguntaCarga> &perguntas);
+
 } // namespace rq::baixa

@@ -61,6 +61,7 @@ struct JanelaImportacao; // collector tab
 struct ContadoresLote;
 struct PartesRemotas; // remote run
 struct ResultadosRemotos;
+struct RespostaRemota;
 enum class ResultadoFechoRemoto;
 }
 
@@ -204,12 +205,6 @@ public:
     void mostraSatelitesGravados(const baixa::ResultadoSatelites &r);
     // Tab 13 as the register takes it (baixa::GravaDadosHidrometro).
     baixa::DadosHidrometro colheDadosHidrometro() const;
-    bool Grava_DadosHidrometro(db::Connection &c);
-    // The exchanged meter's lower reading, asked with the closing rolled
-    // back (thrown from inside it as PerguntaTrocaMenor); the answer is
-    // kept in vProssegueTrocaMenor for the closing done again.
-    using PerguntaTrocaMenor = baixa::PerguntaTrocaMenor;
-    bool perguntaTrocaMenor();
     // Format of the box left on tabs 3 and 7, then the verdict it feeds.
     void Afericao_LostFocus(QLineEdit *caixa);
     void Testar_AfericaoHidr1();
@@ -259,6 +254,7 @@ public:
     void GradeVistoria_KeyPress(int linha, int coluna, const QString &tecla);
     // The grid's answers as the commit stores them (baixa::GravaRespostasVistoria).
     baixa::RespostasVistoria colheVistoria() const;
+    void poeRespostasRemotas(const QVector<retorno::RespostaRemota> &respostas);
 
     // ---- follow-up requests ----
     void EncheList_TipoRequerimento();
@@ -419,7 +415,6 @@ private:
 
     // The commit's own steps (frmos_baixa_commit.cpp).
     bool validaCommit(baixa::Fechamento &f, baixa::Decisoes &d);
-    void aposCommit(const baixa::Decisoes &d, bool criouSeguinte);
     baixa::Conversa conversaCommit();
     // A refusal shown; `foco` takes the focus in place of the box it names.
     void mostraRecusa(const baixa::Recusa &r, QWidget *foco = nullptr);

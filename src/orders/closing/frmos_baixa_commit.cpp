@@ -13,6 +13,7 @@
 // nothing of the caller's.
 
 #include "orders/closing/baixa_commit.h"
+#include "orders/closing/baixa_conclusao.h"
 #include "orders/closing/baixa_fechamento.h"
 #include "orders/closing/frmos_baixa.h"
 #include "orders/returns/critica.h"
@@ -22,7 +23,6 @@
 #include "common/controletelas.h"
 #include "common/erros.h"
 #include "common/estado/estado.h"
-#include "common/ligacao_criada.h"
 #include "common/janelas.h"
 #include "common/limites.h"
 #include "common/mascaras.h"
@@ -40,8 +40,6 @@
 namespace rq {
 
 namespace {
-
-const char *kTituloCommit = "Controle de Dados";
 
 baixa::Digitado digitado(const QLineEdit *c) { return {TextoDigitado(c), c->text()}; }
 
@@ -107,92 +105,43 @@ baixa::Conversa FrmOS_Baixa::conversaCommit()
 
 void FrmOS_Baixa::cmdAtualizar_Click()
 {
-    vRespostaErro = 0;
     Ampulheta ampulheta;
-    vBaixaRemotaOK = vErroBaixaRemota = vTransferirAposBaixa = false;
-    vNumReqNovo = 0;
-    vDataRefNovo.clear();
     vAvisoReligacao = false;
-    baixa::Fechamento f;
-    baixa::Decisoes d;
-    vProssegueTrocaMenor.reset();
     const auto esquece = qScopeGuard([this] {
         vControle26Commit.reset();
         vInformaContasCommit.reset();
     });
-    db::Connection &c = *estado().Conexao_Requerimento;
     baixa::ApoioGravacao apoio{vTransacao, objectName(), [this](const QString &t) {
                                    inserirRelatorioCritica(MskNum_OS->text(), t, 99, " ");
                                    vErroBaixaRemota = true;
                                }, vCargaMapa};
     apoio.satelitesGravados = [this](const baixa::ResultadoSatelites &s) { mostraSatelitesGravados(s); };
-    // The checks and questions read too: a read that fails there is the
-    // translator's, as a failure of the save is, and Retry runs them again
-    // from the start; once they passed, a Retry of the save does not ask
-    // them again.
-    bool conferido = false;
-    baixa::ResultadoGravacao r;
-    for (;;) {
-        try {
-            if (!conferido) {
-                d = baixa::Decisoes();
-                if (!validaCommit(f, d))
-                    return;
-                baixa::PerguntasFechamento(*this, f, conversaCommit(), d);
-                conferido = true;
-            }
-            // The other tabs as they are now (the checks may have filled boxes).
-            f.satelites = colheSatelites();
-            r = baixa::GravaFechamento(c, *this, f, d, ganchosCommit, apoio);
-            if (r.servicosGravados)
-                LstServicos_e_Materiais->clearSelection();
-            if (!r.gravado) {
-                vTransacao.reset();
-                if (r.recusa)
-                    mostraRecusa(*r.recusa);
-                return;
-            }
-            break;
-        } catch (const db::Desatualizado &e) {
-            // A box the clerk changed was changed elsewhere too: told, and
-            // the order shown as stored now.
-            vTransacao.reset();
-            recusaCommit(e.texto(), e.texto(), -1, MskNum_OS);
-            if (!modoRemoto())
-                Ve_se_existe();
-            return;
-        } catch (const baixa::PerguntaCancelamento &) {
-            vTransacao.reset();
-            d.cancelaPorVistoria = conversaCommit().confirma(baixa::PerguntaCancelaPorVistoria());
-            continue;
-        } catch (const PerguntaTrocaMenor &) {
-            vTransacao.reset();
-            if (!perguntaTrocaMenor())
-                return;
-            continue;
-        } catch (const std::exception &e) {
-            vTransacao.reset();
-            Trata_Erro(vRespostaErro, vContaErro, DescricaoFalha(e));
-            vvRetornoBaixaOSErro = true;
-            if (vRespostaErro == 4) {
-                ++vContaErro;
-                continue;
-            }
-            if (vRespostaErro == 1 || vRespostaErro == 2) {
-                if (modoRemoto()) {
-                    inserirRelatorioCritica(MskNum_OS->text(), u("Erro na execução: ") + DescricaoFalha(e), 99, " ");
-                    vErroBaixaRemota = true;
-                } else {
-                    caixa::MsgBox("Processo interrompido...!", caixa::Informacao, kTituloCommit);
-                }
-                MskNum_OS_GotFocus();
-                MskNum_OS->setFocus(Qt::OtherFocusReason);
-            }
-            return;
-        }
-    }
-    vInformaContasCommit = r.informaContas;
-    aposCommit(d, r.criouSeguinte);
+    baixa::PassosFechamento p;
+    p.confere = [this](baixa::Fechamento &f, baixa::Decisoes &d) { return validaCommit(f, d); };
+    p.outrasAbas = [this](baixa::Fechamento &f) {
+        f.satelites = colheSatelites();
+        f.vistoria = colheVistoria();
+        f.dadosHidrometro = colheDadosHidrometro();
+    };
+    p.mostra = [this](const baixa::Recusa &r) { mostraRecusa(r); };
+    p.recarrega = [this] { Ve_se_existe(); };
+    p.gravacao = [this](const baixa::ResultadoGravacao &r) {
+        if (r.servicosGravados)
+            LstServicos_e_Materiais->clearSelection();
+        if (r.gravado)
+            vInformaContasCommit = r.informaContas;
+    };
+    p.religacao = [this] { avisaReligacao(); };
+    // Tab 0 and an empty window for the next order (the services tab is not
+    // laid out on the way: nothing of it is shown).
+    p.limpa = [this] {
+        Tabela->setCurrentIndex(0);
+        MskNum_OS_GotFocus();
+    };
+    p.imprime = [this](const QString &numero) { executaAcaoValor("FrmOS_Impressao", numero); };
+    p.osRemota = vOSRemota;
+    baixa::ConcluiFechamento(*estado().Conexao_Requerimento, *estado().Conexao_Contas, *this, conversaCommit(),
+                             ganchosCommit, apoio, p);
 }
 
 // The closing as the boxes give it.
@@ -334,34 +283,6 @@ QVariant FrmOS_Baixa::mapaDasCaixas() const
 db::Rows FrmOS_Baixa::lidoComOS(db::Connection &c, const QString &sql, const db::Binds &binds)
 {
     return baixa::LidoComOS(*this, c, sql, binds);
-}
-
-// Steps 36 to 41, after the commit.
-void FrmOS_Baixa::aposCommit(const baixa::Decisoes &d, bool criouSeguinte)
-{
-    const qint32 num = vNumRequerimentoOS;
-    const QString ref = vDataRefRequerimentoOS;
-    if (vUsaReqRemoto && ganchosCommit.ExisteFilaReqRemoto && ganchosCommit.ExisteFilaReqRemoto(num, ref) &&
-        ganchosCommit.FinalizaFilaReqRemoto)
-        ganchosCommit.FinalizaFilaReqRemoto(num, ref);
-    avisaReligacao();
-    if (vTransferirAposBaixa && ganchosCommit.AtualizaContaseConsumo)
-        ganchosCommit.AtualizaContaseConsumo(num, ref);
-    Protecao prot;
-    prot([&] { InformaLigacaoCriada(*estado().Conexao_Contas, num, ref); });
-    // Tab 0 and an empty window for the next order (the services tab is not
-    // laid out on the way: nothing of it is shown).
-    Tabela->setCurrentIndex(0);
-    MskNum_OS_GotFocus();
-    if (modoRemoto()) {
-        inserirRelatorioCritica(vOSRemota, "O.S. baixada com sucesso.", 99, " ");
-        vErroBaixaRemota = false;
-        vBaixaRemotaOK = true;
-    }
-    if (d.liberaVistoria)
-        executaAcaoValor("FrmOS_Impressao", d.numeroVistoria);
-    if (criouSeguinte && !vDataRefNovo.isEmpty() && vNumReqNovo != 0)
-        executaAcaoValor("FrmOS_Impressao", baixa::NumeroRequerimentoImpressao(vNumReqNovo, vDataRefNovo));
 }
 
 } // namespace rq

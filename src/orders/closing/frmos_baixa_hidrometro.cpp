@@ -87,7 +87,6 @@ void FrmOS_Baixa::ligaHidrometro()
 
     ganchos.CarregaHidrometro = [this](const QString &n) { Carrega_DadosHidrometro(n.trimmed()); };
     ganchos.Testar_AfericaoHidr2 = [this] { Testar_AfericaoHidr2(); };
-    ganchosCommit.DadosHidrometro = [this](db::Connection &c) { return Grava_DadosHidrometro(c); };
 }
 
 bool FrmOS_Baixa::hidrometroEvento(QObject *obj, QEvent *ev)
@@ -312,24 +311,6 @@ baixa::DadosHidrometro FrmOS_Baixa::colheDadosHidrometro() const
     return d;
 }
 
-bool FrmOS_Baixa::Grava_DadosHidrometro(db::Connection &c)
-{
-    baixa::GravaDadosHidrometro(c, *this, colheDadosHidrometro());
-    return true;
-}
-
-bool FrmOS_Baixa::perguntaTrocaMenor()
-{
-    vProssegueTrocaMenor =
-        caixa::MsgBox(u("Atenção...!\r\nLeitura do hidrômetro trocado MENOR que a última leitura realizada.\r\n\r\n"
-                        "Deseja prosseguir?"),
-                      caixa::SimNao, kTituloHidrometro) != caixa::No;
-    if (!*vProssegueTrocaMenor) {
-        Tabela->setCurrentIndex(0);
-        MskLeitura_hidrometroAnt->setFocus(Qt::OtherFocusReason);
-    }
-    return *vProssegueTrocaMenor;
-}
 
 // ---- tabs 3 and 7 ----
 

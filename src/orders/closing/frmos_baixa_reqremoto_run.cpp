@@ -169,26 +169,23 @@ retorno::ResultadoFechoRemoto FrmOS_Baixa::fechaOSRemota(const retorno::Resultad
 
 bool FrmOS_Baixa::copiaResultadosRemotos(const retorno::ResultadosRemotos &r)
 {
-    // General results: a null column clears its box.
-    MskData_OS_Executado->setText(r.execucao.isValid() ? r.execucao.toString("dd/MM/yyyy") : QString());
-    // The remote system records one date: it ends the execution as well.
-    if (r.execucao.isValid() && MskData_OS_Termino->text().trimmed().isEmpty())
-        MskData_OS_Termino->setText(MskData_OS_Executado->text());
+    // General results, by the value's rule.
+    baixa::Fechamento f;
+    f.dataTermino = {MskData_OS_Termino->text(), MskData_OS_Termino->text()};
+    retorno::PoeResultadosRemotos(f, r);
+    MskData_OS_Executado->setText(f.dataExecutado.texto);
+    if (MskData_OS_Termino->text() != f.dataTermino.texto)
+        MskData_OS_Termino->setText(f.dataTermino.texto);
     // Only the list's current entry goes: the team the load selected stays.
     LstEquipeExec->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-    TxtNum_hidrometro->setText(r.hidrometro);
-    MskLeitura_hidrometro->setText(r.leitura ? QString::number(*r.leitura) : QString());
-    TxtDuracao->setText(r.duracao);
-    TxtObservacao->setText(r.observacao);
+    TxtNum_hidrometro->setText(f.hidrometro);
+    MskLeitura_hidrometro->setText(f.leitura.texto);
+    TxtDuracao->setText(f.duracao.texto);
+    TxtObservacao->setText(f.observacao.texto);
     for (const retorno::PavimentoRemoto &p : r.pavimentos)
         AdicionaDimensaoPavimento(p.tipo, p.piso, p.comprimento, p.largura);
-    for (int i = 0; i < GradeVistoria->rowCount() && !r.vistoria.isEmpty(); ++i) {
-        const QTableWidgetItem *it = GradeVistoria->item(i, 0);
-        const QString q = it ? it->text().trimmed() : QString();
-        for (const retorno::RespostaRemota &v : r.vistoria)
-            if (v.pergunta == q)
-                GradeVistoria->setItem(i, v.coluna, new QTableWidgetItem(v.texto));
-    }
+    if (!r.vistoria.isEmpty())
+        poeRespostasRemotas(r.vistoria);
     if (!Tabela->isTabVisible(5))
         return true;
     // Location kind (-1: the branch's reference list, chosen by its text)

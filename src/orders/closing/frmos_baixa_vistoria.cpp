@@ -3,6 +3,7 @@
 // baixa::GravaRespostasVistoria as a value.
 
 #include "orders/closing/baixa_vistoria.h"
+#include "orders/returns/execucao_remota.h"
 #include "orders/closing/frmos_baixa.h"
 
 #include <QHeaderView>
@@ -52,10 +53,6 @@ void FrmOS_Baixa::ligaVistoria()
     GradeVistoria->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GradeVistoria->installEventFilter(this);
     connect(GradeVistoria, &QTableWidget::cellClicked, this, &FrmOS_Baixa::GradeVistoria_Click);
-    ganchosCommit.RespostasVistoria = [this](db::Connection &c) {
-        baixa::GravaRespostasVistoria(c, *this, colheVistoria());
-        return true;
-    };
 }
 
 void FrmOS_Baixa::Config_Grade()
@@ -145,6 +142,22 @@ baixa::RespostasVistoria FrmOS_Baixa::colheVistoria() const
         r.linhas << x;
     }
     return r;
+}
+
+// A remote row's answers put on the grid's value and shown.
+void FrmOS_Baixa::poeRespostasRemotas(const QVector<retorno::RespostaRemota> &respostas)
+{
+    baixa::RespostasVistoria r = colheVistoria();
+    QStringList perguntas;
+    for (int l = 1; l <= r.linhas.size(); ++l)
+        perguntas << vtCelula(GradeVistoria, l, 0);
+    retorno::PoeRespostasRemotas(r, perguntas, respostas);
+    for (int l = 1; l <= r.linhas.size(); ++l) {
+        const QStringList &x = r.linhas[l - 1].respostas;
+        for (int k = 1; k <= x.size(); ++k)
+            if (vtCelula(GradeVistoria, l, 2 * k) != x[k - 1])
+                vtEscreve(GradeVistoria, l, 2 * k, x[k - 1]);
+    }
 }
 
 } // namespace rq

@@ -4,6 +4,7 @@
 #include "common/digitos.h"
 #include "common/erros.h"
 #include "common/fila_remota.h"
+#include "common/limites.h"
 #include "common/trabalho.h"
 #include "common/utf8.h"
 #include "orders/returns/critica.h"
@@ -167,6 +168,35 @@ void ExecutaRetornoRemoto(EstadoBaixa &e, db::Connection &req, rpt::Relatorio &r
     if (!e.vTabelaTemporaria.isEmpty() && !passo([&] { EsvaziaTabelaCritica(e); }))
         return;
     caixa::MsgBox(u("OS de requerimento remoto atualizadas!"), caixa::Informacao, kTituloReqRemoto);
+}
+
+void PoeResultadosRemotos(baixa::Fechamento &f, const ResultadosRemotos &r)
+{
+    const auto caixa = [](const QString &t, int largura) { return baixa::Digitado{t.left(largura), t.left(largura)}; };
+    const auto coluna = [](const char *nome) { return larguraDaCaixa(schema::Banco::Requerim, "OS", nome); };
+    // The dates' boxes take dd/mm/aaaa.
+    f.dataExecutado = caixa(r.execucao.isValid() ? r.execucao.toString("dd/MM/yyyy") : QString(), 10);
+    // The remote system records one date: it ends the execution as well.
+    if (r.execucao.isValid() && f.dataTermino.texto.trimmed().isEmpty())
+        f.dataTermino = f.dataExecutado;
+    f.hidrometro = r.hidrometro.left(15);
+    f.leitura = caixa(r.leitura ? QString::number(*r.leitura) : QString(), coluna("leitura_hidrometro"));
+    f.duracao = caixa(r.duracao, coluna("duracao"));
+    f.observacao = caixa(r.observacao, coluna("observacao"));
+}
+
+void PoeRespostasRemotas(baixa::RespostasVistoria &r, const QStringList &perguntas,
+                         const QVector<RespostaRemota> &respostas)
+{
+    for (int i = 0; i < r.linhas.size() && i < perguntas.size(); ++i)
+        for (const RespostaRemota &v : respostas)
+            // The answer columns are the grid's even ones, from 2.
+            if (v.pergunta == perguntas[i].trimmed() && v.coluna >= 2 && v.coluna % 2 == 0 && v.coluna <= 20) {
+                QStringList &l = r.linhas[i].respostas;
+                while (l.size() < v.coluna / 2)
+                    l << QString();
+                l[v.coluna / 2 - 1] = v.texto;
+            }
 }
 
 } // namespace rq::retorno

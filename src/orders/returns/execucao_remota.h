@@ -13,6 +13,8 @@
 //   retorno::ExecutaRetornoRemoto(janela, req, relatorio, f);
 
 #include "orders/closing/baixa_estado.h"
+#include "orders/closing/baixa_fechamento.h"
+#include "orders/closing/baixa_vistoria.h"
 #include "orders/returns/retorno_remoto.h"
 
 #include <functional>
@@ -37,6 +39,18 @@ struct FechoRemoto {
     // Closes the loaded order with the row's results.
     std::function<ResultadoFechoRemoto(const ResultadosRemotos &r)> fecha;
 };
+
+// A row's general results put on the closing's value as the order's boxes
+// take them (each cut at its box's width): the execution date, which also
+// ends the execution when no end date is there, the meter, its reading,
+// the duration and the note; a null column empties its field.
+void PoeResultadosRemotos(baixa::Fechamento &f, const ResultadosRemotos &r);
+
+// A row's inspection answers put on the closing's answers: each goes to
+// every line whose question (`perguntas`, a line each, as shown) is its
+// own, trimmed; the other answers stay.
+void PoeRespostasRemotas(baixa::RespostasVistoria &r, const QStringList &perguntas,
+                         const QVector<RespostaRemota> &respostas);
 
 // The run on the closing's model `e` (its critique table, its answers to
 // failures), the requests connection `req` and the critique's print.
