@@ -5,6 +5,7 @@
 #include "common/estado/estado.h"
 #include "common/regras.h"
 #include "common/utf8.h"
+#include "requests/misc/diversos.h"
 
 namespace rq::altcadinteg {
 
@@ -301,6 +302,30 @@ EdicaoSalvo EdicaoDoSalvo(int situacao, const RequerimentoSalvo &s)
     if (!s.comValor || !s.pagas)
         return {true, true};
     return {false, s.abertas};
+}
+
+CobrancaSalva CobrancaDoSalvo(int situacao, const RequerimentoSalvo &s)
+{
+    CobrancaSalva c;
+    c.localiza = situacao != 8;
+    c.edicao = EdicaoDoSalvo(situacao, s);
+    if (situacao != 8) {
+        c.valorPago = s.valorPago;
+        if (s.valorPago > db::Dinheiro()) {
+            c.tituloPago = u(" (Valor pago até a data: ") + diversos::FormataValor(s.valorPago) + ") ";
+            c.ultimaParcela = s.ultimaParcela;
+        }
+    }
+    if (s.quitacao) {
+        c.avisoQuitacao = u("Atenção...!\rEste requerimento está em processo de quitação de débitos.\rPara realizar "
+                            "alterações nos valores é necessário cancelar a guia de quitação de débitos.");
+        c.edicao = {false, false};
+    }
+    c.osConfirmadaLivre = situacao < 3;
+    c.travaItens = situacao > 4;
+    if (situacao == 7)
+        c.avisoCancelado = u("Requerimento cancelado. Não será permitido alterações!");
+    return c;
 }
 
 std::optional<QString> RecusaDaFamilia(int familia)

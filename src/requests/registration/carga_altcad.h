@@ -80,6 +80,22 @@ struct EdicaoSalvo {
     bool orcamento = true, parcelas = true;
 };
 EdicaoSalvo EdicaoDoSalvo(int situacao, const RequerimentoSalvo &s);
+// What the load decides of a saved request's charge from its situation and
+// slips; the window applies it in this order.
+struct CobrancaSalva {
+    bool localiza = true; // the user search (not once finished)
+    // The amount paid so far, kept for the save (not once finished); when
+    // something was paid, the frame's title and the last instalment shown.
+    std::optional<db::Dinheiro> valorPago, ultimaParcela;
+    QString tituloPago;
+    // In a debt settlement: the notice, and then no value may change.
+    std::optional<QString> avisoQuitacao;
+    EdicaoSalvo edicao;
+    bool osConfirmadaLivre = true; // only before approval
+    bool travaItens = false;       // approved on
+    std::optional<QString> avisoCancelado; // neither save nor cancel after it
+};
+CobrancaSalva CobrancaDoSalvo(int situacao, const RequerimentoSalvo &s);
 
 // The boxes a saved request's row fills, by box name in the order the
 // load writes them; a box not named keeps what it shows.

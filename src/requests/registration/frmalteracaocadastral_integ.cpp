@@ -19,6 +19,7 @@
 #include "requests/common/valores.h"
 #include "requests/connection/pedidoligacao.h"
 #include "requests/registration/altcad.h"
+#include "requests/registration/altcad_limpeza.h"
 #include "requests/registration/altcad_saidas.h"
 #include "search/frmlocalizar_requerente.h"
 
@@ -45,6 +46,15 @@ namespace {
 
 const char *kJanelaAC = "FrmAlteracaoCadastral_Integ";
 const char *kDadosAC = "Controle de Dados";
+
+// Runs `f` over the reset's boxes of one kind, named in its table.
+template <class W, class F>
+void porNome(QObject &janela, const altcadinteg::NomesCaixas &nomes, F f)
+{
+    for (const char *nome : nomes)
+        if (W *w = janela.findChild<W *>(nome))
+            f(w);
+}
 
 // A typed street is a line of the list or none: the box's own Enter would
 // add the text to the model the four boxes share, as a street of code 0.
@@ -376,19 +386,8 @@ void FrmAlteracaoCadastral_Integ::limpaItens()
 {
     for (QCheckBox *c : caixasDosItens())
         c->setChecked(false);
-    for (QLineEdit *t : {TxtAlt_Nome, MskTelefone_Alt, MskTelefoneCelular_Alt, MskTelefoneComercial_Alt, TxtDoc_RG_Alt,
-                         MskDoc_CIC_Alt, MskDoc_CNPJ_alt, txtEmail, txtNomeMae, txtNomePai, TxtAlt_Nome_Proprietario,
-                         MskTelefone_Alt_prop, MskTelefoneCelular_Alt_prop, MskTelefoneComercial_Alt_prop,
-                         TxtDoc_RG_Alt_prop, MskDoc_CIC_Alt_prop, MskDoc_CNPJ_alt_prop, txtEmail_prop, txtNomeMaeProp,
-                         txtNomePaiProp, MskNum_imo, TxtCompl_imo, MskNum_Corr, TxtCompl_Corr, txtArray_EndCorresp,
-                         TxtObs_Conta, MskEconomia_dom, msktipo_dom, MskEconomia_Com, msktipo_com, MskEconomia_Ind,
-                         msktipo_ind, MskEconomia_Pub, msktipo_pub, MskEconomia_Out, msktipo_out, MskVencimento_Dia,
-                         TxtHidrometro, TxtDiametro_Hidr, TxtObs_Leitura, MskAlt_PrazoCorte, TxtAreaConstruida,
-                         txtContaCorrente, txtDvContaCorrente})
-        t->clear();
-    for (QComboBox *c : {CmbEnd_imo, CmbEnd_corr, CmbVencimento_Ref, CmbServico, Cmb_AltTipo_Cobranca,
-                         CmbTipoEntregaConta, cmbBanco_Agencia, cmbMotivoCancelamentoDCO})
-        c->setCurrentIndex(-1);
+    porNome<QLineEdit>(*this, altcadinteg::CaixasDosItens(), [](QLineEdit *t) { t->clear(); });
+    porNome<QComboBox>(*this, altcadinteg::ListasDosItens(), [](QComboBox *c) { c->setCurrentIndex(-1); });
     for (QWidget *w : std::initializer_list<QWidget *>{CmbEnd_corr, MskNum_Corr, TxtCompl_Corr})
         w->show();
     lstEndCorresp_Personalizado->clear();
@@ -412,11 +411,7 @@ void FrmAlteracaoCadastral_Integ::Limpar_Variaveis(int vTipo)
         QApplication::restoreOverrideCursor();
     Fecha_Tab();
     vAlteraOrcamento = vAlteraParcelas = true;
-    for (QWidget *w : std::initializer_list<QWidget *>{MskDt_venc, CmdAdicionar_Orcamento, CmdRemover_orcamento,
-                                                       LstServicos_e_Materiais, CmbTipo_Cobranca, Txtdesconto,
-                                                       TxtParcelas, SpbParcelas, CmbTipo_Alteracao, CmbOSConfirmada,
-                                                       cmdCancelar})
-        w->setEnabled(true);
+    porNome<QWidget>(*this, altcadinteg::LiberadasNaLimpeza(), [](QWidget *w) { w->setEnabled(true); });
     TabUsuarioProp->setCurrentIndex(0);
 
     if (vTipo > 0) {
@@ -443,10 +438,7 @@ void FrmAlteracaoCadastral_Integ::Limpar_Variaveis(int vTipo)
         CmbTipo_Alteracao->setCurrentIndex(-1);
     }
 
-    for (QLineEdit *t : {TxtCod_Ligacao, TxtSituacao, TxtNome_requerente, MskEnd_num_requerente,
-                         Txtend_compl_requerente, mskTelefone, mskCelRequerente, TxtDoc_RG, MskDoc_CIC, MskDoc_CNPJ,
-                         txtEmailRequerente, Txtdocumentos_apresentados, txtArray_EndRequerente})
-        t->clear();
+    porNome<QLineEdit>(*this, altcadinteg::CaixasDoRequerente(), [](QLineEdit *t) { t->clear(); });
     CmbEnd_requerente->setCurrentIndex(-1);
     for (QWidget *w : std::initializer_list<QWidget *>{CmbEnd_requerente, MskEnd_num_requerente, Txtend_compl_requerente})
         w->show();
@@ -462,10 +454,7 @@ void FrmAlteracaoCadastral_Integ::Limpar_Variaveis(int vTipo)
 
     CmbOSConfirmada->setCurrentIndex(CmbOSConfirmada->findText("SIM"));
     ChkMapaCadastral->setChecked(false);
-    for (QLineEdit *t : {Txtquadrante_zona, Msksub_quadrante_rota, Msksetor, Mskquadra, Txtsub_quadra, Msklote,
-                         Txtsub_lote, MskUnidade, MskSequencia, Txtobservacao, Mskend_num_servico, Txtend_compl_servico,
-                         MskNum_Protocolo, TxtObservacaoReq, TxtObsConta, MskDataAgendamentoOS})
-        t->clear();
+    porNome<QLineEdit>(*this, altcadinteg::CaixasDoCabecalho(), [](QLineEdit *t) { t->clear(); });
     Cmbend_servico->setCurrentIndex(-1);
     CmbDeferimento->setCurrentIndex(CmbDeferimento->findText("SIM"));
     const QString hoje = QDate::currentDate().toString("dd/MM/yyyy");

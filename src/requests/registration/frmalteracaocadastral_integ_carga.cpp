@@ -114,32 +114,26 @@ void mostraCobrancaSalva(FrmAlteracaoCadastral_Integ &j, const db::Row &req, con
     // The first slip with a value gives the due date shown.
     if (s.vencimento)
         j.MskDt_venc->setText(s.vencimento->toString("dd/MM/yyyy"));
-    if (situacao == 8)
+    const altcadinteg::CobrancaSalva c = altcadinteg::CobrancaDoSalvo(situacao, s);
+    if (!c.localiza)
         j.CmdLocalizarUsuario->setEnabled(false);
-    const altcadinteg::EdicaoSalvo edicao = altcadinteg::EdicaoDoSalvo(situacao, s);
-    j.vAlteraOrcamento = edicao.orcamento;
-    j.vAlteraParcelas = edicao.parcelas;
-    if (situacao != 8) {
-        j.vValorPago = s.valorPago;
-        if (j.vValorPago > db::Dinheiro()) {
-            j.Frame_1->setTitle(u(" (Valor pago até a data: ") + diversos::FormataValor(j.vValorPago) + ") ");
-            if (s.ultimaParcela)
-                j.TxtVr_parcelas->setText(diversos::FormataValor(*s.ultimaParcela));
-        }
-    }
-    if (s.quitacao) {
-        caixa::MsgBox(u("Atenção...!\rEste requerimento está em processo de quitação de débitos.\rPara realizar "
-                        "alterações nos valores é necessário cancelar a guia de quitação de débitos."),
-                      caixa::Exclamacao, "Controle de dados");
-        j.vAlteraOrcamento = j.vAlteraParcelas = false;
-    }
+    if (c.valorPago)
+        j.vValorPago = *c.valorPago;
+    if (!c.tituloPago.isEmpty())
+        j.Frame_1->setTitle(c.tituloPago);
+    if (c.ultimaParcela)
+        j.TxtVr_parcelas->setText(diversos::FormataValor(*c.ultimaParcela));
+    if (c.avisoQuitacao)
+        caixa::MsgBox(*c.avisoQuitacao, caixa::Exclamacao, "Controle de dados");
+    j.vAlteraOrcamento = c.edicao.orcamento;
+    j.vAlteraParcelas = c.edicao.parcelas;
     if (j.CmbOSConfirmada->isEnabled())
-        j.CmbOSConfirmada->setEnabled(situacao < 3);
+        j.CmbOSConfirmada->setEnabled(c.osConfirmadaLivre);
     j.Habilita_Opcoes(0);
-    if (situacao > 4)
+    if (c.travaItens)
         j.Habilita_Opcoes(2);
-    if (situacao == 7) {
-        caixa::MsgBox(u("Requerimento cancelado. Não será permitido alterações!"), caixa::Informacao, kTituloCargaAC);
+    if (c.avisoCancelado) {
+        caixa::MsgBox(*c.avisoCancelado, caixa::Informacao, kTituloCargaAC);
         j.CmdDiversos->setEnabled(false);
         j.cmdCancelar->setEnabled(false);
     }

@@ -344,6 +344,63 @@ TEST(CabecalhoAltCadInteg, ASavedRequestsBudgetAndInstalmentsChangeWhileNothingI
     }
 }
 
+// What the charge of a saved request still allows, by its situation and
+// slips: finished (8) keeps the search and the amount paid out; a payment
+// titles the frame and shows the last instalment; a settlement locks the
+// values with its notice; approved on locks the items; cancelled (7) warns.
+TEST(CobrancaAltCadInteg, TheSavedChargeDecidesWhatStaysFreeBySituationAndSlips)
+{
+    const db::Dinheiro dez = db::Dinheiro::deInteiro(10), tres = db::Dinheiro::deInteiro(3);
+    struct Caso {
+        int situacao;
+        db::Dinheiro pago;
+        bool quitacao, pagas, abertas;
+        bool localiza;
+        std::optional<db::Dinheiro> valorPago, ultima;
+        QString titulo;
+        bool orcamento, parcelas, osLivre, trava, cancelado;
+    };
+    const QString titulo = u8(" (Valor pago até a data: 10,00) ");
+    const Caso casos[] = {
+        {1, {}, false, false, false, true, db::Dinheiro(), {}, "", true, true, true, false, false},
+        {2, dez, false, true, true, true, dez, tres, titulo, false, true, true, false, false},
+        {3, dez, false, true, false, true, dez, tres, titulo, false, false, false, false, false},
+        {2, {}, true, false, false, true, db::Dinheiro(), {}, "", false, false, true, false, false},
+        {5, {}, false, false, false, true, db::Dinheiro(), {}, "", true, true, false, true, false},
+        {7, dez, false, true, true, true, dez, tres, titulo, false, true, false, true, true},
+        {8, dez, false, true, true, false, {}, {}, "", false, false, false, true, false},
+    };
+    for (const Caso &c : casos) {
+        altcadinteg::RequerimentoSalvo s;
+        s.valorPago = c.pago;
+        s.ultimaParcela = tres;
+        s.quitacao = c.quitacao;
+        s.comValor = c.pagas || c.abertas;
+        s.pagas = c.pagas;
+        s.abertas = c.abertas;
+        const altcadinteg::CobrancaSalva v = altcadinteg::CobrancaDoSalvo(c.situacao, s);
+        SCOPED_TRACE(c.situacao);
+        EXPECT_EQ(v.localiza, c.localiza);
+        EXPECT_EQ(v.valorPago, c.valorPago);
+        EXPECT_EQ(v.ultimaParcela, c.ultima);
+        EXPECT_EQ(v.tituloPago, c.titulo);
+        EXPECT_EQ(v.avisoQuitacao.has_value(), c.quitacao);
+        EXPECT_EQ(v.edicao.orcamento, c.orcamento);
+        EXPECT_EQ(v.edicao.parcelas, c.parcelas);
+        EXPECT_EQ(v.osConfirmadaLivre, c.osLivre);
+        EXPECT_EQ(v.travaItens, c.trava);
+        EXPECT_EQ(v.avisoCancelado.value_or(""),
+                  c.cancelado ? u8("Requerimento cancelado. Não será permitido alterações!") : QString());
+    }
+    EXPECT_EQ(altcadinteg::CobrancaDoSalvo(2, [] {
+                  altcadinteg::RequerimentoSalvo s;
+                  s.quitacao = true;
+                  return s;
+              }()).avisoQuitacao.value_or(""),
+              u8("Atenção...!\rEste requerimento está em processo de quitação de débitos.\rPara realizar alterações "
+                 "nos valores é necessário cancelar a guia de quitação de débitos."));
+}
+
 TEST(CabecalhoAltCadInteg, TheCutOffSummaryListsTheBillsWithATermAfterWhatTheBoxShows)
 {
     const QVector<QStringList> prazos{{"202401", "10/02/2024"}, {"202402", ""}, {"202403", "10/04/2024"}};

@@ -6,6 +6,7 @@
 #include "common/regras_test.h"
 #include "requests/registra.h"
 #include "requests/registration/altcad_saidas.h"
+#include "requests/registration/altcad_limpeza.h"
 #include "requests/registration/frmalteracaocadastral_integ.h"
 #include "search/combosimples.h"
 #include "search/frmlocalizar_requerente.h"
@@ -1449,6 +1450,24 @@ TEST_F(AlteracaoCadastral, EveryBoxTheCheckReadsIsOneBoxOfItsKind)
         EXPECT_EQ(j->findChildren<QComboBox *>(nome).size(), 1) << nome;
     for (const auto &[m, nome] : altcadinteg::CaixasDosTextos())
         EXPECT_EQ(j->findChildren<QLineEdit *>(nome).size(), 1) << nome;
+}
+
+// The reset empties, unselects and frees boxes by name: each names one box
+// of its kind, or the reset would leave it as it was.
+TEST_F(AlteracaoCadastral, EveryBoxTheResetNamesIsOneBoxOfItsKind)
+{
+    controle();
+    caixa::Roteiro r;
+    JanelaAC *j = abre();
+    ASSERT_TRUE(j);
+    for (const auto *lista : {&altcadinteg::CaixasDoRequerente(), &altcadinteg::CaixasDosItens(),
+                              &altcadinteg::CaixasDoCabecalho()})
+        for (const char *nome : *lista)
+            EXPECT_EQ(j->findChildren<QLineEdit *>(nome).size(), 1) << nome;
+    for (const char *nome : altcadinteg::ListasDosItens())
+        EXPECT_EQ(j->findChildren<QComboBox *>(nome).size(), 1) << nome;
+    for (const char *nome : altcadinteg::LiberadasNaLimpeza())
+        EXPECT_EQ(j->findChildren<QWidget *>(nome).size(), 1) << nome;
 }
 
 // Phones and mobiles when left: ten digits pass (shown "(##)####-####"),
