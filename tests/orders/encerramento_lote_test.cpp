@@ -520,7 +520,7 @@ TEST_F(EncerramentoLote, AnOrderPutInExecutionBeforeTheClosingTakesTheBatchKeeps
 TEST(LoteApiSemResposta, AnUnreachableApiIsNamedInPortuguese)
 {
     try {
-        retorno::ConsultaLoteEmExecucao("http://127.0.0.1:1/", "EQ1", 5000);
+        rq::retorno::ConsultaLoteEmExecucao("http://127.0.0.1:1/", "EQ1", 5000);
         ADD_FAILURE() << "no failure";
     } catch (const std::runtime_error &e) {
         EXPECT_EQ(QString::fromUtf8(e.what()), u8("Não foi possível consultar o lote na API: a API não pôde ser "
