@@ -45,7 +45,7 @@ void holdParentAhead(Connection &c, const QString &table, const QString &where, 
         holdParent(c, table, where, binds);
         return;
     }
-    // Made in one piece, and only when something reads it: a run holds a
+    // Built at once, and only when something reads it: a run holds a
     // few parents per item.
     const auto sql = [&] { return QString(u"SELECT 1 FROM " % table % u" WHERE " % where % u" FOR KEY SHARE"); };
     if (c.dialect().isSQLite()) {
