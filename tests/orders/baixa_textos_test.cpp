@@ -40,8 +40,8 @@ TEST(TextosBaixa, AFollowUpLineReadsBackItsTypeRequesterAndNotesWhateverTheyHold
 }
 
 // An observation the clerk typed with an e-mail or an amount in it: the
-// line still reads back the type it was written with (its code ends it),
-// whatever the observation carries.
+// line still reads back the type it was written with (its code ends it)
+// and the observation whole, whatever it carries.
 TEST(TextosBaixa, AFollowUpLinesTypeSurvivesAnObservationWithAnAtOrADollar)
 {
     for (const QString &obs : rqtest::textosComSeparadores() + QStringList{"a@b@c"}) {
@@ -50,6 +50,7 @@ TEST(TextosBaixa, AFollowUpLinesTypeSurvivesAnObservationWithAnAtOrADollar)
         EXPECT_EQ(s.tipo, 12) << l.trimmed().toStdString();
         EXPECT_EQ(s.requerimento, "RELIGACAO") << obs.toStdString();
         EXPECT_EQ(s.solicitante, "JOSE 031") << obs.toStdString();
+        EXPECT_EQ(s.observacao, obs) << l.trimmed().toStdString();
     }
 }
 

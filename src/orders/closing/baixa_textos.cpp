@@ -10,13 +10,14 @@ namespace rq::baixa {
 
 LinhaSeguinte LeLinhaSeguinte(const QString &l)
 {
-    const qsizetype cerquilha = l.indexOf('#'), cifrao = l.indexOf('$'), arroba = l.indexOf('@');
+    // The code ends the line: an "@" the observation carries comes before
+    // the last one, and a "$" or "#" after the first.
+    const qsizetype cerquilha = l.indexOf('#'), cifrao = l.indexOf('$'), arroba = l.lastIndexOf('@');
     LinhaSeguinte s;
     s.requerimento = l.left(cerquilha).trimmed();
     s.solicitante = l.mid(cerquilha + 1, cifrao - cerquilha - 1).trimmed();
     s.observacao = l.mid(cifrao + 1, arroba - cifrao - 1).trimmed();
-    // The code ends the line: an "@" the observation carries comes before it.
-    s.tipo = l.mid(l.lastIndexOf('@') + 1).trimmed().toLongLong();
+    s.tipo = l.mid(arroba + 1).trimmed().toLongLong();
     return s;
 }
 
